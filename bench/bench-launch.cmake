@@ -1,5 +1,6 @@
-# Purgo's launch on the demo tree of `./run.sh`, as that script starts it, to its complete list,
-# against the headless scan tool as a whole process on the same tree, both in child processes.
+# Purgo's launch on the demo tree of `./run.sh`, a normal start on a display (an Xvfb of its own), to
+# the first frame where every row on screen shows its size, against the headless scan tool as a
+# whole process on the same tree, both in child processes.
 if(TARGET purgo-scan-demo AND TARGET purgo-demo-root AND TARGET Purgo)
   add_executable(purgo_bench_launch launch_bench.cpp)
   target_link_libraries(purgo_bench_launch PRIVATE Qt6::Core)

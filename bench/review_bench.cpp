@@ -87,6 +87,8 @@ public:
         completion();
     }
     void stop() override {}
+    bool canStop() const override { return false; }
+    bool wasStopped() const override { return false; }
     std::optional<QList<UnifiedRemoveErrorInfoPtr>> notRemovedInfo() const override { return failed; }
     QSet<QString> removeFromVolumes() override { return {}; }
 };

@@ -1,5 +1,6 @@
 // Entry of the Trash monitor: one copy per user, running until it is ended or its bundle changes.
 #include "monitor/app/MonitorStartup.h"
+#include "packages/cocoa/TranslucentWindowShapes.h"
 #include "packages/common-controls/probe/DesktopProbe.h"
 #include "platform/Dispatch.h"
 #include "platform/EndingSignals.h"
@@ -13,6 +14,8 @@
 int main(int argc, char *argv[])
 {
     purgo::DesktopProbe::startWithApplication();
+    // Where no compositor runs, translucent windows show only what they paint.
+    purgo::TranslucentWindowShapes::startWithApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PurgoMonitor"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 
 Q_LOGGING_CATEGORY(lcUserDefaults, "purgo.platform.defaults")
 
@@ -33,12 +34,42 @@ struct Registry
     QMutex mutex;
     QHash<QString, UserDefaultsPtr> byPath; // kept for the process's life, as the platform does
     QString standardSuite;
+    /// The object of a suite or group by its name, with the root and home its path was resolved
+    /// against: a scan asks for the same few suites thousands of times, and resolving a path
+    /// costs more than reading the value.
+    struct Named
+    {
+        QString root;
+        QString home;
+        UserDefaultsPtr defaults;
+    };
+    QHash<QString, Named> byName;
 };
+
 
 Registry &registry()
 {
     static Registry instance;
     return instance;
+}
+
+/// The object `atPath(path())` gives, remembered under `key` while the system root and home
+/// stay those it was resolved against.
+UserDefaultsPtr remembered(const QString &key, const std::function<QString()> &path)
+{
+    const QString root = SystemRoot::root();
+    const QString home = SystemRoot::home();
+    Registry &reg = registry();
+    {
+        QMutexLocker lock(&reg.mutex);
+        const auto it = reg.byName.constFind(key);
+        if (it != reg.byName.cend() && it->root == root && it->home == home)
+            return it->defaults;
+    }
+    UserDefaultsPtr defaults = UserDefaults::atPath(path());
+    QMutexLocker lock(&reg.mutex);
+    reg.byName.insert(key, Registry::Named{root, home, defaults});
+    return defaults;
 }
 
 /// Set while the process keeps its suite files as they are (see `UserDefaults::holdWrites`).
@@ -193,12 +224,12 @@ UserDefaultsPtr UserDefaults::standard()
 
 UserDefaultsPtr UserDefaults::suite(const QString &name)
 {
-    return atPath(pathForSuite(name));
+    return remembered(QStringLiteral("suite:") + name, [&name] { return pathForSuite(name); });
 }
 
 UserDefaultsPtr UserDefaults::appGroup(const QString &groupId)
 {
-    return atPath(pathForAppGroup(groupId));
+    return remembered(QStringLiteral("group:") + groupId, [&groupId] { return pathForAppGroup(groupId); });
 }
 
 UserDefaultsPtr UserDefaults::atPath(const QString &plistPath)

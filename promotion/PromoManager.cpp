@@ -20,6 +20,7 @@
 #include "utilities/AppNotification.h"
 #include "utilities/FileManagerUtils.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QSysInfo>
 #include <QtCore/QUrlQuery>
@@ -493,7 +494,11 @@ void PromoManager::showToolsWindowAutomaticallyIfNeeded()
     if (!downloader || !dialog)
         return;
     const std::optional<HTMLContentData> content = downloader->buildContentData();
-    const qint64 version = content ? content->version : 0;
+    // Without a page (offline, before the first download) there is nothing to offer: the window
+    // waits for one, and its turn is not used up.
+    if (!content || !content->htmlURL || !content->htmlURL->isLocalFile() || !QFileInfo(content->htmlURL->toLocalFile()).isFile())
+        return;
+    const qint64 version = content->version;
     PromoDefaults defaults;
     if (!defaults.isNeedShowKovalaDialogAutomaticallyWithVersion(version))
         return;

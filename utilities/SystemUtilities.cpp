@@ -426,20 +426,13 @@ QStringList DisplayPathUtility::standardFolderPaths()
 
 QString DisplayPathUtility::convertPath(const QString &path)
 {
-    const QString home = cleaned(homeFolder());
-    if (!platform::SystemRoot::isInside(path, home))
+    if (!path.startsWith(QLatin1Char('/')))
         return path;
     const QString clean = cleaned(path);
-    for (const QString &prefix : standardFolderPaths()) {
-        if (!platform::SystemRoot::isInside(clean, prefix))
-            continue;
-        const QString name = QFileInfo(prefix).fileName();
-        const QString rest = clean.mid(prefix.size());
-        return rest.isEmpty() ? name : name + rest; // rest starts with "/"
-    }
-    // Elsewhere in the home folder: from the user's name on ("ann/Projects/x").
-    const QString parent = QFileInfo(home).path();
-    return parent == QLatin1String("/") ? clean.mid(1) : clean.mid(parent.size() + 1);
+    const QString home = cleaned(homeFolder());
+    if (home != QLatin1String("/") && platform::SystemRoot::isInside(clean, home))
+        return QStringLiteral("~") + clean.mid(home.size()); // the rest starts with "/", or is empty
+    return platform::SystemRoot::toLogical(clean);
 }
 
 std::optional<FigmaNumbers> figmaNumbers(int rawValue)

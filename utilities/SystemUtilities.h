@@ -149,8 +149,11 @@ void revealInFinderUrl(const QUrl &url, bool mayBeLocked = false);
 /// the mark is stored before the block runs. True when the block ran.
 bool performOnceAtPoint(const QString &key, const std::function<void()> &completion);
 
-/// Paths shortened for display: inside the home folder's well-known folders they start with the
-/// folder's name ("Downloads/file.zip"), elsewhere in the home folder with the user name.
+/// The one rule for a path on screen: as the system would show it, whatever folder this
+/// machine keeps the system's tree in. A path in the home folder reads "~/…" ("~" for the home
+/// folder itself), any other path of the tree its logical form ("/Library/…",
+/// "/Applications/…"); a path outside the tree stays as it is, and so does any text that is not
+/// an absolute path.
 class DisplayPathUtility final
 {
 public:
@@ -160,6 +163,7 @@ public:
     /// The home folder joined with "Downloads", "Documents", "Pictures", "Music", "Public",
     /// "Desktop", "Movies" and "Applications", in this order.
     [[nodiscard]] static QStringList standardFolderPaths();
+    /// The path as shown (see the class comment).
     [[nodiscard]] static QString convertPath(const QString &path);
 };
 

@@ -89,6 +89,11 @@ QImage checkboxImage(int state)
 
 } // namespace
 
+QImage remainsCheckboxImage(int state)
+{
+    return checkboxImage(state);
+}
+
 CheckboxWithAccentBackground *makeRemainsCheckbox(QWidget *parent)
 {
     auto *box = new CheckboxWithAccentBackground(parent);
@@ -673,8 +678,10 @@ void AppDependenceHeaderCellView::layoutContent()
     const int questionRight = w - int(m_questionTrailing);
     m_questionButton->move(questionRight - 16, mid - 8);
     // The group's name comes first: it keeps its own width while it leaves the count a third of
-    // the room, and the count, truncated, takes what is left.
-    const int room = std::max(0, questionRight - 24 - nameX);
+    // the room, and the count, truncated, takes what is left. Without the question button the
+    // texts reach as far as the expand button.
+    const int textRight = m_questionButton->isHidden() ? w - side - 28 - 8 : questionRight - 24;
+    const int room = std::max(0, textRight - nameX);
     const int infoWidth = m_infoLabel->sizeHint().width();
     const int nameMax = std::max(room - infoWidth - 8, room * 2 / 3);
     placeLabel(m_nameLabel, nameX, mid, nameMax);

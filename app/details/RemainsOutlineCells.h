@@ -25,6 +25,8 @@ class AppDependenceHeaderCellView;
 
 /// A three-state check box with the application's pictures, or drawn ones where they are missing.
 [[nodiscard]] CheckboxWithAccentBackground *makeRemainsCheckbox(QWidget *parent);
+/// The picture of that check-box state (off 0, on 1, mixed −1) as `makeRemainsCheckbox` shows it.
+[[nodiscard]] QImage remainsCheckboxImage(int state);
 /// An expand button with the application's pictures, or drawn triangles where they are missing.
 [[nodiscard]] CustomDisclosureButton *makeRemainsDisclosureButton(QWidget *parent);
 /// A hidden 16-point hover button with the "show in Finder" arrow (a drawn one where missing).

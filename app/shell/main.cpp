@@ -1,5 +1,6 @@
 // Entry of the main application.
 #include "app/shell/delegate/RunPurgo.h"
+#include "packages/cocoa/TranslucentWindowShapes.h"
 #include "packages/common-controls/probe/DesktopProbe.h"
 
 #include <QtCore/QtGlobal>
@@ -13,5 +14,7 @@ int main(int argc, char *argv[])
     qputenv("QT_ENABLE_REGEXP_JIT", "0");
     qputenv("QV4_FORCE_INTERPRETER", "1");
     purgo::DesktopProbe::startWithApplication();
+    // Where no compositor runs, translucent windows show only what they paint.
+    purgo::TranslucentWindowShapes::startWithApplication();
     return purgo::runPurgo(argc, argv);
 }

@@ -144,6 +144,10 @@ public:
 
         /// The size calculation. Default: the shared one.
         std::shared_ptr<SizeCalculation> sizeCalculation;
+        /// Whether a scan hands the files it finds to the size calculation as it finds them, to
+        /// be measured while it goes on (`SizeCalculation::measureAhead`); the sizes reach the
+        /// lists after the scan either way, the same reports in the same order.
+        bool measuresSizesAhead = true;
         /// Developer names and notarisation states. Default: the shared manager.
         std::shared_ptr<AppSecurityInfoManager> securityInfo;
         /// The real application of a game launcher's identifier. Default: the game library.

@@ -5,6 +5,7 @@
 #include "leftovers/engine/AppDependenciesList.h"
 #include "leftovers/engine/AppDependencyGroup.h"
 #include "leftovers/engine/AppDependencyItem.h"
+#include "leftovers/engine/SizeCalculation.h"
 #include "leftovers/files/BundleDepFileItem.h"
 #include "platform/NotificationCenter.h"
 #include "utilities/SystemUtilities.h"
@@ -12,6 +13,20 @@
 #include <unordered_set>
 
 namespace purgo {
+
+namespace {
+
+/// What the size calculation will measure of these dependency items.
+std::vector<std::shared_ptr<DepFileItem>> measuredFiles(const std::vector<AppsSearch::Dependency> &made)
+{
+    std::vector<std::shared_ptr<DepFileItem>> files;
+    files.reserve(made.size());
+    for (const AppsSearch::Dependency &dependency : made)
+        files.push_back(dependency.item->getDepFileItem());
+    return files;
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // AppsSearch
@@ -47,6 +62,7 @@ void AppsSearch::findAppsDependenciesWithListener(const std::shared_ptr<AppsSear
     env.logScanStatus(QStringLiteral("Start scanning..."));
     platform::onMain([request = env.requestPromotionAutoShow] { request(); });
     prepareForSearchWithListener(listener);
+    prepareSizesAhead(*manager);
     const QStringList skipped = env.skipUniqueIdentifiers();
     m_pBackgroundQueue.async([self = shared_from_this(), start = env.startSeparation, skipped] {
         start(skipped, self, self->m_pBackgroundQueue);
@@ -61,18 +77,47 @@ void AppsSearch::refindAppsDependenciesWithListener(const std::shared_ptr<AppsSe
     const AppsListManager::Environment &env = manager->environment();
     env.logScanStatus(QStringLiteral("Start add apps..."));
     prepareForSearchWithListener(listener);
+    prepareSizesAhead(*manager);
     m_pBackgroundQueue.async([self = shared_from_this(), start = env.startPartialSeparation, appPaths] {
         start(appPaths, self, self->m_pBackgroundQueue);
     });
+}
+
+void AppsSearch::prepareSizesAhead(const AppsListManager &manager)
+{
+    m_endOfRunReads.reset();
+    // The sizes of what the run finds are calculated after it (see onFinishScanning) only when
+    // the home folder is readable.
+    m_sizesAhead = manager.environment().measuresSizesAhead && manager.isUserFolderAccessibleCachedValue()
+                       ? manager.sizeCalculation()
+                       : nullptr;
 }
 
 void AppsSearch::addToAppItem(const AppsContainerPtr &appItem, const std::shared_ptr<DepFileItem> &dependency)
 {
     if (!appItem || !dependency)
         return;
-    const AppDependencyItemPtr item = AppDependencyItemGenerator::GetInstance()->createWithDepItem(dependency);
+    addToAppItem(appItem, Dependency{AppDependencyItemGenerator::GetInstance()->createWithDepItem(dependency), dependency->getGroupType()});
+}
+
+std::vector<AppsSearch::Dependency> AppsSearch::makeDependencies(const std::vector<std::shared_ptr<DepFileItem>> &files)
+{
+    std::vector<Dependency> made;
+    made.reserve(files.size());
+    const std::shared_ptr<AppDependencyItemGenerator> generator = AppDependencyItemGenerator::GetInstance();
+    for (const std::shared_ptr<DepFileItem> &file : files) {
+        if (file)
+            made.push_back(Dependency{generator->createWithDepItem(file), file->getGroupType()});
+    }
+    return made;
+}
+
+void AppsSearch::addToAppItem(const AppsContainerPtr &appItem, const Dependency &dependency)
+{
+    if (!appItem || !dependency.item)
+        return;
     if (const auto list = appItem->getDependencies())
-        list->addDependencyItem(item, dependency->getGroupType());
+        list->addDependencyItem(dependency.item, dependency.groupType);
 }
 
 void AppsSearch::foundAppInfo(const std::shared_ptr<BundleDepFileItem> &bundle, const DomainIdentifierPtr &identifier,
@@ -80,7 +125,10 @@ void AppsSearch::foundAppInfo(const std::shared_ptr<BundleDepFileItem> &bundle, 
 {
     if (!bundle)
         return;
-    m_mainReports->post([weak = m_pManager, bundle, identifier, isVisibleByUser] {
+    std::vector<Dependency> made = makeDependencies({bundle});
+    if (m_sizesAhead)
+        m_sizesAhead->measureAhead(measuredFiles(made));
+    m_mainReports->post([weak = m_pManager, made = std::move(made), identifier, isVisibleByUser] {
         const auto manager = weak.lock();
         if (!manager)
             return;
@@ -88,7 +136,8 @@ void AppsSearch::foundAppInfo(const std::shared_ptr<BundleDepFileItem> &bundle, 
         const AppsContainerPtr item = isVisibleByUser ? list->addAppWithIdentifier(identifier)
                                                       : list->addAppNotVisibleAppWithIdentifier(identifier);
         if (item)
-            addToAppItem(item, bundle);
+            for (const Dependency &dependency : made)
+                addToAppItem(item, dependency);
     });
 }
 
@@ -97,9 +146,15 @@ void AppsSearch::foundDependendencies(const std::vector<std::shared_ptr<DepFileI
 {
     if (items.empty() || !identifier)
         return;
+    // The files are being reported: the end of the run is near.
+    readEndOfRunAhead();
+    std::vector<Dependency> made = makeDependencies(items);
+    // Skipped leftovers are not measured; the others are, while the scan goes on.
+    if (m_sizesAhead && !isSkipLeftover)
+        m_sizesAhead->measureAhead(measuredFiles(made));
     if (group)
         group->enter();
-    m_mainReports->post([weak = m_pManager, items, identifier, isSkipLeftover, group] {
+    m_mainReports->post([weak = m_pManager, made = std::move(made), identifier, isSkipLeftover, group] {
         const auto leave = [&group] {
             if (group)
                 group->leave();
@@ -116,7 +171,7 @@ void AppsSearch::foundDependendencies(const std::vector<std::shared_ptr<DepFileI
             item = list->addAppWithIdentifier(identifier);
         }
         if (item)
-            for (const std::shared_ptr<DepFileItem> &dependency : items)
+            for (const Dependency &dependency : made)
                 addToAppItem(item, dependency);
         leave();
     });
@@ -130,13 +185,31 @@ void AppsSearch::onDependenciesTreeSeparatorComplete()
     });
 }
 
-void AppsSearch::addDockItems()
+void AppsSearch::readEndOfRunAhead()
 {
+    if (m_endOfRunReads)
+        return;
     const auto manager = m_pManager.lock();
     if (!manager)
         return;
-    const QHash<QString, QSet<QString>> dock = manager->environment().buildListOfAppsInDock();
-    for (auto it = dock.cbegin(); it != dock.cend(); ++it)
+    auto reads = std::make_shared<EndOfRunReads>();
+    m_endOfRunReads = reads;
+    reads->done.async(platform::DispatchQueue::global(), [reads, self = shared_from_this(), env = manager->environment()] {
+        reads->appsInDock = env.buildListOfAppsInDock();
+        reads->loginItems = self->readBundleLoginItems();
+    });
+}
+
+void AppsSearch::addDockItems()
+{
+    const auto manager = m_pManager.lock();
+    if (manager)
+        addDockItems(manager->environment().buildListOfAppsInDock());
+}
+
+void AppsSearch::addDockItems(const QHash<QString, QSet<QString>> &appsInDock)
+{
+    for (auto it = appsInDock.cbegin(); it != appsInDock.cend(); ++it)
         for (const QString &path : it.value())
             addDocItemIntoAppWithBundleId(it.key(), path);
 }
@@ -165,17 +238,30 @@ void AppsSearch::addDocItemIntoAppWithBundleId(const QString &bundleId, const QS
 
 void AppsSearch::addLoginItemsFromSharedPlist()
 {
+    addLoginItems(readBundleLoginItems());
+}
+
+std::vector<AppsSearch::BundleLoginItem> AppsSearch::readBundleLoginItems() const
+{
+    std::vector<BundleLoginItem> found;
     const auto manager = m_pManager.lock();
     if (!manager)
-        return;
+        return found;
     for (const SessionLoginItemRecord &record : manager->environment().sessionLoginItems()) {
         if (record.url.isEmpty())
             continue;
         const platform::BundlePtr bundle = BundleUtils::safeCreateBundleWithUrl(record.url);
         if (!bundle)
             continue;
-        addLoginItemIntoAppWithBundleId(bundle->bundleIdentifier(), bundle->bundlePath(), record, record.displayName);
+        found.push_back(BundleLoginItem{bundle->bundleIdentifier(), bundle->bundlePath(), std::make_shared<const SessionLoginItemRecord>(record)});
     }
+    return found;
+}
+
+void AppsSearch::addLoginItems(const std::vector<BundleLoginItem> &items)
+{
+    for (const BundleLoginItem &item : items)
+        addLoginItemIntoAppWithBundleId(item.bundleId, item.appPath, *item.record, item.record->displayName);
 }
 
 void AppsSearch::addLoginItemIntoAppWithBundleId(const QString &bundleId, const QString &appPath,
@@ -201,10 +287,20 @@ void AppsSearch::onFinishSearch()
     const auto manager = m_pManager.lock();
     if (manager) {
         const AppsListManager::Environment &env = manager->environment();
+        // Read ahead while the files were reported, or now.
+        const std::shared_ptr<EndOfRunReads> reads = std::exchange(m_endOfRunReads, nullptr);
+        if (reads)
+            (void)reads->done.wait();
         env.logScanStatus(QStringLiteral("Add dock items..."));
-        addDockItems();
+        if (reads)
+            addDockItems(reads->appsInDock);
+        else
+            addDockItems();
         env.logScanStatus(QStringLiteral("Add login items..."));
-        addLoginItemsFromSharedPlist();
+        if (reads)
+            addLoginItems(reads->loginItems);
+        else
+            addLoginItemsFromSharedPlist();
         env.validateLeftovers();
     }
     const auto listener = m_pListener.lock();

@@ -17,7 +17,9 @@
 
 namespace purgo {
 
+class AppDependencyItem;
 class AppsListManager;
+class SizeCalculation;
 struct SessionLoginItemRecord;
 
 class AppsSearchListener
@@ -58,9 +60,31 @@ public:
     void onDependenciesTreeSeparatorComplete() override;
 
     static void addToAppItem(const AppsContainerPtr &appItem, const std::shared_ptr<DepFileItem> &dependency);
+    /// A found file's dependency item, made from the process-wide generator, with the group the
+    /// file goes into.
+    struct Dependency
+    {
+        std::shared_ptr<AppDependencyItem> item;
+        std::int32_t groupType = -1;
+    };
+    /// Made for the found files, in order, on the scan's queue: the generator makes each path's
+    /// item once, for whichever report names it first, and the reports come in order.
+    [[nodiscard]] static std::vector<Dependency> makeDependencies(const std::vector<std::shared_ptr<DepFileItem>> &files);
+    static void addToAppItem(const AppsContainerPtr &appItem, const Dependency &dependency);
     void addDockItems();
+    void addDockItems(const QHash<QString, QSet<QString>> &appsInDock);
     void addDocItemIntoAppWithBundleId(const QString &bundleId, const QString &appPath);
     void addLoginItemsFromSharedPlist();
+    /// A session login item that opens an application bundle, with the bundle's identifier and path.
+    struct BundleLoginItem
+    {
+        QString bundleId;
+        QString appPath;
+        std::shared_ptr<const SessionLoginItemRecord> record;
+    };
+    /// The session login items that open an application bundle (reading the bundles).
+    [[nodiscard]] std::vector<BundleLoginItem> readBundleLoginItems() const;
+    void addLoginItems(const std::vector<BundleLoginItem> &items);
     void addLoginItemIntoAppWithBundleId(const QString &bundleId, const QString &appPath, const SessionLoginItemRecord &loginItem,
                                          const std::optional<QString> &loginItemName);
     void onFinishSearch();
@@ -70,7 +94,24 @@ public:
     [[nodiscard]] std::shared_ptr<AppsListManager> manager() const { return m_pManager.lock(); }
 
 private:
+    /// Before a run starts (main thread): where the files it finds are measured ahead, null when
+    /// the sizes will not be calculated after it (the home folder is not readable).
+    void prepareSizesAhead(const AppsListManager &manager);
+    /// What the end of a run adds, read on the pool while the run still reports its files: the
+    /// Dock's applications and the session login items with their bundles.
+    struct EndOfRunReads
+    {
+        platform::DispatchGroup done;
+        QHash<QString, QSet<QString>> appsInDock;
+        std::vector<BundleLoginItem> loginItems;
+    };
+    void readEndOfRunAhead();
+
     std::weak_ptr<AppsListManager> m_pManager;
+    /// Set on the main thread before a run starts, read by the run on the background queue.
+    std::shared_ptr<SizeCalculation> m_sizesAhead;
+    /// The end of the run's reads, once started (background queue; cleared before each run).
+    std::shared_ptr<EndOfRunReads> m_endOfRunReads;
     std::weak_ptr<AppsSearchListener> m_pListener;
     std::atomic<bool> m_bIsSearching{false};
     platform::SerialQueue m_pBackgroundQueue;

@@ -22,6 +22,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QShortcut>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QSizeGrip>
 #include <QtWidgets/QVBoxLayout>
@@ -246,6 +247,9 @@ void HRFileRestorationWindowControllerImpl::buildWindow()
     connect(restoreButton, &Button::activated, this, &HRFileRestorationWindowControllerImpl::restoreButtonPressed);
     connect(close, &Button::activated, this, &HRFileRestorationWindowControllerImpl::closeButtonPressed);
     connect(header->redClose, &Button::activated, this, &HRFileRestorationWindowControllerImpl::closeWindowButtonPressed);
+    // Escape is the Close button's key: a close request like the buttons'.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    connect(escape, &QShortcut::activated, this, &HRFileRestorationWindowControllerImpl::closeButtonPressed);
     connect(header->help, &Button::activated, this, &HRFileRestorationWindowControllerImpl::helpButtonPressed);
 }
 

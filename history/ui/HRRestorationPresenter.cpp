@@ -56,8 +56,10 @@ HRRestorationPresenterImpl::HRRestorationPresenterImpl(Private, QWidget *parentW
                                                        Environment environment)
     : m_parentWindow(parentWindow), m_restorationWindowListener(listener),
       m_resultsPool(std::make_shared<HRResultsPoolImpl>()), m_restore(std::move(environment.restore)),
-      m_gate(std::move(environment.gate))
+      m_putBackDockTiles(std::move(environment.putBackDockTiles)), m_gate(std::move(environment.gate))
 {
+    if (!m_putBackDockTiles)
+        m_putBackDockTiles = [](const QList<HRDockTilesRestorer::Backup> &backups) { HRDockTilesRestorer::putBack(backups, {}); };
     m_restorationWindowController = HRFileRestorationWindowControllerImpl::create();
     if (m_restorationWindowController->window() && parentWindow)
         tq_beginSheet(parentWindow, m_restorationWindowController->window(), WindowCompletion());
@@ -237,8 +239,9 @@ void HRRestorationPresenterImpl::restoreLogs(const QList<HRRemovalLogViewModelPt
     for (const HRRemovalLogViewModelPtr &item : items)
         if (HRRemovalLogPtr original = item ? item->original() : nullptr)
             logs.append(original);
-    m_restore(logs, [self = weak_from_this(), completion](qint64 errorsCount, qint64 totalCount) {
+    m_restore(logs, [self = weak_from_this(), logs, completion](qint64 errorsCount, qint64 totalCount) {
         if (const auto presenter = self.lock()) {
+            presenter->putBackDockTilesOf(logs);
             presenter->m_resultsPool->add(errorsCount, totalCount);
             if (errorsCount >= 1) {
                 if (errorsCount != totalCount)
@@ -254,6 +257,30 @@ void HRRestorationPresenterImpl::restoreLogs(const QList<HRRemovalLogViewModelPt
         if (completion)
             completion();
     });
+}
+
+void HRRestorationPresenterImpl::putBackDockTilesOf(const QList<HRRemovalLogPtr> &logs)
+{
+    if (!m_currentScanningResult)
+        return;
+    // Each restored application goes back into the Dock where the backup its removal logged had it.
+    QList<HRDockTilesRestorer::Backup> backups;
+    for (const HRRemovalLogSessionPtr &session : m_currentScanningResult->sessions()) {
+        QString backup;
+        QStringList applications;
+        for (const HRLogItemPtr &item : session->logs()) {
+            if (const auto dock = std::dynamic_pointer_cast<HRDockStateLog>(item); dock && dock->url() && dock->url()->isLocalFile())
+                backup = dock->url()->toLocalFile();
+            const auto file = std::dynamic_pointer_cast<HRRemovalLog>(item);
+            if (file && logs.contains(file) && file->status() == HRRemovalLogStatus::restored()
+                && file->destURL().toLocalFile().endsWith(QLatin1String(".app"), Qt::CaseInsensitive))
+                applications.append(file->destURL().toLocalFile());
+        }
+        if (!backup.isEmpty() && !applications.isEmpty())
+            backups.append({backup, applications});
+    }
+    if (!backups.isEmpty())
+        m_putBackDockTiles(backups);
 }
 
 void HRRestorationPresenterImpl::clearHistory(const QList<HRRemovalLogGroupViewModelPtr> &groups, bool all,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/restore/HRDockTilesRestorer.h"
 #include "history/model/HRLogsScanner.h"
 #include "history/ui/HRFileRestorationWindowController.h"
 #include "history/ui/HRHistoryHooks.h"
@@ -45,6 +46,8 @@ public:
         RestoreFunction restore;
         /// Default: the installed gate.
         std::shared_ptr<HRFullDiskAccessGate> gate;
+        /// Puts restored applications back into the Dock. Default: `HRDockTilesRestorer::putBack`.
+        std::function<void(const QList<HRDockTilesRestorer::Backup> &backups)> putBackDockTiles;
     };
 
     /// Builds the window and shows it as a sheet on `parentWindow`.
@@ -89,6 +92,8 @@ public:
     }
 
 private:
+    /// The restored applications among `logs` go back into the Dock where their removal had them.
+    void putBackDockTilesOf(const QList<HRRemovalLogPtr> &logs);
     void install();
     void scanAndShow(bool checkAccess);
     void handleScanResult(const HRLogScanningResultPtr &result);
@@ -109,6 +114,7 @@ private:
     std::shared_ptr<HRResultsPoolImpl> m_resultsPool;
     std::shared_ptr<TQDiskAccessInstructionPopupPresenter> m_fullDiskAccessPresenter;
     RestoreFunction m_restore;
+    std::function<void(const QList<HRDockTilesRestorer::Backup> &)> m_putBackDockTiles;
     std::shared_ptr<HRFullDiskAccessGate> m_gate;
 };
 

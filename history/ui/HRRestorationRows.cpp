@@ -371,6 +371,7 @@ void HRRestorationFileCellView::updateStatus()
     const FigmaColor colour = item ? paletteColour(status.statusLabelColor()) : FigmaColor::text_7;
     m_statusLabel->setAttributedStringValue(
         historyStyledText(item ? item->statusText() : QString(), colour, StatusStyle, TextAlignment::left));
+    layoutContent(); // the path takes the status's column while there is none
 }
 
 std::optional<QString> HRRestorationFileCellView::actionButtonToolTip() const
@@ -461,10 +462,13 @@ void HRRestorationFileCellView::layoutContent()
     const QRectF action(right - ActionButtonSize, (h - ActionButtonSize) / 2, ActionButtonSize, ActionButtonSize);
     m_fileActionButton->setGeometry(action.toRect());
     const double statusRight = action.left() - 8;
-    // Each text gets 2 points of padding on either side, as text fields draw it.
-    const QRectF status(statusRight - maxStatusWidth() - 4, 0, maxStatusWidth() + 4, h);
+    // Each text gets 2 points of padding on either side, as text fields draw it. A row without
+    // a status gives its column to the path, so that long paths can be told apart.
+    const bool hasStatus = !m_statusLabel->isHidden() && !m_statusLabel->stringValue().isEmpty();
+    const double statusWidth = hasStatus ? maxStatusWidth() + 4 : 0.0;
+    const QRectF status(statusRight - statusWidth, 0, statusWidth, h);
     m_statusLabel->setGeometry(status.toRect());
-    const QRectF size(status.left() - 16 - m_maxWidthOfSize - 4, 0, m_maxWidthOfSize + 4, h);
+    const QRectF size(status.left() - (hasStatus ? 16 : 0) - m_maxWidthOfSize - 4, 0, m_maxWidthOfSize + 4, h);
     m_sizeLabel->setGeometry(size.toRect());
     m_checkbox->setGeometry(QRectF(left + 20, (h - CheckboxSize) / 2, CheckboxSize, CheckboxSize).toRect());
     const double pathLeft = left + m_pathLeftConstraint;

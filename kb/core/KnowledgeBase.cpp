@@ -286,32 +286,153 @@ void KnowledgeBase::createDomainsForSeparator(KnowledgeBaseSeparator &separator)
     }
 }
 
+namespace internal {
+
+/// The walks of the search rules of one rule set for one separation run, side by side on the
+/// pool: each rule's findings are kept until the run takes them, which it does in the rules'
+/// order, waiting for a walk that has not ended yet. The folder trees the walks load are shared
+/// among them (one load per folder and depth) and go with the walks.
+class RuleWalks final : public std::enable_shared_from_this<RuleWalks>
+{
+public:
+    RuleWalks(KnowledgeBaseDataPtr rules, int atOnce)
+        : data(std::move(rules)), m_slots(data->searchRules().size()),
+          m_queue(atOnce, QStringLiteral("com.quillory.knowledgebase.rules"))
+    {
+    }
+
+    /// Starts the walk of every rule the predicate accepts (all without one).
+    void start(const KnowledgeBase::RulePredicate &predicate)
+    {
+        const std::shared_ptr<MutableSystemSkipList> skipList = data->mutableSystemSkipList();
+        for (std::size_t i = 0; i < m_slots.size(); ++i) {
+            const std::shared_ptr<SearchRule> &rule = data->searchRules()[i];
+            if (!rule || (predicate && !predicate(*rule)))
+                continue;
+            m_slots[i].walked = true;
+            // Each walk holds what it uses, so nothing it reads can go before it ends.
+            m_queue.addOperation([self = shared_from_this(), i, skipList] {
+                const SystemSkipList *skip = skipList.get();
+                const SearchRuleFileFactory factory = [&self, skip](const QString &path, qint64 deep) {
+                    return self->m_trees.cachedFileItemWithPath(path, deep, [skip](const QString &p, qint64 d) {
+                        return FileItem::createTreeForPath(p, int(d), skip);
+                    });
+                };
+                Slot &slot = self->m_slots[i];
+                slot.findings = self->data->searchRules()[i]->findDependencies(DepFileItemPtr(), skip, factory);
+                slot.done.signal();
+            });
+        }
+    }
+
+    /// The findings of rule `index` once its walk has ended; null when it was not walked.
+    [[nodiscard]] const SearchRuleFindings *findingsOf(std::size_t index)
+    {
+        if (index >= m_slots.size() || !m_slots[index].walked)
+            return nullptr;
+        Slot &slot = m_slots[index];
+        if (!slot.taken) {
+            (void)slot.done.wait();
+            slot.taken = true;
+        }
+        return &*slot.findings;
+    }
+
+    /// Waits for every walk still going, so that nothing of the run is left on the pool.
+    void waitForAll()
+    {
+        for (Slot &slot : m_slots) {
+            if (slot.walked && !slot.taken) {
+                (void)slot.done.wait();
+                slot.taken = true;
+            }
+        }
+    }
+
+    const KnowledgeBaseDataPtr data;
+
+private:
+    struct Slot
+    {
+        bool walked = false;
+        bool taken = false; // read by the run only
+        platform::DispatchSemaphore done;
+        std::optional<SearchRuleFindings> findings; // written by the walk before `done`
+    };
+    std::vector<Slot> m_slots;
+    CachedFileTree m_trees;
+    platform::OperationQueue m_queue;
+};
+
+} // namespace internal
+
+void KnowledgeBase::findDependenciesAhead()
+{
+    const int atOnce = searchRulesAtOnce();
+    if (atOnce <= 1)
+        return;
+    auto walks = std::make_shared<internal::RuleWalks>(data(), atOnce);
+    walks->start(nullptr);
+    std::lock_guard guard(m_rulesAheadLock);
+    m_rulesAhead = std::move(walks);
+}
+
+void KnowledgeBase::dropDependenciesAhead()
+{
+    std::shared_ptr<internal::RuleWalks> walks;
+    {
+        std::lock_guard guard(m_rulesAheadLock);
+        walks = std::exchange(m_rulesAhead, nullptr);
+    }
+    // Walks still going hold themselves and end on the pool.
+}
+
 void KnowledgeBase::findDependenciesForSeparator(const std::shared_ptr<SearchRuleSeparator> &separator,
                                                  const RulePredicate &predicate)
 {
-    if (predicate && separator) {
-        const KnowledgeBaseDataPtr current = data();
-        auto proxy = std::make_shared<SearchRuleSeparatorThreadSafeProxy>(separator);
-        const std::shared_ptr<MutableSystemSkipList> skipList = current->mutableSystemSkipList();
-        const SystemSkipList *skip = skipList.get();
-        const SearchRuleFileFactory factory = [this, skip](const QString &path, qint64 deep) {
-            return m_cachedFileTree.cachedFileItemWithPath(path, deep, [skip](const QString &p, qint64 d) {
-                return FileItem::createTreeForPath(p, int(d), skip);
-            });
-        };
-        platform::OperationQueue queue(8, QStringLiteral("com.quillory.knowledgebase.rules"));
-        const size_t count = current->searchRules().size();
-        for (size_t i = 0; i < count; ++i) {
-            // Each operation holds what it uses, so nothing it reads can go before it ends.
-            queue.addOperation([current, i, predicate, proxy, skipList, factory] {
-                const std::shared_ptr<SearchRule> &rule = current->searchRules()[i];
-                if (rule && predicate(*rule))
-                    rule->findDependenciesForSeparator(*proxy, skipList.get(), factory);
-            });
-        }
-        queue.waitUntilAllOperationsAreFinished();
+    std::shared_ptr<internal::RuleWalks> walks;
+    {
+        std::lock_guard guard(m_rulesAheadLock);
+        walks = std::exchange(m_rulesAhead, nullptr);
     }
-    m_cachedFileTree.reset();
+    if (!predicate || !separator)
+        return;
+    const KnowledgeBaseDataPtr current = data();
+    // Walks started ahead of rules read again since are of no use.
+    if (walks && walks->data != current)
+        walks.reset();
+    const int atOnce = searchRulesAtOnce();
+    // The predicate is asked once per rule: before the walks start, or, for walks of every rule
+    // started ahead, before a rule's findings are handed over.
+    const bool walkedAhead = walks != nullptr;
+    if (!walks && atOnce > 1) {
+        walks = std::make_shared<internal::RuleWalks>(current, atOnce);
+        walks->start(predicate);
+    }
+    auto proxy = std::make_shared<SearchRuleSeparatorThreadSafeProxy>(separator);
+    const auto &rules = current->searchRules();
+    if (walks) {
+        for (std::size_t i = 0; i < rules.size(); ++i) {
+            if (walkedAhead && (!rules[i] || !predicate(*rules[i])))
+                continue;
+            if (const SearchRuleFindings *findings = walks->findingsOf(i))
+                findings->handTo(*proxy);
+        }
+        // Walks ahead of rules the predicate left out end before the run does.
+        walks->waitForAll();
+        return;
+    }
+    // One rule after another on this thread.
+    const std::shared_ptr<MutableSystemSkipList> skipList = current->mutableSystemSkipList();
+    const SystemSkipList *skip = skipList.get();
+    CachedFileTree trees;
+    const SearchRuleFileFactory factory = [&trees, skip](const QString &path, qint64 deep) {
+        return trees.cachedFileItemWithPath(path, deep, [skip](const QString &p, qint64 d) { return FileItem::createTreeForPath(p, int(d), skip); });
+    };
+    for (const std::shared_ptr<SearchRule> &rule : rules) {
+        if (rule && predicate(*rule))
+            rule->findDependenciesForSeparator(*proxy, skip, factory);
+    }
 }
 
 void KnowledgeBase::addNotUsedRecordsToSeparator(SearchRuleSeparator *separator) const

@@ -9,6 +9,7 @@
 
 #include <QtCore/QString>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -70,6 +71,10 @@ struct KnowledgeBaseOptions
 ///
 ///     const auto kb = KnowledgeBase::sharedInstance();
 ///     if (kb->isSystemDomainIdentifier(id.get())) ...
+namespace internal {
+class RuleWalks;
+}
+
 class KnowledgeBase final : public KnowledgeBaseUpdaterListener,
                             public SystemDomainsSource,
                             public std::enable_shared_from_this<KnowledgeBase>
@@ -137,9 +142,26 @@ public:
     void prepareForUse();
     void prepareForNewSeparation();
     void createDomainsForSeparator(KnowledgeBaseSeparator &separator) const;
-    /// Runs the rules the predicate accepts, at most 8 at once, and waits for them; a null
-    /// predicate runs none. The file-tree cache is emptied in every case.
+    /// Runs the rules the predicate accepts and waits for them; a null predicate runs none. The
+    /// rules walk their folders side by side, at most `searchRulesAtOnce` at once, and their
+    /// findings reach the separator one rule after another, in the rules' order (see
+    /// SearchRuleFindings), through a proxy that serialises the calls under one lock: the same
+    /// calls in the same order as when the rules run one after another. Walks started ahead for
+    /// this run are taken instead of walking again. The folder trees loaded go with the run.
     void findDependenciesForSeparator(const std::shared_ptr<SearchRuleSeparator> &separator, const RulePredicate &predicate);
+    /// Starts the walks of every search rule now, side by side on the pool, for the separation
+    /// run that is about to follow: a walk needs nothing of the separation, so it can go on while
+    /// the run registers the applications found. The run's `findDependenciesForSeparator` takes
+    /// them (unless the rules were read again meanwhile); a later call replaces them. Does
+    /// nothing while the rules run one after another.
+    void findDependenciesAhead();
+    /// Lets go of walks started ahead and not taken yet (a run that ended before taking them):
+    /// the next run walks the folders as they are then, or takes walks started for it.
+    void dropDependenciesAhead();
+    /// At most how many rules walk at once (8); 1 runs them one after another on the
+    /// separation's own thread, and nothing ahead.
+    void setSearchRulesAtOnce(int count) { m_searchRulesAtOnce.store(std::max(1, count)); }
+    [[nodiscard]] int searchRulesAtOnce() const { return m_searchRulesAtOnce.load(); }
     void addNotUsedRecordsToSeparator(SearchRuleSeparator *separator) const;
     void addRecord(KnowledgeRecord &record, SearchRuleSeparator &separator) const;
 
@@ -157,7 +179,9 @@ private:
     const KnowledgeBaseOptions m_options;
     std::atomic<bool> m_isNeedRecreate{false};
     std::shared_ptr<KnowledgeBaseUpdater> m_updater;
-    CachedFileTree m_cachedFileTree;
+    std::atomic<int> m_searchRulesAtOnce{8};
+    std::mutex m_rulesAheadLock;
+    std::shared_ptr<internal::RuleWalks> m_rulesAhead; // guarded by m_rulesAheadLock
 
     mutable std::mutex m_dataLock;
     KnowledgeBaseDataPtr m_data;                     // guarded by m_dataLock

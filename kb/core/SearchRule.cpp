@@ -129,10 +129,12 @@ QString SearchRuleResult::description() const
 
 struct SearchRule::Run
 {
-    SearchRuleSeparator &separator;
+    SearchRuleFindings &findings;
     const SystemSkipList *skipList;
     const SearchRuleFileFactory &fileFactory;
     SearchRuleResult result;
+    /// The parent of items with no enclosing item that was handed over.
+    DepFileItemPtr parent;
 };
 
 std::shared_ptr<SearchRule> SearchRule::make(const KBXMLRule &element)
@@ -180,10 +182,18 @@ void SearchRule::findDependenciesForSeparator(SearchRuleSeparator &separator, co
 void SearchRule::findDependenciesForSeparator(SearchRuleSeparator &separator, const DepFileItemPtr &parentDepItem,
                                               const SystemSkipList *skipList, const SearchRuleFileFactory &fileFactory)
 {
-    runAtPath(path(), separator, parentDepItem, skipList, fileFactory);
+    findDependencies(parentDepItem, skipList, fileFactory).handTo(separator);
 }
 
-void SearchRule::runAtPath(const QString &path, SearchRuleSeparator &separator, const DepFileItemPtr &parentDepItem,
+SearchRuleFindings SearchRule::findDependencies(const DepFileItemPtr &parentDepItem, const SystemSkipList *skipList,
+                                                const SearchRuleFileFactory &fileFactory)
+{
+    SearchRuleFindings findings;
+    runAtPath(path(), findings, parentDepItem, skipList, fileFactory);
+    return findings;
+}
+
+void SearchRule::runAtPath(const QString &path, SearchRuleFindings &findings, const DepFileItemPtr &parentDepItem,
                            const SystemSkipList *skipList, const SearchRuleFileFactory &fileFactory)
 {
     if (!fileFactory || path.isEmpty())
@@ -191,12 +201,14 @@ void SearchRule::runAtPath(const QString &path, SearchRuleSeparator &separator, 
     const FileItemPtr root = fileFactory(path, m_sDeep);
     if (!root)
         return;
-    separator.saveFileItemsTree(root);
-    Run run{separator, skipList, fileFactory, SearchRuleResult(&m_filters)};
-    walkFolder(run, root, 0, parentDepItem);
+    SearchRuleFindings::Finding tree;
+    tree.tree = root;
+    findings.m_findings.push_back(std::move(tree));
+    Run run{findings, skipList, fileFactory, SearchRuleResult(&m_filters), parentDepItem};
+    walkFolder(run, root, 0, -1);
 }
 
-void SearchRule::walkFolder(Run &run, const FileItemPtr &folder, std::int64_t deep, const DepFileItemPtr &parent)
+void SearchRule::walkFolder(Run &run, const FileItemPtr &folder, std::int64_t deep, std::ptrdiff_t enclosing)
 {
     if (!folder)
         return;
@@ -204,10 +216,10 @@ void SearchRule::walkFolder(Run &run, const FileItemPtr &folder, std::int64_t de
     if (!children)
         return;
     for (const FileItemPtr &child : *children)
-        processItem(run, child, deep + 1, parent);
+        processItem(run, child, deep + 1, enclosing);
 }
 
-void SearchRule::processItem(Run &run, const FileItemPtr &item, std::int64_t deep, const DepFileItemPtr &parent)
+void SearchRule::processItem(Run &run, const FileItemPtr &item, std::int64_t deep, std::ptrdiff_t enclosing)
 {
     run.result.updateForFileItem(item.get(), deep);
     const bool separate = run.result.separate();
@@ -216,28 +228,60 @@ void SearchRule::processItem(Run &run, const FileItemPtr &item, std::int64_t dee
     const std::int32_t group = run.result.group();
     const DomainIdentifierPtr domain = run.result.domainIdentifier();
 
-    DepFileItemPtr parentBelow = parent;
+    std::ptrdiff_t enclosingBelow = enclosing;
     if (separate && group != -1) {
-        const DepFileItemPtr depItem = DepFileItem::make(item, group);
-        bool accepted = false;
-        if (isSystem)
-            accepted = run.separator.addSystemDepItem(depItem);
-        else if (domain)
-            accepted = run.separator.addDepItem(depItem, domain);
-        else
-            accepted = run.separator.addDepItem(depItem, parent);
-        if (accepted)
-            parentBelow = depItem;
+        SearchRuleFindings::Finding finding;
+        finding.item = DepFileItem::make(item, group);
+        finding.kind = isSystem ? SearchRuleFindings::Kind::system
+                       : domain ? SearchRuleFindings::Kind::domain
+                                : SearchRuleFindings::Kind::placed;
+        finding.domain = domain;
+        finding.enclosing = enclosing;
+        finding.runParent = run.parent;
+        // What the separator and the lists ask of the item, read here, beside the other rules.
+        finding.item->prepareForSeparation();
+        enclosingBelow = std::ptrdiff_t(run.findings.m_findings.size());
+        run.findings.m_findings.push_back(std::move(finding));
     }
     if (goDeeper && item->isDir())
-        walkFolder(run, item, deep, parentBelow);
+        walkFolder(run, item, deep, enclosingBelow);
 
     for (const std::shared_ptr<SearchSubRule> &subRule : m_subRules) {
         if (!subRule->canStartSubSearchForFileItem(*item, deep))
             continue;
         const QString subPath = item->buildFullPath();
         subRule->setPath(subPath);
-        subRule->runAtPath(subPath, run.separator, DepFileItemPtr(), run.skipList, run.fileFactory);
+        subRule->runAtPath(subPath, run.findings, DepFileItemPtr(), run.skipList, run.fileFactory);
+    }
+}
+
+void SearchRuleFindings::handTo(SearchRuleSeparator &separator) const
+{
+    // Per finding, the parent of the items found below it: the item itself once accepted,
+    // otherwise the parent it got itself.
+    std::vector<DepFileItemPtr> parentBelow(m_findings.size());
+    for (std::size_t i = 0; i < m_findings.size(); ++i) {
+        const Finding &finding = m_findings[i];
+        if (finding.kind == Kind::tree) {
+            separator.saveFileItemsTree(finding.tree);
+            continue;
+        }
+        const DepFileItemPtr parent = finding.enclosing >= 0 ? parentBelow[std::size_t(finding.enclosing)] : finding.runParent;
+        bool accepted = false;
+        switch (finding.kind) {
+        case Kind::system:
+            accepted = separator.addSystemDepItem(finding.item);
+            break;
+        case Kind::domain:
+            accepted = separator.addDepItem(finding.item, finding.domain);
+            break;
+        case Kind::placed:
+            accepted = separator.addDepItem(finding.item, parent);
+            break;
+        case Kind::tree:
+            break;
+        }
+        parentBelow[i] = accepted ? finding.item : parent;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -98,6 +99,38 @@ private:
 
 class SearchSubRule;
 
+/// What one run of a search rule hands its separator, in the order it hands it over, found
+/// without a separator: the folder trees the run loaded and every item it decided to separate,
+/// each with the decision (system item, explicit domain, or placed by the separator under the
+/// item of its nearest enclosing folder). Only which item becomes the parent of the items found
+/// below it depends on the separator (an accepted item does), so that is settled while the
+/// findings are handed over. Finding and handing over are therefore separable: the walks of
+/// several rules can run side by side while their findings reach one separator in order.
+class SearchRuleFindings final
+{
+public:
+    /// Hands everything over to `separator`, in order, as the run would have during its walk.
+    void handTo(SearchRuleSeparator &separator) const;
+    [[nodiscard]] std::size_t size() const { return m_findings.size(); }
+
+private:
+    friend class SearchRule;
+    enum class Kind { tree, system, domain, placed };
+    struct Finding
+    {
+        Kind kind = Kind::tree;
+        FileItemPtr tree;                // Kind::tree
+        DepFileItemPtr item;             // the others
+        DomainIdentifierPtr domain;      // Kind::domain
+        /// The finding of the item of the nearest enclosing folder in the same run, -1 for none:
+        /// when it was accepted it is the parent, else its own parent is.
+        std::ptrdiff_t enclosing = -1;
+        /// The parent when no enclosing item stands for one (the run's own parent).
+        DepFileItemPtr runParent;
+    };
+    std::vector<Finding> m_findings;
+};
+
 /// In one folder, down to a depth: files of this kind and name belong to this group and
 /// domain, are system files, or are searched further (sub-rules).
 ///
@@ -129,6 +162,10 @@ public:
                                       const SearchRuleFileFactory &fileFactory);
     void findDependenciesForSeparator(SearchRuleSeparator &separator, const DepFileItemPtr &parentDepItem,
                                       const SystemSkipList *skipList, const SearchRuleFileFactory &fileFactory);
+    /// The walk of one run alone: what it would hand a separator (see SearchRuleFindings). Safe
+    /// beside runs of other rules; the two operations above are this followed by `handTo`.
+    [[nodiscard]] SearchRuleFindings findDependencies(const DepFileItemPtr &parentDepItem, const SystemSkipList *skipList,
+                                                      const SearchRuleFileFactory &fileFactory);
 
     [[nodiscard]] virtual QString description() const;
 
@@ -145,10 +182,10 @@ protected:
 
 private:
     struct Run;
-    void runAtPath(const QString &path, SearchRuleSeparator &separator, const DepFileItemPtr &parentDepItem,
+    void runAtPath(const QString &path, SearchRuleFindings &findings, const DepFileItemPtr &parentDepItem,
                    const SystemSkipList *skipList, const SearchRuleFileFactory &fileFactory);
-    void walkFolder(Run &run, const FileItemPtr &folder, std::int64_t deep, const DepFileItemPtr &parent);
-    void processItem(Run &run, const FileItemPtr &item, std::int64_t deep, const DepFileItemPtr &parent);
+    void walkFolder(Run &run, const FileItemPtr &folder, std::int64_t deep, std::ptrdiff_t enclosing);
+    void processItem(Run &run, const FileItemPtr &item, std::int64_t deep, std::ptrdiff_t enclosing);
 };
 
 /// A rule that starts inside a folder of its parent rule's tree: at depth `fDeep`, a folder
@@ -160,9 +197,18 @@ public:
     [[nodiscard]] static std::shared_ptr<SearchSubRule> make(const KBXMLRule &element);
 
     [[nodiscard]] bool canStartSubSearchForFileItem(const FileItem &item, std::int64_t deep) const;
-    /// The folder of the current sub-search.
-    [[nodiscard]] QString path() const override { return m_rulePath; }
-    void setPath(const QString &path) { m_rulePath = path; }
+    /// The folder of the latest sub-search. Walks of the same rule may run at once (a run's
+    /// walks started ahead and left go on beside the next run's), so it is kept under a lock.
+    [[nodiscard]] QString path() const override
+    {
+        const std::lock_guard lock(m_pathLock);
+        return m_rulePath;
+    }
+    void setPath(const QString &path)
+    {
+        const std::lock_guard lock(m_pathLock);
+        m_rulePath = path;
+    }
     [[nodiscard]] std::int64_t fDeep() const { return m_fDeep; }
     [[nodiscard]] const QString &fName() const { return m_fName; }
     /// "Deep = <fdeep>, name = <fname>, path = <current folder>".
@@ -172,7 +218,8 @@ private:
     SearchSubRule() = default;
     std::int64_t m_fDeep = 0;
     QString m_fName;
-    QString m_rulePath;
+    mutable std::mutex m_pathLock;
+    QString m_rulePath; // guarded by m_pathLock
 };
 
 /// Stands in front of a separator that is not safe for concurrent calls: every call is

@@ -36,16 +36,43 @@ QStringList SimpleFilesTree::components(const QString &path) const
     return parts;
 }
 
+std::vector<QStringView> SimpleFilesTree::componentViews(const QString &path, QStringList *storage) const
+{
+    static const QString root = QStringLiteral("/");
+    std::vector<QStringView> views;
+    const bool plain = path.startsWith(QLatin1Char('/')) && !path.contains(QLatin1String("//"))
+                       && !path.contains(QLatin1String("/./")) && !path.contains(QLatin1String("/../"))
+                       && (path.size() == 1 || !path.endsWith(QLatin1Char('/'))) && !path.endsWith(QLatin1String("/."))
+                       && !path.endsWith(QLatin1String("/.."));
+    if (!plain) {
+        *storage = components(path);
+        views.reserve(std::size_t(storage->size()));
+        for (const QString &component : std::as_const(*storage))
+            views.emplace_back(component);
+        return views;
+    }
+    views.emplace_back(root);
+    for (qsizetype start = 1; start < path.size();) {
+        qsizetype end = path.indexOf(QLatin1Char('/'), start);
+        if (end < 0)
+            end = path.size();
+        views.push_back(QStringView(path).mid(start, end - start));
+        start = end + 1;
+    }
+    return views;
+}
+
 void SimpleFilesTree::addWithPath(const QString &path)
 {
+    QStringList storage;
     Node *node = m_root.get();
-    for (const QString &component : components(path)) {
+    for (const QStringView component : componentViews(path, &storage)) {
         if (node->isTerminal)
             return; // inside a path added already
-        auto &child = node->children[component];
-        if (!child)
-            child = std::make_unique<Node>();
-        node = child.get();
+        auto it = node->children.find(component);
+        if (it == node->children.end())
+            it = node->children.emplace(component.toString(), std::make_unique<Node>()).first;
+        node = it->second.get();
     }
     node->isTerminal = true;
     node->children.clear();
@@ -53,9 +80,10 @@ void SimpleFilesTree::addWithPath(const QString &path)
 
 bool SimpleFilesTree::isPathInsideAnyAdded(const QString &path) const
 {
-    const QStringList parts = components(path);
+    QStringList storage;
+    const std::vector<QStringView> parts = componentViews(path, &storage);
     const Node *node = m_root.get();
-    for (const QString &component : parts) {
+    for (const QStringView component : parts) {
         if (node->isTerminal)
             return true;
         if (node->children.empty())
@@ -81,8 +109,9 @@ bool SimpleFilesTree::hasTerminal(const Node &node)
 
 bool SimpleFilesTree::doesPathContainAnyAdded(const QString &path) const
 {
+    QStringList storage;
     const Node *node = m_root.get();
-    for (const QString &component : components(path)) {
+    for (const QStringView component : componentViews(path, &storage)) {
         if (node->children.empty())
             return false;
         const auto it = node->children.find(component);

@@ -3,6 +3,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QStringView>
 
 #include <condition_variable>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace purgo {
 
@@ -137,9 +139,13 @@ public:
 private:
     struct Node
     {
-        std::map<QString, std::unique_ptr<Node>> children;
+        std::map<QString, std::unique_ptr<Node>, std::less<>> children; // found by views too
         bool isTerminal = false;
     };
+    /// A path's components as `components` gives them, viewed in the path itself when it is an
+    /// absolute path with nothing to standardise (the paths of scanned files), otherwise in
+    /// `storage`.
+    [[nodiscard]] std::vector<QStringView> componentViews(const QString &path, QStringList *storage) const;
     static bool hasTerminal(const Node &node);
 
     QString m_home;

@@ -34,7 +34,37 @@ platform::BatchedMainTasks &finishedMeasurements()
     return **results;
 }
 
+/// How long one main-queue turn may go on reporting sizes known in advance before it lets the
+/// main queue's other work in.
+constexpr auto kReportingTurn = std::chrono::milliseconds(8);
+/// How many items of known size a turn may still take once its reporting time is over.
+constexpr int kKnownTakenLate = 32;
+
 } // namespace
+
+/// A measurement started ahead of the calculation (measureAhead), shared by the thread that
+/// measures and the main thread that takes the result.
+struct SizeCalculation::AheadMeasurement
+{
+    FileItemDataPtr data; // what is measured (the key of the kept measurements)
+    std::atomic<bool> cancelled{false};
+    std::mutex lock;
+    bool done = false; // guarded by lock, as the three below
+    std::uint64_t size = 0;
+    std::shared_ptr<const SimpleFileTree> tree;
+    std::function<void()> whenDone; // set by the main thread while it waits for the result
+};
+
+struct SizeCalculation::Report
+{
+    DepFileItemPtr item;
+    FileItemDataPtr data;
+    bool ready = false;
+    bool deliver = true; // false: a measurement that ended without a size to report
+    std::uint64_t size = 0;
+    std::shared_ptr<const SimpleFileTree> tree; // a tree measured ahead, set with the size
+    AheadPtr ahead;                            // the measurement started ahead this one waits for
+};
 
 /// The threads of the calculator's queue that run its measurements. A thread that has measured
 /// waits a little for the next measurement before it goes back to the queue's pool: after a scan
@@ -239,7 +269,8 @@ std::uint64_t SizeCalculationTask::sizeOfFile(const QString &path, bool)
 
 SizeCalculation::SizeCalculation(Private)
     : m_pCalculationSizeThread(QStringLiteral("Size Calculation Queue")),
-      m_lanes(std::make_shared<SizeMeasurementLanes>(m_pCalculationSizeThread))
+      m_lanes(std::make_shared<SizeMeasurementLanes>(m_pCalculationSizeThread)),
+      m_aheadQueue(QStringLiteral("Size Calculation Queue"), maxMeasurementsAhead)
 {
 }
 
@@ -302,8 +333,15 @@ void SizeCalculation::clearPriorityItems()
     m_arrPriorityItemsForCalculation.clear();
 }
 
+void SizeCalculation::setCachedSizes(const std::optional<CachedSizes> &sizes)
+{
+    std::lock_guard guard(m_aheadLock);
+    m_pCachedSizes = sizes;
+}
+
 bool SizeCalculation::getCachedSize(std::uint64_t *size, const QString &path) const
 {
+    std::lock_guard guard(m_aheadLock);
     if (!m_pCachedSizes)
         return false;
     const auto it = m_pCachedSizes->constFind(path);
@@ -321,6 +359,29 @@ void SizeCalculation::cancelPreviousTasks()
         task->cancel();
     m_arrCalculationTasks.clear();
     m_arrItemsInCalculation.clear();
+    // Sizes measured but not reported yet, and measurements started ahead that were waited for,
+    // are kept for when their items are taken again.
+    {
+        std::lock_guard guard(m_aheadLock);
+        for (const ReportPtr &report : m_reports) {
+            AheadPtr kept = report->ahead;
+            if (kept) {
+                std::lock_guard aheadGuard(kept->lock);
+                kept->whenDone = nullptr;
+            } else if (report->ready && report->deliver) {
+                kept = std::make_shared<AheadMeasurement>();
+                kept->data = report->data;
+                kept->done = true;
+                kept->size = report->size;
+                kept->tree = report->tree;
+            }
+            if (kept && report->data)
+                m_ahead.emplace(report->data.get(), std::move(kept));
+        }
+    }
+    m_reports.clear();
+    m_reportsByTask.clear();
+    m_reportsByAhead.clear();
     // The items that were being measured wait again, in whichever application they are.
     m_passedEntries.clear();
 }
@@ -332,11 +393,114 @@ void SizeCalculation::renewAllItems()
     m_arrPriorityItemsForCalculation.clear();
     m_arrItemsForCalculation.clear();
     m_arrListWithApps.clear();
+    dropAheadMeasurements();
+}
+
+void SizeCalculation::measureAhead(const std::vector<DepFileItemPtr> &items)
+{
+    struct Work
+    {
+        AheadPtr ahead;
+        QString path;
+        bool isFolder = false;
+        bool withTree = false;
+    };
+    std::vector<Work> work;
+    {
+        std::lock_guard guard(m_aheadLock);
+        for (const DepFileItemPtr &item : items) {
+            const FileItemPtr fileItem = item ? item->getFileItem() : nullptr;
+            const FileItemDataPtr data = fileItem ? fileItem->getData() : nullptr;
+            if (!data || !data->isNeedCalculateSize() || m_ahead.count(data.get()))
+                continue;
+            QString path = fileItem->buildFullPath();
+            // A path met again (under another item) is measured once; a cached one not at all.
+            if (path.isEmpty() || m_aheadPaths.contains(path) || (m_pCachedSizes && m_pCachedSizes->contains(path)))
+                continue;
+            auto ahead = std::make_shared<AheadMeasurement>();
+            ahead->data = data;
+            m_ahead.emplace(data.get(), ahead);
+            m_aheadPaths.insert(path);
+            work.push_back(Work{std::move(ahead), std::move(path), fileItem->isDir(), !fileItem->isPackage() && !fileItem->isBackup()});
+        }
+    }
+    if (work.empty())
+        return;
+    m_aheadQueue.async([work = std::move(work)] {
+        for (const Work &next : work) {
+            AheadMeasurement &ahead = *next.ahead;
+            const auto cancelled = [&ahead] { return ahead.cancelled.load(std::memory_order_relaxed); };
+            if (cancelled())
+                continue;
+            std::shared_ptr<SimpleFileTree> tree = next.isFolder && next.withTree ? std::make_shared<SimpleFileTree>() : nullptr;
+            const std::uint64_t size = next.isFolder ? FolderSizeWalk::sizeOfFolder(next.path, tree.get(), true, cancelled,
+                                                                                   FolderSizeWalk::KeptListings::leftInPlace)
+                                                     : SizeCalculationTask::sizeOfFile(next.path, false);
+            if (cancelled())
+                continue; // the size may be short; nobody takes it
+            std::function<void()> whenDone;
+            {
+                std::lock_guard guard(ahead.lock);
+                ahead.done = true;
+                ahead.size = size;
+                ahead.tree = std::move(tree);
+                whenDone = std::move(ahead.whenDone);
+            }
+            if (whenDone)
+                whenDone();
+        }
+    });
+}
+
+std::size_t SizeCalculation::countOfMeasurementsAhead() const
+{
+    std::lock_guard guard(m_aheadLock);
+    return m_ahead.size();
+}
+
+bool SizeCalculation::isMeasuringAhead() const
+{
+    std::lock_guard guard(m_aheadLock);
+    return std::any_of(m_ahead.cbegin(), m_ahead.cend(), [](const auto &entry) {
+        std::lock_guard aheadGuard(entry.second->lock);
+        return !entry.second->done;
+    });
+}
+
+SizeCalculation::AheadPtr SizeCalculation::takeAheadMeasurement(const FileItemDataPtr &data)
+{
+    std::lock_guard guard(m_aheadLock);
+    const auto it = m_ahead.find(data.get());
+    if (it == m_ahead.end())
+        return nullptr;
+    AheadPtr ahead = std::move(it->second);
+    m_ahead.erase(it);
+    return ahead;
+}
+
+void SizeCalculation::dropAheadMeasurements()
+{
+    auto dropped = std::make_shared<std::unordered_map<const FileItemData *, AheadPtr>>(); // let go outside the lock
+    QSet<QString> paths;
+    {
+        std::lock_guard guard(m_aheadLock);
+        dropped->swap(m_ahead);
+        paths.swap(m_aheadPaths);
+    }
+    if (dropped->empty())
+        return;
+    for (const auto &[data, ahead] : *dropped) {
+        ahead->cancelled.store(true, std::memory_order_relaxed);
+        std::lock_guard guard(ahead->lock);
+        ahead->whenDone = nullptr;
+    }
+    // Their trees are freed on the pool, not on the main thread.
+    platform::DispatchQueue::global(platform::QualityOfService::Background).async([dropped] { dropped->clear(); });
 }
 
 DepFileItemPtr SizeCalculation::getNextItemDataForCalculate()
 {
-    std::unordered_set<DepFileItemPtr> *from = &m_arrPriorityItemsForCalculation;
+    OrderedItems *from = &m_arrPriorityItemsForCalculation;
     if (from->empty()) {
         if (m_arrItemsForCalculation.empty())
             findMoreItemsForCalculate();
@@ -344,10 +508,7 @@ DepFileItemPtr SizeCalculation::getNextItemDataForCalculate()
             return nullptr;
         from = &m_arrItemsForCalculation;
     }
-    const auto it = from->begin();
-    DepFileItemPtr taken = *it;
-    from->erase(it);
-    return taken;
+    return from->takeFirst();
 }
 
 void SizeCalculation::findMoreItemsForCalculate()
@@ -407,44 +568,130 @@ void SizeCalculation::calculateNextItem()
 {
     // A report made at once comes back here from inside the loop below; the loop itself goes
     // on with the next item, so that a long run of known sizes does not nest one call per item.
-    if (m_inCalculateNextItem || m_arrItemsInCalculation.size() >= maxItemsInCalculation)
+    if (m_inCalculateNextItem)
         return;
     m_inCalculateNextItem = true;
     const auto done = qScopeGuard([this] { m_inCalculateNextItem = false; });
+    // Sizes known already are reported for a few milliseconds per turn. After that the turn
+    // still starts the measurements its free slots can take, but takes no more than a few items
+    // whose sizes are known (those wait for the next turn).
+    const auto turnEnds = std::chrono::steady_clock::now() + kReportingTurn;
+    bool reporting = true;
+    int knownTakenLate = 0;
+    const auto goOnLater = qScopeGuard([this, &reporting] {
+        if (reporting || m_reports.empty() || !m_reports.front()->ready || m_continuationQueued)
+            return;
+        m_continuationQueued = true;
+        finishedMeasurements().post([weak = weak_from_this()] {
+            if (const auto self = weak.lock()) {
+                self->m_continuationQueued = false;
+                self->calculateNextItem();
+            }
+        });
+    });
     for (;;) {
+        if (reporting && deliverReadyReports() > 0 && std::chrono::steady_clock::now() >= turnEnds)
+            reporting = false; // the rest in a later turn of the main queue
+        if (m_arrCalculationTasks.size() >= maxItemsInCalculation)
+            return;
+        if (!reporting && !m_reports.empty() && m_reports.back()->ready && ++knownTakenLate > kKnownTakenLate)
+            return;
         const DepFileItemPtr item = getNextItemDataForCalculate();
         if (!item) {
             m_isCalculating = false;
-            // The lists' sizes are known: what the search's walk kept for them is not needed.
+            // The lists' sizes are known: what the search's walk kept for them, and what was
+            // measured ahead of them, is not needed.
             if (m_arrItemsInCalculation.empty() && !m_arrListWithApps.empty()) {
                 FolderSizeWalk::releaseKeptFolders();
+                dropAheadMeasurements();
                 m_passedEntries.clear();
             }
             return;
         }
         const FileItemPtr fileItem = item->getFileItem();
         const FileItemDataPtr data = fileItem ? fileItem->getData() : nullptr;
-        if (data && data->isNeedCalculateSize()) {
-            const SizeCalculationTaskPtr task = SizeCalculationTask::make(m_pCalculationSizeThread, m_lanes);
-            m_arrItemsInCalculation.insert(item);
-            m_arrCalculationTasks.insert(task);
-            task->calculateSizeOfItem(item, shared_from_this());
+        // Taken before (it was asked for first and is still on its way), or known by now.
+        if (!data || !data->isNeedCalculateSize() || m_arrItemsInCalculation.contains(item))
+            continue;
+        auto report = std::make_shared<Report>();
+        report->item = item;
+        report->data = data;
+        m_reports.push_back(report);
+        m_arrItemsInCalculation.insert(item);
+        if (const AheadPtr ahead = takeAheadMeasurement(data)) {
+            std::lock_guard guard(ahead->lock);
+            if (ahead->done) {
+                report->ready = true;
+                report->size = ahead->size;
+                report->tree = ahead->tree;
+            } else {
+                report->ahead = ahead;
+                m_reportsByAhead.emplace(ahead.get(), report);
+                ahead->whenDone = [weak = weak_from_this(), key = ahead.get()] {
+                    finishedMeasurements().post([weak, key] {
+                        if (const auto self = weak.lock())
+                            self->onAheadMeasurementDone(key);
+                    });
+                };
+            }
+            continue;
         }
-        if (m_arrItemsInCalculation.size() >= maxItemsInCalculation)
-            return;
+        const SizeCalculationTaskPtr task = SizeCalculationTask::make(m_pCalculationSizeThread, m_lanes);
+        m_arrCalculationTasks.insert(task);
+        m_reportsByTask.emplace(task.get(), report);
+        task->calculateSizeOfItem(item, shared_from_this());
     }
+}
+
+std::size_t SizeCalculation::deliverReadyReports()
+{
+    std::size_t delivered = 0;
+    while (!m_reports.empty() && m_reports.front()->ready) {
+        // Out of the reports before anyone hears of it: a listener may cancel them.
+        const ReportPtr report = std::move(m_reports.front());
+        m_reports.pop_front();
+        m_arrItemsInCalculation.erase(report->item);
+        if (!report->deliver)
+            continue;
+        if (report->tree)
+            report->data->setSubItems(report->tree);
+        report->data->onSizeCalculated(report->size);
+        ++delivered;
+    }
+    return delivered;
 }
 
 void SizeCalculation::onSizeCalculationTaskComplete(const SizeCalculationTaskPtr &task, const DepFileItemPtr &item,
                                                     std::uint64_t size)
 {
-    if (task)
+    if (task) {
         m_arrCalculationTasks.erase(task);
-    if (item) {
-        m_arrItemsInCalculation.erase(item);
-        if (const FileItemPtr fileItem = item->getFileItem())
-            fileItem->getData()->onSizeCalculated(size);
+        const auto it = m_reportsByTask.find(task.get());
+        if (it != m_reportsByTask.end()) {
+            const ReportPtr report = it->second;
+            m_reportsByTask.erase(it);
+            report->ready = true;
+            report->deliver = item != nullptr;
+            report->size = size;
+        }
     }
+    calculateNextItem();
+}
+
+void SizeCalculation::onAheadMeasurementDone(const AheadMeasurement *ahead)
+{
+    const auto it = m_reportsByAhead.find(ahead);
+    if (it == m_reportsByAhead.end())
+        return;
+    const ReportPtr report = it->second;
+    m_reportsByAhead.erase(it);
+    {
+        std::lock_guard guard(report->ahead->lock);
+        report->size = report->ahead->size;
+        report->tree = report->ahead->tree;
+    }
+    report->ahead.reset();
+    report->ready = true;
     calculateNextItem();
 }
 

@@ -4,9 +4,11 @@
 #include "platform/Dispatch.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -19,6 +21,7 @@ namespace purgo {
 
 class AppDependencyItem;
 class DepFileItem;
+class FileItemData;
 class SimpleFileTree;
 class SizeCalculationTask;
 using SizeCalculationTaskPtr = std::shared_ptr<SizeCalculationTask>;
@@ -88,17 +91,24 @@ private:
 /// Calculation Queue"), lets the details pane and the removal review push items to the front,
 /// and takes sizes known in advance (the Spotlight search's) without touching the disk.
 ///
-/// The limit of four and the report of every result through the main queue before the next
-/// measurement starts are deliberate: the disk is never asked for more than four sizes at once,
-/// and the sets stay on the main thread without locks. After a scan most measurements read what
-/// the search's walk kept and take a fraction of a millisecond, so the pace is set by the two
-/// hand-offs between threads per item (slower the busier the machine), not by the disk. Results
-/// that finish while the main thread is busy come back together, in one main-queue task, in the
-/// order they finished.
+/// A scan hands over the items it finds as it finds them (`measureAhead`): they are measured
+/// at once on the pool, several side by side, while the scan goes on, and each result is kept
+/// until the calculation comes to its item, which then takes it as a size known in advance. So
+/// the sizes reach the lists as they always did, after the scan and in the calculation's order,
+/// but hardly any has to be measured by then.
+///
+/// Items are taken in a fixed order (priority items in the order asked, then each application's
+/// waiting items in the walking order), and their sizes are reported in the order taken,
+/// whichever measurement finishes first: the same lists give the same reports in the same order
+/// whether the sizes were measured ahead or not. Results come back to the main thread in one
+/// main-queue task for all that finished by then, and a run of sizes known in advance is
+/// reported a few milliseconds' worth per main-queue turn, so that other main-queue work comes in
+/// between.
 ///
 ///     SizeCalculation::GetInstance()->calculateSizeOfAppsInList(appsList);
 ///
-/// Main thread only: the sets and the flag have no lock; results come back on the main queue.
+/// Main thread only, apart from `measureAhead`: the sets and the flag have no lock; results
+/// come back on the main queue.
 class SizeCalculation final : public SizeCalculationTaskDelegate, public std::enable_shared_from_this<SizeCalculation>
 {
     struct Private
@@ -123,10 +133,22 @@ public:
     void startCalculate() { calculateNextItem(); }
     /// Cancels everything and forgets the lists: nothing is measured until a list is registered.
     void cancelAllCalculations() { renewAllItems(); }
-    void setCachedSizes(const std::optional<CachedSizes> &sizes) { m_pCachedSizes = sizes; }
+    void setCachedSizes(const std::optional<CachedSizes> &sizes);
     /// True and the size when exactly that path is cached; `size` may be null.
     [[nodiscard]] bool getCachedSize(std::uint64_t *size, const QString &path) const;
     [[nodiscard]] bool isCalculating() const { return m_isCalculating; }
+
+    /// From any thread: starts measuring these items now, side by side on the pool, unless their
+    /// size is known, cached or already being measured ahead. A result is kept, unreported, until
+    /// the calculation takes its item (or until the lists' sizes are all known, or everything is
+    /// cancelled); a measurement still under way then is waited for, not started again.
+    void measureAhead(const std::vector<std::shared_ptr<DepFileItem>> &items);
+    /// Measurements started ahead that no calculation has taken yet (tests).
+    [[nodiscard]] std::size_t countOfMeasurementsAhead() const;
+    /// Whether one of those is still under way (tests).
+    [[nodiscard]] bool isMeasuringAhead() const;
+    /// The most measured ahead at once.
+    static constexpr int maxMeasurementsAhead = 4;
     void setIsCalculating(bool calculating) { m_isCalculating = calculating; }
 
     void onSizeCalculationTaskComplete(const SizeCalculationTaskPtr &task, const std::shared_ptr<DepFileItem> &item,
@@ -138,22 +160,77 @@ public:
     static constexpr std::size_t maxItemsInCalculation = 4;
 
 private:
+    struct AheadMeasurement;
+    using AheadPtr = std::shared_ptr<AheadMeasurement>;
+    /// An item taken, waiting for its size to be reported in the order taken.
+    struct Report;
+    using ReportPtr = std::shared_ptr<Report>;
+
     void cancelPreviousTasks();
     void renewAllItems();
     [[nodiscard]] std::shared_ptr<DepFileItem> getNextItemDataForCalculate();
     void findMoreItemsForCalculate();
     void calculateNextItem();
+    /// Reports the sizes at the front of the reports that are known, in the order taken; how
+    /// many it reported.
+    std::size_t deliverReadyReports();
+    void onAheadMeasurementDone(const AheadMeasurement *ahead);
+    /// The measurement started ahead for the data, taken out of the kept ones; null when none.
+    [[nodiscard]] AheadPtr takeAheadMeasurement(const std::shared_ptr<FileItemData> &data);
+    /// Forgets the measurements started ahead, stopping those under way.
+    void dropAheadMeasurements();
     /// The entry's dependency items that still need a size, in the walking order.
     void forEachWaitingItem(const AppsContainerPtr &item,
                             const std::function<void(const std::shared_ptr<AppDependencyItem> &)> &action) const;
 
+    /// Items in the order they are to be taken, each once.
+    class OrderedItems final
+    {
+    public:
+        [[nodiscard]] bool empty() const { return m_order.empty(); }
+        void insert(const std::shared_ptr<DepFileItem> &item)
+        {
+            if (m_members.insert(item).second)
+                m_order.push_back(item);
+        }
+        [[nodiscard]] std::shared_ptr<DepFileItem> takeFirst()
+        {
+            std::shared_ptr<DepFileItem> first = std::move(m_order.front());
+            m_order.pop_front();
+            m_members.erase(first);
+            return first;
+        }
+        void clear()
+        {
+            m_order.clear();
+            m_members.clear();
+        }
+
+    private:
+        std::deque<std::shared_ptr<DepFileItem>> m_order;
+        std::unordered_set<std::shared_ptr<DepFileItem>> m_members;
+    };
+
     platform::ConcurrentQueue m_pCalculationSizeThread;
     const std::shared_ptr<SizeMeasurementLanes> m_lanes;
     std::unordered_set<SizeCalculationTaskPtr> m_arrCalculationTasks;
+    /// The items taken whose size is not reported yet.
     std::unordered_set<std::shared_ptr<DepFileItem>> m_arrItemsInCalculation;
-    std::unordered_set<std::shared_ptr<DepFileItem>> m_arrPriorityItemsForCalculation;
-    std::unordered_set<std::shared_ptr<DepFileItem>> m_arrItemsForCalculation;
+    OrderedItems m_arrPriorityItemsForCalculation;
+    OrderedItems m_arrItemsForCalculation;
     std::vector<SizeCalculationListPtr> m_arrListWithApps;
+    /// The items taken, in the order taken, until their sizes are reported.
+    std::deque<ReportPtr> m_reports;
+    std::unordered_map<const SizeCalculationTask *, ReportPtr> m_reportsByTask;
+    std::unordered_map<const AheadMeasurement *, ReportPtr> m_reportsByAhead;
+    /// Whether a main-queue task to go on with the reports is queued.
+    bool m_continuationQueued = false;
+
+    /// The queue of the measurements started ahead (at most maxMeasurementsAhead at once).
+    platform::ConcurrentQueue m_aheadQueue;
+    mutable std::mutex m_aheadLock; // Guards the two below and the cached sizes.
+    std::unordered_map<const FileItemData *, AheadPtr> m_ahead;
+    QSet<QString> m_aheadPaths;
     std::optional<CachedSizes> m_pCachedSizes;
     /// Per registered list, the entries the last search for waiting items went past, in walking
     /// order: each had nothing waiting (see findMoreItemsForCalculate).

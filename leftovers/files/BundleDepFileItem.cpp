@@ -128,6 +128,9 @@ BundleDepFileItemPtr BundleDepFileItem::ConvertFromDepFileItem(const DepFileItem
         return nullptr;
     if (item->isBundleDepItem())
         return std::static_pointer_cast<BundleDepFileItem>(item);
+    // Worked out ahead, beside the separation (DepFileItem::prepareForSeparation).
+    if (std::optional<BundleDepFileItemPtr> prepared = item->takePreparedBundle())
+        return std::move(*prepared);
     return CreateFromFileItem(item->getFileItem(), item->getGroupType());
 }
 

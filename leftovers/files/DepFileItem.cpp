@@ -1,5 +1,7 @@
 #include "leftovers/files/DepFileItem.h"
 
+#include "leftovers/files/BundleDepFileItem.h"
+#include "leftovers/files/FileItemData.h"
 #include "utilities/PropertyListReader.h"
 #include "leftovers/files/FileLayerServices.h"
 #include "platform/FileSystem.h"
@@ -73,6 +75,11 @@ QString DepFileItem::getPath() const
 
 bool DepFileItem::isExist() const
 {
+    {
+        std::lock_guard guard(m_associatedLock);
+        if (const std::optional<bool> readAhead = std::exchange(m_existenceReadAhead, std::nullopt))
+            return *readAhead;
+    }
     // exists() does not follow a final link, so a dangling link counts as present.
     return m_pFileItem && platform::FileSystem::exists(m_pFileItem->buildFullPath());
 }
@@ -150,6 +157,33 @@ std::optional<QString> DepFileItem::assosiatedBundleIdentifier()
         && *assosiatedBundleIdentifierCached == m_pFileItem->getNameWithExt())
         return std::nullopt;
     return assosiatedBundleIdentifierCached;
+}
+
+void DepFileItem::prepareForSeparation()
+{
+    const bool exists = isExist();
+    {
+        std::lock_guard guard(m_associatedLock);
+        m_existenceReadAhead = exists;
+    }
+    (void)assosiatedBundleIdentifier();
+    if (!isBundleDepItem()) {
+        BundleDepFileItemPtr bundle = BundleDepFileItem::CreateFromFileItem(m_pFileItem, m_eType);
+        std::lock_guard guard(m_associatedLock);
+        m_preparedBundle = std::move(bundle);
+    }
+    if (m_pFileItem) {
+        const FileItemDataPtr data = m_pFileItem->getData();
+        (void)data->getCreationDate();
+        (void)data->getLastAccessDate();
+        (void)data->lastModificationDate();
+    }
+}
+
+std::optional<BundleDepFileItemPtr> DepFileItem::takePreparedBundle()
+{
+    std::lock_guard guard(m_associatedLock);
+    return std::exchange(m_preparedBundle, std::nullopt);
 }
 
 } // namespace purgo

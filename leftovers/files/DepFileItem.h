@@ -11,6 +11,7 @@
 
 namespace purgo {
 
+class BundleDepFileItem;
 class DepFileItem;
 using DepFileItemPtr = std::shared_ptr<DepFileItem>;
 
@@ -78,7 +79,8 @@ public:
     [[nodiscard]] QString getPath() const;
     [[nodiscard]] std::int32_t getGroupType() const { return m_eType; }
     [[nodiscard]] bool hideInRemains() const { return m_hideInRemains; }
-    /// Something is at the path now (a dangling symbolic link counts).
+    /// Something is at the path now (a dangling symbolic link counts). Right after
+    /// `prepareForSeparation` the first answer is the one it read.
     [[nodiscard]] bool isExist() const;
     [[nodiscard]] virtual bool isBundleDepItem() const { return false; }
 
@@ -111,6 +113,16 @@ public:
     [[nodiscard]] std::optional<QString> assosiatedBundleIdentifier();
     [[nodiscard]] std::optional<QString> calculateAssosiatedBundleIdentifier() const;
 
+    /// Reads now, on the calling thread, what the separation and the lists will ask of the item
+    /// and what needs the disk but nothing of the separation: whether it exists, its associated
+    /// bundle identifier, the bundle item it converts into
+    /// (`BundleDepFileItem::ConvertFromDepFileItem`) and its file's dates. A search rule's walk does it beside the other rules' walks, so that the
+    /// separation, which places one item at a time, finds them read.
+    void prepareForSeparation();
+    /// The bundle item (null: none) that `prepareForSeparation` worked out, handed out once;
+    /// nothing when none was worked out or it was handed out already.
+    [[nodiscard]] std::optional<std::shared_ptr<BundleDepFileItem>> takePreparedBundle();
+
     bool isInSkipList = false;
 
 private:
@@ -122,9 +134,11 @@ private:
     std::weak_ptr<DepFileItemTreeNode> m_pTreeNode;
     std::int32_t m_eSeparatorType = SeparatorType::NotAssigned;
 
-    std::mutex m_associatedLock;
+    mutable std::mutex m_associatedLock; // Guards the four below.
     bool assosiatedBundleIdentifierCachedFlag = false;
     std::optional<QString> assosiatedBundleIdentifierCached;
+    std::optional<std::shared_ptr<BundleDepFileItem>> m_preparedBundle;
+    mutable std::optional<bool> m_existenceReadAhead;
 };
 
 } // namespace purgo

@@ -110,6 +110,16 @@ std::uint64_t FolderSizeWalk::sizeOfFolder(const QString &path, SimpleFileTree *
 std::uint64_t FolderSizeWalk::sizeOfFolder(const QString &path, SimpleFileTree *tree, bool skipTrashLog,
                                            const std::function<bool()> &isCancelled, bool useKeptFolders)
 {
+    return sizeOfFolder(path, tree, skipTrashLog, isCancelled, useKeptFolders ? KeptListings::taken : KeptListings::unused);
+}
+
+std::uint64_t FolderSizeWalk::sizeOfFolder(const QString &path, SimpleFileTree *tree, bool skipTrashLog,
+                                           const std::function<bool()> &isCancelled, KeptListings keptListings)
+{
+    bool useKeptFolders = keptListings != KeptListings::unused;
+    const auto takeKept = [leave = keptListings == KeptListings::leftInPlace](internal::KeptFolders &kept, dev_t device, ino_t inode) {
+        return leave ? kept.find(device, inode) : kept.take(device, inode);
+    };
     std::vector<WalkFrame> stack;
     const QByteArray root = QFile::encodeName(path);
     if (root.isEmpty())
@@ -119,7 +129,7 @@ std::uint64_t FolderSizeWalk::sizeOfFolder(const QString &path, SimpleFileTree *
     if (useKeptFolders) {
         struct stat st {};
         if (::lstat(root.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            if (std::shared_ptr<const internal::KeptFolder> kept = keptFolders.take(st.st_dev, st.st_ino))
+            if (std::shared_ptr<const internal::KeptFolder> kept = takeKept(keptFolders, st.st_dev, st.st_ino))
                 keptWalkFrame(std::move(kept), st.st_dev, root, 0, stack);
         }
     }
@@ -198,7 +208,7 @@ std::uint64_t FolderSizeWalk::sizeOfFolder(const QString &path, SimpleFileTree *
             // `frame` is not used after a push, which may move it.
             std::shared_ptr<const internal::KeptFolder> kept;
             if (mayBeKept)
-                kept = keptFolders.take(device, inode);
+                kept = takeKept(keptFolders, device, inode);
             if (kept) {
                 keptWalkFrame(std::move(kept), device, full, depth, stack);
             } else {
@@ -214,7 +224,7 @@ std::uint64_t FolderSizeWalk::sizeOfFolder(const QString &path, SimpleFileTree *
 
 void FolderSizeWalk::releaseKeptFolders()
 {
-    internal::KeptFolders::shared().clear();
+    internal::KeptFolders::shared().clear(true);
 }
 
 std::uint64_t FolderSizeWalk::sizeOfFile(const QString &path)
@@ -266,7 +276,9 @@ void SimpleSizeCalculation::performWorkForObject(const std::any &object)
     std::uint64_t size = 0;
     const QFileInfo info(task->itemPath);
     if (!task->itemPath.isEmpty() && platform::FileSystem::exists(task->itemPath))
-        size = info.isDir() ? fastFolderSizeOfItemWithPath(task->itemPath) : sizeOfFile(task->itemPath);
+        size = !info.isDir()                ? sizeOfFile(task->itemPath)
+               : task->measuresAsTheList ? FolderSizeWalk::sizeOfFolder(task->itemPath, nullptr, true, {})
+                                         : fastFolderSizeOfItemWithPath(task->itemPath);
     task->setItemSize(size);
     if (task->listener)
         platform::onMain([task] {

@@ -38,7 +38,16 @@ public:
     /// the walk.
     [[nodiscard]] static std::uint64_t sizeOfFolder(const QString &path, SimpleFileTree *tree, bool skipTrashLog,
                                                     const std::function<bool()> &isCancelled, bool useKeptFolders);
-    /// Drops every folder the walk kept (the measurements they were kept for are done).
+    /// What a measurement does with the folders the applications search's walk kept.
+    enum class KeptListings {
+        unused,      // reads the disk
+        taken,       // measures from them and drops them (as `useKeptFolders` above)
+        leftInPlace, // measures from them and leaves them for whatever reads them next
+    };
+    [[nodiscard]] static std::uint64_t sizeOfFolder(const QString &path, SimpleFileTree *tree, bool skipTrashLog,
+                                                    const std::function<bool()> &isCancelled, KeptListings kept);
+    /// Drops every folder the walk kept (the measurements they were kept for are done); the
+    /// memory is given back on a thread of the pool.
     static void releaseKeptFolders();
     /// The allocated size the file system reports for the item itself; 0 when none.
     [[nodiscard]] static std::uint64_t sizeOfFile(const QString &path);
@@ -71,6 +80,10 @@ public:
     std::shared_ptr<SimpleSizeCalculationTaskListener> listener;
     /// The path to measure. Set before `addTask`.
     QString itemPath;
+    /// Measures as the list's own size calculation does: ".DS_Store" files count nothing. Where a
+    /// size is shown beside the list's for the same files (the leftovers of a trashed
+    /// application), it is the same size. Set before `addTask`.
+    bool measuresAsTheList = false;
 
 private:
     std::atomic<std::uint64_t> m_itemSize{0};
@@ -83,7 +96,8 @@ private:
 ///     auto task = std::make_shared<SimpleSizeCalculationTask>(listener, path);
 ///     SimpleSizeCalculation::GetInstance()->addTask(task);   // listener: itemSize() is known
 ///
-/// Thread-safe. ".DS_Store" files count here (unlike the list's own size calculation).
+/// Thread-safe. ".DS_Store" files count here (unlike the list's own size calculation), except for
+/// a task that `measuresAsTheList`.
 class SimpleSizeCalculation final : public ObjectProcessorDelegate,
                                     public ObjectProcessorWorker,
                                     public std::enable_shared_from_this<SimpleSizeCalculation>

@@ -29,6 +29,7 @@ if(TARGET purgo_leftovers_files_tests)
     tests/FolderSizeTest.cpp
     tests/KeptFoldersTest.cpp
     tests/ObjectsProcessorTest.cpp
+    tests/ParallelTasksTest.cpp
     tests/SharedRecordsTest.cpp
     tests/SpotlightEasySearchTest.cpp
     tests/WalkersTest.cpp

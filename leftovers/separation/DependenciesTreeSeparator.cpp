@@ -264,7 +264,20 @@ std::shared_ptr<ScanningDirectoryNameListener> DependenciesTreeSeparator::scanni
 
 void DependenciesTreeSeparator::status(const QString &text) const { m_services.updateStatus(text); }
 
-void DependenciesTreeSeparator::beginRun() { markAsCannotBeUsed(); }
+void DependenciesTreeSeparator::beginRun()
+{
+    markAsCannotBeUsed();
+    // Walks an earlier run started and never took saw the folders as they were then.
+    m_rulesStartedAhead = false;
+    m_services.knowledgeBase->dropDependenciesAhead();
+}
+
+void DependenciesTreeSeparator::startRulesAhead()
+{
+    if (std::exchange(m_rulesStartedAhead, true))
+        return;
+    m_services.knowledgeBase->findDependenciesAhead();
+}
 
 void DependenciesTreeSeparator::markAsCannotBeUsed()
 {
@@ -288,6 +301,7 @@ void DependenciesTreeSeparator::addUserSelectedApps(const QStringList &paths,
                                                     const std::shared_ptr<DependenciesTreeSeparatorDelegate> &usingDelegate)
 {
     beginRun();
+    startRulesAhead();
     m_pDelegate = usingDelegate;
     status(QStringLiteral("Processing old apps..."));
 
@@ -462,6 +476,9 @@ void DependenciesTreeSeparator::prepareForStartFindAllDependenciesFiles()
 void DependenciesTreeSeparator::onFoundAppsPaths(const QStringList &paths)
 {
     m_services.loadArchitectures(paths);
+    // The first applications found: the walk of the whole tree has ended. The rules' walks are
+    // queued after the executables' reads, which the applications list waits for sooner.
+    startRulesAhead();
     // Reading a bundle (its Info.plist, under the scan's watchdog) takes most of the time and
     // needs nothing of the engine: the bundles are read side by side first, then registered one
     // by one in the order given.

@@ -326,6 +326,9 @@ private:
     void status(const QString &text) const;
     /// Turns the engine off before a run changes anything.
     void beginRun();
+    /// Starts the search rules' walks of this run (once per run), so that they go on while the
+    /// applications found are registered; their findings reach the engine in the search steps.
+    void startRulesAhead();
     void report(const DepItemSet &items, const DomainIdentifierPtr &domain, bool skipLeftover,
                 const platform::DispatchGroup &dispatchGroup) const;
     /// A node's own files are reported under its own domain: it is clean and holds a visible
@@ -417,6 +420,7 @@ private:
     mutable std::shared_mutex m_usableLock;
     std::optional<platform::DispatchQueue> m_pWorkQueue;
     std::shared_ptr<AppsSearcherBase> m_pAppsSearcher;
+    bool m_rulesStartedAhead = false; // in this run; on the working queue
     QHash<QString, SeparatedBundleItemPtr> m_arrAllAddedApps;
     /// Bundles found inside other applications (a framework folder's included): not
     /// applications of their own, their names are their application's.

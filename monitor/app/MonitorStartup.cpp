@@ -11,6 +11,7 @@
 #include "preferences/ApplicationSettings.h"
 
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QPointer>
 
 namespace purgo::monitor {
 
@@ -50,21 +51,25 @@ std::unique_ptr<RunningMonitor> startMonitor(const QStringList &arguments, AppDe
     running->server = std::move(*server);
     if (wire)
         wire();
+    running->window = std::make_unique<RichNotificationWC>(std::move(windowEnvironment));
+    delegate->setWindowPresenter([window = running->window.get()](const platform::BundlePtr &bundle) {
+        window->showNotificationForApp(bundle);
+    });
+    // A switch of appearance in the main program is applied here too and reaches a shown offer.
     auto appearance = platform::DistributedNotificationCenter::defaultCenter().addObserver(
         AppAppearanceManager::appearanceChangedNotificationName,
-        [](const QString &, const QString &, const QVariantMap &, const platform::NotificationSender &) {
-            platform::onMain([] {
+        [window = QPointer<RichNotificationWC>(running->window.get())](const QString &, const QString &, const QVariantMap &,
+                                                                      const platform::NotificationSender &) {
+            platform::onMain([window] {
                 AppAppearanceManager::shared().prepareBeforeAppWindowAppearsWithUserDefaults(UserDefaultsSettings::appGroupDefaults());
+                if (window)
+                    window->appearanceDidChange();
             });
         });
     if (appearance)
         running->appearanceObserver = std::move(*appearance);
     else
         qCInfo(lcStartup) << "the appearance of the main program is not followed:" << appearance.error().message();
-    running->window = std::make_unique<RichNotificationWC>(std::move(windowEnvironment));
-    delegate->setWindowPresenter([window = running->window.get()](const platform::BundlePtr &bundle) {
-        window->showNotificationForApp(bundle);
-    });
     delegate->applicationDidFinishLaunching();
     delegate->openFiles(arguments);
     return running;

@@ -71,27 +71,15 @@ protected:
 // --- item --------------------------------------------------------------------------------------
 
 RemovedAppDisplayItem::RemovedAppDisplayItem(const SimpleRemainsInfo &info)
-    : m_name(info.appName())
+    : m_name(info.displayName())
     , m_appIconImage(WorkspaceIcons::iconForFile(info.mainPath()))
-    , m_size(info.getTotalSize() == 0 ? QString() : StringFileSize::convertToStringFromFileSize(info.getTotalSize()))
+    , m_size(info.getRemainsSize() == 0 ? QString() : StringFileSize::convertToStringFromFileSize(info.getRemainsSize()))
 {
 }
 
 RemovedAppDisplayItem::RemovedAppDisplayItem(QString name, QImage appIconImage, QString size)
     : m_name(std::move(name)), m_appIconImage(std::move(appIconImage)), m_size(std::move(size))
 {
-}
-
-QString capitalizedWords(const QString &name)
-{
-    QString result;
-    result.reserve(name.size());
-    bool wordStart = true;
-    for (const QChar c : name) {
-        result += wordStart ? c.toUpper() : c.toLower();
-        wordStart = c.isSpace();
-    }
-    return result;
 }
 
 // --- cell --------------------------------------------------------------------------------------
@@ -109,7 +97,7 @@ void RemovedAppCellView::updateWithItem(const RemovedAppDisplayItem &item)
 {
     Q_ASSERT(m_appNameLabel && m_sizeLabel && m_iconImgView);
     // The name is plain text: escaped, it can neither open nor close a tag.
-    m_appNameLabel->setAttributedStringValue(cellBridge()->convertString(MarkupStyleBridge::prepareString(capitalizedWords(item.name()))));
+    m_appNameLabel->setAttributedStringValue(cellBridge()->convertString(MarkupStyleBridge::prepareString(item.name())));
     m_sizeLabel->setAttributedStringValue(cellBridge()->convertString(MarkupStyleBridge::prepareString(item.size())));
     m_iconImgView->setImage(item.appIconImage());
     layoutView();

@@ -35,9 +35,6 @@ private:
     QString m_size;
 };
 
-/// Every word of `name` begins with a capital, its other letters lower case.
-[[nodiscard]] QString capitalizedWords(const QString &name);
-
 /// The cell of a row: the application's icon, its name and the size of what it left behind.
 class RemovedAppCellView final : public TableCellView
 {

@@ -15,7 +15,6 @@
 #include "utilities/StringExtensions.h"
 #include "utilities/WorkspaceIcons.h"
 
-#include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -159,10 +158,8 @@ void RichNotificationWC::configureForApp(const platform::BundlePtr &bundle)
         ++m_nOtheAppCount;
     } else {
         m_bIsActive = true;
-        QString name = bundle->infoDictionary().value(QStringLiteral("CFBundleExecutable")).toString();
-        if (name.isEmpty())
-            name = QFileInfo(bundle->bundlePath()).completeBaseName();
-        m_sMainAppName = name;
+        // The name the system shows for the application, as its bundle writes it.
+        m_sMainAppName = SimpleRemainsInfo::shownNameOf(*bundle);
         m_sMainAppPath = bundle->bundlePath();
         m_nOtheAppCount = 0;
     }
@@ -198,6 +195,8 @@ void RichNotificationWC::onKnowledgeBaseInfo(const platform::BundlePtr &bundle,
         m_arrRemoveInfo.insert(identifier, info);
         m_infoOrder.append(identifier);
     }
+    // The new row and what is already measured show at once, not with the next measurement.
+    updateWindowContent();
     showNotification();
 }
 
@@ -235,6 +234,18 @@ void RichNotificationWC::showNotification()
         if (a && *a && self)
             self->fadeOutWindow();
     });
+}
+
+void RichNotificationWC::appearanceDidChange()
+{
+    if (!m_window)
+        return;
+    // The texts carry their colours resolved: they are made again in the new appearance.
+    if (m_bIsActive)
+        updateWindowContent();
+    if (m_background)
+        m_background->setNeedsDisplay();
+    m_window->update();
 }
 
 void RichNotificationWC::fadeOutWindow()
@@ -393,9 +404,11 @@ AttributedString RichNotificationWC::generateTitleAttributedString() const
 
 QString RichNotificationWC::sizeText() const
 {
+    // What the applications left behind ("… of broken service files left behind"): the bundles in
+    // the Trash are not counted, so the size is the one Remaining Files gives for these files.
     quint64 total = 0;
     for (const auto &info : m_arrRemoveInfo)
-        total += info->getTotalSize();
+        total += info->getRemainsSize();
     return StringFileSize::convertToStringFromFileSize(total);
 }
 

@@ -103,6 +103,10 @@ public:
     void onNotificationClose() { hideNotification(); }
     void onSelectCompleteUninstall();
 
+    /// The program's appearance changed (the main program's choice, applied here): a shown
+    /// window is drawn again in it.
+    void appearanceDidChange();
+
     /// The window's contents again: description, title, icon, list.
     void updateWindowContent();
     [[nodiscard]] AttributedString generateTitleAttributedString() const;

@@ -85,8 +85,7 @@ void hostMakeKey(QWidget *window)
         return;
     }
     window->show();
-    window->raise();
-    window->activateWindow();
+    WindowRelations::orderFrontAndMakeKey(window);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "packages/cocoa/Window.h"
 
 #include "packages/cocoa/DraggableViews.h"
+#include "packages/cocoa/WindowRelations.h"
 
 #include <QtGui/QCloseEvent>
 #include <QtGui/QKeyEvent>
@@ -107,6 +108,13 @@ bool Window::isKeyWindow() const
 
 void Window::makeKeyWindow()
 {
+    // A window with a sheet on it hands the keyboard to the sheet.
+    QWidget *key = WindowRelations::keyWindowFor(this);
+    if (key != this) {
+        if (WindowRelations::canBecomeKeyWindow(key))
+            key->activateWindow();
+        return;
+    }
     if (!canBecomeKeyWindow())
         return;
     activateWindow();
@@ -124,6 +132,8 @@ void Window::orderFront()
         showNormal();
     show();
     raise();
+    // What hangs on it stays above it.
+    WindowRelations::orderDependentsFront(this);
 }
 
 void Window::orderOut()

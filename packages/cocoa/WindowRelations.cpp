@@ -23,6 +23,7 @@ struct Relations
 {
     QPointer<QWidget> parent;
     QList<QPointer<QWidget>> children;
+    QList<QPointer<QWidget>> childrenBelow; // those ordered below their parent
     QPointer<QWidget> sheetParent;
     QList<SheetEntry> sheets; // the attached sheet first
     QPoint lastPosition;
@@ -143,8 +144,7 @@ void RelationRegistry::presentFirstSheet(QWidget *parent)
         });
     }
     sheet->show();
-    sheet->raise();
-    sheet->activateWindow();
+    WindowRelations::orderFrontAndMakeKey(sheet);
 }
 
 } // namespace
@@ -158,6 +158,8 @@ void WindowRelations::addChildWindow(QWidget *parent, QWidget *child, WindowOrde
         removeChildWindow(old, child);
     Relations &p = registry.of(parent);
     p.children.append(child);
+    if (mode == WindowOrderingMode::below)
+        p.childrenBelow.append(child);
     registry.of(child).parent = parent;
     setTransientParent(child, parent);
     if (mode == WindowOrderingMode::above && child->isVisible())
@@ -172,6 +174,7 @@ void WindowRelations::removeChildWindow(QWidget *parent, QWidget *child)
     if (!p || !c || c->parent != parent)
         return;
     p->children.removeAll(QPointer<QWidget>(child));
+    p->childrenBelow.removeAll(QPointer<QWidget>(child));
     c->parent = nullptr;
     if (!c->sheetParent)
         setTransientParent(child, nullptr);
@@ -258,6 +261,54 @@ QWidget *WindowRelations::sheetParent(const QWidget *sheet)
 {
     const Relations *r = RelationRegistry::shared().find(sheet);
     return r ? r->sheetParent.data() : nullptr;
+}
+
+void WindowRelations::orderDependentsFront(QWidget *window)
+{
+    const Relations *r = window ? RelationRegistry::shared().find(window) : nullptr;
+    if (!r)
+        return;
+    const QList<QPointer<QWidget>> children = r->children;
+    const QList<QPointer<QWidget>> below = r->childrenBelow;
+    for (const QPointer<QWidget> &child : children) {
+        if (!child || !child->isVisible() || below.contains(child))
+            continue;
+        child->raise();
+        orderDependentsFront(child);
+    }
+    if (QWidget *sheet = attachedSheet(window)) {
+        sheet->raise();
+        orderDependentsFront(sheet);
+    }
+}
+
+QWidget *WindowRelations::keyWindowFor(QWidget *window)
+{
+    if (!window)
+        return nullptr;
+    if (QWidget *sheet = attachedSheet(window))
+        return keyWindowFor(sheet);
+    if (const Relations *r = RelationRegistry::shared().find(window)) {
+        for (qsizetype i = r->children.size() - 1; i >= 0; --i) {
+            QWidget *child = r->children.at(i);
+            if (child && child->isVisible() && !r->childrenBelow.contains(r->children.at(i))) {
+                if (QWidget *childKey = keyWindowFor(child); childKey != child)
+                    return childKey;
+            }
+        }
+    }
+    return window;
+}
+
+void WindowRelations::orderFrontAndMakeKey(QWidget *window)
+{
+    if (!window)
+        return;
+    window->raise();
+    orderDependentsFront(window);
+    QWidget *key = keyWindowFor(window);
+    if (key && canBecomeKeyWindow(key))
+        key->activateWindow();
 }
 
 bool WindowRelations::canBecomeKeyWindow(const QWidget *window)

@@ -57,6 +57,17 @@ public:
     /// The window `sheet` is a system sheet of (attached or waiting), or null.
     [[nodiscard]] static QWidget *sheetParent(const QWidget *sheet);
 
+    /// Stacks what hangs on `window` above it again, as a window manager keeps it (without one
+    /// nothing does): its shown child windows ordered above it, then its attached sheet, each
+    /// with what hangs on it in turn.
+    static void orderDependentsFront(QWidget *window);
+    /// The window that takes the keyboard for `window`: a window with an attached sheet hands it
+    /// to the sheet (and that sheet in turn), and so does a window whose shown child window has
+    /// one; else `window` itself.
+    [[nodiscard]] static QWidget *keyWindowFor(QWidget *window);
+    /// Raises `window` with what hangs on it and gives the keyboard to `keyWindowFor(window)`.
+    static void orderFrontAndMakeKey(QWidget *window);
+
     /// Whether a window may become key (active) / main. The package's windows answer for
     /// themselves; other windows may unless they are pop-ups, tool tips or refuse focus.
     [[nodiscard]] static bool canBecomeKeyWindow(const QWidget *window);

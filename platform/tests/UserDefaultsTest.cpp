@@ -8,6 +8,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPoint>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 
 #include <sys/stat.h>
@@ -80,6 +81,20 @@ TEST_F(UserDefaultsTest, KeepsSuitesWhereMacOSDoes)
     EXPECT_EQ(UserDefaults::standardSuiteName(), QStringLiteral("com.example.helper"));
     UserDefaults::setStandardSuiteName(QStringLiteral("com.example.tool"));
     EXPECT_EQ(UserDefaults::standard()->filePath(), preferences(QStringLiteral("com.example.tool.plist")));
+
+    // Each tree its own files: the object of a name follows the root and home it is asked under.
+    QTemporaryDir other;
+    const QString otherHome = other.filePath(QStringLiteral("Users/bob"));
+    QDir().mkpath(otherHome);
+    const UserDefaultsPtr here = UserDefaults::suite(QStringLiteral("com.example.app"));
+    const UserDefaultsPtr hereGroup = UserDefaults::appGroup(QStringLiteral("group.com.example"));
+    SystemRoot::set(other.path(), otherHome);
+    EXPECT_EQ(UserDefaults::suite(QStringLiteral("com.example.app"))->filePath(),
+              otherHome + QStringLiteral("/Library/Preferences/com.example.app.plist"));
+    EXPECT_TRUE(UserDefaults::appGroup(QStringLiteral("group.com.example"))->filePath().startsWith(otherHome + QLatin1Char('/')));
+    SystemRoot::set(m_dir.path(), m_home);
+    EXPECT_EQ(UserDefaults::suite(QStringLiteral("com.example.app")), here);
+    EXPECT_EQ(UserDefaults::appGroup(QStringLiteral("group.com.example")), hereGroup);
 
     // A suite name cannot reach another folder.
     for (const QString &name : purgo::test::hostileNames()) {

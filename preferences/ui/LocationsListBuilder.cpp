@@ -4,24 +4,14 @@
 #include "apps/ScanLocationManager.h"
 #include "leftovers/files/PathsGenerator.h"
 #include "preferences/PreferencesWCLocalizable.h"
+#include "utilities/SystemUtilities.h"
 #include "utilities/WorkspaceIcons.h"
 
 namespace purgo {
 
-LocationPath::LocationPath(QString path, const QString &homeDirectory)
-    : m_icon(WorkspaceIcons::iconForFile(path)), m_name(abbreviatedName(path, homeDirectory)), m_path(std::move(path))
+LocationPath::LocationPath(QString path)
+    : m_icon(WorkspaceIcons::iconForFile(path)), m_name(DisplayPathUtility::convertPath(path)), m_path(std::move(path))
 {
-}
-
-QString LocationPath::abbreviatedName(const QString &path, const QString &homeDirectory)
-{
-    if (homeDirectory.isEmpty() || homeDirectory == QStringLiteral("/") || !path.startsWith(homeDirectory))
-        return path;
-    if (path.size() == homeDirectory.size())
-        return QStringLiteral("~");
-    if (path.at(homeDirectory.size()) == QLatin1Char('/'))
-        return QLatin1Char('~') + path.mid(homeDirectory.size());
-    return path;
 }
 
 LocationsGroup::LocationsGroup(QString title, QList<LocationsItemPtr> children)
@@ -41,11 +31,10 @@ LocationsListBuilder::LocationsListBuilder(std::shared_ptr<ScanLocationManager> 
 QList<LocationsItemPtr> LocationsListBuilder::buildItems() const
 {
     const auto manager = m_manager ? m_manager : ScanLocationManager::shared();
-    const QString home = m_homeDirectory();
     QList<LocationsItemPtr> topLevel;
     QList<LocationsItemPtr> grouped;
     for (const QString &path : manager->getLocations()) {
-        auto item = std::make_shared<LocationPath>(path, home);
+        auto item = std::make_shared<LocationPath>(path);
         switch (manager->sourceForLocation(path)) {
         case ScanLocationSource::defaultPath:
         case ScanLocationSource::user:

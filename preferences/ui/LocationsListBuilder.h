@@ -30,21 +30,18 @@ public:
     virtual void setIsExpanded(bool expanded) = 0;
 };
 
-/// One scan location: the folder's icon, its path as shown (the home folder as "~") and the full
-/// path, which every operation on the folder uses.
+/// One scan location: the folder's icon, its path as shown (`DisplayPathUtility::convertPath`:
+/// "~/…", "/Applications") and the full path, which every operation on the folder uses.
 class LocationPath final : public LocationsItem
 {
 public:
-    /// Takes the folder's icon now; `homeDirectory` is the folder shown as "~".
-    LocationPath(QString path, const QString &homeDirectory);
+    /// Takes the folder's icon now.
+    explicit LocationPath(QString path);
 
     [[nodiscard]] QImage icon() const override { return m_icon; }
     [[nodiscard]] QString name() const override { return m_name; }
     [[nodiscard]] const QString &path() const { return m_path; }
 
-    /// `path` with a leading `homeDirectory` written as "~": only the whole home folder, alone or
-    /// followed by "/" ("/Users/anna/Apps" stays as it is under the home "/Users/ann").
-    [[nodiscard]] static QString abbreviatedName(const QString &path, const QString &homeDirectory);
 
 private:
     QImage m_icon;

@@ -259,6 +259,35 @@ TEST_F(PromoManagerTest, TheToolsWindowsVariantAndItsDueFlagOfTheRun)
     EXPECT_FALSE(defaults.isKovalaCanBeShownButWillNotAutomaticallyThisTime(5)) << "due once in this run: no for the rest of it";
 }
 
+TEST_F(PromoManagerTest, TheToolsWindowDoesNotShowItselfWithoutAPage)
+{
+    class CountingDialog final : public KovalaDialog
+    {
+    public:
+        void setDelegate(std::weak_ptr<KovalaDialogWCDelegate>) override {}
+        void setHandlerIdentifier(const QString &) override {}
+        void setIgnoreUpdateOnWindowLoad(bool) override {}
+        void loadWindow() override {}
+        void pleaseShowWindow() override {}
+        void pleaseShowWindowAutomatically() override { ++automatic; }
+        int automatic = 0;
+    };
+    const auto dialog = std::make_shared<CountingDialog>();
+    PromoManager::Windows windows;
+    windows.kovalaDialog = [dialog] { return dialog; };
+    PromoManager::setWindows(windows);
+    PromoDefaults::setAutoshowGateForTesting([] { return true; });
+    const auto manager = recordingManager();
+    manager->initDownloaders();
+    ASSERT_TRUE(manager->getKovalaDownloader());
+    // Offline: no page was ever downloaded, and none is built in.
+    ASSERT_FALSE(manager->getKovalaDownloader()->buildContentData());
+    manager->showToolsWindowAutomaticallyIfNeeded();
+    EXPECT_EQ(dialog->automatic, 0) << "an empty tools window opened by itself";
+    EXPECT_TRUE(PromoDefaults().isNeedShowKovalaDialogAutomaticallyWithVersion(0)) << "its turn is kept for a page";
+    PromoManager::setWindows({});
+}
+
 TEST_F(PromoManagerTest, TheSupportEmailAsTheMailProgramGetsIt)
 {
     const auto manager = recordingManager();

@@ -1,6 +1,7 @@
 #include "promotion/ui/PromoWindows.h"
 
 #include "app/details/DraggableWKWebView.h"
+#include "packages/cocoa/CustomControlsWindow.h"
 #include "packages/cocoa/Screens.h"
 #include "packages/cocoa/WindowPlacement.h"
 #include "platform/UserDefaults.h"
@@ -9,6 +10,8 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
 
 namespace purgo {
 
@@ -42,13 +45,22 @@ void HTMLControllerHandlerImp::setCloseBlock(VOVevezEreziviHTMLControllerHandler
 
 // ---- PromoPageWindowController
 
-/// The window of a promotion page: tells its controller before it closes.
-class PromoPageWindow final : public Window
+/// The window of a promotion page: a title strip of its own, with the window's close and
+/// minimise buttons and its title, over the page (a window system may draw no frame at all, and
+/// the page may offer no close link of its own); tells its controller before it closes.
+class PromoPageWindow final : public WindowWithCustomControls
 {
 public:
+    static constexpr int TitleBarHeight = 28;
+
     explicit PromoPageWindow(const QRect &frame)
-        : Window(frame, WindowStyleMask::titled | WindowStyleMask::closable)
+        : WindowWithCustomControls(frame, WindowStyleMask::titled | WindowStyleMask::closable | WindowStyleMask::miniaturizable)
     {
+        // The strip and the page cover the whole window: nothing of it is see-through.
+        setOpaque(true);
+        setBackgroundColor(DynamicColor(QColor(0xF2, 0xF4, 0xF7), QColor(0x2B, 0x2D, 0x31)));
+        setControlsLeading(10);
+        setControlsTop(8);
     }
     std::function<void()> onClose;
 
@@ -75,13 +87,25 @@ void PromoPageWindowController::loadWindow()
     if (window())
         return;
     auto *promoWindow = new PromoPageWindow(QRect(QPoint(0, 0), m_defaultSize));
-    // A frame of the window system, so the window can always be closed (the page may offer no
-    // close link of its own).
-    promoWindow->setWindowTitle(PromoManager::getAppName().value_or(QString()));
+    const QString title = PromoManager::getAppName().value_or(QString());
+    promoWindow->setWindowTitle(title);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *titleLabel = new QLabel(title, content);
+    titleLabel->setObjectName(QStringLiteral("PromoPageWindowTitle"));
+    titleLabel->setAlignment(Qt::AlignCenter);
+    titleLabel->setFixedHeight(PromoPageWindow::TitleBarHeight);
+    QFont font = titleLabel->font();
+    font.setBold(true);
+    titleLabel->setFont(font);
+    column->addWidget(titleLabel);
     WebPageView *view = makeDraggableWKWebView();
     view->setFrameShape(QFrame::NoFrame);
-    promoWindow->setContentView(view);
-    promoWindow->resize(m_defaultSize);
+    column->addWidget(view, 1);
+    promoWindow->setContentView(content);
+    promoWindow->resize(m_defaultSize + QSize(0, PromoPageWindow::TitleBarHeight));
     m_webView = view;
     m_handler.attach(*view);
     m_handler.setCloseBlock([guarded = QPointer<QWidget>(promoWindow)] {
@@ -102,8 +126,9 @@ void PromoPageWindowController::reloadPage(const std::optional<HTMLContentData> 
     loadWindow();
     if (!m_webView)
         return;
+    // The page keeps its own size; the title strip comes on top of it.
     if (content && content->contentSize.isValid() && !content->contentSize.isEmpty())
-        window()->resize(content->contentSize.toSize());
+        window()->resize(content->contentSize.toSize() + QSize(0, PromoPageWindow::TitleBarHeight));
     if (content && content->htmlURL && content->htmlURL->isLocalFile()
         && QFileInfo(content->htmlURL->toLocalFile()).isFile()) {
         m_webView->load(*content->htmlURL);

@@ -80,8 +80,21 @@ QSet<QString> MultyStepRemover::removeFromVolumes()
 
 void MultyStepRemover::stop()
 {
+    if (!canStop())
+        return;
+    m_stopRequested = true;
     if (m_unifiedRemover)
         m_unifiedRemover->stop();
+}
+
+bool MultyStepRemover::canStop() const
+{
+    return !m_stopRequested && !m_finished && (!m_unifiedRemover || m_unifiedRemover->hasItemsLeftToHandOut());
+}
+
+bool MultyStepRemover::wasStopped() const
+{
+    return m_stoppedBeforeFiles || (m_unifiedRemover && m_unifiedRemover->wasStoppedEarly());
 }
 
 void MultyStepRemover::startUsing(const std::shared_ptr<MultyStepRemoverData> &data, std::function<void()> completion)
@@ -280,6 +293,13 @@ void MultyStepRemover::stageFileRemoval()
         stageDockIcons();
         return;
     }
+    if (m_stopRequested) {
+        // Stopped before the first file: nothing of the run is removed.
+        m_stoppedBeforeFiles = !m_data->unifiedRemoverItems.value_or(QList<UnifiedRemoveItemPtr>{}).isEmpty()
+                               || !m_data->unifiedDockItems.value_or(QList<UnifiedRemoveDocIconItemPtr>{}).isEmpty();
+        startSecondChain();
+        return;
+    }
     m_unifiedRemover = UnifiedRemover::initWithPermanentlyFlag(m_data->unifiedRemoverUsePermanentRemoveForFiles);
     m_unifiedRemover->setWindowForFinderAlert(m_data->windowForFinderAlert);
     std::weak_ptr<MultyStepRemover> weak = weak_from_this();
@@ -295,7 +315,8 @@ void MultyStepRemover::stageFileRemoval()
 
 void MultyStepRemover::stageDockIcons()
 {
-    if (!m_dockItemsRemover->hasDockItems()) {
+    // A stop during the file removal keeps the Dock icons too.
+    if (!m_dockItemsRemover->hasDockItems() || wasStopped()) {
         startSecondChain();
         return;
     }
@@ -313,7 +334,7 @@ void MultyStepRemover::startSecondChain()
     secondChain
         ->add([weak](auto next) {
             const auto alive = weak.lock();
-            if (!alive || !alive->m_data) {
+            if (!alive || !alive->m_data || alive->wasStopped()) {
                 next();
                 return;
             }
@@ -343,6 +364,7 @@ void MultyStepRemover::startSecondChain()
 
 void MultyStepRemover::finish()
 {
+    m_finished = true;
     QList<UnifiedRemoveErrorInfoPtr> notRemoved;
     if (m_unifiedRemover) {
         if (const auto fileInfo = m_unifiedRemover->getNotRemovedInfo())

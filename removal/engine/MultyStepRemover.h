@@ -40,8 +40,16 @@ public:
     [[nodiscard]] static std::shared_ptr<MultyStepRemover> make(platform::ClockPtr clock = {});
 
     void startUsing(const std::shared_ptr<MultyStepRemoverData> &data, std::function<void()> completion);
-    /// Asks the file remover to stop; before it exists the run goes on.
+    /// Asks the run to remove nothing more. Before the file removal has begun, the run goes on
+    /// to its end without removing any item, Dock icon or folder left empty; during it, the file
+    /// remover hands out no further item (the one under way finishes). Main thread.
     void stop();
+    /// Whether a stop now would still keep something from being removed: the run has not
+    /// finished and its file remover has items it has not handed out yet.
+    [[nodiscard]] bool canStop() const;
+    /// Whether a stop kept items of the run from being removed (they are in no error record:
+    /// they were never tried).
+    [[nodiscard]] bool wasStopped() const;
 
     [[nodiscard]] const std::optional<QString> &context() const { return m_context; }
     void setContext(const std::optional<QString> &context) { m_context = context; }
@@ -92,6 +100,10 @@ private:
     const platform::ClockPtr m_clock;
     std::optional<QString> m_context;
     bool m_used = false;
+    bool m_stopRequested = false;
+    bool m_finished = false;
+    /// The run ended before the file removal began, by a stop, while it had items to remove.
+    bool m_stoppedBeforeFiles = false;
     std::shared_ptr<MultyStepRemoverData> m_data;
     std::function<void()> m_completion;
     std::shared_ptr<CompoundBashScript> m_compoundBashScriptBeforeRemove = std::make_shared<CompoundBashScript>();

@@ -229,6 +229,8 @@ public:
 
     [[nodiscard]] const AppDependencyItemInterfacePtr &item() const { return m_item; }
     [[nodiscard]] const QString &cachedPath() const { return m_cachedPath; }
+    /// The kind of the item (`AppDependencyItem::Kind`: 0 a file, 1 a Dock icon, 2 a login item).
+    [[nodiscard]] std::int32_t cachedDepItemType() const { return m_cachedDepItemType; }
     [[nodiscard]] std::optional<QString> expandStateCacheKey() const override
     {
         return m_cachedPath.isEmpty() ? std::nullopt : std::optional<QString>(m_cachedPath);

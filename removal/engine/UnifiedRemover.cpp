@@ -112,8 +112,14 @@ void UnifiedRemover::removeNextItem()
             return;
         }
         ++m_nCurrentRemoveItemIndex;
-        if (m_bRemoveCanceled || m_nCurrentRemoveItemIndex >= m_arrItemsForRemove->size())
+        if (m_bRemoveCanceled || m_nCurrentRemoveItemIndex >= m_arrItemsForRemove->size()) {
+            if (m_nCurrentRemoveItemIndex < m_arrItemsForRemove->size())
+                m_stoppedEarly = true;
+            m_allHandedOut = true;
             break;
+        }
+        if (m_nCurrentRemoveItemIndex + 1 == m_arrItemsForRemove->size())
+            m_allHandedOut = true; // a stop from now on keeps nothing from being removed
         const UnifiedRemoveItemPtr item = m_arrItemsForRemove->at(m_nCurrentRemoveItemIndex);
         const auto self = shared_from_this();
         // One chain: every item goes to the one remove queue, after the previous one answered.

@@ -47,7 +47,13 @@ public:
                      const std::optional<QString> &createdDockBarBackup,
                      const std::weak_ptr<UnifiedRemoverProgressListener> &listener, std::function<void()> completion);
     /// Hands out no further item; the item under way finishes and the run ends as usual.
+    /// Any thread.
     void stop();
+    /// Whether the run has items it has not handed out yet (none once stopped): what a stop
+    /// now would keep from being removed. Any thread.
+    [[nodiscard]] bool hasItemsLeftToHandOut() const { return !m_bRemoveCanceled && !m_allHandedOut; }
+    /// Whether a stop kept items of the run from being handed out.
+    [[nodiscard]] bool wasStoppedEarly() const { return m_stoppedEarly; }
 
     /// The records of the items that stayed, once the run is over; nothing before.
     [[nodiscard]] std::optional<QList<UnifiedRemoveErrorInfoPtr>> getNotRemovedInfo() const;
@@ -94,6 +100,8 @@ private:
     const int m_nCountOfRemoveQueues = 1;
     int m_nCountOfRemoveQueuesThatFinishWork = 0;
     std::atomic<bool> m_bRemoveCanceled = false;
+    std::atomic<bool> m_allHandedOut = false; // the last item has been handed out
+    std::atomic<bool> m_stoppedEarly = false; // the run ended by a stop with items never handed out
     /// Items handed out by one task of the working queue before the next task continues.
     static constexpr int ItemsPerWorkingTask = 256;
     struct InlineAnswer

@@ -51,6 +51,9 @@ public:
     [[nodiscard]] virtual bool isPossibleToRemove() const = 0;
     virtual void removeWithMainWindow(const std::shared_ptr<AlertSheetHost> &window, bool forcePermanent) = 0;
     virtual void stopOperations() = 0;
+    /// Whether a stop now would still keep something from being done: the run is under way and
+    /// has items it has not begun. Stop is offered only while this holds.
+    [[nodiscard]] virtual bool canStopOperations() const = 0;
     [[nodiscard]] virtual bool isProcessing() const = 0;
     [[nodiscard]] virtual bool isAlreadyUseRemove() const = 0;
     virtual void setIsAlreadyUseRemove(bool used) = 0;

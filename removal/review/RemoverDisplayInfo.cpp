@@ -35,6 +35,8 @@ public:
         m_remover->startUsing(data, std::move(completion));
     }
     void stop() override { m_remover->stop(); }
+    bool canStop() const override { return m_remover->canStop(); }
+    bool wasStopped() const override { return m_remover->wasStopped(); }
     std::optional<QList<UnifiedRemoveErrorInfoPtr>> notRemovedInfo() const override { return m_remover->notRemovedInfo(); }
     QSet<QString> removeFromVolumes() override { return m_remover->removeFromVolumes(); }
 
@@ -325,10 +327,8 @@ bool RemoverDisplayInfo::wasStoppedLastTry() const
 
 void RemoverDisplayInfo::stopOperations()
 {
-    if (!m_remover)
-        return;
-    m_bLastTryRemoveStoped = true;
-    m_remover->stop();
+    if (canStopOperations())
+        m_remover->stop();
 }
 
 qint64 RemoverDisplayInfo::calculateTotalCountForItems(const QList<RemoveDisplayItemPtr> &items, bool includedAlreadyDeleted)
@@ -679,6 +679,9 @@ void RemoverDisplayInfo::onUnifiedRemoverDidFinish()
     if (!m_remover)
         return;
     m_sudoersFileHasIssue = false;
+    // Stopped only when the stop kept something from being removed: a stop that came after the
+    // last item changed nothing, and the run's outcome stands as it is.
+    m_bLastTryRemoveStoped = m_remover->wasStopped();
     const std::optional<QList<UnifiedRemoveErrorInfoPtr>> notRemoved = m_remover->notRemovedInfo();
     m_removeFromVolumes = m_remover->removeFromVolumes();
     if (notRemoved) {

@@ -31,6 +31,10 @@ public:
     /// `completion` runs once on the main thread when the run ended.
     virtual void startUsing(const std::shared_ptr<MultyStepRemoverData> &data, std::function<void()> completion) = 0;
     virtual void stop() = 0;
+    /// Whether a stop now would still keep items from being removed.
+    [[nodiscard]] virtual bool canStop() const = 0;
+    /// Whether a stop kept items of the run from being removed.
+    [[nodiscard]] virtual bool wasStopped() const = 0;
     [[nodiscard]] virtual std::optional<QList<UnifiedRemoveErrorInfoPtr>> notRemovedInfo() const = 0;
     [[nodiscard]] virtual QSet<QString> removeFromVolumes() = 0;
 };
@@ -119,6 +123,7 @@ public:
     [[nodiscard]] bool isPossibleToRemove() const override;
     void removeWithMainWindow(const std::shared_ptr<AlertSheetHost> &window, bool forcePermanent) override;
     void stopOperations() override;
+    [[nodiscard]] bool canStopOperations() const override { return m_remover && m_remover->canStop(); }
     [[nodiscard]] bool isProcessing() const override { return m_remover != nullptr; }
     [[nodiscard]] bool isAlreadyUseRemove() const override { return m_bIsAlreadyUseRemove; }
     void setIsAlreadyUseRemove(bool used) override { m_bIsAlreadyUseRemove = used; }

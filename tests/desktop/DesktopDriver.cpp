@@ -28,6 +28,8 @@
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
 
+#include "XServer.h"
+
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -271,6 +273,8 @@ public:
                 note(QStringLiteral("(not checked) ") + message);
         };
         pause(400); // the last frame reaches the server
+        if (strict)
+            checkShownPaths(program, picture);
         QScreen *screen = QGuiApplication::primaryScreen();
         const QImage shot = screen->grabWindow(0).toImage();
         const QString file = QDir(m_out).filePath(picture + QStringLiteral(".png"));
@@ -292,6 +296,7 @@ public:
                 fail(QStringLiteral("%1 is a uniform %2 box (%3 % of it)")
                          .arg(label, grey < 12 ? QStringLiteral("black") : QStringLiteral("white"))
                          .arg(qRound(share * 100)));
+            checkSeeThroughCorners(report, window, shot, label, fail);
             if (const int bars = window.value(QStringLiteral("menuBars")).toInt(); bars > 1
                 || (bars == 1 && window.value(QStringLiteral("class")).toString() != m_mainClass))
                 fail(QStringLiteral("%1 draws a menu bar of its own").arg(label));
@@ -331,6 +336,47 @@ public:
                     reported.insert(text);
                     fail(text);
                 }
+            }
+        }
+    }
+
+    /// A window over the main one whose see-through corners show black: without a compositor
+    /// its clear pixels must show what lies beneath (the main window), never black.
+    void checkSeeThroughCorners(const QJsonObject &report, const QJsonObject &window, const QImage &shot, const QString &label,
+                                const std::function<void(const QString &)> &fail) const
+    {
+        QRect main;
+        for (const QJsonValue &value : windowsOf(report))
+            if (value.toObject().value(QStringLiteral("class")).toString() == m_mainClass)
+                main = rectOf(value.toObject().value(QStringLiteral("geometry")));
+        const QRect frame = rectOf(window.value(QStringLiteral("geometry")));
+        if (main.isEmpty() || window.value(QStringLiteral("class")).toString() == m_mainClass
+            || !main.adjusted(4, 4, -4, -4).contains(frame) || window.value(QStringLiteral("popup")).toBool())
+            return;
+        for (const QPoint corner : {frame.topLeft() + QPoint(2, 2), frame.topRight() + QPoint(-2, 2), frame.bottomLeft() + QPoint(2, -2),
+                                    frame.bottomRight() + QPoint(-2, -2)}) {
+            if (shot.rect().contains(corner) && qGray(shot.pixel(corner)) < 12) {
+                fail(QStringLiteral("%1 shows black at its corner %2,%3 where it is see-through").arg(label).arg(corner.x()).arg(corner.y()));
+                return;
+            }
+        }
+    }
+
+    /// Every text the program shows reads as a user reads a path: never with the folder this
+    /// machine keeps the tree in, never an internal key ("#:…").
+    void checkShownPaths(Program &program, const QString &picture)
+    {
+        for (const QJsonValue &value : program.ask(QStringLiteral("texts")).value(QStringLiteral("texts")).toArray()) {
+            const QString text = value.toObject().value(QStringLiteral("text")).toString();
+            const bool rooted = !m_root.isEmpty() && text.contains(m_root);
+            const bool internal = text.contains(QLatin1String("#:"));
+            const bool homeByName = text.contains(QLatin1String("demo/Library"));
+            if ((rooted || internal || homeByName) && !reported.contains(text)) {
+                reported.insert(text);
+                ::fail(QStringLiteral("%1 (%2) shows \"%3\" as a path (%4)")
+                           .arg(program.name(), picture, text,
+                                rooted ? QStringLiteral("where this machine keeps the tree")
+                                       : internal ? QStringLiteral("an internal key") : QStringLiteral("the home folder by the user's name")));
             }
         }
     }
@@ -544,6 +590,242 @@ bool checkHandedReview(Driver &driver, Program &review, const QString &failure, 
     return true;
 }
 
+
+// ---- steps that look at the X server itself (no window manager and no compositor run here)
+
+purgo::desktop::XServer &xServer()
+{
+    static purgo::desktop::XServer server;
+    return server;
+}
+
+/// The window of `report` that is modal (an alert, a sheet), or an empty object.
+QJsonObject modalWindowOf(const QJsonObject &report)
+{
+    for (const QJsonValue &value : windowsOf(report))
+        if (value.toObject().value(QStringLiteral("modal")).toBool() && !value.toObject().value(QStringLiteral("popup")).toBool())
+            return value.toObject();
+    return {};
+}
+
+/// The alert `report` shows is stacked above every other window of the program, has the
+/// keyboard, and is what a click at its middle reaches, as the X server has it.
+bool checkAlertAboveAndKeyed(Program &program, const QJsonObject &report, const QString &what)
+{
+    purgo::desktop::XServer &x = xServer();
+    if (!x.isValid())
+        return true;
+    const QJsonObject alert = modalWindowOf(report);
+    const quint32 id = quint32(alert.value(QStringLiteral("winId")).toInteger());
+    if (alert.isEmpty() || id == 0) {
+        fail(QStringLiteral("%1: %2 shows no alert").arg(program.name(), what));
+        return false;
+    }
+    const QList<quint32> stack = x.stacking();
+    bool ok = true;
+    for (const QJsonValue &value : windowsOf(report)) {
+        const quint32 other = quint32(value.toObject().value(QStringLiteral("winId")).toInteger());
+        if (other != 0 && other != id && stack.indexOf(other) > stack.indexOf(id)) {
+            fail(QStringLiteral("%1: %2 lies beneath %3").arg(program.name(), what, value.toObject().value(QStringLiteral("class")).toString()));
+            ok = false;
+        }
+    }
+    if (x.focus() != id) {
+        fail(QStringLiteral("%1: %2 does not have the keyboard").arg(program.name(), what));
+        ok = false;
+    }
+    if (const QRect frame = rectOf(alert.value(QStringLiteral("geometry"))); x.windowAt(frame.center()) != id) {
+        fail(QStringLiteral("%1: a click on %2 reaches another window").arg(program.name(), what));
+        ok = false;
+    }
+    note(QStringLiteral("%1: %2 is above its backdrop with the keyboard%3").arg(program.name(), what, ok ? QString() : QStringLiteral(" (not)")));
+    return ok;
+}
+
+/// Once a side window has closed, the keyboard is at the main window again.
+void checkKeyboardBackAtTheMainWindow(Program &program, const QString &mainClass, const QString &closed)
+{
+    purgo::desktop::XServer &x = xServer();
+    if (!x.isValid())
+        return;
+    quint32 main = 0;
+    QDeadlineTimer until(3000);
+    while (!until.hasExpired()) {
+        for (const QJsonValue &value : windowsOf(program.ask(QStringLiteral("report"))))
+            if (value.toObject().value(QStringLiteral("class")).toString() == mainClass)
+                main = quint32(value.toObject().value(QStringLiteral("winId")).toInteger());
+        if (main != 0 && x.focus() == main)
+            return;
+        pause(200);
+    }
+    fail(QStringLiteral("%1: after \"%2\" closed the keyboard is not at the main window").arg(program.name(), closed));
+}
+
+/// Waits until `program` shows a text starting with `prefix`; that text, or empty.
+QJsonObject textStartingWith(Program &program, const QString &prefix, int timeoutMs)
+{
+    QDeadlineTimer until(timeoutMs);
+    while (!until.hasExpired()) {
+        for (const QJsonValue &value : program.ask(QStringLiteral("texts")).value(QStringLiteral("texts")).toArray())
+            if (value.toObject().value(QStringLiteral("text")).toString().startsWith(prefix))
+                return value.toObject();
+        pause(200);
+    }
+    return {};
+}
+
+/// The Removal History's session put back: its files come back, Escape (a key typed where the
+/// keyboard is) closes the history, the rescan question comes above its backdrop with the
+/// keyboard, Return answers it, the list is scanned again and shows the application, and its
+/// Dock tile is back.
+void restoreThroughTheHistory(Driver &driver, Program &purgo, const QString &root, const QString &application)
+{
+    const QString dockFile = root + QStringLiteral("/Users/demo/Library/Preferences/com.apple.dock.plist");
+    const auto dockHolds = [&] {
+        QFile dock(dockFile);
+        return dock.open(QIODevice::ReadOnly) && dock.readAll().contains((application + QStringLiteral(".app")).toUtf8());
+    };
+    const QJsonObject session = textStartingWith(purgo, QStringLiteral("Removed at"), 5000);
+    if (session.isEmpty()) {
+        fail(QStringLiteral("Purgo: the Removal History shows no session to restore"));
+        return;
+    }
+    // The session's box, before its title.
+    const QRect title = rectOf(session.value(QStringLiteral("rect")));
+    purgo.ask(QStringLiteral("clickAt"), QStringLiteral("%1 %2").arg(title.left() - 14).arg(title.center().y()));
+    pause(500);
+    if (!purgo.ask(QStringLiteral("press"), QStringLiteral("Restore")).value(QStringLiteral("triggered")).toBool()) {
+        fail(QStringLiteral("Purgo: the ticked session gives no Restore to press"));
+        return;
+    }
+    pause(4000); // the files go back
+    driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-restore-done"));
+    const QStringList before = classesOf(purgo.ask(QStringLiteral("report")));
+    if (!xServer().typeKey(purgo::desktop::XServer::Escape)) {
+        fail(QStringLiteral("Purgo: no window has the keyboard in the Removal History"));
+        return;
+    }
+    const QJsonObject question = purgo.waitFor([](const QJsonObject &r) { return !modalWindowOf(r).isEmpty(); }, 8000);
+    if (question.isEmpty()) {
+        fail(QStringLiteral("Purgo: Escape did not close the Removal History, or no rescan question followed the restore"));
+        return;
+    }
+    pause(1000);
+    const QJsonObject asking = purgo.ask(QStringLiteral("report"));
+    checkAlertAboveAndKeyed(purgo, asking, QStringLiteral("the question after the restore"));
+    driver.check(purgo, asking, QStringLiteral("purgo-restore-question"));
+    xServer().typeKey(purgo::desktop::XServer::Return);
+    if (purgo.waitFor([](const QJsonObject &r) { return modalWindowOf(r).isEmpty(); }, 5000).isEmpty()) {
+        fail(QStringLiteral("Purgo: Return did not answer the question after the restore"));
+        return;
+    }
+    if (!waitForText(purgo, application, 60000))
+        fail(QStringLiteral("Purgo: the list does not show %1 again after the restore").arg(application));
+    pause(1500);
+    driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-restore-rescanned"));
+    QDeadlineTimer dock(10000);
+    while (!dockHolds() && !dock.hasExpired())
+        pause(250);
+    if (!dockHolds())
+        fail(QStringLiteral("Purgo: the Dock holds no tile of %1 after the restore").arg(application));
+    Q_UNUSED(before)
+}
+
+/// The move from Remove: a copy outside the Applications folder offers the move when Remove is
+/// pressed in a review; once moved, the moved copy runs from the tree's Applications folder
+/// with its window, and the old copy has quit.
+void moveToApplicationsFromRemove(Driver &driver, const QString &build, const QString &root, const QString &installed,
+                                  const QString &probe, const QProcessEnvironment &environment, const QString &temporary)
+{
+    // The copy a user runs from the Downloads folder; no copy is installed yet.
+    const QString downloads = root + QStringLiteral("/Users/demo/Downloads");
+    QDir().mkpath(downloads);
+    QDir(installed).removeRecursively();
+    QProcess copy;
+    copy.start(QStringLiteral("cp"), {QStringLiteral("-a"), build + QStringLiteral("/Purgo.app"), downloads + QStringLiteral("/Purgo.app")});
+    if (!copy.waitForFinished(60000) || copy.exitCode() != 0) {
+        fail(QStringLiteral("Purgo could not be copied into the demo tree's Downloads folder"));
+        return;
+    }
+    auto old = std::make_unique<Program>(QStringLiteral("Purgo"), downloads + QStringLiteral("/Purgo.app/Contents/MacOS/Purgo"), probe,
+                                         environment, temporary + QStringLiteral("/purgo-move.log"));
+    if (old->waitFor([](const QJsonObject &r) { return !windowsOf(r).isEmpty(); }, 30000).isEmpty()) {
+        fail(QStringLiteral("Purgo in the Downloads folder showed no window"));
+        return;
+    }
+    pause(3000); // the first scan, and the offer it brings
+    old->ask(QStringLiteral("press"), QStringLiteral("Later"));
+    pause(1000);
+    driver.m_mainClass = mainClassOf(old->ask(QStringLiteral("report")));
+    // An application the tree still holds, picked in the list.
+    QString picked;
+    for (const QString &bundle : QDir(root + QStringLiteral("/Applications")).entryList({QStringLiteral("*.app")}, QDir::Dirs, QDir::Name))
+        if (old->ask(QStringLiteral("clickText"), QFileInfo(bundle).completeBaseName()).value(QStringLiteral("triggered")).toBool()) {
+            picked = QFileInfo(bundle).completeBaseName();
+            break;
+        }
+    if (picked.isEmpty()) {
+        fail(QStringLiteral("Purgo in the Downloads folder lists none of the tree's applications"));
+        return;
+    }
+    pause(1500);
+    if (!driver.visit(*old, QStringLiteral("press"), QStringLiteral("Uninstall"), QStringLiteral("purgo-move-review")))
+        return;
+    if (!old->ask(QStringLiteral("clickText"), QStringLiteral("Remove")).value(QStringLiteral("triggered")).toBool()) {
+        fail(QStringLiteral("Purgo: the review in the Downloads folder shows no Remove"));
+        return;
+    }
+    const QJsonObject offer = old->waitFor([](const QJsonObject &r) { return !modalWindowOf(r).isEmpty(); }, 10000);
+    if (offer.isEmpty()) {
+        fail(QStringLiteral("Purgo: Remove outside the Applications folder offered no move"));
+        return;
+    }
+    pause(1000);
+    const QJsonObject offering = old->ask(QStringLiteral("report"));
+    checkAlertAboveAndKeyed(*old, offering, QStringLiteral("the offer to move from Remove"));
+    driver.check(*old, offering, QStringLiteral("purgo-move-offer"));
+    if (!old->ask(QStringLiteral("press"), QStringLiteral("Move to the Applications folder")).value(QStringLiteral("triggered")).toBool()) {
+        fail(QStringLiteral("Purgo: the offer shows no \"Move to the Applications folder\""));
+        return;
+    }
+    QDeadlineTimer quit(30000);
+    while (old->running() && !quit.hasExpired())
+        pause(250);
+    if (old->running())
+        fail(QStringLiteral("Purgo: the copy in the Downloads folder still runs 30 s after it moved to the Applications folder"));
+    Program moved(QStringLiteral("Purgo"), probe);
+    const QJsonObject shown = moved.waitFor([](const QJsonObject &r) { return !windowsOf(r).isEmpty(); }, 30000);
+    if (shown.isEmpty()) {
+        fail(QStringLiteral("Purgo: no moved copy shows a window after the move"));
+        return;
+    }
+    const QString executable = QFileInfo(QStringLiteral("/proc/%1/exe").arg(shown.value(QStringLiteral("pid")).toInteger())).canonicalFilePath();
+    if (!executable.startsWith(QFileInfo(installed).canonicalFilePath() + u'/'))
+        fail(QStringLiteral("Purgo: the copy that runs after the move is %1, not the moved one").arg(executable));
+    note(QStringLiteral("Purgo: the moved copy runs from %1").arg(executable));
+    pause(3000);
+    const QJsonObject now = moved.ask(QStringLiteral("report"));
+    driver.m_mainClass = mainClassOf(now);
+    driver.check(moved, now, QStringLiteral("purgo-moved"));
+}
+
+/// The launch as the list shows it: the moment every row on screen shows its size (the
+/// program says so on its error output), and its picture.
+void sizesOnScreen(Driver &driver, Program &purgo, const QString &log, qint64 startedMs, QElapsedTimer &clock)
+{
+    QDeadlineTimer until(30000);
+    while (!until.hasExpired()) {
+        QFile file(log);
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains("every row on screen shows its size")) {
+            note(QStringLiteral("Purgo: every row on screen shows its size %1 ms after the start").arg(clock.elapsed() - startedMs));
+            driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-sizes-on-screen"), false);
+            return;
+        }
+        pause(20);
+    }
+    fail(QStringLiteral("Purgo: the list never showed every row on screen with its size"));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -619,8 +901,11 @@ int main(int argc, char *argv[])
         } else {
             pause(3000); // the first scan
             report = purgo.ask(QStringLiteral("report"));
-            // Without a compositor the transparent backdrop of the start-up sheet shows black.
-            driver.check(purgo, report, QStringLiteral("purgo-start"), false);
+            // The offer to move comes as a sheet: above its stage, with the keyboard, and the
+            // stage shows the main window beneath it, never black (no compositor runs here).
+            driver.m_mainClass = mainClassOf(report);
+            checkAlertAboveAndKeyed(purgo, report, QStringLiteral("the offer to move to the Applications folder"));
+            driver.check(purgo, report, QStringLiteral("purgo-start"));
             // The program runs outside an Applications folder: it offers to move there once.
             if (purgo.ask(QStringLiteral("press"), QStringLiteral("Later")).value(QStringLiteral("triggered")).toBool())
                 pause(1000);
@@ -694,6 +979,7 @@ int main(int argc, char *argv[])
                 if (entry == u"Settings…")
                     visitSettingsTabs(driver, purgo);
                 closeOthers();
+                checkKeyboardBackAtTheMainWindow(purgo, driver.m_mainClass, entry);
             }
             // Every screen and window was open once, the Removal History among them.
             quitAndCheck(purgo, QStringLiteral("Quit Purgo"));
@@ -816,12 +1102,19 @@ int main(int argc, char *argv[])
         // companions left), Uninstall, Remove; then the result, its details and the Removal
         // History with the session it wrote.
         {
-            Program purgo(QStringLiteral("Purgo"), installed + QStringLiteral("/Contents/MacOS/Purgo"), probe, environment,
+            // This start, as a user's (no offer covers the list), tells when every row on screen
+            // shows its size.
+            QProcessEnvironment sized = environment;
+            sized.insert(QStringLiteral("PURGO_REPORT_SIZED_LIST"), QStringLiteral("1"));
+            QElapsedTimer startClock;
+            startClock.start();
+            Program purgo(QStringLiteral("Purgo"), installed + QStringLiteral("/Contents/MacOS/Purgo"), probe, sized,
                           temporary.filePath(QStringLiteral("purgo-removal.log")));
             QJsonObject report = purgo.waitFor([](const QJsonObject &r) { return !windowsOf(r).isEmpty(); }, 30000);
             if (report.isEmpty()) {
                 fail(QStringLiteral("Purgo installed in the demo tree showed no window"));
             } else {
+                sizesOnScreen(driver, purgo, temporary.filePath(QStringLiteral("purgo-removal.log")), 0, startClock);
                 pause(3000); // the first scan
                 const QJsonObject startReport = purgo.ask(QStringLiteral("report"));
                 const QJsonArray started = windowsOf(startReport);
@@ -857,6 +1150,7 @@ int main(int argc, char *argv[])
                     } else {
                         pause(1500); // the history is read
                         driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-removal-history-session"));
+                        restoreThroughTheHistory(driver, purgo, root, QStringLiteral("Calendar Sync"));
                         closeAllButMain(purgo, driver.m_mainClass);
                         quitAndCheck(purgo, QStringLiteral("Quit Purgo"));
                     }
@@ -864,6 +1158,9 @@ int main(int argc, char *argv[])
             }
         }
     }
+
+    if (isInstalled)
+        moveToApplicationsFromRemove(driver, build, root, installed, probe, environment, temporary.path());
 
     driver.cutTexts.removeDuplicates();
     driver.elidedTexts.removeDuplicates();
@@ -887,6 +1184,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%lld failure(s); pictures in %s\n", qlonglong(failures.size()), qPrintable(out));
         return 1;
     }
+    note(QStringLiteral("a compositor runs: %1").arg(xServer().isValid() && xServer().compositing() ? QStringLiteral("yes") : QStringLiteral("no")));
     note(QStringLiteral("every window painted, every text fits; pictures in %1").arg(out));
     return 0;
 }

@@ -4,12 +4,15 @@
 #include "apps/list/AppsList.h"
 #include "apps/list/AppsListManager.h"
 #include "apps/protocols/AppsContainer.h"
+#include "kb/core/KnowledgeBase.h"
 #include "leftovers/engine/AppDependenciesList.h"
 #include "leftovers/engine/AppDependencyItem.h"
+#include "leftovers/files/FileItemData.h"
 #include "leftovers/files/internal/DirectoryReader.h"
 #include "leftovers/separation/DependenciesTreeSeparator.h"
 #include "leftovers/separation/SupportReport.h"
 #include "platform/Bundle.h"
+#include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SystemRoot.h"
 #include "promotion/AppReport.h"
@@ -72,6 +75,49 @@ bool allSizesKnown(const AppsContainerPtr &item)
     return true;
 }
 
+/// Records every size report of the lists' files, in order (main thread).
+class SizeReports final : public std::enable_shared_from_this<SizeReports>
+{
+public:
+    /// Listens to every file of the lists whose size is not known yet.
+    void listenTo(const AppsListManager &manager)
+    {
+        for (const AppsListPtr &list : {manager.getList(), manager.getLeftovers()}) {
+            list->iterateAllItemsWithAction([this](const AppsContainerPtr &item) {
+                if (const std::shared_ptr<AppDependenciesList> dependencies = item ? item->getDependencies() : nullptr)
+                    dependencies->iterateAllDependencyItemsWithBlock([this](const AppDependencyItemPtr &dependency) {
+                        const FileItemDataPtr data = dependency ? dependency->getFileItemData() : nullptr;
+                        if (data && data->isNeedCalculateSize()) {
+                            m_listeners.push_back(std::make_shared<Listener>(weak_from_this(), dependency->getPath(), data));
+                            data->addListener(m_listeners.back());
+                        }
+                    });
+            });
+        }
+    }
+    QStringList lines;
+
+private:
+    struct Listener final : FileItemSizeCalculationListener
+    {
+        Listener(std::weak_ptr<SizeReports> owner, QString path, const FileItemDataPtr &data)
+            : owner(std::move(owner)), path(std::move(path)), data(data)
+        {
+        }
+        void onFileItemSizeCalculated() override
+        {
+            const auto reports = owner.lock();
+            const auto measured = data.lock();
+            if (reports && measured)
+                reports->lines.append(QStringLiteral("%1 %2").arg(path).arg(measured->getSize()));
+        }
+        std::weak_ptr<SizeReports> owner;
+        QString path;
+        std::weak_ptr<FileItemData> data;
+    };
+    std::vector<std::shared_ptr<Listener>> m_listeners;
+};
+
 QList<AppsContainerPtr> topLevel(const AppsListManager &manager)
 {
     return manager.getList()->getAppsWithSort(-1) + manager.getLeftovers()->getAppsWithSort(-1);
@@ -117,6 +163,7 @@ ScanRunResult runScan(const ScanRunOptions &options)
         std::uint64_t readsBefore = 0;
         bool open = true;
         QStringList lines;
+        QStringList onMain;
     };
     const auto statusLines = std::make_shared<StatusLines>();
     const auto stamp = [statusLines](const QString &status) {
@@ -127,16 +174,29 @@ ScanRunResult runScan(const ScanRunOptions &options)
                                       .arg(statusLines->clock.isValid() ? statusLines->clock.elapsed() : 0)
                                       .arg(internal::Directory::openedFolders() - statusLines->readsBefore)
                                       .arg(status));
+        if (platform::isMainThread())
+            statusLines->onMain.append(status);
     };
+    const auto sizeReports = std::make_shared<SizeReports>();
     // The program's own start-up wiring, on the demo tree.
     ScanWiringOptions wiring;
-    wiring.adjustEnvironment = [stamp](AppsListManager::Environment &environment) {
+    wiring.adjustEnvironment = [stamp, sizeReports = options.recordSizeReports ? sizeReports : nullptr,
+                                serial = options.serial](AppsListManager::Environment &environment) {
         // No network and no desktop: the rule file is the bundle's, nothing is offered or shown.
         environment.checkKnowledgeBaseForUpdates = [] {};
         environment.requestPromotionAutoShow = [] {};
-        environment.logScanStatus = stamp;
+        environment.logScanStatus = [stamp, sizeReports](const QString &status) {
+            stamp(status);
+            // The lists are complete and no size is reported yet: the calculation starts when
+            // the scan finishes, right after this step.
+            if (sizeReports && status == QLatin1String("End remove parent directories from remains..."))
+                sizeReports->listenTo(*AppsListManager::sharedManager());
+        };
+        environment.measuresSizesAhead = !serial;
     };
     wireScan(wiring);
+    if (options.serial)
+        KnowledgeBase::sharedInstance()->setSearchRulesAtOnce(1);
     // The engine's status lines are stamped too; its other services stay as the wiring set them.
     DependenciesTreeSeparatorServices engineServices = DependenciesTreeSeparator::sharedServices();
     engineServices.updateStatus = [stamp](const QString &status) {
@@ -177,11 +237,13 @@ ScanRunResult runScan(const ScanRunOptions &options)
         result.error = QStringLiteral("sizes were not known in %1 s").arg(options.timeoutMs / 1000);
     }
     result.sizesMs = double(clock.nsecsElapsed()) / 1e6;
+    result.sizeReports = sizeReports->lines;
     result.folderReads = internal::Directory::openedFolders() - readsBefore;
     {
         std::lock_guard guard(statusLines->lock);
         statusLines->open = false;
         result.statuses = statusLines->lines;
+        result.statusesOnMain = statusLines->onMain;
     }
 
     for (const AppsContainerPtr &item : topLevel(*manager))
@@ -221,6 +283,8 @@ QJsonObject ScanRunResult::toJson() const
     o.insert(QStringLiteral("entries"), list);
     o.insert(QStringLiteral("statuses"), QJsonArray::fromStringList(statuses));
     o.insert(QStringLiteral("statusHistory"), QJsonArray::fromStringList(statusHistory));
+    o.insert(QStringLiteral("sizeReports"), QJsonArray::fromStringList(sizeReports));
+    o.insert(QStringLiteral("statusesOnMain"), QJsonArray::fromStringList(statusesOnMain));
     return o;
 }
 
@@ -237,6 +301,10 @@ ScanRunResult ScanRunResult::fromJson(const QJsonObject &o)
         result.statuses.append(line.toString());
     for (const QJsonValue &line : o.value(QStringLiteral("statusHistory")).toArray())
         result.statusHistory.append(line.toString());
+    for (const QJsonValue &line : o.value(QStringLiteral("sizeReports")).toArray())
+        result.sizeReports.append(line.toString());
+    for (const QJsonValue &line : o.value(QStringLiteral("statusesOnMain")).toArray())
+        result.statusesOnMain.append(line.toString());
     return result;
 }
 

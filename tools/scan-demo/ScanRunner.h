@@ -22,6 +22,12 @@ struct ScanRunOptions
     /// Where the scan's support report goes (archived); empty: none.
     QString reportPath;
     int timeoutMs = 15 * 60 * 1000;
+    /// Every piece of the scan one after another, as on one serial queue: no file measured ahead
+    /// of the size calculation, the search rules walked one after another.
+    bool serial = false;
+    /// Record the order of the lists' size reports (`ScanRunResult::sizeReports`); listening to
+    /// every file takes the main thread a few milliseconds, which a measured scan leaves out.
+    bool recordSizeReports = false;
 };
 
 struct ScanRunResult
@@ -36,10 +42,16 @@ struct ScanRunResult
     /// "<milliseconds since rescan> <folders opened so far> <status>" of every status line of the
     /// applications list and of the separation engine, in the order they came.
     QStringList statuses;
+    /// The statuses of those lines logged on the main thread, in order (the others come from the
+    /// scan's queues, and the two streams meet in whatever order the threads give).
+    QStringList statusesOnMain;
     /// The engine's time-stamped status history.
     QStringList statusHistory;
     /// Folders the file layer opened during the scan.
     std::uint64_t folderReads = 0;
+    /// "<path> <bytes>" of every file of the applications and leftovers lists, in the order
+    /// their sizes were reported after the scan (when asked for).
+    QStringList sizeReports;
 
     [[nodiscard]] QJsonObject toJson() const;
     [[nodiscard]] static ScanRunResult fromJson(const QJsonObject &object);

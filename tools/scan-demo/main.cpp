@@ -27,7 +27,11 @@ int main(int argc, char *argv[])
                                  QStringLiteral("file"));
     const QCommandLineOption timeout(QStringLiteral("timeout"), QStringLiteral("Seconds to wait for the scan."), QStringLiteral("s"),
                                      QStringLiteral("900"));
-    parser.addOptions({root, user, bundle, report, out, timeout});
+    const QCommandLineOption serial(QStringLiteral("serial"),
+                                    QStringLiteral("Every piece of the scan one after another (no file measured ahead, the search rules one by one)."));
+    const QCommandLineOption sizeReports(QStringLiteral("size-reports"),
+                                         QStringLiteral("Record the order in which the lists' sizes are reported."));
+    parser.addOptions({root, user, bundle, report, out, timeout, serial, sizeReports});
     parser.process(app);
     const QString userName = parser.value(user);
     if (!parser.isSet(root) || userName.isEmpty() || userName.contains(QLatin1Char('/')) || userName.startsWith(QLatin1Char('.')))
@@ -39,6 +43,8 @@ int main(int argc, char *argv[])
     options.bundle = parser.value(bundle);
     options.reportPath = parser.value(report);
     options.timeoutMs = parser.value(timeout).toInt() * 1000;
+    options.serial = parser.isSet(serial);
+    options.recordSizeReports = parser.isSet(sizeReports);
     const purgo::demo::ScanRunResult result = purgo::demo::runScan(options);
 
     const QByteArray json = QJsonDocument(result.toJson()).toJson(QJsonDocument::Compact);

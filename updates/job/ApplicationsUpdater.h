@@ -88,6 +88,7 @@ public:
     [[nodiscard]] bool isPossibleToRemove() const override;
     void removeWithMainWindow(const std::shared_ptr<AlertSheetHost> &window, bool forcePermanent) override;
     void stopOperations() override;
+    [[nodiscard]] bool canStopOperations() const override { return isProcessing(); }
     [[nodiscard]] bool isProcessing() const override { return m_isProcessing.load(); }
     [[nodiscard]] bool isAlreadyUseRemove() const override { return m_isAlreadyUseRemove.load(); }
     void setIsAlreadyUseRemove(bool used) override { m_isAlreadyUseRemove = used; }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -346,26 +348,57 @@ TEST_F(PerformOnceTest, RunsOnceAndMarksFirst)
 
 using DisplayPathTest = SystemFixture;
 
-TEST_F(DisplayPathTest, ShortensHomePaths)
+TEST_F(DisplayPathTest, PathsReadAsTheSystemShowsThem)
 {
-    const QString outside = m_dir.filePath(QStringLiteral("Library/Caches/x"));
+    const QString root = m_dir.path();
+    const QString outside = QDir::cleanPath(root + QStringLiteral("/../elsewhere/x"));
     struct Row
     {
         QString path;
         QString expected;
     };
     const Row rows[] = {
-        {m_home + "/Downloads/file.zip", "Downloads/file.zip"},
-        {m_home + "/Downloads", "Downloads"},
-        {m_home + "/Movies/a/b.mov", "Movies/a/b.mov"},
-        {m_home + "/DownloadsOld/x", "ann/DownloadsOld/x"},
-        {m_home + "/Library/Prefs/p.plist", "ann/Library/Prefs/p.plist"},
+        {m_home + "/Downloads/file.zip", "~/Downloads/file.zip"},
+        {m_home + "/Library/Preferences/com.apple.dock.plist", "~/Library/Preferences/com.apple.dock.plist"},
+        {m_home, "~"},
+        {m_home + "/", "~"},
+        {m_home + "/Library/Caches/", "~/Library/Caches"},
+        {m_home + "x/Downloads/y", "/Users/annx/Downloads/y"}, // a sibling of the home folder
+        {root + "/Library/Caches/x", "/Library/Caches/x"},
+        {root + "/Applications/Tool.app", "/Applications/Tool.app"},
+        {root + "/Applications", "/Applications"},
+        {root, "/"},
         {outside, outside},
-        {m_home + "x/Downloads/y", m_home + "x/Downloads/y"},
+        {"#:DocIcon:" + root + "/Applications/Tool.app", "#:DocIcon:" + root + "/Applications/Tool.app"}, // not a path
+        {"Dock Icon", "Dock Icon"},
+        {"", ""},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.path.toStdString());
         EXPECT_EQ(DisplayPathUtility::convertPath(row.path), row.expected);
+    }
+}
+
+TEST_F(DisplayPathTest, NoPathOfTheTreeShowsWhereTheTreeLives)
+{
+    // Generated paths under the root and the home folder, odd components included: none reads
+    // with the tree's folder, and each reads back to the same file.
+    const QString root = m_dir.path();
+    const QStringList parts{"Library", "Application Support", "..", ".", "Users", "ann", "x y", "Caches", "é", "", "a.app"};
+    std::mt19937 random(20240611);
+    for (int i = 0; i < 500; ++i) {
+        QString path = (i % 2 ? m_home : root);
+        const int depth = int(random() % 6);
+        for (int d = 0; d < depth; ++d)
+            path += QLatin1Char('/') + parts.at(qsizetype(random() % parts.size()));
+        const QString clean = QDir::cleanPath(path);
+        if (!platform::SystemRoot::isInside(clean, root))
+            continue; // ".." left the tree: such a path stays as it is
+        const QString shown = DisplayPathUtility::convertPath(path);
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_FALSE(shown.contains(root)) << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith(QLatin1Char('/')) || shown.startsWith(QLatin1Char('~'))) << shown.toStdString();
+        EXPECT_EQ(platform::SystemRoot::resolve(shown), clean);
     }
 }
 
@@ -383,7 +416,7 @@ TEST_F(DisplayPathTest, StandardFoldersFollowTheHomeFolderOfTheMoment)
     const QString bob = m_dir.filePath(QStringLiteral("Users/bob"));
     platform::SystemRoot::set(m_dir.path(), bob);
     EXPECT_EQ(DisplayPathUtility::standardFolderPaths().first(), bob + "/Downloads");
-    EXPECT_EQ(DisplayPathUtility::convertPath(bob + "/Music/song.mp3"), QStringLiteral("Music/song.mp3"));
+    EXPECT_EQ(DisplayPathUtility::convertPath(bob + "/Music/song.mp3"), QStringLiteral("~/Music/song.mp3"));
 }
 
 TEST(SubdomainAppsSearcherTest, VisitsEverythingAndPrunes)

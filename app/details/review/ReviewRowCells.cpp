@@ -2,6 +2,7 @@
 
 #include "app/details/RemainsOutlineCells.h"
 #include "app/details/ReviewPanelViews.h"
+#include "app/texts/AppModelLocalizable.h"
 #include "app/texts/SelectedFilesLocalizable.h"
 #include "app/texts/TextTable.h"
 #include "app/ui-kit/controls/DisclosureButton.h"
@@ -332,8 +333,9 @@ void SelectedFilesCellView::setPath(const std::optional<QString> &path)
 {
     m_path = path;
     if (path) {
-        m_tickerScrollView->setStringValue(QFileInfo(*path).path());
-        m_tickerScrollView->setToolTip(*path);
+        // The folder that holds it, as the system shows it ("~/Library/Caches").
+        m_tickerScrollView->setStringValue(DisplayPathUtility::convertPath(QFileInfo(*path).path()));
+        m_tickerScrollView->setToolTip(DisplayPathUtility::convertPath(*path));
     }
     m_tickerScrollView->setHidden(!path);
     layoutContent();
@@ -466,13 +468,15 @@ void SelectedFilesCellView::layoutContent()
 
 namespace {
 
-/// A related file without the leftovers model's item behind it: its own facts.
+/// A related file without the leftovers model's item behind it: its own facts. A Dock icon is
+/// no file: its line says "Dock Icon", never the key it is kept under.
 class RelatedFileFacts final : public TreeItemCellViewDisplayItem
 {
 public:
     explicit RelatedFileFacts(const RemoveDisplayAppDependencyItem &item)
-        : m_title(item.getCachedName().value_or(QString())), m_icon(item.getCachedIcon()), m_path(item.cachedPath()),
-          m_exists(SelectedFilesContexMenuItem::somethingExistsAt(m_path))
+        : m_title(item.getCachedName().value_or(QString())), m_icon(item.getCachedIcon()),
+          m_dockIcon(item.cachedDepItemType() == AppDependencyItem::DocIconKind),
+          m_path(m_dockIcon ? QString() : item.cachedPath()), m_exists(!m_dockIcon && SelectedFilesContexMenuItem::somethingExistsAt(m_path))
     {
     }
     [[nodiscard]] QString title() const override { return m_title; }
@@ -481,13 +485,14 @@ public:
     [[nodiscard]] bool showAliasSign() const override { return false; }
     [[nodiscard]] std::optional<QString> version() const override { return std::nullopt; }
     [[nodiscard]] bool isPathStringRepresentsPath() const override { return !m_path.isEmpty(); }
-    [[nodiscard]] QString pathString() const override { return m_path; }
+    [[nodiscard]] QString pathString() const override { return m_dockIcon ? AppModelLocalizable::depGroupNameDockIcon() : m_path; }
     [[nodiscard]] bool fileExistsAtSpecifiedPath() const override { return m_exists; }
     void setFileExistsAtSpecifiedPath(bool exists) override { m_exists = exists; }
 
 private:
     QString m_title;
     QString m_icon;
+    bool m_dockIcon;
     QString m_path;
     bool m_exists;
 };
@@ -555,7 +560,7 @@ void SelectedFilesItemCellView::configureWith(const RemoveDisplayAppDependencyIt
     m_canDisplayRevealInFinderButton = display->isPathStringRepresentsPath() && display->fileExistsAtSpecifiedPath();
     const QString pathString = display->pathString();
     m_pathControl->setStringValue(display->isPathStringRepresentsPath() ? DisplayPathUtility::convertPath(pathString) : pathString);
-    m_pathControl->setToolTip(pathString);
+    m_pathControl->setToolTip(display->isPathStringRepresentsPath() ? DisplayPathUtility::convertPath(pathString) : pathString);
     m_path = display->isPathStringRepresentsPath() ? std::optional<QString>(pathString) : std::nullopt;
 
     if (const std::optional<QString> version = display->version()) {

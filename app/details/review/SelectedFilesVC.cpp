@@ -151,6 +151,20 @@ SelectedFilesVC::Environment completed(SelectedFilesVC::Environment env)
     return env;
 }
 
+/// The picture of a check-box state with the gap before its title.
+QImage checkboxPictureWithGap(int state)
+{
+    constexpr int Gap = 6;
+    const QImage box = remainsCheckboxImage(state);
+    const qreal ratio = box.devicePixelRatio();
+    QImage picture(box.width() + qRound(Gap * ratio), box.height(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.drawImage(QPointF(0, 0), box);
+    return picture;
+}
+
 /// The header and result texts: a markup bridge over one default style.
 AttributedString renderMarkup(const QString &text, FigmaColor colour, TextAlignment alignment, LineBreakMode lineBreak,
                               FigmaTextStyle style)
@@ -296,6 +310,10 @@ void SelectedFilesVC::awakeFromNib()
 
     auto *checkbox = new Button(m_bottomBarView);
     checkbox->setToggle(true);
+    // A box that shows its state before the title: ticked while the setting is on.
+    checkbox->setImage(checkboxPictureWithGap(ControlStateValue::off));
+    checkbox->setAlternateImage(checkboxPictureWithGap(ControlStateValue::on));
+    checkbox->setImagePosition(ImagePosition::imageLeft);
     m_showSuccessfulRemoveState = checkbox;
     bottom->addWidget(checkbox);
 

@@ -243,6 +243,8 @@ public:
     void startProgressObserving();
     void stopProgressObsserving();
     void uninstallingBegin();
+    /// Enables Stop while the run can still be stopped.
+    void updateStopButton();
     void updateProgresBar();
     void updateSomeInterfaceWhileUninstalling();
     void onOperationsFinish();

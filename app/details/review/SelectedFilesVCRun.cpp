@@ -141,8 +141,16 @@ void SelectedFilesVC::uninstallingBegin()
         setMainButton(SelectedFilesLocalizable::stopDuringRemove(), 2, true, ReviewMainButtonAction::stopRemoving);
     else
         setMainButton(SelectedFilesLocalizable::stopDuringRemove(), 0, false, ReviewMainButtonAction::stopRemoving);
+    updateStopButton();
     setSecondButton({}, false);
     updatePurposeTitleView();
+}
+
+void SelectedFilesVC::updateStopButton()
+{
+    // Stop is offered only while a stop would still keep something from being done.
+    if (m_state == ReviewPanelState::running && m_mainButtonAction == ReviewMainButtonAction::stopRemoving)
+        setMainButtonEnabled(m_operationsManager && m_operationsManager->canStopOperations());
 }
 
 void SelectedFilesVC::stopRemoving()
@@ -151,6 +159,7 @@ void SelectedFilesVC::stopRemoving()
     setIsWorking(false);
     if (m_operationsManager)
         m_operationsManager->stopOperations();
+    updateStopButton();
     updatePurposeTitleView();
 }
 
@@ -168,6 +177,7 @@ void SelectedFilesVC::updateProgresBar()
 void SelectedFilesVC::updateSomeInterfaceWhileUninstalling()
 {
     updateProgresBar();
+    updateStopButton();
     if (m_isWorking)
         displayGroups(m_groupsDuringRemove);
 }

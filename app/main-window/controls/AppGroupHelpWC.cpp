@@ -1,5 +1,6 @@
 #include "app/main-window/controls/AppGroupHelpWC.h"
 
+#include "app/main-window/controls/AllowRemovingWindow.h"
 #include "app/main-window/controls/FloatingWindows.h"
 #include "packages/cocoa/Button.h"
 #include "packages/cocoa/CustomControlsWindow.h"
@@ -21,7 +22,7 @@ AppGroupHelpView::AppGroupHelpView(QWidget *parent)
 {
 }
 
-AppGroupHelpWC::AppGroupHelpWC() : WindowController(new internal::FloatingToolWindow)
+AppGroupHelpWC::AppGroupHelpWC() : WindowController(new AllowRemovingWindow)
 {
     auto *background = new AppGroupHelpView;
     auto *layout = new QHBoxLayout(background);
@@ -69,6 +70,8 @@ void AppGroupHelpWC::showControllerAtPosition(const QPoint &)
         if (QWidget *content = window->contentView())
             content->update();
     });
+    // Key while it shows, so that a click anywhere else closes it.
+    window->makeKeyWindow();
 }
 
 void AppGroupHelpWC::showControllerAtPosition(const QPoint &position, const std::optional<QString> &message)

@@ -26,7 +26,8 @@ public:
 
 /// A small floating bubble with one plain-text message and a close button, shown next to a
 /// point of the screen: the login-item help of the details pane and the reason a file could
-/// not be removed. One window for the whole process.
+/// not be removed. Its window (`AllowRemovingWindow`) closes as soon as it stops being key. One
+/// window for the whole process.
 ///
 ///     AppGroupHelpWC::sharedController().showControllerAtPosition(QCursor::pos(), message);
 class AppGroupHelpWC final : public WindowController
@@ -49,6 +50,8 @@ public:
     void closeButtonPressed() { hideItself(); }
 
     [[nodiscard]] bool isVisible() const { return m_visible; }
+    /// Counts the bubble as shown or not; its window tells it so after closing itself.
+    void setVisible(bool visible) { m_visible = visible; }
     [[nodiscard]] Window *helpWindow() const;
     [[nodiscard]] QLabel *messageLabel() const { return m_messageLabel; }
     [[nodiscard]] Button *closeButton() const { return m_closeButton; }

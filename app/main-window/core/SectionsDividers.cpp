@@ -26,8 +26,9 @@ QList<SizeTitles::Pair> sizePairs()
 SizeTitles sizeTitles(bool withNewest)
 {
     QList<SizeTitles::Pair> pairs = sizePairs();
+    // Read last to first (largest first), "Newest Items" leads.
     if (withNewest)
-        pairs.prepend({SizeCategory::newest, AppsListLocalizable::sectionNewest()});
+        pairs.append({SizeCategory::newest, AppsListLocalizable::sectionNewest()});
     return SizeTitles(pairs, SizeTitles::Default::value(AppsListLocalizable::sectionMore1GB()));
 }
 

@@ -37,7 +37,7 @@ private:
     bool m_ascending;
 };
 
-/// Sections by size, largest first, with the newly found entries in "Newest Items" last.
+/// The newly found entries first, in "Newest Items", then the others by size, largest first.
 class SizeWithNewestSectionsDivider final : public BaseSectionsDivider<SizeCategory, AppsContainerPtr>
 {
 public:

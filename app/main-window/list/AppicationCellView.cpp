@@ -302,6 +302,15 @@ void AppicationCellView::displayAppsContainer(const AppsContainerPtr &item, bool
     layoutContent();
 }
 
+void AppicationCellView::refreshShownValues()
+{
+    const bool sizeShown = !m_sizeLabel->isHidden();
+    const QString size = m_sizeText.value;
+    updateLabels();
+    if (sizeShown != !m_sizeLabel->isHidden() || size != m_sizeText.value)
+        layoutContent();
+}
+
 void AppicationCellView::updateLabels()
 {
     const AppsContainerPtr item = m_appItem.lock();
@@ -657,22 +666,37 @@ void AppicationCellView::layoutContent()
     }
     m_progressIndicator->move(int(right - 14), int(midY - 7));
     double nameEnd = std::min(right - sizeWidth - 12, w - (m_isLeftOvers ? m_nameTrailing : 0));
+    const bool hasDate = !m_dateLabel->isHidden();
+    bool extraOnSecondLine = false;
     if (!m_extraInfoLabel->isHidden()) {
-        // The name comes first: in a narrow row the label gives way to the name's own width down to
-        // a third of the room, and is cut (its tooltip keeps the text) rather than laid over the icon.
+        // The name comes first: in a narrow row the label goes to the line below, after the date,
+        // where it fits whole; only where it fits neither way does it give way to the name's own
+        // width down to a third of the room, cut (its tooltip keeps the text) rather than laid
+        // over the icon.
         const double room = std::max(0.0, nameEnd - x - 10 - (m_insecure ? 16 + 8 : 0));
         const double nameNeeds = m_nameLabel->sizeHint().width() + (m_badge->isHidden() ? 0 : m_badge->sizeHint().width() + 16);
-        const double extraNeeds = std::min(double(m_extraInfoLabel->sizeHint().width()), 140.0);
-        const int extraWidth = int(std::clamp(room - nameNeeds, std::min(extraNeeds, room / 3), extraNeeds));
-        placeLine(m_extraInfoLabel, nameEnd - extraWidth, midY - 8, extraWidth);
-        nameEnd -= extraWidth + 10;
+        const double extraNeeds = m_extraInfoLabel->sizeHint().width();
+        const double dateNeeds = hasDate ? m_dateLabel->sizeHint().width() + 10 : 0.0;
+        // A group's count of applications says more than its date: where the two do not fit on
+        // the line below together, the count takes it alone.
+        const bool countBeforeDate = m_isGroupContainer && nameEnd - x >= extraNeeds;
+        if (room - nameNeeds < extraNeeds && (nameEnd - x - dateNeeds >= extraNeeds || countBeforeDate)) {
+            extraOnSecondLine = true;
+            if (hasDate && nameEnd - x - dateNeeds < extraNeeds)
+                m_dateLabel->setHidden(true);
+            placeLine(m_extraInfoLabel, nameEnd - extraNeeds, midY + 2, int(extraNeeds));
+        } else {
+            const int extraWidth = int(std::clamp(room - nameNeeds, std::min(extraNeeds, room / 3), extraNeeds));
+            placeLine(m_extraInfoLabel, nameEnd - extraWidth, midY - 8, extraWidth);
+            nameEnd -= extraWidth + 10;
+        }
     }
     if (m_insecure) {
         m_insecurityView->setGeometry(int(nameEnd - 16), int(midY - 8), 16, 16);
         nameEnd -= 16 + 8;
     }
-    const bool hasDate = !m_dateLabel->isHidden();
-    const double nameY = hasDate ? midY - 17 : midY - 8;
+    const bool twoLines = !m_dateLabel->isHidden() || extraOnSecondLine;
+    const double nameY = twoLines ? midY - 17 : midY - 8;
     double nameWidth = std::max(0.0, nameEnd - x);
     if (!m_badge->isHidden()) {
         const double badgeWidth = m_badge->sizeHint().width() + 10;
@@ -680,7 +704,8 @@ void AppicationCellView::layoutContent()
         m_badge->setGeometry(int(x + nameWidth + 6), int(nameY - 1), int(badgeWidth), 18);
     }
     placeLine(m_nameLabel, x, nameY, nameWidth);
-    placeLine(m_dateLabel, x, midY + 2, std::max(0.0, nameEnd - x));
+    placeLine(m_dateLabel, x, midY + 2,
+              std::max(0.0, (extraOnSecondLine ? m_extraInfoLabel->x() - 10.0 : nameEnd) - x));
 }
 
 namespace {

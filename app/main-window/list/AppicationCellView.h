@@ -88,6 +88,9 @@ public:
     [[nodiscard]] QWidget *getSecurityPopoverOwnerView() const;
     [[nodiscard]] bool isUserSelectedCell() const;
     [[nodiscard]] bool isSelected() const { return m_isSelected; }
+    /// Shows what the entry holds now (its size as soon as it is known), laid out again when
+    /// that changed its place.
+    void refreshShownValues();
 
     /// Made when first shown or asked for.
     [[nodiscard]] CheckboxWithAccentBackground *checkbox() const;

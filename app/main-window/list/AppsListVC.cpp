@@ -13,6 +13,7 @@
 #include "apps/model/AppSecurityState.h"
 #include "apps/model/BaseAppDisplayInfo.h"
 #include "apps/protocols/DependenciesContainerProtocol.h"
+#include "packages/cocoa/Appearance.h"
 #include "packages/cocoa/Button.h"
 #include "packages/cocoa/LayoutConstraint.h"
 #include "packages/cocoa/StyledText.h"
@@ -26,7 +27,11 @@
 #include "utilities/AppNotification.h"
 
 #include <QtWidgets/QApplication>
+#include <QtCore/QPointer>
+#include <QtGui/QPainter>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QProxyStyle>
+#include <QtWidgets/QStyleOption>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -43,6 +48,61 @@ AppsContainerPtr entryOf(const QVariant &value)
             return item;
     return value.value<std::shared_ptr<SingleAppItem>>();
 }
+
+/// The Expert Mode box in the program's colours, resolved as it is drawn, so that it reads in
+/// either appearance and after a switch: a rounded outline in the secondary text colour, filled
+/// with the link colour and marked in the ground's colour when ticked. The style's own box kept
+/// the palette's outline, all but invisible on the dark ground (1.1:1).
+class ReadableCheckBoxStyle final : public QProxyStyle
+{
+public:
+    /// One for the program, deleted with the application.
+    static ReadableCheckBoxStyle *shared()
+    {
+        static QPointer<ReadableCheckBoxStyle> style;
+        if (!style) {
+            style = new ReadableCheckBoxStyle;
+            style->setParent(qApp);
+        }
+        return style;
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const override
+    {
+        if (element != PE_IndicatorCheckBox) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const bool ticked = option->state & (State_On | State_NoChange);
+        const QRectF box = QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (!(option->state & State_Enabled))
+            painter->setOpacity(0.5);
+        const QColor outline = appropriateAppearance_cgColor(color(FigmaColor::text_7));
+        const QColor fill = appropriateAppearance_cgColor(color(FigmaColor::link_state));
+        if (ticked) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(fill);
+            painter->drawRoundedRect(box.adjusted(-0.75, -0.75, 0.75, 0.75), 3.5, 3.5);
+            painter->setPen(QPen(appropriateAppearance_cgColor(color(FigmaColor::bg_7)), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter->setBrush(Qt::NoBrush);
+            if (option->state & State_NoChange) {
+                painter->drawLine(QPointF(box.left() + 3, box.center().y()), QPointF(box.right() - 3, box.center().y()));
+            } else {
+                const QPointF mark[] = {{box.left() + 0.22 * box.width(), box.top() + 0.52 * box.height()},
+                                        {box.left() + 0.42 * box.width(), box.top() + 0.72 * box.height()},
+                                        {box.left() + 0.78 * box.width(), box.top() + 0.30 * box.height()}};
+                painter->drawPolyline(mark, 3);
+            }
+        } else {
+            painter->setPen(QPen(outline, 1.5));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(box, 3, 3);
+        }
+        painter->restore();
+    }
+};
 
 } // namespace
 
@@ -117,6 +177,7 @@ void AppsListVC::loadView()
     expertSwitch->setObjectName(QStringLiteral("expertModeSwitch"));
     expertSwitch->setChecked(AppsRemoveModeManager::shared()->isExpertModeTurnOn());
     connect(expertSwitch, &QCheckBox::clicked, this, &AppsListVC::expertModeStateChanged);
+    expertSwitch->setStyle(ReadableCheckBoxStyle::shared());
     expertSwitch->setGeometry(0, 4, 20, 20);
     m_expertModeField = new TQTextField(m_expertModeContainer);
     // The title keeps its palette colour, so it reads after a switch of appearance.
@@ -404,16 +465,59 @@ void AppsListVC::reloadAppsTable(bool show)
     }
 }
 
+bool AppsListVC::everyRowOnScreenShowsItsSize() const
+{
+    if (!m_outlineView || !m_outlineView->isVisible())
+        return false;
+    int rows = 0;
+    for (const AppicationCellView *cell : m_outlineView->findChildren<AppicationCellView *>()) {
+        if (!cell->isVisible() || cell->visibleRegion().isEmpty())
+            continue;
+        ++rows;
+        if (!cell->sizeLabel() || cell->sizeLabel()->isHidden())
+            return false;
+    }
+    return rows > 0;
+}
+
+void AppsListVC::refreshRowsOnScreen()
+{
+    if (!m_outlineView)
+        return;
+    for (AppicationCellView *cell : m_outlineView->findChildren<AppicationCellView *>())
+        if (cell->isVisible() && !cell->visibleRegion().isEmpty())
+            cell->refreshShownValues();
+}
+
 void AppsListVC::onAppsListChanged(const AppsListPtr &)
 {
+    // The rows on screen show what just became known (a size) on the next turn of the event
+    // loop, once for a whole burst of reports; the table itself is rebuilt less often below.
+    if (!std::exchange(m_rowsRefreshPending, true)) {
+        platform::onMain([weak = weak_from_this()] {
+            if (const auto self = weak.lock()) {
+                self->m_rowsRefreshPending = false;
+                self->refreshRowsOnScreen();
+            }
+        });
+    }
     const bool scanning = m_manager->isScanning();
     const auto list = currentAppList();
     const std::int64_t count = list ? list->countOfApps() : 0;
     if (scanning && count != m_prevAppsCount) {
         m_prevAppsCount = count;
+        m_reportedWhileScanning = true;
         updateTableViewAndSendNotification(false);
         return;
     }
+    // The first report after the search shows its outcome at once (the sizes it measured
+    // included), not a second later with the trailing refresh.
+    if (!scanning && std::exchange(m_reportedWhileScanning, false)) {
+        updateTableViewAndSendNotification(true);
+        return;
+    }
+    if (scanning)
+        m_reportedWhileScanning = true;
     if (m_clock->elapsedSince(m_lastTableUpdate) > RefreshCoalescingMs) {
         updateTableViewAndSendNotification(true);
         return;
@@ -489,6 +593,21 @@ void AppsListVC::updateTableViewAndSendNotification(bool notify)
     updateSortingWithCurrentFilters(true);
     if (!m_lastPathSelectedForUninstall.isEmpty() && m_display->selectAndShowItemWithDependencyPath(m_lastPathSelectedForUninstall))
         m_lastPathSelectedForUninstall.clear();
+    measureRowsOnScreenFirst();
+}
+
+void AppsListVC::measureRowsOnScreenFirst()
+{
+    if (!m_outlineView || m_manager->isScanning())
+        return;
+    for (const AppicationCellView *cell : m_outlineView->findChildren<AppicationCellView *>()) {
+        if (!cell->isVisible() || cell->visibleRegion().isEmpty())
+            continue;
+        const AppsContainerPtr item = cell->appItem();
+        const auto container = item ? item->dependenciesContainer() : nullptr;
+        if (container && !container->isSizeCalculated())
+            m_manager->sizeCalculation()->calculateWithHighPrioritySizeOfAppItem(item);
+    }
 }
 
 void AppsListVC::updateContentWithSelectItem(const AppsContainerPtr &item)

@@ -117,6 +117,12 @@ public:
     [[nodiscard]] QString searchQuery() const;
     void makeSearchBarActive();
     [[nodiscard]] AppsListOutlineView *viewWithAppsList() const { return m_outlineView; }
+    /// Whether the list shows rows and every row on screen shows its size.
+    [[nodiscard]] bool everyRowOnScreenShowsItsSize() const;
+    /// Every row on screen shows what its entry holds now (a size that just became known).
+    void refreshRowsOnScreen();
+    /// The sizes of the rows on screen are measured before the others'.
+    void measureRowsOnScreenFirst();
     [[nodiscard]] const AppsListContentPresenter &contentPresenter() const { return m_contentPresenter; }
     [[nodiscard]] AppsListDataDisplayController *dataDisplayController() const { return m_display.get(); }
     [[nodiscard]] AppsListSortController *sortMenuController() const { return m_sortMenu.get(); }
@@ -351,6 +357,8 @@ private:
     QString m_lastPathSelectedForUninstall;
     std::optional<QString> m_prevSearchQuery;
     std::int64_t m_prevAppsCount = 0;
+    bool m_reportedWhileScanning = false; // a report came during the search that is still to be shown whole
+    bool m_rowsRefreshPending = false;
     bool m_isModeChanging = false;
     bool m_ignoreSelectFirstItem = false;
     bool m_needToSelectFirstItemIfNothingSelected = false;

@@ -166,11 +166,7 @@ void SearchBarViewController::loadView()
     m_textField->setFrame(false);
     m_textField->setPlaceholderText(AppsListLocalizable::searchFieldPlaceholder());
     m_textField->setAttribute(Qt::WA_MacShowFocusRect, false);
-    QPalette palette = m_textField->palette();
-    palette.setColor(QPalette::Text, appropriateAppearance_cgColor(color(FigmaColor::text_3)));
-    palette.setColor(QPalette::PlaceholderText, appropriateAppearance_cgColor(color(FigmaColor::other_3)));
-    palette.setColor(QPalette::Base, Qt::transparent);
-    m_textField->setPalette(palette);
+    applyAppearanceColours();
     QFont font = m_textField->font();
     font.setPixelSize(12);
     font.setWeight(QFont::DemiBold);
@@ -191,6 +187,25 @@ void SearchBarViewController::loadView()
     m_root->installEventFilter(this);
     setView(m_root);
     setButtonSize(m_buttonSize);
+}
+
+void SearchBarViewController::applyAppearanceColours()
+{
+    if (!m_textField)
+        return;
+    const Appearance appearance = AppAppearance::effective();
+    if (m_colouredFor == appearance)
+        return; // also ends the palette change this call makes itself
+    m_colouredFor = appearance;
+    QPalette palette = m_textField->palette();
+    palette.setColor(QPalette::Text, appropriateAppearance_cgColor(color(FigmaColor::text_3)));
+    palette.setColor(QPalette::PlaceholderText, appropriateAppearance_cgColor(color(FigmaColor::other_3)));
+    palette.setColor(QPalette::Base, Qt::transparent);
+    m_textField->setPalette(palette);
+    if (m_imageView)
+        m_imageView->setPixmap(QPixmap::fromImage(magnifierImage()));
+    if (m_clearButton)
+        m_clearButton->setImage(clearImage());
 }
 
 void SearchBarViewController::layoutContent()
@@ -226,6 +241,10 @@ bool SearchBarViewController::eventFilter(QObject *watched, QEvent *event)
                 m_nextKeyView->setFocus(Qt::TabFocusReason);
             return true;
         }
+    } else if (watched == m_textField
+               && (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange)) {
+        // A switch of appearance: the colours were resolved for the one before.
+        applyAppearanceColours();
     } else if (watched == m_textField && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         scheduleActiveStateUpdate();
     } else if (watched == m_observedWindow && event->type() == QEvent::WindowDeactivate) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/main-window/search/SearchBarPresenter.h"
+#include "packages/cocoa/Appearance.h"
 #include "packages/cocoa/Button.h"
 #include "packages/cocoa/View.h"
 #include "packages/cocoa/ViewController.h"
@@ -13,6 +14,7 @@
 #include <QtWidgets/QLineEdit>
 
 #include <functional>
+#include <optional>
 
 namespace purgo {
 
@@ -123,8 +125,12 @@ private:
     void applyCollapsedLayout(bool animated, std::function<void()> done);
     void animateTo(const QRect &area, const QRect &image, bool animated, std::function<void()> done);
     void layoutContent();
+    /// The text's, the placeholder's and the pictures' colours in the application's appearance,
+    /// again after each switch of appearance.
+    void applyAppearanceColours();
 
     SearchBarPresenterDelegate *m_delegate = nullptr;
+    std::optional<Appearance> m_colouredFor;
     QPointer<QWidget> m_nextKeyView;
     QPointer<QWidget> m_root;
     QPointer<SearchBarInteractiveAreaView> m_area;

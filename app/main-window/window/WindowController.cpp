@@ -186,6 +186,9 @@ WindowController::WindowController(std::shared_ptr<ApplicationsVC> screen)
     m_applicationsVC->view()->show();
     setUpButtons();
 
+    // A side window that closes with the keyboard hands it back to this window.
+    qApp->installEventFilter(this);
+
     auto &center = platform::NotificationCenter::defaultCenter();
     // The cross-promotion's "Offer1" (link 21, choice 1) comes up once a scan has finished.
     m_offer = std::make_unique<ToolsOffer>(QStringLiteral("Offer1"), int(PGLink::customSettingsFile), 1,
@@ -399,8 +402,10 @@ void WindowController::fileRestorationWindowWantsToBeClosed(bool hasChanges)
     if (!hasChanges || !m_window)
         return;
     const QPointer<WindowController> self(this);
-    m_alertBuilder->displayRescanQuestionAlertAfterFilesRestorationWithWindow(m_window, [self](bool rescan) {
-        if (!self || !rescan)
+    // Whatever the answer (or with the question turned off), the list is scanned again once it
+    // is given, so that what came back shows.
+    m_alertBuilder->displayRescanQuestionAlertAfterFilesRestorationWithWindow(m_window, [self](bool) {
+        if (!self)
             return;
         SelectedFilesVC *panel = self->m_applicationsVC->selectedFilesVC();
         if (!panel) {
@@ -596,6 +601,59 @@ void WindowController::tryToQuitApplication(bool fromMenu)
     panel->hideAnimationWithCompletion([self, fromMenu](bool closed) {
         if (self && fromMenu && closed)
             self->terminate();
+    });
+}
+
+bool WindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Hide)
+        if (auto *window = qobject_cast<QWidget *>(watched); window && window->isWindow())
+            sideWindowHidden(window);
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowController::sideWindowHidden(QWidget *window)
+{
+    if (!m_window || window == m_window || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
+        return;
+    QWindow *handle = window->windowHandle();
+    QWindow *focus = QGuiApplication::focusWindow();
+    // Only a window that had the keyboard matters: a window system may hand it on, but without a
+    // window manager nothing does, and the main window's keys would go nowhere.
+    if (focus && focus != handle)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        QWindow *now = QGuiApplication::focusWindow();
+        // Unless another window took it meanwhile.
+        if ((now && now->isVisible()) || !m_window || !m_window->isVisible() || m_window->isMinimized())
+            return;
+        m_window->makeKeyAndOrderFront();
+    });
+}
+
+void WindowController::quitClosingThePanel()
+{
+    SelectedFilesVC *panel = m_applicationsVC->selectedFilesVC();
+    if (!panel) {
+        terminate();
+        return;
+    }
+    const QPointer<WindowController> self(this);
+    const QPointer<SelectedFilesVC> guard(panel);
+    panel->hideAnimationWithCompletion([self, guard](bool closed) {
+        if (!self)
+            return;
+        if (closed) {
+            self->terminate();
+            return;
+        }
+        // A panel still moving in closes once it stands; one whose removal the user chose to
+        // keep running stays, and so does the program.
+        if (guard && !guard->isWorking())
+            QTimer::singleShot(QuitRetryMs, self, [self] {
+                if (self)
+                    self->quitClosingThePanel();
+            });
     });
 }
 

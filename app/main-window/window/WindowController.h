@@ -79,6 +79,8 @@ public:
     /// How far above the vertical centre of its screen the centred window sits.
     static constexpr int centringOffset = 30;
     static constexpr int frameResetDurationMs = 500;
+    /// How long a quit waits for a review panel that still moves in before asking it again.
+    static constexpr int QuitRetryMs = 100;
     /// Where the window's frame ("x y width height") is kept between starts, in the standard
     /// defaults.
     static inline const QString frameDefaultsKey = QStringLiteral("NSWindow Frame PurgoMainWindow");
@@ -174,6 +176,9 @@ public:
     /// Quits, or, with a review panel open, only hides the panel (and quits after it when
     /// `fromMenu`).
     void tryToQuitApplication(bool fromMenu);
+    /// Quits once the review panel has closed (waiting while it still moves in); the user may
+    /// keep a removal under way, and the program with it.
+    void quitClosingThePanel();
     /// Animates the window to its minimum size at its origin (settings reset).
     void resetFrame();
     [[nodiscard]] QVariantAnimation *frameResetAnimation() const { return m_resetAnimation; }
@@ -192,10 +197,15 @@ public:
     /// The cross-promotion offer "Offer1", shown after a finished scan.
     [[nodiscard]] ToolsOffer &toolsOffer() const { return *m_offer; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void setUpButtons();
     void setSizeLimits();
     void saveFrame();
+    /// A window of the program that closed while it had the keyboard hands it back here.
+    void sideWindowHidden(QWidget *window);
 
     QPointer<MainDraggableWindow> m_window;
     std::shared_ptr<ApplicationsVC> m_applicationsVC;

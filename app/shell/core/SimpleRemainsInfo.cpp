@@ -5,6 +5,7 @@
 #include "leftovers/files/DepFileItem.h"
 #include "leftovers/files/MetadataQuery.h"
 #include "leftovers/files/SimpleSizeCalculation.h"
+#include "utilities/StringExtensions.h"
 #include "platform/LaunchServices.h"
 #include "platform/SystemRoot.h"
 
@@ -51,15 +52,16 @@ bool isInTrash(const QString &path)
 class SizeListener final : public SimpleSizeCalculationTaskListener
 {
 public:
-    explicit SizeListener(std::weak_ptr<SimpleRemainsInfo> owner) : m_owner(std::move(owner)) {}
+    SizeListener(std::weak_ptr<SimpleRemainsInfo> owner, bool isRemains) : m_owner(std::move(owner)), m_isRemains(isRemains) {}
     void onSimpleSizeCalculationTaskComplete(const SimpleSizeCalculationTaskPtr &task) override
     {
         if (const auto owner = m_owner.lock())
-            owner->addCalculatedSize(task->itemSize());
+            owner->addCalculatedSize(task->itemSize(), m_isRemains);
     }
 
 private:
     std::weak_ptr<SimpleRemainsInfo> m_owner;
+    bool m_isRemains;
 };
 
 struct Row
@@ -112,6 +114,25 @@ SimpleRemainsInfo::SimpleRemainsInfo(Private, const platform::BundlePtr &bundle,
     m_sBundleName = bundle->infoDictionary().value(QStringLiteral("CFBundleExecutable")).toString();
     if (m_sBundleName.isEmpty())
         m_sBundleName = QFileInfo(m_mainPath).completeBaseName();
+    m_displayName = shownNameOf(*bundle);
+}
+
+QString SimpleRemainsInfo::shownNameOf(const platform::Bundle &bundle)
+{
+    const auto textOf = [&bundle](const QString &key) {
+        const QVariant value = bundle.infoDictionary().value(key);
+        if (value.metaType().id() != QMetaType::QString)
+            return QString();
+        const QString text = value.toString();
+        return text.trimmed().isEmpty() ? QString() : text;
+    };
+    for (const QString &key : {QStringLiteral("CFBundleDisplayName"), QStringLiteral("CFBundleName")}) {
+        if (QString name = textOf(key); !name.isEmpty())
+            return name;
+    }
+    if (QString name = StringFileManager::getDisplayNameAtPath(bundle.bundlePath()); !name.trimmed().isEmpty())
+        return name;
+    return textOf(QStringLiteral("CFBundleExecutable"));
 }
 
 void SimpleRemainsInfo::addBundle(const platform::Bundle &bundle)
@@ -180,7 +201,10 @@ void SimpleRemainsInfo::addPathForRemove(const QString &path, std::int32_t type)
             return;
         (type == 0 ? m_arrAppObjectPaths : m_arrRemainsObjectPaths) << item;
     }
-    m_sizeStarter(std::make_shared<SimpleSizeCalculationTask>(std::make_shared<SizeListener>(weak_from_this()), path));
+    auto task = std::make_shared<SimpleSizeCalculationTask>(std::make_shared<SizeListener>(weak_from_this(), type != 0), path);
+    // The same size the list and the review give for the same files.
+    task->measuresAsTheList = true;
+    m_sizeStarter(task);
 }
 
 void SimpleRemainsInfo::appendKnowledgeBaseInfo(const KnowledgeBaseSimpleSearchInfo &info)
@@ -205,11 +229,19 @@ quint64 SimpleRemainsInfo::getTotalSize() const
     return m_nTotalSize;
 }
 
-void SimpleRemainsInfo::addCalculatedSize(quint64 size)
+quint64 SimpleRemainsInfo::getRemainsSize() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_remainsSize;
+}
+
+void SimpleRemainsInfo::addCalculatedSize(quint64 size, bool isRemains)
 {
     {
         std::lock_guard guard(m_mutex);
         m_nTotalSize += size;
+        if (isRemains)
+            m_remainsSize += size;
     }
     if (const auto listener = m_pListener.lock())
         listener->onSimpleRemainsInfoChanged(*this);

@@ -59,18 +59,33 @@ public:
     void appendKnowledgeBaseInfo(const KnowledgeBaseSimpleSearchInfo &info);
     /// Appends the bundle's paths, then the leftovers'.
     void addRemoveObjectPathsToArray(QList<PathForRemovePtr> &array) const;
+    /// The measured size of every path: the bundles' and the leftovers'.
     [[nodiscard]] quint64 getTotalSize() const;
+    /// The measured size of the leftovers alone, what the application left behind: the bundles
+    /// (in the Trash, say) are not counted. Measured as the list measures, so Remaining Files
+    /// shows the same size for the same files.
+    [[nodiscard]] quint64 getRemainsSize() const;
 
+    /// The name the leftovers are searched by: "CFBundleExecutable", else the bundle's file name
+    /// without extension.
     [[nodiscard]] const QString &appName() const { return m_sBundleName; }
+    /// The name shown for the application: `shownNameOf` its bundle.
+    [[nodiscard]] const QString &displayName() const { return m_displayName; }
     [[nodiscard]] const QString &mainPath() const { return m_mainPath; }
     [[nodiscard]] const QString &bundleId() const { return m_sBundleID; }
 
     /// Calls `okBlock` only when no other copy of the application is installed: none registered
     /// outside "/Volumes" and the Trash, and none found in "/Applications" or "~/Applications".
+    /// The application's name as it is shown: the bundle's "CFBundleDisplayName", else its
+    /// "CFBundleName" (each only when it is text with something besides blanks), else the display
+    /// name of the bundle's path without ".app", else "CFBundleExecutable" as the last resort. As
+    /// written: the case is left as the bundle gives it.
+    [[nodiscard]] static QString shownNameOf(const platform::Bundle &bundle);
+
     static void calculateIsCanShowNotificationForBundleWithID(const QString &bundleId, std::function<void()> okBlock);
 
-    /// Called when a measured size arrives.
-    void addCalculatedSize(quint64 size);
+    /// Called when a measured size arrives, of a leftover or of a bundle.
+    void addCalculatedSize(quint64 size, bool isRemains = true);
     /// Adds another copy of the application (same identifier; others are ignored) with its size.
     void addBundle(const platform::Bundle &bundle);
 
@@ -84,9 +99,11 @@ private:
     std::weak_ptr<SimpleRemainsInfoListener> m_pListener;
     QString m_sBundleID;
     QString m_sBundleName;
+    QString m_displayName;
     QList<PathForRemovePtr> m_arrAppObjectPaths;
     QList<PathForRemovePtr> m_arrRemainsObjectPaths;
     quint64 m_nTotalSize = 0;
+    quint64 m_remainsSize = 0;
     QString m_homePath;
     QString m_mainPath;
     QSet<QString> m_addedPaths;

@@ -9,6 +9,7 @@
 #include "app/shell/delegate/AppDelegate.h"
 #include "app/shell/delegate/LaunchArguments.h"
 #include "app/shell/delegate/OpenAppPanel.h"
+#include "app/shell/ui/MoveToApplicationsManager.h"
 #include "apps/list/AppsList.h"
 #include "apps/list/AppsListManager.h"
 #include "apps/list/AutoSelectByDmgManager.h"
@@ -118,6 +119,32 @@ void saveScreenshotWhenIdle(AppDelegate &delegate, const QString &file)
     // check walks only the entries.
     timer->start(10);
 }
+
+/// With PURGO_REPORT_SIZED_LIST set (the launch benchmark), says on the standard error when the
+/// applications list first paints a frame in which every row on screen shows its size.
+class SizedListReporter final : public QObject
+{
+public:
+    SizedListReporter(AppDelegate &delegate, QObject *parent) : QObject(parent), m_delegate(delegate) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || !watched->inherits("purgo::AppicationCellView"))
+            return false;
+        const main_window::WindowController *controller = m_delegate.getMainWindowCtrl();
+        if (controller && controller->getApplicationsVC()->appsListVC()->everyRowOnScreenShowsItsSize()) {
+            std::fprintf(stderr, "Purgo: every row on screen shows its size\n");
+            std::fflush(stderr);
+            QCoreApplication::instance()->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    AppDelegate &m_delegate;
+};
 
 /// Hands this start's documents, or the request to come to the front, to the copy that runs.
 bool handOver(const QString &identifier, const LaunchDocuments &documents)
@@ -233,6 +260,21 @@ int runPurgo(int argc, char *argv[], const RunPurgoObserver &observer)
             AppsListHooks::shared().offerMoveToApplications = {};
         if (wiring.mainMenu)
             wiring.mainMenu->attachToProgramWindows();
+        // After a move to the Applications folder this copy makes way for the moved one: it stops
+        // taking requests (or the moved copy would hand itself over to it and end), and quits as
+        // the menu's Quit does, the review panel closed first.
+        MoveToApplicationsManager::Environment handOver;
+        handOver.releaseRunningCopy = [&server] {
+            if (server)
+                server->reset();
+        };
+        handOver.terminate = [&delegate] {
+            if (main_window::WindowController *controller = delegate.getMainWindowCtrl())
+                controller->quitClosingThePanel();
+            else
+                QCoreApplication::quit();
+        };
+        MoveToApplicationsManager::shared().setEnvironment(std::move(handOver));
 
         readLaunchArguments(
             arguments,
@@ -257,12 +299,15 @@ int runPurgo(int argc, char *argv[], const RunPurgoObserver &observer)
 
         if (!screenshot.isEmpty())
             saveScreenshotWhenIdle(delegate, screenshot);
+        if (qEnvironmentVariableIsSet("PURGO_REPORT_SIZED_LIST"))
+            app.installEventFilter(new SizedListReporter(delegate, &app));
         status = QApplication::exec();
         if (observer.finished)
             observer.finished(delegate, status);
 
         delegate.applicationWillTerminate();
         served = nullptr;
+        MoveToApplicationsManager::shared().resetEnvironment();
         // The history window and its records go while the windows and the application exist.
         HRRestorationManager::shared().release();
         // Work still queued may use the windows and the process-wide objects: it finishes first.

@@ -99,6 +99,8 @@ void MoveToApplicationsManager::setEnvironment(Environment environment)
         m_environment.moveApp = std::move(environment.moveApp);
     if (environment.launchApplication)
         m_environment.launchApplication = std::move(environment.launchApplication);
+    if (environment.releaseRunningCopy)
+        m_environment.releaseRunningCopy = std::move(environment.releaseRunningCopy);
     if (environment.terminate)
         m_environment.terminate = std::move(environment.terminate);
 }
@@ -110,17 +112,42 @@ void MoveToApplicationsManager::resetEnvironment()
 
 void MoveToApplicationsManager::tryToMoveToApplicationsForce(bool force, QWidget *window, Completion completion)
 {
-    copyAppToApplicationsForce(force, window, [this](const QString &destination) { afterMove(destination); },
-                               std::move(completion));
+    const QPointer<QWidget> sheetWindow = window;
+    copyAppToApplicationsForce(
+        force, window, [this, sheetWindow](const QString &destination) { afterMove(destination, sheetWindow); },
+        std::move(completion));
 }
 
-void MoveToApplicationsManager::afterMove(const QString &destination) const
+void MoveToApplicationsManager::afterMove(const QString &destination, QWidget *window) const
 {
-    const bool launched = m_environment.launchApplication && m_environment.launchApplication(destination);
-    if (launched || existsWithoutFollowing(destination)) {
-        if (m_environment.terminate)
-            m_environment.terminate();
+    const QString name = productName();
+    if (!existsWithoutFollowing(destination)) {
+        // Nothing arrived: this copy is the only one, it stays and says so.
+        const SystemAlertPtr failed = SystemAlert::alertWithMessageText(
+            DialogsLocalizable::moveToApplicationsFailedTitleWithAppName(name), std::nullopt, std::nullopt, std::nullopt,
+            DialogsLocalizable::moveToApplicationsFailedMessageWithAppName(name));
+        m_environment.presentAlert(failed, window, [](ModalResponse) {});
+        return;
     }
+    // The moved copy must find no running copy to hand itself over to.
+    if (m_environment.releaseRunningCopy)
+        m_environment.releaseRunningCopy();
+    const bool launched = m_environment.launchApplication && m_environment.launchApplication(destination);
+    const auto terminate = m_environment.terminate;
+    if (launched) {
+        if (terminate)
+            terminate();
+        return;
+    }
+    // The copy is in place but did not start: the user learns where it is, then this copy,
+    // which runs from the wrong place, quits.
+    const SystemAlertPtr notStarted = SystemAlert::alertWithMessageText(
+        DialogsLocalizable::moveToApplicationsNotStartedTitleWithAppName(name), std::nullopt, std::nullopt, std::nullopt,
+        DialogsLocalizable::moveToApplicationsNotStartedMessageWithAppName(name));
+    m_environment.presentAlert(notStarted, window, [terminate](ModalResponse) {
+        if (terminate)
+            terminate();
+    });
 }
 
 void MoveToApplicationsManager::copyAppToApplicationsForce(bool force, QWidget *window, MoveCompletion moveCompletion,

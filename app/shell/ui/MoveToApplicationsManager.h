@@ -12,7 +12,9 @@ namespace purgo {
 
 /// Offers to move the running application into the local Applications folder when it runs from
 /// anywhere else (a disk image, the Downloads folder), because the companions can only be
-/// registered from an Applications folder. After a move it starts the moved copy and quits.
+/// registered from an Applications folder. After a move it lets go of its place as the running
+/// copy, starts the moved copy and quits; when the copy does not start, it says so first, and
+/// when nothing arrived it stays and says that.
 ///
 /// Not forced, the offer has a "do not show again" box whose choice is kept under
 /// "suppressAlertMoveScoperToApplications"; a forced offer ignores that choice and never sets it.
@@ -36,7 +38,11 @@ public:
             moveApp;
         /// Starts the application at a path; true when it started. Default: the workspace.
         std::function<bool(const QString &bundlePath)> launchApplication;
-        /// Quits the running application. Default: quits the application object.
+        /// Stops answering as the program's running copy, so that the moved copy, started next,
+        /// does not hand itself over to this one and end. Default: nothing.
+        std::function<void()> releaseRunningCopy;
+        /// Quits the running application, whatever shows (a review panel, sheets). Default: quits
+        /// the application object.
         std::function<void()> terminate;
     };
 
@@ -70,7 +76,7 @@ public:
 
 private:
     MoveToApplicationsManager();
-    void afterMove(const QString &destination) const;
+    void afterMove(const QString &destination, QWidget *window) const;
 
     Environment m_environment;
 };

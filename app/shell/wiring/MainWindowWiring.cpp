@@ -29,7 +29,7 @@
 #include "preferences/ShellDefaults.h"
 #include "removal/engine/MultyStepRemover.h"
 #include "updates/job/ApplicationsUpdater.h"
-#include "removal/engine/ui/AllowRemovingWindow.h"
+#include "app/main-window/controls/AllowRemovingWindow.h"
 #include "removal/tasks/AlertSheetHost.h"
 #include "removal/tasks/ui/ScriptsFolderAccess.h"
 
@@ -216,13 +216,9 @@ void wireMainWindow()
             });
         });
 
-    // The help popup closes itself when it stops being key; its controller then counts it as
-    // hidden.
-    AllowRemovingWindow::setVisibilityHandler([](bool visible) {
-        AppGroupHelpWC &help = AppGroupHelpWC::sharedController();
-        if (!visible && help.isVisible())
-            help.hideItself();
-    });
+    // The help bubble's window closes itself when it stops being key; the bubble's controller
+    // then counts it as hidden.
+    AllowRemovingWindow::setVisibilityHandler([](bool visible) { AppGroupHelpWC::sharedController().setVisible(visible); });
 
     // The review's login-item open button: no system pane lists login items here; the
     // startup-programs screen with that item selected stands in for it.

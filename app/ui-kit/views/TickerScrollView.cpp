@@ -57,6 +57,8 @@ double TKTickerScrollView::fittedWidth() const
 void TKTickerScrollView::setStringValue(const QString &text)
 {
     m_text = text;
+    // What it shows, also to assistive tools (and the desktop test's probe).
+    setAccessibleName(text);
     updateTextLabelSize();
     stopAnimation();
 }

@@ -23,6 +23,7 @@
 #include "platform/Dispatch.h"
 
 #include <QtGui/QPainter>
+#include <QtGui/QShortcut>
 
 namespace purgo {
 
@@ -218,6 +219,9 @@ void OpenWithWindowController::windowDidLoad()
     m_closeBtn->setHoveredImage(namedImage(QStringLiteral("btn_red_select")));
     connect(m_closeBtn, &Button::activated, this, &OpenWithWindowController::onCloseButton);
     connect(m_bottomBarCloseBtn, &Button::activated, this, &OpenWithWindowController::onCloseButton);
+    // Escape is the Close button's key.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), WindowController::window());
+    connect(escape, &QShortcut::activated, this, &OpenWithWindowController::onCloseButton);
     connect(m_actionBtn, &Button::activated, this, &OpenWithWindowController::onActionBtnPressed);
 
     const std::shared_ptr<OpenWithWindowController> self = shared_from_this();

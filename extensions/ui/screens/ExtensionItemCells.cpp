@@ -391,7 +391,7 @@ void ExtItemDependencyCellView::configure(const extensions::ExtensionDependencyI
     const QString path = DisplayPathUtility::convertPath(item->path());
     m_text->setAttributedStringValue(
         screens::styledText(path, m_isSelected ? 275 : 277, 74, TextAlignment::left, LineBreakMode::byTruncatingMiddle));
-    m_text->setToolTip(item->path());
+    m_text->setToolTip(path);
     m_icon->setPixmap(startupIconPixmap(QFileInfo(item->path()).isDir() ? QString() : item->path(), 16));
     layoutContent();
 }

@@ -116,7 +116,7 @@ TEST_F(HRViewModelsTest, DerivedValuesOfAFileItemPerStatus)
         EXPECT_EQ(model->isAvailable(), row.available);
         EXPECT_EQ(model->isActive(), row.restorable || row.available);
         EXPECT_EQ(model->statusText(), QString::fromUtf8(row.statusText));
-        EXPECT_EQ(model->title(), QStringLiteral("Downloads/a.zip"));
+        EXPECT_EQ(model->title(), QStringLiteral("~/Downloads/a.zip"));
         EXPECT_EQ(model->size(), 77u);
         EXPECT_TRUE(model->isFileLog());
         model->setSelected(true);

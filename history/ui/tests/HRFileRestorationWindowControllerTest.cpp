@@ -6,6 +6,10 @@
 #include "history/ui/tests/HistoryUiTestSupport.h"
 #include "platform/NotificationCenter.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtTest/QTest>
+#include <QtWidgets/QWidget>
+
 #include <gtest/gtest.h>
 
 namespace purgo {
@@ -203,10 +207,18 @@ TEST_F(HistoryWindow, CloseAsksTheProviderWithTheCurrentOperation)
     controller->closeWindowButtonPressed();
     EXPECT_EQ(closes, 2);
 
+    // Escape asks as the Close button does.
+    QWidget *window = controller->window();
+    window->show();
+    window->activateWindow();
+    QCoreApplication::processEvents();
+    QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_Escape);
+    EXPECT_EQ(closes, 3) << "Escape does not close the history";
+
     // Without a provider nothing happens.
     controller->setActionProvider({});
     controller->closeButtonPressed();
-    EXPECT_EQ(closes, 2);
+    EXPECT_EQ(closes, 3);
 }
 
 TEST_F(HistoryWindow, AnEmptyHistoryShowsItsText)

@@ -36,8 +36,12 @@ protected:
         environment.gate = gate;
         environment.restore = [this](const QList<HRRemovalLogPtr> &logs, HRRestorationManager::RestoreCompletion done) {
             restored.append(logs);
+            if (marksRestored)
+                for (const HRRemovalLogPtr &log : logs)
+                    log->updateStatus(S::restored());
             done(failures, logs.size());
         };
+        environment.putBackDockTiles = [this](const QList<HRDockTilesRestorer::Backup> &backups) { dockTiles += backups; };
         presenter = HRRestorationPresenterImpl::create(&parent, listener, environment);
         presenter->start();
         spin(20);
@@ -72,6 +76,8 @@ protected:
     std::shared_ptr<RecordingListener> listener = std::make_shared<RecordingListener>();
     std::shared_ptr<HRRestorationPresenterImpl> presenter;
     QList<HRRemovalLogPtr> restored;
+    bool marksRestored = false; // the restore puts every file back
+    QList<HRDockTilesRestorer::Backup> dockTiles;
     qint64 failures = 0;
     QList<HRRemovalLogSessionPtr> first = sampleHistory();
     QList<HRRemovalLogSessionPtr> second = {makeSession(9, fixedMoment(), {{"/z", 1, S::canBeRestored()}})};
@@ -227,6 +233,36 @@ TEST_F(Presenter, RestoreResultsAlertsAndTheResultsPool)
         }
         window().closeButtonPressed();
     }
+}
+
+TEST_F(Presenter, ARestoredApplicationGoesBackIntoTheDockOfItsRemovalsBackup)
+{
+    const QString dockBackup = QStringLiteral("/Users/ann/Library/Application Support/Purgo/Removed/dock.plist");
+    first = {makeSession(0, fixedMoment(),
+                         {{QStringLiteral("/Applications/Tool.app"), 1, S::canBeRestored()},
+                          {QStringLiteral("/Users/ann/Library/Caches/com.example.tool"), 1, S::canBeRestored()},
+                          {QStringLiteral("/Applications/Other.app"), 1, S::canBeRestored()}},
+                         true),
+             makeSession(1, fixedMoment(-60), {{QStringLiteral("/Applications/Plain.app"), 1, S::canBeRestored()}})};
+    marksRestored = true;
+    open();
+    scanner->deliver(std::make_shared<ScriptedResult>(first));
+    spin(20);
+    // Tool and its caches chosen, Other not; Plain's removal logged no Dock backup.
+    const auto sessions = window().groupsVC()->selectedGroup()->sessions();
+    ASSERT_EQ(sessions.size(), 2);
+    const QList<HRLogViewModelPtr> tool = sessions.at(0)->session()->uniqueID() == 0 ? sessions.at(0)->logs() : sessions.at(1)->logs();
+    const QList<HRLogViewModelPtr> plain = sessions.at(0)->session()->uniqueID() == 0 ? sessions.at(1)->logs() : sessions.at(0)->logs();
+    tool.at(0)->setSelected(true);
+    tool.at(1)->setSelected(true);
+    plain.at(0)->setSelected(true);
+    window().restoreButtonPressed();
+    spin(20);
+    ASSERT_EQ(restored.size(), 3);
+    ASSERT_EQ(dockTiles.size(), 1) << "no Dock tile went back";
+    EXPECT_EQ(dockTiles.at(0).backupPath, dockBackup);
+    EXPECT_EQ(dockTiles.at(0).applications, QStringList{QStringLiteral("/Applications/Tool.app")});
+    window().closeButtonPressed();
 }
 
 TEST_F(Presenter, ClearingWithNoGroupAsksNothing)

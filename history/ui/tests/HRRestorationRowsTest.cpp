@@ -188,6 +188,27 @@ TEST_F(HRRestorationRows, FileRowsPerStatusHoverAndActivity)
     }
 }
 
+TEST_F(HRRestorationRows, APathTakesTheStatusColumnOfARowWithoutStatus)
+{
+    // Rows of files of one folder differ at their ends: a row with nothing in its status
+    // column gives that width to its path.
+    const auto session = makeSession(0, fixedMoment(),
+                                     {{"/Users/ann/Library/Containers/com.example.notely", 1, S::canBeRestored()},
+                                      {"/Users/ann/Library/Caches/com.example.notely", 1, S::restored()}});
+    const auto logs = viewModels({session}).first()->logs();
+    HRRestorationFileCellView plain;
+    plain.resize(700, 33);
+    plain.configure(logs.at(0));
+    HRRestorationFileCellView restored;
+    restored.resize(700, 33);
+    restored.configure(logs.at(1));
+    ASSERT_TRUE(plain.statusLabel()->isHidden());
+    ASSERT_FALSE(restored.statusLabel()->isHidden());
+    EXPECT_GE(plain.pathLabel()->width(), restored.pathLabel()->width() + int(HRRestorationFileCellView::maxStatusWidth()))
+        << "the path stops short of an empty status column";
+    EXPECT_LE(plain.pathLabel()->geometry().right(), plain.sizeLabel()->geometry().left()) << "the path runs over the size";
+}
+
 TEST_F(HRRestorationRows, CustomActionRowHasStatusTextButNeverAButton)
 {
     const auto session = makeSession(0, fixedMoment(), {}, true);

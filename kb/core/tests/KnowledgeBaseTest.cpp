@@ -2,6 +2,7 @@
 #include "kb/core/KnowledgeBase.h"
 #include "kb/core/tests/KbCoreTestSupport.h"
 #include "kb/store/RuleFileSignature.h"
+#include "leftovers/files/internal/DirectoryReader.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "tests/common/TestSupport.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
+#include <QtTest/QTest>
 
 #include <atomic>
 
@@ -240,6 +242,134 @@ TEST_F(KnowledgeBaseTest, Queries)
         QStringLiteral("bi:com.example.sys parent bi:com.example.parent KB parent domain = bi:com.example.parent")));
     for (const QString &mark : separator.domainMarks)
         EXPECT_TRUE(mark.startsWith(QStringLiteral("bi:com.example.sys"))) << mark.toStdString();
+}
+
+/// A separator's calls as text, in order.
+QStringList described(const std::vector<test::SeparatorCall> &calls)
+{
+    QStringList lines;
+    for (const test::SeparatorCall &call : calls)
+        lines.append(QStringLiteral("%1 %2 %3 %4 %5").arg(int(call.kind)).arg(call.path).arg(call.group).arg(call.domain, call.parentPath));
+    return lines;
+}
+
+TEST_F(KnowledgeBaseTest, RulesWalkSideBySideAndTheirFindingsReachTheSeparatorInTheRulesOrder)
+{
+    // Rules over folders of very different sizes, so that the walks end in another order than
+    // the rules': the separator hears the same calls in the same order as when the rules run
+    // one after another, whether the walks were started ahead or by the run.
+    QByteArray body;
+    for (int r = 0; r < 12; ++r) {
+        body += QByteArray("<rule path=\"~/W/R") + QByteArray::number(r) + "\"><f type=\"folder\" group=\"caches\"/>"
+                "<f nameSuffix=\".log\" group=\"logs\"/><f nameSuffix=\".sys\" group=\"logs\" isSystem=\"yes\"/></rule>";
+        const int files = r % 4 == 0 ? 240 : 3;
+        for (int f = 0; f < files; ++f)
+            touch(QStringLiteral("~/W/R%1/D%2/f%3.%4").arg(r).arg(f % 7).arg(f).arg(f % 5 == 0 ? QStringLiteral("sys") : QStringLiteral("log")));
+    }
+    test::writeFile(m_embedded, test::packed(test::document("<rules>" + body + "</rules>")));
+    const auto kb = load();
+    const auto callsOf = [&kb](int atOnce, bool ahead) {
+        kb->setSearchRulesAtOnce(atOnce);
+        if (ahead)
+            kb->findDependenciesAhead();
+        kb->prepareForNewSeparation();
+        auto separator = std::make_shared<test::RecordingSeparator>();
+        kb->findDependenciesForSeparator(separator, [](const SearchRule &) { return true; });
+        return described(separator->calls());
+    };
+    const QStringList serial = callsOf(1, false);
+    ASSERT_GT(serial.size(), 12 * 3);
+    QStringList trees;
+    for (const QString &line : serial)
+        if (line.startsWith(QLatin1String("0 ")))
+            trees.append(line.section(QLatin1Char(' '), 1, 1));
+    QStringList rulesOrder;
+    for (int r = 0; r < 12; ++r)
+        rulesOrder.append(at(QStringLiteral("~/W/R%1").arg(r)));
+    EXPECT_EQ(trees, rulesOrder);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(callsOf(8, false), serial);
+        EXPECT_EQ(callsOf(8, true), serial);
+        EXPECT_EQ(callsOf(3, true), serial);
+    }
+
+    // A predicate that takes some rules: asked once per rule, and only the rules it takes reach
+    // the separator, whether every rule was walked ahead or only the taken ones by the run.
+    const auto takenCallsOf = [&kb, this](int atOnce, bool ahead, int *asked) {
+        kb->setSearchRulesAtOnce(atOnce);
+        if (ahead)
+            kb->findDependenciesAhead();
+        kb->prepareForNewSeparation();
+        auto separator = std::make_shared<test::RecordingSeparator>();
+        std::atomic<int> count{0};
+        const QString takenPrefix = at(QStringLiteral("~/W/R1"));
+        kb->findDependenciesForSeparator(separator, [&count, &takenPrefix](const SearchRule &rule) {
+            ++count;
+            // R1 and R10, R11: a rule of the large folders and two small ones.
+            return rule.path().startsWith(takenPrefix);
+        });
+        *asked = count.load();
+        return described(separator->calls());
+    };
+    int asked = 0;
+    const QStringList taken = takenCallsOf(1, false, &asked);
+    EXPECT_EQ(asked, 12);
+    QStringList takenTrees;
+    for (const QString &line : taken)
+        if (line.startsWith(QLatin1String("0 ")))
+            takenTrees.append(line.section(QLatin1Char(' '), 1, 1));
+    EXPECT_EQ(takenTrees, (QStringList{rulesOrder[1], rulesOrder[10], rulesOrder[11]}));
+    for (const auto &[atOnce, ahead] : {std::pair{8, false}, std::pair{8, true}, std::pair{3, true}}) {
+        SCOPED_TRACE(testing::Message() << atOnce << (ahead ? " ahead" : ""));
+        EXPECT_EQ(takenCallsOf(atOnce, ahead, &asked), taken);
+        EXPECT_EQ(asked, 12);
+    }
+}
+
+TEST_F(KnowledgeBaseTest, WalksStartedAheadAreTakenByTheRunUnlessTheRulesWereReadAgain)
+{
+    test::writeFile(m_embedded, test::packed(test::document(R"(<rules><rule path="~/Ahead"><f nameSuffix=".log" group="logs"/></rule></rules>)")));
+    touch(QStringLiteral("~/Ahead/A/a.log"));
+    touch(QStringLiteral("~/Ahead/B/b.log"));
+    const int folders = 3;
+    const auto kb = load();
+    const auto runCounting = [&kb](std::uint64_t *opens) {
+        kb->prepareForNewSeparation();
+        auto separator = std::make_shared<test::RecordingSeparator>();
+        const std::uint64_t before = internal::Directory::openedFolders();
+        kb->findDependenciesForSeparator(separator, [](const SearchRule &) { return true; });
+        *opens = internal::Directory::openedFolders() - before;
+        return separator->addedPaths();
+    };
+    const QStringList expected{at(QStringLiteral("~/Ahead/A/a.log")), at(QStringLiteral("~/Ahead/B/b.log"))};
+
+    // Walked ahead: the run reads no folder itself.
+    std::uint64_t before = internal::Directory::openedFolders();
+    kb->findDependenciesAhead();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return internal::Directory::openedFolders() - before >= folders; }, 10000));
+    std::uint64_t opens = 0;
+    EXPECT_EQ(runCounting(&opens), expected);
+    EXPECT_EQ(opens, 0u);
+    // Without walks ahead the run walks, as after walks of rules read again since.
+    EXPECT_EQ(runCounting(&opens), expected);
+    EXPECT_EQ(opens, std::uint64_t(folders));
+    before = internal::Directory::openedFolders();
+    kb->findDependenciesAhead();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return internal::Directory::openedFolders() - before >= folders; }, 10000));
+    kb->onKnowledgeBaseUpdated(KnowledgeBaseUpdateSource::user);
+    EXPECT_EQ(runCounting(&opens), expected);
+    EXPECT_EQ(opens, std::uint64_t(folders)) << "walks of the rules before they were read again were taken";
+
+    // Walks left by a run that ended before taking them are let go: the next run sees the
+    // folders as they are by then.
+    before = internal::Directory::openedFolders();
+    kb->findDependenciesAhead();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return internal::Directory::openedFolders() - before >= folders; }, 10000));
+    touch(QStringLiteral("~/Ahead/C/c.log"));
+    kb->dropDependenciesAhead();
+    EXPECT_EQ(runCounting(&opens), (QStringList{expected[0], expected[1], at(QStringLiteral("~/Ahead/C/c.log"))}));
+    EXPECT_EQ(opens, std::uint64_t(folders + 1));
 }
 
 TEST_F(KnowledgeBaseTest, SeparationHandsEveryExistingRecordOverOnce)

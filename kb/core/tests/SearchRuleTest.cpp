@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <thread>
+
 namespace purgo {
 namespace {
 
@@ -134,6 +137,88 @@ TEST_F(SearchRuleTest, AcceptedFolderBecomesTheParentOfItsContents)
         EXPECT_TRUE(call.parentPath.isEmpty()) << "a refused item never becomes a parent: " << call.path.toStdString();
 }
 
+TEST_F(SearchRuleTest, TheParentOfEveryItemIsItsNearestAcceptedEnclosingItemWhenTheWalkComesFirst)
+{
+    // Generated trees, a rule that separates folders and files at every depth (some as system
+    // items, some under a domain), and a separator that accepts some items and refuses others.
+    // The walk finds everything before the separator hears of anything; handed over, each item
+    // placed by the separator comes with the item of its nearest enclosing folder that the
+    // separator accepted (of any kind), or none.
+    class Choosy final : public SearchRuleSeparator
+    {
+    public:
+        void saveFileItemsTree(const FileItemPtr &) override { ++trees; }
+        bool addSystemDepItem(const DepFileItemPtr &item) override { return record(item, QString()); }
+        bool addDepItem(const DepFileItemPtr &item, const DomainIdentifierPtr &) override { return record(item, QString()); }
+        bool addDepItem(const DepFileItemPtr &item, const DepFileItemPtr &parent) override
+        {
+            return record(item, parent ? parent->getPath() : QStringLiteral("(none)"));
+        }
+        bool record(const DepFileItemPtr &item, const QString &parent)
+        {
+            const QString path = item->getPath();
+            const bool accepted = qHash(path, 7) % 3 != 0;
+            handed.append(path);
+            parents.insert(path, parent);
+            if (accepted)
+                acceptedPaths.insert(path);
+            return accepted;
+        }
+        int trees = 0;
+        QStringList handed;
+        QHash<QString, QString> parents; // empty: a system or domain item
+        QSet<QString> acceptedPaths;
+    };
+    const auto list = rules(R"(<rule path="~/G">
+        <f type="folder" group="logs"/>
+        <f nameSuffix=".log" group="logs"/>
+        <f nameSuffix=".sys" group="logs" isSystem="yes"/>
+        <f nameSuffix=".dom" group="logs" domain="com.example.g"/>
+        <f namePrefix="skip" separate="no"/>
+      </rule>)");
+    ASSERT_EQ(list.size(), 1u);
+    const char *const suffixes[] = {".log", ".sys", ".dom", ".txt"};
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        QDir(at(QStringLiteral("~/G"))).removeRecursively();
+        std::mt19937 random(seed);
+        QStringList folders{QStringLiteral("~/G")};
+        for (int i = 0; i < 40; ++i) {
+            const QString parent = folders[std::uniform_int_distribution<int>(0, int(folders.size()) - 1)(random)];
+            const bool isFolder = random() % 3 == 0;
+            const QString name = (random() % 5 == 0 ? QStringLiteral("skip") : QStringLiteral("n")) + QString::number(i);
+            if (isFolder) {
+                folders.append(parent + QLatin1Char('/') + name);
+                QDir().mkpath(at(folders.back()));
+            } else {
+                touch(parent + QLatin1Char('/') + name + QLatin1String(suffixes[random() % 4]));
+            }
+        }
+        Choosy separator;
+        const SearchRuleFindings findings = list[0]->findDependencies(DepFileItemPtr(), nullptr, [](const QString &path, qint64 deep) {
+            return FileItem::createTreeForPath(path, int(deep), nullptr);
+        });
+        EXPECT_TRUE(separator.handed.isEmpty());
+        findings.handTo(separator);
+        EXPECT_EQ(separator.trees, 1);
+        ASSERT_FALSE(separator.handed.isEmpty());
+        for (const QString &path : std::as_const(separator.handed)) {
+            const QString parent = separator.parents.value(path);
+            if (parent.isEmpty())
+                continue; // a system or domain item
+            QString expected = QStringLiteral("(none)");
+            for (QString folder = QFileInfo(path).path(); folder.startsWith(at(QStringLiteral("~/G")) + QLatin1Char('/'));
+                 folder = QFileInfo(folder).path()) {
+                if (separator.acceptedPaths.contains(folder)) {
+                    expected = folder;
+                    break;
+                }
+            }
+            EXPECT_EQ(parent, expected) << path.toStdString();
+        }
+    }
+}
+
 TEST_F(SearchRuleTest, SystemAndDomainItemsGoToTheirOwnReports)
 {
     touch(QStringLiteral("/Lib/Prefs/.GlobalPreferences.plist"));
@@ -177,6 +262,43 @@ TEST_F(SearchRuleTest, RuleWithoutFiltersStillStartsSubRules)
     EXPECT_EQ(list[0]->subRules()[0]->description(),
               QStringLiteral("Deep = 1, name = DiagnosticReports, path = ") + at(QStringLiteral("~/Logs/diagnosticreports")));
     EXPECT_TRUE(list[0]->description().contains(list[0]->subRules()[0]->description()));
+}
+
+TEST_F(SearchRuleTest, TheSameRuleWalksOnSeveralThreadsAtOnce)
+{
+    // A run's walks started ahead and left go on beside the next run's walks of the same rules:
+    // each walk finds what one walk alone finds, sub-searches included.
+    for (int i = 0; i < 6; ++i) {
+        touch(QStringLiteral("~/Logs/A%1/DiagnosticReports/r%1.crash").arg(i));
+        touch(QStringLiteral("~/Logs/A%1/x%1.log").arg(i));
+    }
+    const auto list = rules(R"(<rule path="~/Logs" deep="3">
+        <f nameSuffix=".log" group="logs"/>
+        <rule fdeep="2" fname="DiagnosticReports" deep="1"><f type="file" group="crash-reports"/></rule>
+      </rule>)");
+    ASSERT_EQ(list.size(), 1u);
+    ASSERT_EQ(list[0]->subRules().size(), 1u);
+    const auto factory = [](const QString &path, qint64 deep) { return FileItem::createTreeForPath(path, int(deep), nullptr); };
+    const QStringList alone = run(*list[0])->addedPaths();
+    ASSERT_EQ(alone.size(), 12);
+    std::vector<QStringList> found(4);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < found.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 5; ++round) {
+                test::RecordingSeparator separator;
+                list[0]->findDependencies(DepFileItemPtr(), nullptr, factory).handTo(separator);
+                if (separator.addedPaths() != alone)
+                    return;
+                (void)list[0]->description();
+            }
+            found[t] = alone;
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const QStringList &paths : found)
+        EXPECT_EQ(paths, alone);
 }
 
 TEST_F(SearchRuleTest, MissingFolderReportsNothing)

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -163,6 +165,50 @@ TEST(SimpleFilesTreeTest, InsideAndContains)
     later.addWithPath(QStringLiteral("/a/b"));
     EXPECT_FALSE(later.doesPathContainAnyAdded(QStringLiteral("/a/b/c"))) << "the deeper node was dropped";
     EXPECT_TRUE(later.isPathInsideAnyAdded(QStringLiteral("/a/b/c")));
+}
+
+TEST(SimpleFilesTreeTest, AnswersAsTheSetOfTheOutermostPathsAddedDoes)
+{
+    // Generated paths, clean and in need of standardising ("//", ".", "..", "~", a trailing
+    // slash): the tree answers as the outermost of the standardised paths added would.
+    const QStringList names{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral(".hidden"),
+                            QStringLiteral("Foo.app"), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("")};
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const auto somePath = [&] {
+            QString path = random() % 9 == 0 ? QStringLiteral("~") : QString();
+            const int depth = 1 + int(random() % 5);
+            for (int i = 0; i < depth; ++i)
+                path += QLatin1Char('/') + names[qsizetype(random() % (i < 2 ? 5 : std::uint32_t(names.size())))];
+            if (random() % 7 == 0)
+                path += QLatin1Char('/');
+            return path;
+        };
+        SimpleFilesTree tree(QStringLiteral("/Users/me"));
+        std::vector<QStringList> added;
+        for (int i = 0; i < 12; ++i) {
+            const QString path = somePath();
+            tree.addWithPath(path);
+            added.push_back(tree.components(path));
+        }
+        const auto isPrefix = [](const QStringList &prefix, const QStringList &path) {
+            return prefix.size() <= path.size() && std::equal(prefix.cbegin(), prefix.cend(), path.cbegin());
+        };
+        std::vector<QStringList> outermost;
+        for (const QStringList &candidate : added)
+            if (std::none_of(added.cbegin(), added.cend(), [&](const QStringList &other) { return other != candidate && isPrefix(other, candidate); }))
+                outermost.push_back(candidate);
+        for (int i = 0; i < 60; ++i) {
+            const QString path = i % 3 == 0 ? added[std::size_t(i / 3) % added.size()].join(QLatin1Char('/')).mid(1) : somePath();
+            SCOPED_TRACE(path.toStdString());
+            const QStringList parts = tree.components(path);
+            EXPECT_EQ(tree.isPathInsideAnyAdded(path),
+                      std::any_of(outermost.cbegin(), outermost.cend(), [&](const QStringList &m) { return isPrefix(m, parts); }));
+            EXPECT_EQ(tree.doesPathContainAnyAdded(path),
+                      std::any_of(outermost.cbegin(), outermost.cend(), [&](const QStringList &m) { return isPrefix(parts, m); }));
+        }
+    }
 }
 
 TEST(SimpleFilesTreeTest, PathsAreStandardised)

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <random>
 #include <thread>
 
 namespace purgo {
@@ -64,6 +65,18 @@ protected:
             return std::all_of(items.begin(), items.end(), [](const AppDependencyItemPtr &i) { return !i->isNeedCalculateSize(); });
         }, 10000);
     }
+};
+
+/// Records, in order, the paths whose sizes were reported.
+class ReportRecorder final : public FileItemSizeCalculationListener
+{
+public:
+    ReportRecorder(QStringList *reports, QString path) : m_reports(reports), m_path(std::move(path)) {}
+    void onFileItemSizeCalculated() override { m_reports->append(m_path); }
+
+private:
+    QStringList *m_reports;
+    QString m_path;
 };
 
 TEST_F(SizeCalculationTest, MeasuresEveryWaitingItemOfEveryList)
@@ -321,6 +334,196 @@ TEST_F(SizeCalculationTest, EachSearchForWaitingItemsLooksOnlyIntoTheApplication
         asked += made->containerAsked;
     // A walk from the top every time asks about count * count / 2 times.
     EXPECT_LE(asked, 4 * count) << "over " << list->walks << " walks";
+}
+
+TEST_F(SizeCalculationTest, ItemsMeasuredAheadAreReportedAtOnceWhenTheCalculationComesToThem)
+{
+    auto list = std::make_shared<FakeList>();
+    auto a = entry(QStringLiteral("com.acme.ahead"));
+    list->entries = {a};
+    std::vector<AppDependencyItemPtr> items;
+    std::vector<std::uint64_t> expected;
+    for (int i = 0; i < 3; ++i) {
+        std::uint64_t size = 0;
+        for (int f = 0; f < 5; ++f)
+            size += allocated(file(QStringLiteral("Ahead%1/Sub/f%2").arg(i).arg(f), QByteArray(700 * (f + 1), 'a')));
+        items.push_back(add(a, path(QStringLiteral("Ahead%1").arg(i)), test::kSupport));
+        expected.push_back(size);
+    }
+    items.push_back(add(a, file(QStringLiteral("ahead.plist"), QByteArray(5000, 'p')), test::kPreferences));
+    expected.push_back(allocated(items.back()->getPath()));
+
+    auto calculation = SizeCalculation::make();
+    std::vector<DepFileItemPtr> found;
+    for (const AppDependencyItemPtr &made : items)
+        found.push_back(made->getDepFileItem());
+    calculation->measureAhead(found);
+    calculation->measureAhead(found); // handed over again: measured once
+    EXPECT_EQ(calculation->countOfMeasurementsAhead(), items.size());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !calculation->isMeasuringAhead(); }, 10000));
+    // Nothing is reported before the calculation comes to the items.
+    test::drainMainQueue();
+    for (const AppDependencyItemPtr &measured : items) {
+        EXPECT_TRUE(measured->isNeedCalculateSize());
+        EXPECT_FALSE(measured->getFileItemData()->subItems());
+    }
+
+    // Then every size at once, in this very call: no measurement, no folder read.
+    const std::uint64_t opensBefore = internal::Directory::openedFolders();
+    calculation->calculateSizeOfAppsInList(list);
+    EXPECT_EQ(internal::Directory::openedFolders(), opensBefore);
+    EXPECT_EQ(calculation->countOfRunningTasks(), 0u);
+    EXPECT_FALSE(calculation->isCalculating());
+    EXPECT_EQ(calculation->countOfMeasurementsAhead(), 0u);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(items[i]->getPath().toStdString());
+        EXPECT_EQ(items[i]->getSize(), expected[i]);
+    }
+    const auto tree = items[0]->getFileItemData()->subItems();
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->countOfFiles(), 5);
+    EXPECT_EQ(tree->countOfFolders(), 1);
+}
+
+TEST_F(SizeCalculationTest, AMeasurementAheadStillUnderWayIsWaitedForAndAfterACancelTheCalculationMeasuresAgain)
+{
+    // Many folders, so that the calculation reaches the item while its measurement ahead runs.
+    for (int d = 0; d < 60; ++d)
+        for (int f = 0; f < 3; ++f)
+            file(QStringLiteral("Wide/D%1/f%2").arg(d).arg(f), QByteArray(100, 'w'));
+    const int folders = 61;
+    auto list = std::make_shared<FakeList>();
+    auto a = entry(QStringLiteral("com.acme.wide"));
+    list->entries = {a};
+    const AppDependencyItemPtr wide = add(a, path(QStringLiteral("Wide")), test::kSupport);
+    const std::uint64_t size = 180u * allocated(path(QStringLiteral("Wide/D0/f0")));
+
+    auto calculation = SizeCalculation::make();
+    const std::uint64_t opensBefore = internal::Directory::openedFolders();
+    calculation->measureAhead({wide->getDepFileItem()});
+    calculation->calculateSizeOfAppsInList(list);
+    ASSERT_TRUE(waitForSizes({wide}));
+    EXPECT_EQ(wide->getSize(), size);
+    EXPECT_EQ(internal::Directory::openedFolders() - opensBefore, std::uint64_t(folders)) << "measured twice";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !calculation->isCalculating() && calculation->countOfMeasurementsAhead() == 0; }, 5000));
+
+    // What was measured ahead is forgotten with everything else at a new scan.
+    AppDependencyItemGenerator::GetInstance()->clearCache();
+    auto b = entry(QStringLiteral("com.acme.wide.again"));
+    list->entries = {b};
+    const AppDependencyItemPtr again = add(b, path(QStringLiteral("Wide")), test::kSupport);
+    calculation->measureAhead({again->getDepFileItem()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !calculation->isMeasuringAhead(); }, 10000));
+    calculation->cancelAllCalculations();
+    EXPECT_EQ(calculation->countOfMeasurementsAhead(), 0u);
+    const std::uint64_t opensAfterCancel = internal::Directory::openedFolders();
+    calculation->calculateSizeOfAppsInList(list);
+    ASSERT_TRUE(waitForSizes({again}));
+    EXPECT_EQ(again->getSize(), size);
+    EXPECT_EQ(internal::Directory::openedFolders() - opensAfterCancel, std::uint64_t(folders));
+}
+
+TEST_F(SizeCalculationTest, TheSameListsGiveTheSameReportsInTheSameOrderWhetherMeasuredAheadOrNot)
+{
+    // Generated lists of files and folders of many sizes, some sizes known or cached; each is
+    // calculated without measuring ahead, with every item measured ahead first, and with some
+    // items handed over ahead just before the calculation starts (some of those measurements
+    // finish before the calculation reaches them, some after). The reports must be the same,
+    // in the calculation's own order: entry by entry, each entry's groups in their quick-name
+    // order, each group's items from the last to the first.
+    enum class Ahead { none, allFirst, someRacing };
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+        struct Planned
+        {
+            QString path;
+            std::int32_t group;
+            qint64 knownSize;
+            bool cached;
+            bool ahead;
+        };
+        std::vector<std::vector<Planned>> plan(std::size_t(pick(2, 5)));
+        const std::int32_t groups[] = {test::kSupport, test::kCaches, test::kPreferences, test::kLogs};
+        int made = 0;
+        for (std::vector<Planned> &items : plan) {
+            for (int i = pick(1, 6); i > 0; --i) {
+                const QString base = QStringLiteral("Seed%1/i%2").arg(seed).arg(made++);
+                if (pick(0, 2) == 0) {
+                    file(base, QByteArray(pick(1, 30000), 'f'));
+                } else {
+                    for (int f = pick(0, 40); f > 0; --f)
+                        file(base + QStringLiteral("/d%1/f%2").arg(f % 3).arg(f), QByteArray(pick(1, 9000), 'd'));
+                    folder(base);
+                }
+                items.push_back(Planned{path(base), groups[pick(0, 3)], pick(0, 7) == 0 ? qint64(pick(0, 99999)) : -1,
+                                        pick(0, 7) == 0, pick(0, 1) == 0});
+            }
+        }
+        SizeCalculation::CachedSizes cached;
+        for (const std::vector<Planned> &items : plan)
+            for (const Planned &planned : items)
+                if (planned.cached)
+                    cached.insert(planned.path, 4242);
+
+        const auto run = [&](Ahead ahead) {
+            AppDependencyItemGenerator::GetInstance()->clearCache();
+            auto list = std::make_shared<FakeList>();
+            std::vector<AppDependencyItemPtr> items;
+            std::vector<DepFileItemPtr> handedOver;
+            QStringList reports;
+            std::vector<std::shared_ptr<ReportRecorder>> recorders;
+            for (std::size_t e = 0; e < plan.size(); ++e) {
+                auto owner = entry(QStringLiteral("com.acme.seed%1.e%2").arg(seed).arg(e));
+                list->entries.push_back(owner);
+                for (const Planned &planned : plan[e]) {
+                    const AppDependencyItemPtr added = add(owner, planned.path, planned.group, planned.knownSize);
+                    recorders.push_back(std::make_shared<ReportRecorder>(&reports, planned.path));
+                    added->getFileItemData()->addListener(recorders.back());
+                    items.push_back(added);
+                    if (ahead == Ahead::allFirst || (ahead == Ahead::someRacing && planned.ahead))
+                        handedOver.push_back(added->getDepFileItem());
+                }
+            }
+            // The order the calculation walks the lists in.
+            QStringList walkingOrder;
+            for (const FakeEntryPtr &owner : list->entries) {
+                const auto dependencies = owner->getDependencies();
+                for (const QString &name : dependencies->getFastNamesOfGroups()) {
+                    const AppDependencyGroupPtr group = dependencies->getGroupWithName(name);
+                    for (std::int64_t index = group->getCountOfItems() - 1; index >= 0; --index)
+                        if (group->getItemWithIndex(index)->isNeedCalculateSize())
+                            walkingOrder.append(group->getItemWithIndex(index)->getPath());
+                }
+            }
+            auto calculation = SizeCalculation::make();
+            calculation->setCachedSizes(cached);
+            if (ahead == Ahead::allFirst) {
+                calculation->measureAhead(handedOver);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !calculation->isMeasuringAhead(); }, 10000));
+            }
+            if (ahead == Ahead::someRacing)
+                calculation->measureAhead(handedOver);
+            calculation->calculateSizeOfAppsInList(list);
+            EXPECT_TRUE(waitForSizes(items));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !calculation->isCalculating() && calculation->countOfRunningTasks() == 0; }, 5000));
+            EXPECT_EQ(reports, walkingOrder);
+            QStringList sizes;
+            for (const AppDependencyItemPtr &measured : items) {
+                const auto tree = measured->getFileItemData()->subItems();
+                sizes.append(QStringLiteral("%1 %2 %3").arg(measured->getPath()).arg(measured->getSize()).arg(tree ? tree->countOfItems() : -1));
+            }
+            return std::make_pair(reports, sizes);
+        };
+        const auto serial = run(Ahead::none);
+        const auto allFirst = run(Ahead::allFirst);
+        const auto racing = run(Ahead::someRacing);
+        EXPECT_EQ(allFirst.first, serial.first);
+        EXPECT_EQ(racing.first, serial.first);
+        EXPECT_EQ(allFirst.second, serial.second);
+        EXPECT_EQ(racing.second, serial.second);
+    }
 }
 
 TEST_F(SizeCalculationTest, ResultsFinishedWhileTheMainThreadIsBusyComeInOneMainQueueTask)

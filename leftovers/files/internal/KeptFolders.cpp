@@ -1,5 +1,7 @@
 #include "leftovers/files/internal/KeptFolders.h"
 
+#include "platform/Dispatch.h"
+
 #include <chrono>
 #include <cstring>
 #include <utility>
@@ -59,16 +61,17 @@ KeptFolders::Shard &KeptFolders::shardOf(const Key &key)
     return m_shards[(key.inode ^ (key.device * 0x9e3779b97f4a7c15ULL)) % kShards];
 }
 
-void KeptFolders::clear()
+void KeptFolders::clear(bool freeElsewhere)
 {
-    for (Shard &shard : m_shards) {
-        Map dropped; // freed outside the lock
-        {
-            std::lock_guard guard(shard.lock);
-            dropped.swap(shard.folders);
-            m_count.fetch_sub(dropped.size(), std::memory_order_relaxed);
-        }
+    auto dropped = std::make_shared<std::vector<Map>>(kShards); // freed outside the locks
+    for (std::size_t i = 0; i < kShards; ++i) {
+        Shard &shard = m_shards[i];
+        std::lock_guard guard(shard.lock);
+        (*dropped)[i].swap(shard.folders);
+        m_count.fetch_sub((*dropped)[i].size(), std::memory_order_relaxed);
     }
+    if (freeElsewhere)
+        platform::DispatchQueue::global(platform::QualityOfService::Background).async([dropped] { dropped->clear(); });
 }
 
 void KeptFolders::keep(dev_t device, ino_t inode, KeptFolder folder)

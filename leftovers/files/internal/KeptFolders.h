@@ -84,8 +84,10 @@ class KeptFolders final
 public:
     [[nodiscard]] static KeptFolders &shared();
 
-    /// Drops what was kept (a new walk begins).
-    void clear();
+    /// Drops what was kept (a new walk begins). With `freeElsewhere` the memory is given back on
+    /// a thread of the pool, so that the caller (the main thread, when the sizes are known) does
+    /// not wait for tens of thousands of listings to be freed.
+    void clear(bool freeElsewhere = false);
     void keep(dev_t device, ino_t inode, KeptFolder folder);
     /// The folder's listing, removed from the set; null when none is kept.
     [[nodiscard]] std::shared_ptr<const KeptFolder> take(dev_t device, ino_t inode);

@@ -1,16 +1,23 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 namespace purgo::internal {
 
-/// A short-lived set of worker threads that share one stack of tasks, for walks that read many
-/// folders at once: a task (one folder) may add more tasks (its sub-folders), and `run` returns
-/// when every task added, also from inside tasks, has finished. The most recently added task runs
-/// first, so that a walk goes deep before it goes wide and few folders are open at a time.
+/// A short-lived set of worker threads for walks that read many folders at once: a task (one
+/// folder) may add more tasks (its sub-folders), and `run` returns when every task added, also
+/// from inside tasks, has finished.
+///
+/// Each worker keeps the tasks it adds in a queue of its own and runs the most recently added
+/// first, so that a walk goes deep before it goes wide and few folders are open at a time; a
+/// worker out of tasks takes the oldest task of another worker (the widest part of the walk
+/// left), so that the workers seldom wait for one lock.
 ///
 ///     ParallelTasks tasks(8);
 ///     tasks.add([&] { readFolder(root, tasks); });
@@ -22,6 +29,7 @@ public:
 
     /// `threads` workers in all, the caller of `run` counted (at least 1).
     explicit ParallelTasks(int threads);
+    ~ParallelTasks();
     ParallelTasks(const ParallelTasks &) = delete;
     ParallelTasks &operator=(const ParallelTasks &) = delete;
 
@@ -35,14 +43,26 @@ public:
     [[nodiscard]] static int defaultThreadCount(int limit = 8);
 
 private:
-    void work();
+    struct alignas(64) Lane
+    {
+        std::mutex lock;
+        std::deque<Task> tasks; // guarded by lock
+    };
+
+    void work(std::size_t lane);
+    /// A task of the worker's own lane (the newest) or of another lane (the oldest); empty when
+    /// every lane is empty.
+    [[nodiscard]] Task take(std::size_t lane);
 
     const int m_threads;
-    std::mutex m_lock;
+    std::vector<std::unique_ptr<Lane>> m_lanes;
+    /// Tasks added and not finished: the walk is over when it reaches 0.
+    std::atomic<long> m_unfinished{0};
+    /// Tasks waiting in the lanes.
+    std::atomic<long> m_waiting{0};
+    std::mutex m_sleepLock;
     std::condition_variable m_changed;
-    std::vector<Task> m_stack; // guarded by m_lock
-    int m_running = 0;         // guarded by m_lock
-    int m_idle = 0;            // workers waiting for a task; guarded by m_lock
+    std::atomic<int> m_sleeping{0};
 };
 
 } // namespace purgo::internal

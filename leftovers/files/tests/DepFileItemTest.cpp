@@ -1,10 +1,14 @@
 #include "leftovers/files/BundleDepFileItem.h"
 #include "leftovers/files/DepFileItem.h"
+#include "leftovers/files/FileItemData.h"
 #include "leftovers/files/FileLayerServices.h"
 #include "leftovers/files/internal/KeptFolders.h"
 #include "leftovers/files/tests/WalkerTestSupport.h"
 
 #include <algorithm>
+#include <thread>
+
+#include <QtCore/QFile>
 
 using namespace purgo;
 
@@ -297,6 +301,41 @@ TEST_F(DepFileItemTest, BundleItemReadsItsInfo)
     app(QStringLiteral("lib/Thing.bundle"), {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.acme.thing")}});
     EXPECT_FALSE(BundleDepFileItem::CreateFromFileItem(item(QStringLiteral("lib/Thing.bundle")), -1));
     EXPECT_FALSE(BundleDepFileItem::CreateFromFileItem(nullptr, 0));
+}
+
+TEST_F(DepFileItemTest, AnItemPreparedForTheSeparationAnswersWithWhatWasReadAheadOnce)
+{
+    // Read ahead on another thread (as a search rule's walk does), the bundle and the dates are
+    // what the item had then: the conversion hands the bundle read ahead out once, and the next
+    // conversion reads the disk as it is now.
+    const QString helperPath = app(QStringLiteral("Applications/Host.app/Contents/Library/LoginItems/Helper.app"),
+                                   {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.acme.helper")}});
+    const DepFileItemPtr helper = DepFileItem::make(item(QStringLiteral("Applications/Host.app/Contents/Library/LoginItems/Helper.app")), 3);
+    const QString logPath = file(QStringLiteral("lib/Logs/host.log"));
+    const DepFileItemPtr log = DepFileItem::make(item(QStringLiteral("lib/Logs/host.log")), 11);
+    std::thread walk([&] {
+        helper->prepareForSeparation();
+        log->prepareForSeparation();
+    });
+    walk.join();
+    const std::optional<QDateTime> modified = log->getFileItem()->getData()->lastModificationDate();
+    ASSERT_TRUE(modified);
+    ASSERT_TRUE(QFile::remove(helperPath + QStringLiteral("/Contents/Info.plist")));
+    QFile touched(logPath);
+    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(touched.setFileTime(modified->addSecs(-86400), QFileDevice::FileModificationTime));
+    touched.close();
+
+    ASSERT_TRUE(QFile::remove(logPath));
+    EXPECT_TRUE(log->isExist()) << "the first answer is the one read ahead";
+    EXPECT_FALSE(log->isExist());
+
+    const BundleDepFileItemPtr converted = BundleDepFileItem::ConvertFromDepFileItem(helper);
+    ASSERT_TRUE(converted);
+    EXPECT_EQ(converted->getBundleID(), QStringLiteral("com.acme.helper"));
+    EXPECT_FALSE(BundleDepFileItem::ConvertFromDepFileItem(helper)) << "handed out once; then the disk, without its Info.plist";
+    EXPECT_FALSE(BundleDepFileItem::ConvertFromDepFileItem(log));
+    EXPECT_EQ(log->getFileItem()->getData()->lastModificationDate(), modified) << "the dates read ahead";
 }
 
 TEST_F(DepFileItemTest, TheWalksListingsJudgeEveryBundleLayoutAsReadingTheFolderDoes)

@@ -3,14 +3,19 @@
 #include "app/shell/core/WatcherMessage.h"
 #include "app/shell/core/tests/MainProgramStandIn.h"
 #include "kb/core/KnowledgeBaseSimpleSearchInfo.h"
+#include "packages/cocoa/PaletteAppearanceApplier.h"
+#include "preferences/AppAppearanceManager.h"
+#include "preferences/ApplicationSettings.h"
 #include "platform/Clock.h"
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/SystemRoot.h"
 #include "tools/demo-root/DemoTree.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
 
@@ -117,7 +122,8 @@ TEST_F(MonitorEndToEndTest, ATrashedDemoApplicationIsOfferedAndHandedToTheMainPr
 
     RichNotificationWC *notice = m_monitor->window.get();
     ASSERT_TRUE(waitFor([&] { return notice->window() && notice->window()->isVisible(); }));
-    EXPECT_TRUE(notice->titleLabel()->stringValue().contains(app->executable.isEmpty() ? app->name : app->executable));
+    // Named as its bundle names it ("Photo Lab"), not by its executable.
+    EXPECT_TRUE(notice->titleLabel()->stringValue().contains(app->name)) << notice->titleLabel()->stringValue().toStdString();
 
     notice->completeUninstallButton()->performClick();
     EXPECT_FALSE(notice->window()->isVisible());
@@ -151,6 +157,34 @@ TEST_F(MonitorEndToEndTest, ATrashedDemoApplicationIsOfferedAndHandedToTheMainPr
             return path == own || own.startsWith(path + QLatin1Char('/')) || path.startsWith(own + QLatin1Char('/'));
         });
         EXPECT_TRUE(ofTheApp) << path.toStdString() << " is not a file of " << app->name.toStdString();
+    }
+}
+
+TEST_F(MonitorEndToEndTest, TheMonitorTakesTheAppearanceTheMainProgramSwitchesTo)
+{
+    // The main program stores its choice in the group's defaults and announces it: the monitor,
+    // started light, turns dark and back (its offer stayed light).
+    const QPalette before = QApplication::palette();
+    AppAppearanceManager::shared().setApplier(std::make_shared<PaletteAppearanceApplier>());
+    const auto restore = qScopeGuard([&] {
+        AppAppearanceManager::shared().setApplier(nullptr);
+        AppAppearanceManager::shared().setUserDefaults(nullptr);
+        QApplication::setPalette(before);
+    });
+    const platform::UserDefaultsPtr group = UserDefaultsSettings::appGroupDefaults();
+    ASSERT_TRUE(group);
+    AppAppearanceDefaults::setAppAppearanceTypeValue(*group, qint64(AppAppearanceType::light));
+    AppDelegate::Environment environment;
+    environment.fullAccessGranted = [] { return true; };
+    environment.quitOnBundleChange = false;
+    m_monitor = startMonitor({}, environment);
+    ASSERT_TRUE(m_monitor);
+    const auto windowLightness = [] { return QApplication::palette().color(QPalette::Window).lightnessF(); };
+    for (const AppAppearanceType type : {AppAppearanceType::dark, AppAppearanceType::light}) {
+        AppAppearanceDefaults::setAppAppearanceTypeValue(*group, qint64(type));
+        ASSERT_TRUE(platform::DistributedNotificationCenter::defaultCenter().post(AppAppearanceManager::appearanceChangedNotificationName));
+        EXPECT_TRUE(waitFor([&] { return type == AppAppearanceType::dark ? windowLightness() < 0.35 : windowLightness() > 0.65; }, 5000))
+            << "after the switch to " << int(type) << " the window's ground has lightness " << windowLightness();
     }
 }
 

@@ -77,12 +77,15 @@ protected:
         platform::Bundle::setMainBundlePath({});
     }
 
-    /// A bundle in the Trash; `executable` empty leaves "CFBundleExecutable" out.
-    platform::BundlePtr trashed(const QString &name, const QString &identifier, const QString &executable = {}) const
+    /// A bundle in the Trash; `executable` empty leaves "CFBundleExecutable" out; `more` adds to
+    /// its Info.
+    platform::BundlePtr trashed(const QString &name, const QString &identifier, const QString &executable = {},
+                                const QVariantMap &more = {}) const
     {
         const QString path = m_trash + QLatin1Char('/') + name;
         EXPECT_TRUE(QDir().mkpath(path + QStringLiteral("/Contents/MacOS")));
         QVariantMap info{{QStringLiteral("CFBundleIdentifier"), identifier}};
+        info.insert(more);
         if (!executable.isEmpty())
             info.insert(QStringLiteral("CFBundleExecutable"), executable);
         EXPECT_TRUE(platform::PropertyList::writeFile(path + QStringLiteral("/Contents/Info.plist"), info,
@@ -178,7 +181,9 @@ TEST_F(RichNotificationWCTest, OneApplicationShowsItsNameAndTheSizeAsItIsMeasure
 
     measure(m_trash, 2'400'000);
     measure(leftovers, 600'000);
-    EXPECT_TRUE(description().contains(StringFileSize::convertToStringFromFileSize(3'000'000)));
+    // What was left behind: the application in the Trash is not counted.
+    EXPECT_TRUE(description().contains(StringFileSize::convertToStringFromFileSize(600'000))) << description().toStdString();
+    EXPECT_FALSE(description().contains(StringFileSize::convertToStringFromFileSize(3'000'000)));
     grab(QStringLiteral("one-app-sized"));
 }
 
@@ -234,6 +239,8 @@ TEST_F(RichNotificationWCTest, EveryLineShowsWholeAtAnyLengthOfItsTexts)
 
 TEST_F(RichNotificationWCTest, SeveralApplicationsAreListedAndCopiesShareARow)
 {
+    const QString editorCaches = m_home + QStringLiteral("/Library/Caches/com.example.editor");
+    ASSERT_TRUE(QDir().mkpath(editorCaches));
     show(trashed(QStringLiteral("Editor.app"), QStringLiteral("com.example.editor"), QStringLiteral("Editor")));
     show(trashed(QStringLiteral("sketch book.app"), QStringLiteral("com.example.sketch")));
     show(trashed(QStringLiteral("Games/Chess.app"), QStringLiteral("com.example.chess"), QStringLiteral("chess")));
@@ -242,6 +249,7 @@ TEST_F(RichNotificationWCTest, SeveralApplicationsAreListedAndCopiesShareARow)
     show(platform::Bundle::atPath(m_trash + QStringLiteral("/Editor.app")));
     measure(m_trash + QStringLiteral("/Editor"), 1'000'000);
     measure(m_trash + QStringLiteral("/sketch"), 20'000'000);
+    measure(editorCaches, 300'000);
 
     EXPECT_EQ(m_wc->otherAppCount(), 3);
     EXPECT_EQ(title(), QStringLiteral("Would you like to uninstall 4 applications completely?"));
@@ -254,7 +262,8 @@ TEST_F(RichNotificationWCTest, SeveralApplicationsAreListedAndCopiesShareARow)
 
     RemovedAppList *list = m_wc->appList();
     ASSERT_EQ(list->appsCount(), 3); // two copies of the editor share one row
-    EXPECT_EQ(m_wc->removeInfos().value(QStringLiteral("com.example.editor"))->getTotalSize(), 2'000'000U);
+    EXPECT_EQ(m_wc->removeInfos().value(QStringLiteral("com.example.editor"))->getTotalSize(), 2'300'000U);
+    EXPECT_EQ(m_wc->removeInfos().value(QStringLiteral("com.example.editor"))->getRemainsSize(), 300'000U);
     QStringList names, sizes;
     QList<bool> lastRows;
     for (int row = 0; row < 3; ++row) {
@@ -265,8 +274,10 @@ TEST_F(RichNotificationWCTest, SeveralApplicationsAreListedAndCopiesShareARow)
         sizes << cell->sizeLabel()->stringValue();
         lastRows << rowView->isLastRow();
     }
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Editor"), QStringLiteral("Sketch Book"), QStringLiteral("Chess")}));
-    EXPECT_EQ(sizes[0], StringFileSize::convertToStringFromFileSize(2'000'000));
+    // Each as its bundle writes it: the file names here, without ".app", the case kept.
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Editor"), QStringLiteral("sketch book"), QStringLiteral("Chess")}));
+    EXPECT_EQ(sizes[0], StringFileSize::convertToStringFromFileSize(300'000)); // what the editor left behind
+    EXPECT_EQ(sizes[1], QString()); // the sketch book left nothing behind
     EXPECT_EQ(sizes[2], QString()); // nothing measured yet: no size, not a zero size
     EXPECT_EQ(lastRows, (QList<bool>{false, false, true}));
     advance(RichNotificationWC::FadeDurationMs);
@@ -368,16 +379,55 @@ TEST_F(RichNotificationWCTest, NamesAreNamedAsTheyAreAndWrittenAsTheyStand)
     EXPECT_EQ(m_wc->mainAppName(), QStringLiteral("<b>Tom & Jerry"));
     EXPECT_EQ(title(), QStringLiteral("Would you like to uninstall <b>Tom & Jerry completely?"));
     EXPECT_TRUE(description().startsWith(QStringLiteral("<b>Tom & Jerry application was moved to Bin.")));
+}
 
+TEST_F(RichNotificationWCTest, AnApplicationIsNamedByTheDisplayNameItsBundleGives)
+{
+    // The executable's lower-case form never names an application that states its name: the
+    // title, the description and the list's row all say "Archive Tool".
+    const QVariantMap named{{QStringLiteral("CFBundleDisplayName"), QStringLiteral("Archive Tool")},
+                            {QStringLiteral("CFBundleName"), QStringLiteral("ArchiveTool")}};
+    show(trashed(QStringLiteral("Archive Tool.app"), QStringLiteral("com.example.archive"), QStringLiteral("archivetool"), named));
+    EXPECT_EQ(m_wc->mainAppName(), QStringLiteral("Archive Tool"));
+    EXPECT_EQ(title(), QStringLiteral("Would you like to uninstall Archive Tool completely?"));
+    EXPECT_TRUE(description().startsWith(QStringLiteral("Archive Tool application was moved to Bin.")));
+    const auto info = m_wc->removeInfos().value(QStringLiteral("com.example.archive"));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->displayName(), QStringLiteral("Archive Tool"));
+    EXPECT_EQ(info->appName(), QStringLiteral("archivetool")); // the leftovers are still searched by it
+
+    show(trashed(QStringLiteral("Color Picker.app"), QStringLiteral("com.example.picker"), QStringLiteral("colorpicker")));
+    auto *cell = qobject_cast<RemovedAppCellView *>(m_wc->appList()->tableView()->viewAtColumn(0, 1, true));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->appNameLabel()->stringValue(), QStringLiteral("Color Picker"));
+
+    // The order of the places a name is taken from, the executable's form the last.
     struct Row
     {
-        const char *name;
+        QVariantMap info;
+        const char *file;
         const char *shown;
     };
-    for (const Row &row : {Row{"editor", "Editor"}, Row{"sketch book", "Sketch Book"}, Row{"PhotoShop PRO", "Photoshop Pro"},
-                           Row{"", ""}, Row{"a  b", "A  B"}}) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(capitalizedWords(QString::fromUtf8(row.name)), QString::fromUtf8(row.shown));
+    const QString display = QStringLiteral("CFBundleDisplayName"), bundleName = QStringLiteral("CFBundleName"),
+                  executable = QStringLiteral("CFBundleExecutable");
+    const Row rows[] = {
+        {{{display, QStringLiteral("PhotoShop PRO")}, {bundleName, QStringLiteral("Photoshop")}, {executable, QStringLiteral("ps")}},
+         "PS.app", "PhotoShop PRO"},
+        {{{display, QStringLiteral("  ")}, {bundleName, QStringLiteral("Photoshop")}, {executable, QStringLiteral("ps")}}, "PS.app",
+         "Photoshop"},
+        {{{display, 7}, {executable, QStringLiteral("ps")}}, "Photo Shop.app", "Photo Shop"},
+        {{{executable, QStringLiteral("ps")}}, " .app", "ps"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.shown);
+        const QString path = m_dir.path() + QStringLiteral("/names/") + QString::fromUtf8(row.file);
+        ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/Contents")));
+        ASSERT_TRUE(platform::PropertyList::writeFile(path + QStringLiteral("/Contents/Info.plist"), row.info,
+                                                      platform::PropertyList::Format::Xml));
+        const auto bundle = platform::Bundle::atPath(path);
+        ASSERT_TRUE(bundle);
+        EXPECT_EQ(SimpleRemainsInfo::shownNameOf(*bundle), QString::fromUtf8(row.shown));
+        QDir(path).removeRecursively();
     }
 }
 
@@ -403,7 +453,7 @@ TEST(RemovedAppListTest, RowsAreMadeAgainForEveryUpdate)
     ASSERT_TRUE(second);
     EXPECT_FALSE(second->isLastRow()); // the flag follows the row, not the view
     EXPECT_EQ(qobject_cast<RemovedAppCellView *>(list->tableView()->viewAtColumn(0, 2, true))->appNameLabel()->stringValue(),
-              QStringLiteral("C"));
+              QStringLiteral("c"));
     EXPECT_EQ(RemovedAppRowView::separatorRect(QRectF(0, 0, 415, 41)), QRectF(66, 40, 335, 1));
 }
 

@@ -418,6 +418,46 @@ TEST_F(SheetsFixture, WindowWithResponseHandlerIsASheetOfTheStageFromMacOS11)
     EXPECT_TRUE(!stage || !stage->isVisible());
 }
 
+TEST_F(SheetsFixture, AHostedSheetStaysAboveItsStageAndKeepsTheKeyboardWhenTheParentIsActivated)
+{
+    useSystem(QStringLiteral("14.4"));
+    auto parent = makeParent();
+    ASSERT_TRUE(showAndActivate(parent.get()));
+    auto sheetWindow = makeWindow(QRect(0, 0, 300, 200));
+    Window &sheet = *sheetWindow;
+    tq_beginSheet(parent.get(), &sheet, SheetCompletion([](ModalResponse) {}));
+    QPointer<QWidget> stage = WindowRelations::sheetParent(&sheet);
+    ASSERT_TRUE(stage && sheet.isVisible());
+    processEvents();
+
+    // The order the windows are raised in, as the window system stacks them.
+    class Raises final : public QObject
+    {
+    public:
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::ZOrderChange)
+                order.append(watched);
+            return false;
+        }
+        QList<QObject *> order;
+    } raises;
+    stage->installEventFilter(&raises);
+    sheet.installEventFilter(&raises);
+    // Without a window manager the parent's activation arrives after the sheet showed: the
+    // stage is brought forward for it, and the sheet must stay above it with the keyboard.
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(parent.get(), &activate);
+    processEvents();
+    ASSERT_FALSE(raises.order.isEmpty());
+    EXPECT_EQ(raises.order.last(), &sheet) << "the stage was raised over its own sheet";
+    EXPECT_EQ(QApplication::activeWindow(), &sheet) << "the stage took the keyboard from its sheet";
+    stage->removeEventFilter(&raises);
+    sheet.removeEventFilter(&raises);
+    tq_endSheet(&sheet, 1);
+    advance(100);
+}
+
 TEST_F(SheetsFixture, OpenPanelsJoinTheQueueFromMacOS1015)
 {
     struct Row

@@ -431,6 +431,18 @@ private:
                         if (shown)
                             clickAt(shown->window(), shown->mapTo(shown->window(), shown->rect().center()));
                     });
+            } else if (command == QLatin1String("clickAt")) {
+                // A left click at a point of the screen, on the widget there of the window that
+                // the window system reports there (the topmost one).
+                const QPoint point(line.section(u' ', 2, 2).toInt(), line.section(u' ', 3, 3).toInt());
+                QWidget *window = QApplication::topLevelAt(point);
+                answer = DesktopProbe::report();
+                answer.insert(QStringLiteral("triggered"), window != nullptr);
+                if (window)
+                    QTimer::singleShot(0, window, [window = QPointer<QWidget>(window), point] {
+                        if (window)
+                            clickAt(window, window->mapFromGlobal(point));
+                    });
             } else if (command == QLatin1String("key")) {
                 const QKeySequence sequence = QKeySequence::fromString(line.section(u' ', 2), QKeySequence::PortableText);
                 QAction *action = findEnabled(sequence);
@@ -628,6 +640,8 @@ QJsonObject DesktopProbe::report()
                                    {QStringLiteral("geometry"), rect(window->geometry())},
                                    {QStringLiteral("popup"), window->windowType() == Qt::Popup},
                                    {QStringLiteral("modal"), window->isModal()},
+                                   {QStringLiteral("winId"), qint64(window->internalWinId())},
+                                   {QStringLiteral("active"), window == QApplication::activeWindow()},
                                    {QStringLiteral("menuBars"), int(window->findChildren<QMenuBar *>().size())},
                                    {QStringLiteral("cut"), cutTexts(window)}});
     }

@@ -28,6 +28,8 @@ namespace purgo {
 ///     clickText <id> <text>  the same at the middle of the shown widget that shows <text>
 ///                            or has it as accessible name (a list row's name, an icon button)
 ///     point <id> <text>      moves the pointer to the middle of that widget (it hovers it)
+///     clickAt <id> <x> <y>   a left click at that point of the screen, on the widget there of
+///                            the topmost window there
 ///
 /// and answers each with `<program>.report` (JSON, written atomically, carrying the command's
 /// id). Without the variable nothing is watched and nothing costs anything.
@@ -37,7 +39,8 @@ public:
     /// Registers the probe to start with the application object; call before it exists (main).
     static void startWithApplication();
 
-    /// The shown top-level windows with their frames, and every visible text that is cut by
+    /// The shown top-level windows with their frames, their window-system identifiers
+    /// (`winId`), which one is active, and every visible text that is cut by
     /// its widget's rectangle (a label, button or text field narrower or lower than its text),
     /// by a parent's edge (`clipped`; a scroll area's viewport does not count), or whose drawn
     /// letters run above or below its rectangle (`inkOutside`: pixels above, below), or whose

@@ -69,7 +69,8 @@ TEST_F(LocationsListBuilderTest, MixedOriginsKeepTheManagersOrderWithTheGroupLas
     ASSERT_TRUE(m_manager->addFoundDuringScanLocation(p("/Opt/D"), ScanLocationSource::searchInPath, QString()));
     const QStringList rows = names(builder().buildItems());
     QStringList expected = defaults;
-    expected << p("/Opt/C") << QStringLiteral("group(%1, %2)").arg(p("/Opt/B"), p("/Opt/D"));
+    // Each read as the system shows it.
+    expected << QStringLiteral("/Opt/C") << QStringLiteral("group(/Opt/B, /Opt/D)");
     EXPECT_EQ(rows, expected);
 }
 
@@ -99,29 +100,13 @@ TEST_F(LocationsListBuilderTest, EveryBuildReturnsTheSameGroupWithItsFlag)
     EXPECT_NE(first.first(), second.first()); // folder rows are made anew
 }
 
-TEST_F(LocationsListBuilderTest, TheHomeFolderIsATildeOnlyAsAWholePrefix)
+TEST_F(LocationsListBuilderTest, AFolderReadsAsTheSystemShowsIt)
 {
-    const struct
-    {
-        const char *path;
-        const char *home;
-        const char *name;
-    } rows[] = {
-        {"/Users/ann/Tools", "/Users/ann", "~/Tools"},
-        {"/Users/ann", "/Users/ann", "~"},
-        {"/Applications", "/Users/ann", "/Applications"},
-        {"/Users/anna/Apps", "/Users/ann", "/Users/anna/Apps"},
-        {"/Volumes/B/Users/ann/X", "/Users/ann", "/Volumes/B/Users/ann/X"},
-        {"/Users/ann/Tools", "", "/Users/ann/Tools"},
-    };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.path);
-        EXPECT_EQ(LocationPath::abbreviatedName(QString::fromUtf8(row.path), QString::fromUtf8(row.home)),
-                  QString::fromUtf8(row.name));
-    }
-    const LocationPath tools(p("/Users/ann/Tools"), m_home);
+    const LocationPath tools(p("/Users/ann/Tools"));
     EXPECT_EQ(tools.name(), QStringLiteral("~/Tools"));
     EXPECT_EQ(tools.path(), p("/Users/ann/Tools"));
+    EXPECT_EQ(LocationPath(p("/Applications")).name(), QStringLiteral("/Applications")) << "never where this machine keeps the tree";
+    EXPECT_EQ(LocationPath(p("/Users/anna/Apps")).name(), QStringLiteral("/Users/anna/Apps"));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "app/ui-kit/style/FigmaColor.h"
 #include "app/ui-kit/views/ContactUsAndNewsPanelPresenter.h"
 #include "packages/cocoa/Button.h"
+#include "packages/cocoa/CustomControlsWindow.h"
 #include "packages/cocoa/tests/CocoaTestSupport.h"
 #include "packages/common-controls/windows/PrivacyPolicyWindow.h"
 #include "platform/NotificationCenter.h"
@@ -23,6 +24,7 @@
 #include <QtGui/QDesktopServices>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
 namespace purgo {
@@ -293,7 +295,7 @@ TEST_F(ContentWindowsTest, TheNewsWindowShowsFreshNewsOnceAndMarksThemRead)
     news->showAutomatically();
     ASSERT_TRUE(news->window().window() && news->window().window()->isVisible());
     EXPECT_EQ(news->window().webView()->currentUrl(), page);
-    EXPECT_EQ(news->window().window()->size(), QSize(560, 380));
+    EXPECT_EQ(news->window().webView()->size(), QSize(560, 380));
     EXPECT_EQ(news->window().handler().identifier(), QStringLiteral("news"));
     EXPECT_EQ(delegate->shown, 1);
     EXPECT_EQ(markedRead, 1);
@@ -332,7 +334,7 @@ TEST_F(ContentWindowsTest, TheToolsWindowLoadsItsPageAndReloadsOnAChange)
     tools.pleaseShowWindow();
     ASSERT_TRUE(tools.window()->isVisible());
     EXPECT_EQ(tools.webView()->currentUrl(), first);
-    EXPECT_EQ(tools.window()->size(), QSize(444, 602));
+    EXPECT_EQ(tools.webView()->size(), QSize(444, 602)) << "the page keeps its size";
     EXPECT_EQ(delegate->presented, 1);
     test::processEvents(50);
     test::savePicture(tools.window(), QStringLiteral("tools-window"));
@@ -341,7 +343,20 @@ TEST_F(ContentWindowsTest, TheToolsWindowLoadsItsPageAndReloadsOnAChange)
     source->setContent(content(second, {444, 602}));
     platform::NotificationCenter::defaultCenter().post(KovalaDialog::HtmlChangedNotificationName);
     EXPECT_EQ(tools.webView()->currentUrl(), second) << "a visible window follows the page";
-    tools.window()->close();
+
+    // Its own title and close button: the window can be told apart and closed wherever no
+    // window system draws a frame.
+    const auto *title = tools.window()->findChild<QLabel *>(QStringLiteral("PromoPageWindowTitle"));
+    ASSERT_TRUE(title && title->isVisible());
+    EXPECT_EQ(title->text(), tools.window()->windowTitle());
+    EXPECT_FALSE(title->text().isEmpty());
+    auto *window = qobject_cast<WindowWithCustomControls *>(tools.window());
+    ASSERT_TRUE(window);
+    CustomControlButton *close = window->button(WindowButton::close);
+    ASSERT_TRUE(close && close->isVisible());
+    close->click();
+    test::processEvents(50);
+    EXPECT_FALSE(tools.window()->isVisible());
 }
 
 } // namespace

@@ -161,7 +161,6 @@ TEST_F(MultyStepRemoverTest, ARunRemovesTheItemsOnceAndIgnoresASecondStart)
     data->emptyFoldersForRemove = QStringList{QFileInfo(file).absolutePath()};
     auto remover = MultyStepRemover::make();
     remover->setContext(QString("main"));
-    remover->stop(); // before the file removal: the run goes on
     ASSERT_TRUE(runPipeline(remover, data));
 
     EXPECT_EQ(item->prepared, 1);
@@ -186,6 +185,74 @@ TEST_F(MultyStepRemoverTest, ARunRemovesTheItemsOnceAndIgnoresASecondStart)
     QCoreApplication::processEvents();
     EXPECT_FALSE(second);
     EXPECT_EQ(item->prepared, 1);
+}
+
+TEST_F(MultyStepRemoverTest, AStopKeepsWhatWasNotBegunAndIsOfferedOnlyWhileItCan)
+{
+    // When Stop is pressed: before the run, while the first of three files is removed, or while
+    // the last one is (when nothing is left to stop).
+    enum class When { beforeTheRun, duringTheFirstFile, duringTheLastFile };
+    const struct
+    {
+        const char *name;
+        When when;
+        QList<bool> removed; // which of the three files go
+        bool stopped;        // the run reports that the stop kept something
+    } rows[] = {
+        {"before the run", When::beforeTheRun, {false, false, false}, true},
+        {"during the first file", When::duringTheFirstFile, {true, false, false}, true},
+        {"during the last file", When::duringTheLastFile, {true, true, true}, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QList<std::shared_ptr<BundleFileItem>> items;
+        QList<UnifiedRemoveItemPtr> list;
+        for (int i = 0; i < 3; ++i) {
+            items.append(std::make_shared<BundleFileItem>(appFile(QStringLiteral("Tool/data%1.bin").arg(i)), nullptr));
+            list.append(items.last());
+        }
+        const QString folder = QFileInfo(items.first()->getUnifiedRemoveFileItemPath()).absolutePath();
+        auto data = std::make_shared<MultyStepRemoverData>();
+        data->unifiedRemoverItems = list;
+        data->emptyFoldersForRemove = QStringList{folder};
+        auto remover = MultyStepRemover::make();
+        const std::weak_ptr<MultyStepRemover> weak = remover;
+        bool couldStop = false;
+        const auto pressStop = [weak, &couldStop] {
+            // The panel's press, on the main thread.
+            platform::syncOnMain([weak, &couldStop] {
+                const auto alive = weak.lock();
+                couldStop = alive && alive->canStop();
+                if (alive)
+                    alive->stop();
+            });
+        };
+        switch (row.when) {
+        case When::beforeTheRun:
+            pressStop();
+            break;
+        case When::duringTheFirstFile:
+            items.first()->beforeRemoval = pressStop;
+            break;
+        case When::duringTheLastFile:
+            items.last()->beforeRemoval = pressStop;
+            break;
+        }
+        ASSERT_TRUE(runPipeline(remover, data));
+        EXPECT_EQ(couldStop, row.stopped) << "Stop is offered exactly while it can keep something";
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(!QFileInfo::exists(items.at(i)->getUnifiedRemoveFileItemPath()), row.removed.at(i)) << "file " << i;
+        EXPECT_EQ(remover->wasStopped(), row.stopped);
+        EXPECT_FALSE(remover->canStop()) << "a finished run has nothing to stop";
+        EXPECT_EQ(QFileInfo::exists(folder), row.stopped) << "the folder is removed only with all it held";
+        // What was never begun is in no error record (nothing failed), and no item answered
+        // twice.
+        ASSERT_TRUE(remover->notRemovedInfo().has_value());
+        EXPECT_TRUE(remover->notRemovedInfo()->isEmpty());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(items.at(i)->answers(), row.removed.at(i) ? QList<bool>{true} : QList<bool>{}) << "file " << i;
+        QDir(folder).removeRecursively();
+    }
 }
 
 TEST_F(MultyStepRemoverTest, DockIconsAreBackedUpLoggedAndRemovedAfterTheFiles)

@@ -27,6 +27,8 @@ public:
         completion();
     }
     void stop() override { ++stops; }
+    bool canStop() const override { return false; }
+    bool wasStopped() const override { return stoppedEarly; }
     std::optional<QList<UnifiedRemoveErrorInfoPtr>> notRemovedInfo() const override { return notRemoved; }
     QSet<QString> removeFromVolumes() override { return {QStringLiteral("/")}; }
 
@@ -59,6 +61,7 @@ public:
     std::shared_ptr<MultyStepRemoverData> data;
     std::optional<QList<UnifiedRemoveErrorInfoPtr>> notRemoved;
     int stops = 0;
+    bool stoppedEarly = false; // the run reports that a stop kept items from being removed
 
 private:
     Run m_run;
@@ -251,6 +254,42 @@ TEST_F(RemoverDisplayInfoTest, AFailedFileSplitsItsApplicationAndARetryJoinsIt)
     EXPECT_EQ(info->getRemovedSizeLastTry(), 10u);
     EXPECT_EQ(info->calculateTotalSize(), 30u) << "fixed at the first attempt";
     EXPECT_DOUBLE_EQ(info->currentProgress(), double(float(info->countPerformedOperations()) / float(info->countOfItemsForPerformOperations())));
+}
+
+TEST_F(RemoverDisplayInfoTest, ARunCountsAsStoppedOnlyWhenTheStopKeptSomething)
+{
+    const platform::Error denied(QStringLiteral("test"), 13);
+    // A run stopped before the caches were begun (they are in no record), and one whose stop
+    // came too late to keep anything while the caches failed on their own.
+    const struct
+    {
+        const char *name;
+        bool stoppedEarly;
+        bool cachesFail;
+    } rows[] = {
+        {"the stop kept the caches", true, false},
+        {"the caches failed", false, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString prefs = file(QStringLiteral("Prefs/%1.plist").arg(row.stoppedEarly));
+        const QString caches = file(QStringLiteral("Caches/%1.db").arg(row.stoppedEarly));
+        const AppsContainerPtr app =
+            addApp(QStringLiteral("com.example.tool%1").arg(row.stoppedEarly), {{prefs, kPreferences}, {caches, kCaches}});
+        const auto run = [&row, caches, denied](ScriptedPipeline &pipeline, const std::shared_ptr<MultyStepRemoverData> &data) {
+            ScriptedPipeline::removeAllBut({caches}, denied)(pipeline, data);
+            if (!row.cachesFail)
+                pipeline.notRemoved = QList<UnifiedRemoveErrorInfoPtr>{};
+            pipeline.stoppedEarly = row.stoppedEarly;
+        };
+        const auto info = model({run});
+        info->addRemoveDisplayItem(appRow(app));
+        makeReady(info);
+        info->removeWithMainWindow(nullptr, false);
+        EXPECT_EQ(info->wasStoppedLastTry(), row.stoppedEarly);
+        EXPECT_FALSE(info->isAllOperationsPermormedSuccessfuly()) << "the caches are still there";
+        EXPECT_FALSE(info->canStopOperations()) << "a finished run has nothing to stop";
+    }
 }
 
 TEST_F(RemoverDisplayInfoTest, OnlyTheProgramsSudoersErrorRaisesTheFlag)

@@ -19,6 +19,7 @@
 #include "platform/Dispatch.h"
 #include "utilities/AppNotification.h"
 #include "utilities/StringExtensions.h"
+#include "utilities/SystemUtilities.h"
 #include "utilities/WorkspaceIcons.h"
 
 #include <QtCore/QEvent>
@@ -283,7 +284,7 @@ void UpdaterAppDetailsViewController::refresh()
     m_latestVersionValueLabel->setAttributedStringValue(value(offered, FigmaColor::other_discount));
     const quint64 size = item.updateSize();
     m_updateSizeValueLabel->setAttributedStringValue(value(size == 0 ? QStringLiteral("-") : StringFileSize::convertToStringFromFileSize(size)));
-    m_pathValueLabel->setAttributedStringValue(value(item.path(), FigmaColor::text_7, LineBreakMode::byTruncatingMiddle));
+    m_pathValueLabel->setAttributedStringValue(value(DisplayPathUtility::convertPath(item.path()), FigmaColor::text_7, LineBreakMode::byTruncatingMiddle));
 
     QString date = QStringLiteral("-");
     if (const std::optional<QDateTime> when = item.updateDate(); when && when->isValid())

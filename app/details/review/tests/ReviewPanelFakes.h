@@ -45,6 +45,7 @@ public:
         stopped = false;
     }
     void stopOperations() override { ++stops; }
+    bool canStopOperations() const override { return processing && stoppable; }
     bool isProcessing() const override { return processing; }
     bool isAlreadyUseRemove() const override { return alreadyUsed; }
     void setIsAlreadyUseRemove(bool used) override { alreadyUsed = used; }
@@ -99,6 +100,7 @@ public:
     bool allDone = false;
     bool stopped = false;
     bool hintWithDelay = false;
+    bool stoppable = true; // while processing: items are left to stop
     QList<bool> runs; // the force-permanent flag of each run
     int stops = 0;
     int alreadyPerformedChecks = 0;

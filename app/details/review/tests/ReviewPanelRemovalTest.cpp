@@ -48,6 +48,8 @@ public:
         });
     }
     void stop() override {}
+    bool canStop() const override { return false; }
+    bool wasStopped() const override { return false; }
     std::optional<QList<UnifiedRemoveErrorInfoPtr>> notRemovedInfo() const override { return m_notRemoved; }
     QSet<QString> removeFromVolumes() override { return {QStringLiteral("/Volumes/Data")}; }
 

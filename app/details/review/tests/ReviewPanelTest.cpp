@@ -676,6 +676,52 @@ TEST_F(ReviewPanelTest, ActivationAndSettingsReachTheModelAndTheCheckBox)
     EXPECT_EQ(panel->showSuccessfulRemoveStateCheckbox()->state(), 1);
 }
 
+TEST_F(ReviewPanelTest, StopIsOfferedOnlyWhileTheRunCanStillStop)
+{
+    openReady();
+    panel->pressMainButton();
+    ASSERT_EQ(panel->state(), ReviewPanelState::running);
+    EXPECT_TRUE(panel->isMainButtonEnabled());
+    // The last item is under way: a stop would keep nothing.
+    operation->stoppable = false;
+    operation->notify();
+    EXPECT_FALSE(panel->isMainButtonEnabled()) << "Stop is offered while nothing is left to stop";
+    panel->pressMainButton();
+    EXPECT_EQ(operation->stops, 0);
+    operation->stoppable = true;
+    operation->notify();
+    ASSERT_TRUE(panel->isMainButtonEnabled());
+    panel->pressMainButton();
+    EXPECT_EQ(operation->stops, 1);
+    // The run ends stopped: the panel says so and shows what stayed.
+    operation->finish(false, true);
+    EXPECT_EQ(panel->state(), ReviewPanelState::stopped);
+}
+
+TEST_F(ReviewPanelTest, TheSuccessCheckBoxShowsItsState)
+{
+    openReady();
+    panel->pressMainButton();
+    operation->finish(true);
+    world.advance(5000); // the success view and its views have faded in
+    ASSERT_EQ(panel->state(), ReviewPanelState::succeeded);
+    Button *box = panel->showSuccessfulRemoveStateCheckbox();
+    ASSERT_TRUE(box && box->isVisible());
+    const auto picture = [box] { return box->grab().toImage(); };
+    ShellDefaults::setShowSuccessfulRemoveWindow(false);
+    const QImage off = picture();
+    ShellDefaults::setShowSuccessfulRemoveWindow(true);
+    const QImage on = picture();
+    EXPECT_NE(off, on) << "the box looks the same ticked and unticked";
+    // A click turns the box and the setting over, and the box shows it.
+    box->performClick();
+    EXPECT_FALSE(ShellDefaults::showSuccessfulRemoveWindow());
+    EXPECT_EQ(picture(), off);
+    box->performClick();
+    EXPECT_TRUE(ShellDefaults::showSuccessfulRemoveWindow());
+    EXPECT_EQ(picture(), on);
+}
+
 TEST_F(ReviewPanelTest, ReleasingAPanelThatRanSwitchesDragAndDropBackOn)
 {
     openReady();

@@ -13,6 +13,7 @@
 #include "packages/cocoa/StyledText.h"
 #include "packages/cocoa/Unsmoothable.h"
 #include "packages/common-controls/TextField.h"
+#include "platform/SystemRoot.h"
 #include "removal/review/GroupedExtensionItem.h"
 #include "updates/core/UpdateAppDisplayItem.h"
 
@@ -276,6 +277,51 @@ TEST_F(ReviewRowCellsTest, RelatedFileRowRevealsOnlyAnExistingFile)
         EXPECT_TRUE(cell->versionField()->isHidden()) << "no version";
         EXPECT_TRUE(cell->expandBtn()->isHidden()) << "no tree";
     }
+}
+
+TEST_F(ReviewRowCellsTest, ADockIconRowSaysDockIconAndOffersNoFile)
+{
+    // The Dock icon of an application is kept under an internal key, never a path to show.
+    auto *cell = new SelectedFilesItemCellView(&m_column);
+    cell->configureWith(*relatedRow(QStringLiteral("Tool"), QStringLiteral("#:DocIcon:/Applications/Tool.app"), 1));
+    EXPECT_EQ(cell->pathControl()->stringValue(), QStringLiteral("Dock Icon"));
+    EXPECT_FALSE(cell->path());
+    EXPECT_FALSE(cell->canDisplayRevealInFinderButton());
+}
+
+TEST_F(ReviewRowCellsTest, EveryRowShowsItsFolderAsTheSystemShowsIt)
+{
+    // In a tree kept in some folder of this machine, a row of a file and a row of a related
+    // file both show "~/…" for the home folder and "/Library/…" elsewhere, also in their tips:
+    // never where the tree is kept.
+    QTemporaryDir tree;
+    const QString root = QDir(tree.path()).canonicalPath();
+    platform::SystemRoot::set(root, root + QStringLiteral("/Users/demo"));
+    struct Case
+    {
+        QString path;
+        QString folder;
+        QString tip;
+    };
+    const Case cases[] = {
+        {root + QStringLiteral("/Users/demo/Library/Caches/com.example.tool"), QStringLiteral("~/Library/Caches"),
+         QStringLiteral("~/Library/Caches/com.example.tool")},
+        {root + QStringLiteral("/Library/Application Support/Tool"), QStringLiteral("/Library/Application Support"),
+         QStringLiteral("/Library/Application Support/Tool")},
+        {root + QStringLiteral("/Applications/Tool.app"), QStringLiteral("/Applications"), QStringLiteral("/Applications/Tool.app")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        SelectedFilesCellView *cell = cellFor(*rowOf(fileRow(c.path)));
+        EXPECT_EQ(cell->tickerScrollView()->stringValue(), c.folder);
+        EXPECT_EQ(cell->tickerScrollView()->toolTip(), c.tip);
+        auto *related = new SelectedFilesItemCellView(&m_column);
+        related->configureWith(*relatedRow(QStringLiteral("Tool"), c.path));
+        EXPECT_EQ(related->pathControl()->stringValue(), c.tip);
+        EXPECT_EQ(related->pathControl()->toolTip(), c.tip);
+        EXPECT_EQ(related->path(), std::optional<QString>(c.path)) << "the file itself is still found by its real path";
+    }
+    platform::SystemRoot::reset();
 }
 
 TEST_F(ReviewRowCellsTest, WidestRightColumnPlacesEveryOpenButtonUntilReset)

@@ -52,13 +52,13 @@ TEST(SectionsDividersTest, SizeBoundsAndWalkingOrder)
     EXPECT_EQ(walk(largeFirst), descending);
     EXPECT_EQ(largeFirst.sectionTitleFor(nullptr), QStringLiteral("More than 1 GB"));
 
-    // Newest first: a new 5 GB entry is in "Newest Items", which is walked last.
+    // Newest first: a new 5 GB entry is in "Newest Items", which leads the list.
     const SizeWithNewestSectionsDivider newest;
     const auto fresh = DividedEntry::make(5000000000);
     fresh->setIsNewest(true);
     EXPECT_EQ(newest.sectionTitleFor(fresh), QStringLiteral("Newest Items"));
     EXPECT_EQ(newest.sectionTitleFor(DividedEntry::make(5000000000)), QStringLiteral("More than 1 GB"));
-    descending.append(QStringLiteral("Newest Items"));
+    descending.prepend(QStringLiteral("Newest Items"));
     EXPECT_EQ(walk(newest), descending);
 }
 

@@ -11,6 +11,7 @@
 #include "app/ui-kit/views/DrawnViews.h"
 #include "packages/cocoa/Appearance.h"
 #include "packages/cocoa/Button.h"
+#include "packages/cocoa/PaletteAppearanceApplier.h"
 #include "packages/cocoa/StyledText.h"
 #include "packages/cocoa/Unsmoothable.h"
 #include "packages/cocoa/tests/AnimationTestSupport.h"
@@ -18,10 +19,13 @@
 #include "permissions/privacy/AppPermissionsInfo.h"
 #include "platform/Clock.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/ShippedAppearance.h"
+#include "tests/common/TextContrast.h"
 #include "utilities/StringExtensions.h"
 #include "utilities/ValueTracker.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
@@ -30,7 +34,11 @@
 #include <QtGui/QPainter>
 #include <QtGui/QResizeEvent>
 #include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
+
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -153,7 +161,31 @@ TEST_F(AppsListViewsTest, ApplicationsWithSectionsAndAGroupInBothAppearances)
     saveArtefact(QStringLiteral("apps-list-applications-dark.png"));
 }
 
-TEST_F(AppsListViewsTest, AGroupRowShortensItsCountBeforeItsName)
+TEST_F(AppsListViewsTest, ARowShowsItsSizeAsSoonAsItIsKnownNotWithTheNextRefresh)
+{
+    const auto counting = entry(QStringLiteral("Counting"), 3'000'000);
+    counting->container->sizeCalculated = false;
+    const auto known = entry(QStringLiteral("Known"), 2'000'000);
+    add({counting, known});
+    start();
+    AppicationCellView *cell = cellOf(counting);
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(cell->sizeLabel()->isHidden());
+    EXPECT_FALSE(controller->everyRowOnScreenShowsItsSize());
+
+    // The table was just rebuilt: a report now is coalesced into a refresh a second later.
+    controller->onAppsListChanged(apps());
+    drainMainQueue();
+    counting->container->sizeCalculated = true;
+    controller->onAppsListChanged(apps());
+    drainMainQueue(); // no time passes on the test's clock
+    EXPECT_FALSE(cell->sizeLabel()->isHidden()) << "the size waits for the list's next refresh";
+    EXPECT_EQ(cell->sizeLabel()->stringValue(), QStringLiteral("3 MB"));
+    EXPECT_GT(cell->sizeLabel()->width(), 0) << "shown but not laid out";
+    EXPECT_TRUE(controller->everyRowOnScreenShowsItsSize());
+}
+
+TEST_F(AppsListViewsTest, AGroupRowShowsItsCountWholeOnTheLineBelowWhenNarrow)
 {
     fillApplications();
     start();
@@ -163,28 +195,23 @@ TEST_F(AppsListViewsTest, AGroupRowShortensItsCountBeforeItsName)
     const TQTextField *count = cell->extraInfoLabel();
     ASSERT_FALSE(count->isHidden());
     ASSERT_EQ(count->stringValue(), QStringLiteral("2 Application(s)"));
-    bool wholeNameBesideShortCount = false;
+    bool below = false;
     for (int width = 600; width >= 150; width -= 10) {
         SCOPED_TRACE(width);
         cell->resize(width, cell->height());
-        // The name's line runs to the count; its text takes what it needs of it.
-        const int nameWidth = std::min(name->width(), name->sizeHint().width());
-        const int countWidth = count->width();
-        if (nameWidth > 0 && countWidth > 0)
-            EXPECT_LT(name->geometry().left() + nameWidth, count->geometry().left()) << "the two texts do not overlap";
-        if (nameWidth < name->sizeHint().width()) {
-            // The name is cut only once the count is, and it keeps the larger share.
-            EXPECT_LT(countWidth, count->sizeHint().width());
-            EXPECT_GE(nameWidth, 2 * countWidth - 12);
-        } else if (countWidth > 0 && countWidth < count->sizeHint().width()) {
-            wholeNameBesideShortCount = true;
-        }
+        const QRect nameShown(name->geometry().topLeft(), QSize(std::min(name->width(), name->sizeHint().width()), name->height()));
+        EXPECT_FALSE(nameShown.intersects(count->geometry())) << "the two texts overlap";
+        // A row of the list's width at the window's default size (and wider) holds it whole.
+        if (width >= 360)
+            EXPECT_EQ(count->width(), count->sizeHint().width()) << "the count is cut although the row holds it whole";
+        if (count->geometry().top() > name->geometry().bottom())
+            below = true;
         if (width == 600) {
-            EXPECT_EQ(nameWidth, name->sizeHint().width());
-            EXPECT_EQ(countWidth, count->sizeHint().width());
+            EXPECT_EQ(std::min(name->width(), name->sizeHint().width()), name->sizeHint().width());
+            EXPECT_LT(count->geometry().top(), name->geometry().bottom()) << "beside the name where there is room";
         }
     }
-    EXPECT_TRUE(wholeNameBesideShortCount);
+    EXPECT_TRUE(below) << "a narrow row keeps the count on the name's line";
 }
 
 TEST_F(AppsListViewsTest, SectionTriangleCollapsesAndTheStateSurvivesARebuild)
@@ -576,6 +603,37 @@ TEST_F(AppsListViewsTest, SizesNeedTheUserFolderAndTheBadgeGoesForGood)
     EXPECT_TRUE(cellOf(fresh)->newestItemBadge()->isHidden());
 }
 
+TEST_F(AppsListViewsTest, RemainsInNewestOrderOpenAtTheTopWithTheNewOnesFirst)
+{
+    QList<AppsContainerPtr> entries;
+    for (int i = 0; i < 24; ++i)
+        entries.append(entry(QStringLiteral("Remains %1").arg(i, 2, 10, QLatin1Char('0')), 1'000'000 + i, true));
+    const auto freshA = entry(QStringLiteral("Zeta New"), 5'000'000, true);
+    const auto freshB = entry(QStringLiteral("Alpha New"), 3'000'000, true);
+    entries << freshA << freshB;
+    add(entries, true);
+    freshA->setIsNewest(true);
+    freshB->setIsNewest(true);
+    remains()->processNewestItems();
+    ASSERT_EQ(remains()->displaySortType(), DisplaySort::newestFirst);
+    start();
+    switchTo(ScreenStateRemains);
+    drainMainQueue();
+    // The new ones lead the list, and the list opens at its top.
+    int firstOld = INT_MAX;
+    for (const AppsContainerPtr &old : entries.mid(0, 24))
+        firstOld = std::min(firstOld, rowOf(old));
+    EXPECT_LT(rowOf(freshA), firstOld);
+    EXPECT_LT(rowOf(freshB), firstOld);
+    QScrollArea *area = nullptr;
+    for (QWidget *parent = outline().parentWidget(); parent && !area; parent = parent->parentWidget())
+        area = qobject_cast<QScrollArea *>(parent);
+    ASSERT_TRUE(area);
+    ASSERT_GT(area->verticalScrollBar()->maximum(), 0) << "the list fits without scrolling";
+    EXPECT_EQ(area->verticalScrollBar()->value(), area->verticalScrollBar()->minimum()) << "the list opens scrolled away from its top";
+    saveArtefact(QStringLiteral("remains-newest-order.png"));
+}
+
 TEST_F(AppsListViewsTest, ClickingANewRemainsRowKeepsItUnderThePointerAndSelected)
 {
     // Remains sorted with the new ones first; a click clears the "New" mark of its row.
@@ -670,6 +728,41 @@ TEST_F(AppsListViewsTest, ExpertModeShowsTheCheckBoxes)
     ASSERT_FALSE(cell->extraInfoLabel()->isHidden());
     EXPECT_GT(cell->extraInfoLabel()->geometry().left(), cell->iconView()->geometry().right());
     saveArtefact(QStringLiteral("apps-list-expert-mode-narrow.png"));
+}
+
+TEST_F(AppsListViewsTest, TheExpertModeBoxReadsInEitherAppearanceAndAfterASwitch)
+{
+    // The box beside "Expert Mode", off and on, stands out from the list's ground at 4.5:1 in
+    // light, after a switch to dark (its outline was the palette's, 1.1:1 there) and back.
+    test::ShippedAppearance appearance(QStringLiteral(PURGO_COLOR_ASSETS));
+    ASSERT_TRUE(appearance.loaded());
+    fillApplications();
+    start();
+    auto *box = controller->view()->findChild<QCheckBox *>(QStringLiteral("expertModeSwitch"));
+    ASSERT_NE(box, nullptr);
+    const auto standOut = [&](const QString &name) {
+        drainMainQueue();
+        const QImage picture = controller->view()->grab().toImage();
+        picture.save(test::binaryDir() + QStringLiteral("/artefacts/apps-list-expert-box-") + name + QStringLiteral(".png"));
+        const QRect rect(box->mapTo(controller->view(), QPoint(0, 0)), box->size());
+        const QColor ground = picture.pixelColor(rect.left() - 2, rect.center().y());
+        double best = 1.0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                best = std::max(best, test::contrastRatio(picture.pixelColor(x, y), ground));
+        return best;
+    };
+    for (const char *appearance : {"light", "dark", "light-again"}) {
+        SCOPED_TRACE(appearance);
+        const QString name = QString::fromLatin1(appearance);
+        QApplication::setPalette(name == QLatin1String("dark") ? PaletteAppearanceApplier::darkPalette()
+                                                               : PaletteAppearanceApplier::lightPalette());
+        box->setChecked(false);
+        EXPECT_GE(standOut(name + QStringLiteral("-off")), 4.5);
+        box->setChecked(true);
+        EXPECT_GE(standOut(name + QStringLiteral("-on")), 4.5);
+    }
+    box->setChecked(false);
 }
 
 TEST_F(AppsListViewsTest, CheckBoxSlidesTheContentOverAndBack)

@@ -1,13 +1,19 @@
 #include "app/main-window/search/NoAppsFoundInfo.h"
 #include "app/main-window/search/SearchBarViewController.h"
 
+#include "app/ui-kit/style/ColorCatalog.h"
 #include "packages/cocoa/Button.h"
+#include "packages/cocoa/PaletteAppearanceApplier.h"
 #include "packages/cocoa/StyledText.h"
 #include "packages/common-controls/TextField.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/ShippedAppearance.h"
+#include "tests/common/TextContrast.h"
 #include "utilities/AppNotification.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QParallelAnimationGroup>
 #include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
@@ -207,6 +213,37 @@ public:
     int clears = 0;
     void clearSearchField() override { ++clears; }
 };
+
+TEST_F(SearchBarTest, TheSearchTextReadsInEitherAppearanceAndAfterASwitch)
+{
+    // Typed while light, then the program switches to dark and back: the text reads at 4.5:1
+    // against the field's ground each time (it kept the light colour, 2.44:1 in dark).
+    test::ShippedAppearance appearance(QStringLiteral(PURGO_COLOR_ASSETS));
+    ASSERT_TRUE(appearance.loaded());
+    drain();
+    bar->expand(false);
+    type(QStringLiteral("Notes"));
+    // The caret would be the pixel that stands out most: the field gives up the keyboard (a
+    // typed query keeps it open).
+    bar->searchTextField()->clearFocus();
+    drain();
+    ASSERT_TRUE(bar->isExpanded());
+    const auto poorIn = [this](const QString &name) {
+        const QImage picture = window.grab().toImage();
+        saveArtefact(&window, QStringLiteral("search-text-") + name + QStringLiteral(".png"));
+        QList<test::ShownText> texts;
+        QLineEdit *field = bar->searchTextField();
+        texts.append({field, field->text(), QRect(field->mapTo(&window, QPoint(0, 0)), field->size())});
+        return test::poorContrasts(picture, texts, 4.5);
+    };
+    EXPECT_TRUE(poorIn(QStringLiteral("light")).isEmpty()) << test::describe(poorIn(QStringLiteral("light"))).toStdString();
+    QApplication::setPalette(PaletteAppearanceApplier::darkPalette());
+    drain();
+    EXPECT_TRUE(poorIn(QStringLiteral("dark")).isEmpty()) << test::describe(poorIn(QStringLiteral("dark"))).toStdString();
+    QApplication::setPalette(PaletteAppearanceApplier::lightPalette());
+    drain();
+    EXPECT_TRUE(poorIn(QStringLiteral("light-again")).isEmpty()) << test::describe(poorIn(QStringLiteral("light-again"))).toStdString();
+}
 
 TEST(NoAppsFoundTest, SentencesButtonsAndHostileQueries)
 {

@@ -704,6 +704,33 @@ TEST_F(MainWindowTest, ARestoreThatChangedSomethingAsksToRescan)
     ASSERT_FALSE(question->buttons().isEmpty());
     question->buttons().first()->click();
     EXPECT_TRUE(spinUntil([&] { return rescans == 1; }, 3000));
+
+    // Whichever way it is answered, the list is scanned again: what came back shows.
+    controller->fileRestorationWindowWantsToBeClosed(true);
+    ASSERT_TRUE(spinUntil([&] { return controller->standardAlertBuilder()->currentAlert() != nullptr; }, 3000));
+    const SystemAlertPtr again = controller->standardAlertBuilder()->currentAlert();
+    ASSERT_GE(again->buttons().size(), 2);
+    again->buttons().at(1)->click();
+    EXPECT_TRUE(spinUntil([&] { return rescans == 2; }, 3000)) << "answered OK, the restored files stay out of the list";
+    drainMainQueue();
+}
+
+TEST_F(MainWindowTest, ASideWindowThatClosesHandsTheKeyboardBackToTheMainWindow)
+{
+    makeWindow();
+    ASSERT_TRUE(spinUntil([&] {
+        controller->window()->activateWindow();
+        return QApplication::activeWindow() == controller->window();
+    }, 3000));
+    QWidget side;
+    side.resize(300, 200);
+    side.show();
+    side.activateWindow();
+    ASSERT_TRUE(spinUntil([&] { return QApplication::activeWindow() == &side; }, 3000));
+    side.close();
+    EXPECT_TRUE(spinUntil([&] { return QApplication::activeWindow() == controller->window(); }, 3000))
+        << "the keyboard went nowhere when the side window closed";
+
 }
 
 /// An applications list that only records what is asked of it.

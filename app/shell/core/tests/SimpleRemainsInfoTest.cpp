@@ -167,6 +167,33 @@ TEST_F(SimpleRemainsInfoTest, SizesAddUpAndAReleasedListenerIsNotCalled)
     EXPECT_EQ(info->getTotalSize(), 105u);
 }
 
+TEST_F(SimpleRemainsInfoTest, TheRemainsMeasureAsTheListMeasuresThemAndLeaveTheBundleOut)
+{
+    // A leftover folder with a ".DS_Store" and a trashed bundle, measured by a real calculator:
+    // the leftovers' size is the one the list gives for the same folder (".DS_Store" counts
+    // nothing there), and the bundle counts only in the total.
+    const QString support = m_home + QStringLiteral("/Library/Application Support/Foo");
+    ASSERT_TRUE(writeFile(support + QStringLiteral("/data"), QByteArray(9000, 'd')));
+    ASSERT_TRUE(writeFile(support + QStringLiteral("/.DS_Store"), QByteArray(6000, 's')));
+    const auto bundle = makeBundle(QStringLiteral("Users/tester/.Trash/Foo.app"), QStringLiteral("com.foo"), QStringLiteral("Foo"));
+    ASSERT_TRUE(writeFile(bundle->bundlePath() + QStringLiteral("/Contents/MacOS/Foo"), QByteArray(20000, 'x')));
+    const auto calculation = SimpleSizeCalculation::make();
+    auto listener = std::make_shared<RecordingListener>();
+    const auto info = SimpleRemainsInfo::make(bundle, listener, [calculation](const SimpleSizeCalculationTaskPtr &task) { calculation->addTask(task); });
+    ASSERT_NE(info, nullptr);
+    QDeadlineTimer deadline(5000);
+    while (listener->totals.size() < 2 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(listener->totals.size(), 2);
+
+    const std::uint64_t asTheList = FolderSizeWalk::sizeOfFolder(support, nullptr, true, {});
+    const std::uint64_t withTheLog = FolderSizeWalk::sizeOfFolder(support, nullptr, false, {});
+    ASSERT_GT(withTheLog, asTheList);
+    EXPECT_EQ(info->getRemainsSize(), asTheList);
+    const std::uint64_t bundleSize = FolderSizeWalk::sizeOfFolder(bundle->bundlePath(), nullptr, true, {});
+    EXPECT_EQ(info->getTotalSize(), asTheList + bundleSize);
+}
+
 TEST_F(SimpleRemainsInfoTest, TheNoticeWaitsForNoOtherInstalledCopy)
 {
     const auto ask = [](const QString &bundleId) {

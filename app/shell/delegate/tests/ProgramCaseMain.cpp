@@ -13,6 +13,7 @@
 #include "app/shell/core/WatcherMessage.h"
 #include "app/shell/delegate/RequestWindow.h"
 #include "app/shell/delegate/RunPurgo.h"
+#include "app/shell/ui/MoveToApplicationsManager.h"
 #include "app/shell/menu/MainMenuDelegate.h"
 #include "app/shell/ui/windows/CloseAlertForRemoveFromNotificationWC.h"
 #include "app/shell/ui/windows/RemoveFromNotificationWC.h"
@@ -35,6 +36,7 @@
 #include "platform/Clock.h"
 #include "platform/ScriptLauncher.h"
 #include "platform/UserDefaults.h"
+#include "platform/desktop/DocumentOpenServer.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SystemRoot.h"
@@ -58,6 +60,7 @@
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusVirtualObject>
+#include <QtNetwork/QLocalSocket>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
@@ -326,6 +329,33 @@ struct Outcome
     bool failed = false;
     bool allTaken = false;
 };
+
+/// What the "move" case saw of the move to the Applications folder.
+struct MoveWatch
+{
+    QString destination;         // where the copy went, once made
+    bool launched = false;       // the moved copy was started
+    bool listenedAtLaunch = true; // this copy still took requests as the moved one started
+    bool panelOpenAtEnd = true;  // the review panel still showed when the program ended
+};
+
+MoveWatch &moveWatch()
+{
+    static MoveWatch watch;
+    return watch;
+}
+
+/// Whether a program of the suite's main identifier takes requests now.
+bool mainProgramListens()
+{
+    const platform::Result<QString> path =
+        platform::PrivateMessageFolder::socketPathFor(WatcherSettings::GetInstance().getMainAppBundleID());
+    if (!path)
+        return false;
+    QLocalSocket probe;
+    probe.connectToServer(*path);
+    return probe.waitForConnected(200);
+}
 
 /// The monitor's request of a case: the remains of two removed demo applications, each written
 /// into a watcher message as the monitor writes it.
@@ -651,6 +681,43 @@ std::vector<Step> stepsOf(const QString &name, AppDelegate &delegate, MainMenuDe
             menuStep(menu, QStringLiteral("quit"), MainMenuEntry::quit, {}),
         };
     }
+    if (name == QLatin1String("move")) {
+        const auto applications = [&delegate] { return delegate.getMainWindowCtrl()->getApplicationsVC(); };
+        const auto panel = [applications]() -> SelectedFilesVC * { return applications()->selectedFilesVC(); };
+        return {
+            {QStringLiteral("the main window shows the scanned list"), {},
+             [&delegate] { return mainWindowScanned(delegate) && PGInitialAlertsManager::alertsWereShown(); }},
+            {QStringLiteral("an application's review opens"),
+             [applications](QString *why) {
+                 for (const AppsContainerPtr &item : AppsListManager::sharedManager()->getList()->getAppsWithSort(-1)) {
+                     if (!item->isLeftover() && !item->isGroupContainer()) {
+                         applications()->appsListVC()->updateContentWithSelectItem(item);
+                         applications()->bottomBarOnActionButtonPressed();
+                         return true;
+                     }
+                 }
+                 *why = QStringLiteral("the list holds no application");
+                 return false;
+             },
+             [panel] { return panel() && panel()->isVisible() && panel()->isMainButtonEnabled(); }},
+            {QStringLiteral("Remove offers the move, and the moved copy is started"),
+             [panel](QString *) {
+                 panel()->pressMainButton();
+                 return true;
+             },
+             [] { return moveWatch().launched; }},
+            {QStringLiteral("this copy quits by itself"),
+             [](QString *) {
+                 // Were the quit refused, the program would run on: the case fails instead.
+                 QTimer::singleShot(20000, [] {
+                     std::fprintf(stderr, "purgo-test-program: FAILED: the old copy still runs 20 s after the moved copy started\n");
+                     QCoreApplication::exit(3);
+                 });
+                 return true;
+             },
+             {}},
+        };
+    }
     if (name == QLatin1String("menu")) {
         std::vector<Step> steps;
         steps.push_back({QStringLiteral("the main window shows the scanned list at once"),
@@ -856,7 +923,7 @@ int main(int argc, char *argv[])
 {
     using namespace purgo;
     if (argc < 3) {
-        std::fprintf(stderr, "usage: purgo-test-program <decline|accept|guide|menu|watcher> <folder>\n");
+        std::fprintf(stderr, "usage: purgo-test-program <decline|accept|guide|menu|watcher|move> <folder>\n");
         return 2;
     }
     const QString name = QString::fromLocal8Bit(argv[1]);
@@ -926,11 +993,33 @@ int main(int argc, char *argv[])
             QTimer::singleShot(0, [] { QCoreApplication::exit(3); });
             return;
         }
-        // This program does not live in the tree's Applications folder: no offer to move it.
+        // This program does not live in the tree's Applications folder: no offer to move it at
+        // the start; only the "move" case lets Remove offer it.
         AppsListHooks::shared().offerMoveToApplications = {};
-        SelectedFilesVC::Environment panels = SelectedFilesVC::defaultEnvironment();
-        panels.tryToMoveToApplications = [](QWidget *, std::function<void(bool)> completion) { completion(true); };
-        SelectedFilesVC::setDefaultEnvironment(panels);
+        if (name == QLatin1String("move")) {
+            // The offer answered "Move", the copy made in the tree, the moved copy's start
+            // recorded: whether this copy still took requests then, as it must not.
+            MoveToApplicationsManager::Environment move;
+            move.presentAlert = [](const SystemAlertPtr &alert, QWidget *, SheetCompletion handler) {
+                QTimer::singleShot(0, [alert, handler] { handler(alert->responseOfButton(0)); });
+            };
+            move.moveApp = [](const QString &, const QString &to, std::function<void(std::optional<QString>)> done) {
+                QDir().mkpath(to + QStringLiteral("/Contents/MacOS"));
+                moveWatch().destination = to;
+                done(to);
+            };
+            move.launchApplication = [](const QString &path) {
+                MoveWatch &watch = moveWatch();
+                watch.listenedAtLaunch = mainProgramListens();
+                watch.launched = path == watch.destination;
+                return watch.launched;
+            };
+            MoveToApplicationsManager::shared().setEnvironment(std::move(move));
+        } else {
+            SelectedFilesVC::Environment panels = SelectedFilesVC::defaultEnvironment();
+            panels.tryToMoveToApplications = [](QWidget *, std::function<void(bool)> completion) { completion(true); };
+            SelectedFilesVC::setDefaultEnvironment(panels);
+        }
         std::vector<Step> steps = stepsOf(name, delegate, menu);
         if (steps.empty()) {
             std::fprintf(stderr, "purgo-test-program: no case \"%s\"\n", qPrintable(name));
@@ -941,6 +1030,8 @@ int main(int argc, char *argv[])
     };
     observer.finished = [&](AppDelegate &delegate, int) {
         outcome->mainWindowExisted = delegate.getMainWindowCtrl() != nullptr;
+        if (const main_window::WindowController *controller = delegate.getMainWindowCtrl())
+            moveWatch().panelOpenAtEnd = controller->getApplicationsVC()->isRemoveSelectedFilesViewVisible();
         outcome->failed = driver && driver->failed();
         outcome->allTaken = driver && driver->allTaken();
         driver.reset();
@@ -967,5 +1058,14 @@ int main(int argc, char *argv[])
         return 4;
     if (name == QLatin1String("decline") && outcome->mainWindowExisted)
         return 5;
+    if (name == QLatin1String("move")) {
+        const MoveWatch &watch = moveWatch();
+        if (watch.listenedAtLaunch || watch.panelOpenAtEnd) {
+            std::fprintf(stderr, "purgo-test-program: FAILED: %s\n",
+                         watch.listenedAtLaunch ? "the moved copy found this one still taking requests, and would have handed itself over to it"
+                                                : "the program ended with the review panel open");
+            return 6;
+        }
+    }
     return status;
 }

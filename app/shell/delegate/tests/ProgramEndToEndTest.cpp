@@ -40,6 +40,9 @@ class ProgramEndToEndTest : public ::testing::TestWithParam<ProgramCase>
 // window with the message's paths; a second message opened through the channel waits; Remove
 // moves the offered files to the home's Trash and leaves the waiting ones; the close button asks the scan
 // question, whose Yes opens the main window with the waiting request shown; Quit ends with 0.
+// move: Remove in an application's review offers the move to the Applications folder; once the
+// copy is made and started (it finds this copy no longer taking requests), this copy closes the
+// review panel and ends with 0 by itself.
 TEST_P(ProgramEndToEndTest, RunsTheCaseToItsEnd)
 {
     const ProgramCase &programCase = GetParam();
@@ -65,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgramEndToEndTest,
                                            ProgramCase{"accept", "status 0, main window made, every step taken"},
                                            ProgramCase{"guide", "status 0, main window made, every step taken"},
                                            ProgramCase{"menu", "status 0, main window made, every step taken"},
-                                           ProgramCase{"watcher", "status 0, main window made, every step taken"}),
+                                           ProgramCase{"watcher", "status 0, main window made, every step taken"},
+                                           ProgramCase{"move", "status 0, main window made, every step taken"}),
                          [](const ::testing::TestParamInfo<ProgramCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -90,13 +90,16 @@ TEST_F(MoveToApplicationsManagerTest, AfterTheMoveTheCopyStartsAndThisOneQuitsUn
         bool moved;
         bool launches;
         bool destinationExists;
-        int terminations;
+        QStringList steps;
+        const char *saying; // the alert after the offer, if any
     };
+    const QStringList handedOver{QStringLiteral("release"), QStringLiteral("launch"), QStringLiteral("terminate")};
     const Case cases[] = {
-        {"moved and started", true, true, true, 1},
-        {"moved, start failed, copy there", true, false, true, 1},
-        {"start failed, nothing there", true, false, false, 0},
-        {"move failed", false, true, false, 0},
+        // The moved copy must not find this one still answering as the running copy.
+        {"moved and started", true, true, true, handedOver, nullptr},
+        {"moved, start failed, copy there", true, false, true, handedOver, "Purgo was moved to the Applications folder"},
+        {"reported moved, nothing there", true, true, false, {}, "Purgo could not be moved to the Applications folder"},
+        {"move failed", false, true, false, {}, "Purgo could not be moved to the Applications folder"},
     };
     runFromDiskImage();
     m_answer = 0;
@@ -106,6 +109,7 @@ TEST_F(MoveToApplicationsManagerTest, AfterTheMoveTheCopyStartsAndThisOneQuitsUn
         m_launches.clear();
         m_alerts.clear();
         m_terminations = 0;
+        m_steps.clear();
         m_launchSucceeds = c.launches;
         const QString destination = rootPath(QStringLiteral("/Applications/Purgo (1).app"));
         m_moveResult = [&](const QString &to) -> std::optional<QString> {
@@ -116,12 +120,13 @@ TEST_F(MoveToApplicationsManagerTest, AfterTheMoveTheCopyStartsAndThisOneQuitsUn
         EXPECT_EQ(offer(true), false);
         ASSERT_EQ(m_moves.size(), 1);
         EXPECT_EQ(m_moves[0], std::make_pair(diskImageBundle(), destination));
-        EXPECT_EQ(m_launches, c.moved ? QStringList{destination} : QStringList{});
-        EXPECT_EQ(m_terminations, c.terminations);
-        // The offer, and for a failed move the word that it failed: the program stays.
-        ASSERT_EQ(m_alerts.size(), c.moved ? 1 : 2);
-        if (!c.moved) {
-            EXPECT_EQ(m_alerts[1].message, QStringLiteral("Purgo could not be moved to the Applications folder"));
+        EXPECT_EQ(m_steps, c.steps);
+        EXPECT_EQ(m_launches, c.steps.isEmpty() ? QStringList{} : QStringList{destination});
+        // The offer, then the word of what happened when the moved copy is not running: the
+        // program stays where nothing arrived, and quits only once the user has read it.
+        ASSERT_EQ(m_alerts.size(), c.saying ? 2 : 1);
+        if (c.saying) {
+            EXPECT_EQ(m_alerts[1].message, QString::fromLatin1(c.saying));
             EXPECT_TRUE(m_alerts[1].buttons.size() <= 1);
         }
         QDir(destination).removeRecursively();

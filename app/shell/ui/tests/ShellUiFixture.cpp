@@ -36,9 +36,14 @@ void ShellUiFixture::SetUp()
     };
     environment.launchApplication = [this](const QString &path) {
         m_launches.append(path);
+        m_steps.append(QStringLiteral("launch"));
         return m_launchSucceeds;
     };
-    environment.terminate = [this] { ++m_terminations; };
+    environment.releaseRunningCopy = [this] { m_steps.append(QStringLiteral("release")); };
+    environment.terminate = [this] {
+        ++m_terminations;
+        m_steps.append(QStringLiteral("terminate"));
+    };
     MoveToApplicationsManager::shared().setEnvironment(std::move(environment));
     MoveToApplicationsManager::resetDontShowState();
     platform::LoginItemService::clearCallLog();

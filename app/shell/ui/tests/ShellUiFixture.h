@@ -48,6 +48,8 @@ protected:
     QStringList m_launches;
     bool m_launchSucceeds = true;
     int m_terminations = 0;
+    /// "release" (of the place as the running copy), "launch" and "terminate", in order.
+    QStringList m_steps;
 };
 
 } // namespace purgo::test

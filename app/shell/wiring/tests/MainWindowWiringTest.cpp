@@ -26,7 +26,7 @@
 #include "preferences/ShellDefaults.h"
 #include "removal/engine/MultyStepRemover.h"
 #include "removal/engine/RemovalRunInput.h"
-#include "removal/engine/ui/AllowRemovingWindow.h"
+#include "app/main-window/controls/AllowRemovingWindow.h"
 #include "removal/tasks/AlertSheetHost.h"
 #include "updates/job/ApplicationsUpdater.h"
 
@@ -35,6 +35,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QEvent>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QPushButton>
@@ -178,11 +179,15 @@ TEST_F(MainWindowWiringTest, HelpPopupIsCountedHiddenOnceItsWindowClosedItself)
     help.showControllerAtPosition(QPoint(300, 300), QStringLiteral("Why this file stays"));
     ASSERT_TRUE(help.isVisible());
 
-    AllowRemovingWindow popup;
-    popup.show();
-    QEvent resigned(QEvent::ActivationChange);
-    QCoreApplication::sendEvent(&popup, &resigned);
-    EXPECT_FALSE(popup.isVisible());
+    // The window shown is the one that closes itself and tells the wired hook.
+    auto *popup = qobject_cast<AllowRemovingWindow *>(help.helpWindow());
+    ASSERT_NE(popup, nullptr) << "the help bubble is not shown in its own window class";
+    ASSERT_TRUE(QTest::qWaitForWindowActive(popup));
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_TRUE(help.isVisible()) << "counted hidden only 0.1 s later";
     EXPECT_TRUE(waitFor([&] { return !help.isVisible(); }));
 }
 

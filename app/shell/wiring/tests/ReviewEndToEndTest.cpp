@@ -439,6 +439,7 @@ public:
         stopped = true;
         finish();
     }
+    bool canStopOperations() const override { return processing; }
     bool isProcessing() const override { return processing; }
     bool isAlreadyUseRemove() const override { return used; }
     void setIsAlreadyUseRemove(bool value) override { used = value; }

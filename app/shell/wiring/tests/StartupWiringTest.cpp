@@ -113,7 +113,7 @@
 #include "removal/engine/RemovalServices.h"
 #include "removal/engine/RemoveDisplayItems.h"
 #include "removal/engine/StartupPreUninstallDisabler.h"
-#include "removal/engine/ui/AllowRemovingWindow.h"
+#include "app/main-window/controls/AllowRemovingWindow.h"
 #include "removal/protocols/RemovedItemDataCollected.h"
 #include "removal/protocols/UnifiedRemoveWorkers.h"
 #include "removal/review/ReviewServices.h"

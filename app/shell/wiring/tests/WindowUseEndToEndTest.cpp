@@ -7,10 +7,15 @@
 
 #include "app/details/review/SelectedFilesVC.h"
 #include "app/main-window/list/AppsListVC.h"
+#include "app/main-window/list/AppicationCellView.h"
+#include "app/details/RemainsOutlineCells.h"
+#include "app/main-window/core/LeftMenuItem.h"
+#include "packages/common-controls/TextField.h"
 #include "app/main-window/window/ApplicationsVC.h"
 #include "app/main-window/window/BottomBarVC.h"
 #include "app/main-window/window/WindowController.h"
 #include "app/shell/wiring/AppsListWiring.h"
+#include "removal/review/RemoveRequests.h"
 #include "app/shell/wiring/DetailsWiring.h"
 #include "app/shell/wiring/EmptyViewWiring.h"
 #include "app/shell/wiring/HistoryWiring.h"
@@ -32,6 +37,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 
 namespace purgo::test {
 namespace {
@@ -255,6 +261,77 @@ TEST(WindowUseEndToEndTest, ShowingSystemApplicationsListsThemAfterARescan)
     }
     EXPECT_TRUE(missing.isEmpty()) << "not in the list: " << missing.join(QLatin1Char(' ')).toStdString();
     saveArtefact(g_tree->window->window(), QStringLiteral("window-use-system-applications"));
+}
+
+TEST(WindowUseEndToEndTest, InExpertModeReturnOnARowTicksItAndReturnAgainUnticksIt)
+{
+    const std::optional<demo::DemoApp> app = plainApplication(1);
+    ASSERT_TRUE(app);
+    const AppsContainerPtr entry = entryOf(app->appPath);
+    ASSERT_TRUE(entry && entry->dependenciesContainer());
+    struct Restore
+    {
+        ~Restore() { AppsRemoveModeManager::shared()->setIsExpertModeTurnOn(false); }
+    } restore;
+    // Expert Mode switched on with its box, as a user does, then the row clicked where it shows.
+    auto *expert = screen().appsListVC()->expertModeContainer()->findChild<QCheckBox *>();
+    ASSERT_TRUE(expert && expert->isVisible());
+    QTest::mouseClick(expert, Qt::LeftButton);
+    drainEvents();
+    ASSERT_TRUE(AppsRemoveModeManager::shared()->isExpertModeTurnOn());
+    const int row = rowOf(entry);
+    ASSERT_GE(row, 0);
+    AppsListOutlineView *outline = screen().appsListVC()->viewWithAppsList();
+    outline->scrollPoint(outline->rectOfRow(row).topLeft());
+    drainEvents();
+    const QPoint middle = outline->rectOfRow(row).center().toPoint();
+    QWidget *under = outline->childAt(middle) ? outline->childAt(middle) : outline;
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(outline, middle));
+    ASSERT_TRUE(spinUntil([&] { return screen().appsServiceFilesController()->selectedAppItem() == entry; }, 5000));
+    drainEvents();
+    const int before = entry->dependenciesContainer()->getRemoveState();
+    pressKey(Qt::Key_Return);
+    EXPECT_NE(entry->dependenciesContainer()->getRemoveState(), before)
+        << "Return on the selected row left its tick as it was (the keyboard is at "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing") << ")";
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(entry->dependenciesContainer()->getRemoveState(), before);
+}
+
+TEST(WindowUseEndToEndTest, AtTheDefaultSizeTheCountsOfGroupsShowWhole)
+{
+    // A group of applications in the list, and the groups of files of a remains entry, in the
+    // window at the size it opens with.
+    QStringList cut;
+    const auto check = [&cut](const TQTextField *label, const QString &where) {
+        if (label && label->isVisible() && !label->stringValue().isEmpty() && label->width() < label->sizeHint().width())
+            cut.append(QStringLiteral("%1: \"%2\" has %3 of %4").arg(where, label->stringValue()).arg(label->width()).arg(label->sizeHint().width()));
+    };
+    AppsContainerPtr group;
+    for (const AppsContainerPtr &entry : AppsListManager::sharedManager()->getList()->getAppsWithSort(-1))
+        if (entry->isGroupContainer())
+            group = entry;
+    ASSERT_TRUE(group) << "the demo tree lists no group of applications";
+    selectInTheList(group);
+    for (const AppicationCellView *cell : screen().appsListVC()->viewWithAppsList()->findChildren<AppicationCellView *>())
+        if (cell->appItem() == group)
+            check(cell->extraInfoLabel(), group->displayName());
+    screen().leftMenuControllerDidSelect(LeftMenuItemRemains);
+    drainEvents();
+    const QList<AppsContainerPtr> remains = AppsListManager::sharedManager()->getLeftovers()->getAppsWithSort(-1);
+    ASSERT_FALSE(remains.isEmpty());
+    for (const AppsContainerPtr &entry : remains) {
+        if (entry->isGroupContainer())
+            continue;
+        screen().appsListVC()->updateContentWithSelectItem(entry);
+        drainEvents();
+        for (const AppDependenceHeaderCellView *header : g_tree->window->window()->findChildren<AppDependenceHeaderCellView *>())
+            check(header->infoLabel(), entry->displayName() + QStringLiteral(" / ") + header->nameLabel()->stringValue());
+    }
+    saveArtefact(g_tree->window->window(), QStringLiteral("window-use-remains-groups"));
+    screen().leftMenuControllerDidSelect(LeftMenuItemApplications);
+    drainEvents();
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

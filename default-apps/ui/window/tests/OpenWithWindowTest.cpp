@@ -196,6 +196,18 @@ TEST_F(OpenWithWindowTest, TheListenerHearsTheCloseFirstAndTheApplicationInALate
     ASSERT_TRUE(waitFor([&] { return !m_host->heard.isEmpty(); }));
     settle();
     EXPECT_EQ(m_host->heard, QStringList{QStringLiteral("closed")});
+
+    // Escape closes it as its Close button does, wherever the keyboard is in it.
+    m_host->heard.clear();
+    OpenWithWindowController &third = open();
+    QWidget *window = third.window()->window();
+    window->activateWindow();
+    settle();
+    QWidget *focus = window->focusWidget() ? window->focusWidget() : window;
+    QTest::keyClick(focus, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !m_host->heard.isEmpty(); })) << "Escape left the window open";
+    settle();
+    EXPECT_EQ(m_host->heard, QStringList{QStringLiteral("closed")});
 }
 
 TEST_F(OpenWithWindowTest, AReopenedWindowShowsTheSameTypeAndSortOrder)

@@ -7,6 +7,7 @@
 #include "updates/core/ApplicationUpdate.h"
 
 #include "packages/cocoa/Unsmoothable.h"
+#include "platform/SystemRoot.h"
 
 #include <QtCore/QLocale>
 #include <QtWidgets/QWidget>
@@ -120,7 +121,9 @@ TEST_F(UpdaterDetailsPaneTest, SizeDateAndNotesAsTheUpdateHasThem)
         EXPECT_EQ(m_pane->appNameLabel()->stringValue(), QStringLiteral("Tool"));
         EXPECT_EQ(m_pane->currentVersionValueLabel()->stringValue(), QStringLiteral("1.0"));
         EXPECT_EQ(m_pane->latestVersionValueLabel()->stringValue(), QStringLiteral("2.0"));
-        EXPECT_EQ(m_pane->pathValueLabel()->stringValue(), path(QStringLiteral("Apps/Tool.app")));
+        // As the system shows it, not where this machine keeps the tree.
+        EXPECT_EQ(m_pane->pathValueLabel()->stringValue(), platform::SystemRoot::toLogical(path(QStringLiteral("Apps/Tool.app"))));
+        EXPECT_FALSE(m_pane->pathValueLabel()->stringValue().startsWith(platform::SystemRoot::root()));
     }
     EXPECT_EQ(UpdaterAppDetailsViewController::mediumDateText(QDate(2024, 1, 5), QLocale(QLocale::English, QLocale::UnitedStates)),
               QStringLiteral("Jan 5, 2024"));

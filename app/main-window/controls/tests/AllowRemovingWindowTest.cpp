@@ -1,10 +1,14 @@
-#include "removal/engine/ui/AllowRemovingWindow.h"
+#include "app/main-window/controls/AllowRemovingWindow.h"
 
+#include "app/main-window/controls/AppGroupHelpWC.h"
+#include "platform/Bundle.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QScopeGuard>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
@@ -26,8 +30,8 @@ TEST(AllowRemovingWindow, ClosesWhenItStopsBeingActiveAndTellsTheControllerLater
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(window.isActiveWindow());
-    EXPECT_TRUE(AllowRemovingWindow::canBecomeKeyWindow());
-    EXPECT_TRUE(AllowRemovingWindow::canBecomeMainWindow());
+    EXPECT_TRUE(window.canBecomeKeyWindow());
+    EXPECT_TRUE(window.canBecomeMainWindow());
 
     sinceClose.start();
     QApplication::setActiveWindow(&other);
@@ -38,6 +42,22 @@ TEST(AllowRemovingWindow, ClosesWhenItStopsBeingActiveAndTellsTheControllerLater
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(told, QList<bool>{false});
     AllowRemovingWindow::setVisibilityHandler({});
+}
+
+TEST(AllowRemovingWindow, TheHelpBubbleIsKeyInItAndClosesWhenAnotherWindowBecomesKey)
+{
+    platform::Bundle::setMainBundlePath(test::binaryDir() + QStringLiteral("/Purgo.app"));
+    const auto restore = qScopeGuard([] { platform::Bundle::setMainBundlePath({}); });
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    AppGroupHelpWC bubble;
+    bubble.showControllerAtPosition(QPoint(600, 500), QStringLiteral("Why this file stays"));
+    auto *window = qobject_cast<AllowRemovingWindow *>(bubble.helpWindow());
+    ASSERT_NE(window, nullptr) << "the bubble is shown in another kind of window";
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << "the bubble does not take the keyboard, so it never closes by itself";
+    QApplication::setActiveWindow(&other);
+    EXPECT_FALSE(window->isVisible());
 }
 
 } // namespace

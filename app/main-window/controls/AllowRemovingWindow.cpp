@@ -1,6 +1,5 @@
-#include "removal/engine/ui/AllowRemovingWindow.h"
+#include "app/main-window/controls/AllowRemovingWindow.h"
 
-#include <QtCore/QEvent>
 #include <QtCore/QTimer>
 
 #include <memory>
@@ -24,9 +23,12 @@ VisibilityHandler &visibilityHandler()
 
 } // namespace
 
-AllowRemovingWindow::AllowRemovingWindow(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+AllowRemovingWindow::AllowRemovingWindow(QWidget *parent) : FloatingToolWindow(parent)
 {
+    connect(this, &Window::didResignKey, this, [this] {
+        if (isVisible())
+            windowDidResignKey();
+    });
 }
 
 void AllowRemovingWindow::setVisibilityHandler(std::function<void(bool visible)> handler)
@@ -39,13 +41,6 @@ bool AllowRemovingWindow::hasVisibilityHandler()
 {
     std::lock_guard guard(visibilityHandler().lock);
     return bool(visibilityHandler().handler);
-}
-
-void AllowRemovingWindow::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow())
-        windowDidResignKey();
 }
 
 void AllowRemovingWindow::windowDidResignKey()

@@ -1,0 +1,195 @@
+// Whole scans of demo trees, each run twice in a process of its own: once with every piece of
+// the scan one after another (`--serial`: no file measured ahead of the size calculation, the
+// search rules walked one by one) and once as the program runs it (sizes measured during the
+// search, the rules' walks side by side and ahead of the separation). Both must give the same
+// lists (entries, their files, groups and remains, in order), the same status lines and status
+// history, the same size reports in the same order and the same support report.
+#include "kb/store/internal/ZipMember.h"
+#include "tests/common/TestSupport.h"
+#include "tools/demo-root/DemoTree.h"
+#include "tools/scan-demo/ScanRunner.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+
+using namespace purgo::demo;
+
+namespace {
+
+/// What a scan gave, as text that two runs of the same tree must share.
+struct Outcome
+{
+    QString error;
+    QStringList entries;
+    QStringList statuses;
+    QStringList statusesOnMain;
+    QStringList statusesElsewhere;
+    QStringList statusHistory;
+    QStringList sizeReports;
+    QMap<QString, QByteArray> report;
+};
+
+QString describe(const ScanEntry &entry)
+{
+    return QString::fromUtf8(QJsonDocument(entry.toJson()).toJson(QJsonDocument::Compact));
+}
+
+/// One scan of the tree at `root` by the tool, in a process of its own.
+Outcome scan(const QString &root, const QString &work, bool serial)
+{
+    Outcome outcome;
+    // Each scan starts without the nested-application search's stored answers.
+    QDirIterator stored(root + QStringLiteral("/Users/demo/Library/Application Support"), {QStringLiteral("SubdomainAppsSearcher")},
+                        QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QStringList caches;
+    while (stored.hasNext())
+        caches.append(stored.next());
+    for (const QString &cache : caches)
+        QDir(cache).removeRecursively();
+
+    const QString name = serial ? QStringLiteral("serial") : QStringLiteral("parallel");
+    const QString out = work + QLatin1Char('/') + name + QStringLiteral(".json");
+    const QString report = work + QLatin1Char('/') + name + QStringLiteral("-report");
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Qt's hashes in one order for both runs, so that the lists' own order can be compared too.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_HASH_SEED"), QStringLiteral("0"));
+    child.setProcessEnvironment(environment);
+    QStringList arguments{QStringLiteral("--root"), root, QStringLiteral("--bundle"), QStringLiteral(PURGO_SCAN_BUNDLE_DIR),
+                          QStringLiteral("--report"), report, QStringLiteral("--out"), out, QStringLiteral("--timeout"), QStringLiteral("240"),
+                          QStringLiteral("--size-reports")};
+    if (serial)
+        arguments.append(QStringLiteral("--serial"));
+    child.start(QStringLiteral(PURGO_SCAN_DEMO_TOOL), arguments);
+    if (!child.waitForFinished(270000)) {
+        outcome.error = QStringLiteral("the %1 scan did not end").arg(name);
+        return outcome;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(purgo::test::readFile(out));
+    if (!document.isObject()) {
+        outcome.error = QStringLiteral("the %1 scan wrote no result (exit code %2)").arg(name).arg(child.exitCode());
+        return outcome;
+    }
+    const ScanRunResult result = ScanRunResult::fromJson(document.object());
+    outcome.error = result.error;
+    for (const ScanEntry &entry : result.entries)
+        outcome.entries.append(describe(entry));
+    // "<ms> <folders opened> <status>": the status alone.
+    for (const QString &line : result.statuses)
+        outcome.statuses.append(line.section(QLatin1Char(' '), 2));
+    // The lines of the scan's queues are those not logged on the main thread.
+    outcome.statusesOnMain = result.statusesOnMain;
+    QStringList onMain = result.statusesOnMain;
+    for (const QString &status : std::as_const(outcome.statuses)) {
+        if (!onMain.isEmpty() && onMain.front() == status)
+            onMain.removeFirst();
+        else
+            outcome.statusesElsewhere.append(status);
+    }
+    // "[<time>] <status>": the status alone.
+    static const QRegularExpression stamp(QStringLiteral("^\\[[^\\]]*\\] "));
+    for (QString line : result.statusHistory)
+        outcome.statusHistory.append(line.remove(stamp));
+    outcome.sizeReports = result.sizeReports;
+    const QByteArray archive = purgo::test::readFile(report + QStringLiteral(".zip"));
+    for (const QString &member : {QStringLiteral("SeparationInfo.txt"), QStringLiteral("ModelContent/Applications.txt"),
+                                  QStringLiteral("ModelContent/Remains.txt")}) {
+        outcome.report.insert(member, purgo::internal::readZipMember(archive, member).value_or(QByteArray("(missing)")));
+    }
+    return outcome;
+}
+
+/// The first line where two lists differ, for a readable failure.
+std::string firstDifference(const QStringList &a, const QStringList &b)
+{
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const QString left = i < a.size() ? a[i] : QStringLiteral("(none)");
+        const QString right = i < b.size() ? b[i] : QStringLiteral("(none)");
+        if (left != right)
+            return QStringLiteral("line %1:\n  serial:   %2\n  parallel: %3").arg(i).arg(left.left(400), right.left(400)).toStdString();
+    }
+    return {};
+}
+
+struct TreeCase
+{
+    const char *name;
+    /// Writes the tree under `root` (its home is `root`/Users/demo); false with the reason.
+    std::function<bool(const QString &root, QString *error)> write;
+};
+
+bool demoTree(const QString &root, int applications, int files, std::uint32_t seed, QString *error)
+{
+    const DemoTree tree = writeDemoTree(root, DemoOptions{QStringLiteral("demo"), applications, files, seed}, error);
+    return !tree.root.isEmpty();
+}
+
+void PrintTo(const TreeCase &tree, std::ostream *out)
+{
+    *out << tree.name;
+}
+
+class ScanEquivalence : public ::testing::TestWithParam<TreeCase>
+{
+};
+
+TEST_P(ScanEquivalence, AScanGivesWhatItsPiecesOneAfterAnotherGive)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString root = work.filePath(QStringLiteral("root"));
+    QString error;
+    ASSERT_TRUE(GetParam().write(root, &error)) << error.toStdString();
+    const Outcome serial = scan(root, work.path(), true);
+    ASSERT_TRUE(serial.error.isEmpty()) << serial.error.toStdString();
+    const Outcome parallel = scan(root, work.path(), false);
+    ASSERT_TRUE(parallel.error.isEmpty()) << parallel.error.toStdString();
+
+    ASSERT_GT(serial.entries.size(), 3);
+    EXPECT_EQ(parallel.entries, serial.entries) << firstDifference(serial.entries, parallel.entries);
+    // The status lines of the main thread and of the scan's queues, each stream in its order.
+    EXPECT_EQ(parallel.statusesOnMain, serial.statusesOnMain) << firstDifference(serial.statusesOnMain, parallel.statusesOnMain);
+    EXPECT_EQ(parallel.statusesElsewhere, serial.statusesElsewhere)
+        << firstDifference(serial.statusesElsewhere, parallel.statusesElsewhere);
+    EXPECT_GT(serial.statusesElsewhere.size(), 20);
+    // The history also holds the lines of the side scans (browsers' extensions), which run beside
+    // the scan in either form and come in whatever order they come: the same lines.
+    QStringList serialHistory = serial.statusHistory;
+    QStringList parallelHistory = parallel.statusHistory;
+    serialHistory.sort();
+    parallelHistory.sort();
+    EXPECT_EQ(parallelHistory, serialHistory) << firstDifference(serialHistory, parallelHistory);
+    ASSERT_FALSE(serial.sizeReports.isEmpty());
+    EXPECT_EQ(parallel.sizeReports, serial.sizeReports) << firstDifference(serial.sizeReports, parallel.sizeReports);
+    for (auto it = serial.report.cbegin(); it != serial.report.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        EXPECT_NE(it.value(), QByteArray("(missing)"));
+        const QStringList serialLines = QString::fromUtf8(it.value()).split(QLatin1Char('\n'));
+        const QStringList parallelLines = QString::fromUtf8(parallel.report.value(it.key())).split(QLatin1Char('\n'));
+        EXPECT_EQ(parallelLines, serialLines) << firstDifference(serialLines, parallelLines);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trees, ScanEquivalence,
+    ::testing::Values(
+        // The end-to-end test's tree, with every separation case the demo tool writes.
+        TreeCase{"SixtyApplications", [](const QString &root, QString *error) { return demoTree(root, 60, 3000, 11, error); }},
+        // The trees the program's own end-to-end tests start on.
+        TreeCase{"TwentyFourApplications", [](const QString &root, QString *error) { return demoTree(root, 24, 2000, 1, error); }},
+        TreeCase{"SixteenApplications", [](const QString &root, QString *error) { return demoTree(root, 16, 300, 3, error); }},
+        TreeCase{"EightApplications", [](const QString &root, QString *error) { return demoTree(root, 8, 200, 11, error); }}),
+    [](const ::testing::TestParamInfo<TreeCase> &info) { return std::string(info.param.name); });
+
+} // namespace
