@@ -2,6 +2,7 @@
 
 #include "apps/ScanLocationManager.h"
 #include "kb/domains/BundleFilePathPrefixTree.h"
+#include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemRoot.h"
 

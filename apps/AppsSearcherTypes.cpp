@@ -7,6 +7,7 @@
 #include "leftovers/files/PathsGenerator.h"
 #include "leftovers/files/SharedSkipList.h"
 #include "leftovers/files/SystemSkipList.h"
+#include "platform/Clock.h"
 #include "platform/LaunchServices.h"
 #include "platform/SystemRoot.h"
 

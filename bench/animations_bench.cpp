@@ -20,6 +20,7 @@
 #include "packages/animations/StartupProgramsView.h"
 #include "packages/cocoa/LayerHostView.h"
 #include "platform/Bundle.h"
+#include "platform/Clock.h"
 #include "platform/animation/LayerPainter.h"
 #include "platform/animation/MediaTiming.h"
 

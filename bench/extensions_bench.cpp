@@ -14,6 +14,7 @@
 
 #include "BenchTiming.h"
 #include "extensions/model/BrowserPluginsExtGroup.h"
+#include "extensions/model/ExtGroup.h"
 #include "extensions/model/ExtGroups.h"
 #include "extensions/model/ExtModelServices.h"
 #include "extensions/scanners/ContentPathGroups.h"

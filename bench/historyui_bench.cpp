@@ -10,6 +10,7 @@
 
 #include "history/model/HRDateGroups.h"
 #include "history/model/HRSelectionCounter.h"
+#include "history/ui/HRHistoryWidgets.h"
 #include "history/ui/HRRestorationViewController.h"
 #include "history/ui/RestorationOutlineView.h"
 

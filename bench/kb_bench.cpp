@@ -5,6 +5,7 @@
 // from the index, beside a baseline of one hashed look-up of the full path per query. Last, a
 // document with 40,000 Homebrew entries by pattern (each pattern twice) is parsed beside one
 // with 40,000 exact entries, and look-ups that try every pattern are timed.
+#include "kb/core/ExtensionsSkipList.h"
 #include "kb/core/KnowledgeBaseData.h"
 #include "kb/store/DataChangeCommon.h"
 #include "kb/store/DataDecompressor.h"

@@ -13,9 +13,11 @@
 #include "BenchTiming.h"
 
 #include "app/main-window/search/SearchBarViewController.h"
+#include "app/ui-kit/style/MarkupStyleBridge.h"
 #include "apps/list/AppsListManager.h"
 #include "default-apps/DefaultApplicationsCollector.h"
 #include "default-apps/ui/window/DefaultApplicationCell.h"
+#include "default-apps/ui/window/OpenWithStyles.h"
 #include "default-apps/ui/window/OpenWithWindowController.h"
 #include "platform/Bundle.h"
 #include "platform/LaunchServices.h"

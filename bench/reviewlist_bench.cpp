@@ -13,10 +13,12 @@
 //       [--no-baseline]   the panel (or list) only, for profiling
 //       [--grab FILE]     saves the panel (or list) after the last change as a picture
 
+#include "app/details/RemainsOutlineCells.h"
 #include "app/details/review/ReviewPanelServices.h"
 #include "app/details/review/SelectedFilesDataDisplayController.h"
 #include "app/details/review/SelectedFilesVC.h"
 #include "app/details/review/tests/ReviewPanelFakes.h"
+#include "leftovers/files/SimpleFileTree.h"
 #include "platform/Bundle.h"
 #include "removal/review/SelectedFilesGroups.h"
 

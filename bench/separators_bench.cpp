@@ -9,6 +9,7 @@
 //
 //   purgo_bench_separators [--root <existing demo root>] [--rounds N]
 
+#include "kb/core/ExtensionsSkipList.h"
 #include "kb/core/KnowledgeBaseData.h"
 #include "kb/core/CachedSubdomainAppsSearcher.h"
 #include "kb/domains/DomainIdentifier.h"

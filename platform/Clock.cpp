@@ -1,5 +1,7 @@
 #include "platform/Clock.h"
 
+#include "platform/internal/TimerTable.h"
+
 #include <QtCore/QTimeZone>
 
 #include <algorithm>
@@ -138,9 +140,12 @@ void Clock::setDefaultClock(ClockPtr clock)
 // ---------------------------------------------------------------------------------------------
 
 ManualClock::ManualClock(const QDateTime &start)
-    : m_wallAtZero(start.isValid() ? start.toUTC() : QDateTime(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc()))
+    : m_wallAtZero(start.isValid() ? start.toUTC() : QDateTime(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc())),
+      m_timers(std::make_unique<internal::TimerTable>())
 {
 }
+
+ManualClock::~ManualClock() = default;
 
 QDateTime ManualClock::now() const
 {
@@ -158,22 +163,22 @@ Clock::TimerId ManualClock::scheduleTimer(qint64 delayMs, std::function<void()> 
 {
     std::lock_guard lock(m_mutex);
     const qint64 deadline = m_monotonic + std::max<qint64>(0, delayMs);
-    return m_timers.add(deadline, std::move(fn));
+    return m_timers->add(deadline, std::move(fn));
 }
 
 bool ManualClock::cancelTimer(TimerId id)
 {
     std::lock_guard lock(m_mutex);
-    return m_timers.cancel(id);
+    return m_timers->cancel(id);
 }
 
 void ManualClock::advance(qint64 ms)
 {
     std::unique_lock lock(m_mutex);
     const qint64 target = m_monotonic + std::max<qint64>(0, ms);
-    while (!m_timers.empty() && m_timers.firstDeadline() <= target) {
-        m_monotonic = std::max(m_monotonic, m_timers.firstDeadline());
-        std::function<void()> fn = m_timers.takeFirst();
+    while (!m_timers->empty() && m_timers->firstDeadline() <= target) {
+        m_monotonic = std::max(m_monotonic, m_timers->firstDeadline());
+        std::function<void()> fn = m_timers->takeFirst();
         lock.unlock();
         fn();
         fn = {};
@@ -191,7 +196,7 @@ void ManualClock::setNow(const QDateTime &now)
 int ManualClock::pendingTimerCount() const
 {
     std::lock_guard lock(m_mutex);
-    return m_timers.size();
+    return m_timers->size();
 }
 
 void ManualClock::cancelAllTimers()
@@ -199,7 +204,7 @@ void ManualClock::cancelAllTimers()
     std::vector<std::function<void()>> dropped;
     {
         std::lock_guard lock(m_mutex);
-        dropped = m_timers.takeAll();
+        dropped = m_timers->takeAll();
     }
     // Freed outside the lock: what a callback releases may itself cancel a timer of this clock.
 }

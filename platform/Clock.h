@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/internal/TimerTable.h"
-
 #include <QtCore/QDateTime>
 
 #include <functional>
@@ -12,6 +10,10 @@
 #include <utility>
 
 namespace purgo::platform {
+
+namespace internal {
+class TimerTable;
+} // namespace internal
 
 class Clock;
 using ClockPtr = std::shared_ptr<Clock>;
@@ -68,6 +70,7 @@ class ManualClock final : public Clock
 public:
     /// Starts at `start` (UTC; default 2001-01-01 00:00:00) with monotonic time 0.
     explicit ManualClock(const QDateTime &start = {});
+    ~ManualClock() override;
 
     [[nodiscard]] QDateTime now() const override;
     [[nodiscard]] qint64 monotonicNow() const override;
@@ -90,7 +93,7 @@ private:
     mutable std::mutex m_mutex;
     QDateTime m_wallAtZero; // wall time when monotonic time was 0
     qint64 m_monotonic = 0;
-    internal::TimerTable m_timers;
+    std::unique_ptr<internal::TimerTable> m_timers; // never null
 };
 
 } // namespace purgo::platform

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/Clock.h"
-
 #include <QtCore/QString>
 
 #include <functional>
@@ -26,6 +24,9 @@
 /// alive, so a queue may be a local variable that goes out of scope before its tasks ran.
 /// Everything here is thread-safe.
 namespace purgo::platform {
+
+class Clock;
+using ClockPtr = std::shared_ptr<Clock>;
 
 using Task = std::function<void()>;
 

@@ -1,3 +1,4 @@
+#include "platform/Clock.h"
 #include "utilities/DelayedTask.h"
 
 #include <cmath>

@@ -9,6 +9,7 @@
 #include "packages/cocoa/ColoredViews.h"
 #include "packages/cocoa/CustomControlsWindow.h"
 #include "packages/cocoa/ImageView.h"
+#include "packages/cocoa/LayoutConstraint.h"
 #include "packages/common-controls/TextField.h"
 #include "packages/foundation/base/Timer.h"
 #include "platform/Dispatch.h"

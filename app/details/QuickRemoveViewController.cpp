@@ -6,6 +6,7 @@
 #include "app/ui-kit/style/FigmaColor.h"
 #include "app/ui-kit/views/ViewControllerFactory.h"
 #include "packages/cocoa/ColoredViews.h"
+#include "packages/cocoa/LayoutConstraint.h"
 #include "packages/cocoa/ViewExtensions.h"
 #include "removal/review/RemoveRequests.h"
 #include "utilities/AppNotification.h"

@@ -14,10 +14,12 @@
 #include "app/ui-kit/views/SmallViews.h"
 #include "apps/list/AppItemInfo.h"
 #include "default-apps/DocumentTypesIconsLoader.h"
+#include "packages/cocoa/StyledText.h"
 #include "platform/Dispatch.h"
 #include "packages/cocoa/Button.h"
 #include "packages/common-controls/TextField.h"
 #include "platform/NotificationCenter.h"
+#include "platform/animation/Animation.h"
 #include "utilities/StringExtensions.h"
 #include "utilities/SystemUtilities.h"
 

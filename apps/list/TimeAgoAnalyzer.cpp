@@ -1,6 +1,7 @@
 #include "apps/list/TimeAgoAnalyzer.h"
 
 #include "app/texts/AppsListLocalizable.h"
+#include "platform/Clock.h"
 
 #include <QtCore/QCalendar>
 #include <QtCore/QLocale>

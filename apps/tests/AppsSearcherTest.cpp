@@ -5,6 +5,7 @@
 #include "leftovers/files/FileItem.h"
 #include "leftovers/files/SharedSkipList.h"
 #include "leftovers/files/SystemSkipList.h"
+#include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"

@@ -2,6 +2,7 @@
 
 #include "app/texts/DialogsLocalizable.h"
 #include "removal/engine/RemovalServices.h"
+#include "removal/protocols/ExtensionItems.h"
 #include "removal/tasks/AlertSheetHost.h"
 
 #include <QtCore/QSet>

@@ -12,6 +12,7 @@
 #include "removal/engine/FirefoxPluginsCleaner.h"
 #include "removal/engine/RemoveDisplayItems.h"
 #include "removal/engine/UnifiedRemoveItems.h"
+#include "removal/protocols/ExtensionItems.h"
 #include "removal/protocols/RemoveAccumulator.h"
 
 #include <QtCore/QFileInfo>

@@ -1,6 +1,7 @@
 #include "extensions/manager/ExtManager.h"
 
 #include "extensions/model/BrowserPluginsExtGroup.h"
+#include "extensions/model/ExtGroup.h"
 #include "extensions/model/ExtModelServices.h"
 #include "extensions/scanners/ContentPathGroups.h"
 #include "extensions/scanners/SpotlightGroups.h"

@@ -1,5 +1,6 @@
 #include "extensions/model/BrowserPluginsExtGroup.h"
 
+#include "extensions/model/ExtGroup.h"
 #include "extensions/model/ExtModelServices.h"
 
 #include <algorithm>

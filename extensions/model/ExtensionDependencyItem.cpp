@@ -2,6 +2,7 @@
 
 #include "extensions/model/ExtModelServices.h"
 #include "leftovers/files/BundleDepFileItem.h"
+#include "leftovers/files/DepFileItem.h"
 #include "leftovers/files/FileItem.h"
 #include "removal/engine/RemoveDisplayItems.h"
 

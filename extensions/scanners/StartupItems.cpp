@@ -6,6 +6,7 @@
 #include "leftovers/engine/SubdomainsSearcher.h"
 #include "packages/foundation/base/MacOSVersion.h"
 #include "platform/Bundle.h"
+#include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/LaunchdJobs.h"

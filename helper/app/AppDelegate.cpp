@@ -5,6 +5,8 @@
 #include "apps/list/AppsListManager.h"
 #include "helper/app/HelperAppModelImpl.h"
 #include "helper/app/HelperUpdateRestarter.h"
+#include "helper/model/HelperModel.h"
+#include "helper/model/NewItemsCountInfo.h"
 #include "preferences/AppAppearanceManager.h"
 
 namespace purgo::helper {

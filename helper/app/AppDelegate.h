@@ -1,6 +1,5 @@
 #pragma once
 
-#include "helper/model/HelperModel.h"
 #include "helper/ui/HelperFeaturesManager.h"
 #include "helper/ui/HelperWindow.h"
 #include "helper/ui/StatusItem.h"
@@ -10,6 +9,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+namespace purgo::helper {
+class HelperAppModel;
+using HelperAppModelPtr = std::shared_ptr<HelperAppModel>;
+} // namespace purgo::helper
 
 namespace purgo::helper {
 

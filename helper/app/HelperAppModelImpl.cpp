@@ -1,6 +1,7 @@
 #include "helper/app/HelperAppModelImpl.h"
 
 #include "helper/app/HelperModelScannerFactoryImpl.h"
+#include "platform/Clock.h"
 #include "removal/tasks/HomebrewManager.h"
 
 #include <QtCore/QLoggingCategory>

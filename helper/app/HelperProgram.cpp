@@ -7,6 +7,7 @@
 #include "helper/ui/PGLauncher.h"
 #include "leftovers/engine/BundleExcludeList.h"
 #include "packages/cocoa/PaletteAppearanceApplier.h"
+#include "packages/cocoa/SystemAlert.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "platform/EndingSignals.h"

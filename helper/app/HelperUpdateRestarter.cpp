@@ -2,6 +2,7 @@
 
 #include "helper/ui/PGLauncher.h"
 #include "leftovers/files/PathsGenerator.h"
+#include "packages/cocoa/SystemAlert.h"
 #include "platform/Bundle.h"
 
 #include <QtCore/QCoreApplication>

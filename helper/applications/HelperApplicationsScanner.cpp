@@ -3,6 +3,7 @@
 #include "helper/model/HelperKnowledgeBase.h"
 #include "kb/core/KnowledgeBase.h"
 #include "packages/foundation/base/DisplayNameCacher.h"
+#include "platform/Clock.h"
 #include "preferences/ApplicationSettings.h"
 
 #include <algorithm>

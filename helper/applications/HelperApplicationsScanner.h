@@ -2,6 +2,7 @@
 
 #include "helper/applications/HelperSpotlightAppsSearcher.h"
 #include "helper/model/HelperCategoryInfoBase.h"
+#include "helper/model/NewItemsCountInfo.h"
 #include "leftovers/engine/BundleExcludeList.h"
 #include "platform/Clock.h"
 

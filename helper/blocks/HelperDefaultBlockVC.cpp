@@ -12,6 +12,7 @@
 #include "packages/cocoa/ViewExtensions.h"
 #include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
+#include "platform/animation/Animation.h"
 #include "platform/desktop/ApplicationActivation.h"
 
 #include <QtCore/QVariantAnimation>

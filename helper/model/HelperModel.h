@@ -1,7 +1,6 @@
 #pragma once
 
 #include "helper/model/HelperFeature.h"
-#include "helper/model/NewItemsCountInfo.h"
 #include "packages/foundation/base/WeakDelegates.h"
 
 #include <QtCore/QList>
@@ -10,6 +9,11 @@
 #include <map>
 #include <memory>
 #include <vector>
+
+namespace purgo::helper {
+class NewItemsCountInfo;
+class NewStateStorage;
+} // namespace purgo::helper
 
 namespace purgo::helper {
 

@@ -1,4 +1,5 @@
 #include "helper/model/PGTimer.h"
+#include "platform/Clock.h"
 
 #include <cmath>
 

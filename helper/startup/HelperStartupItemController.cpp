@@ -1,3 +1,4 @@
+#include "helper/model/NewItemsCountInfo.h"
 #include "helper/startup/HelperStartupItemController.h"
 
 namespace purgo::helper {

@@ -2,6 +2,7 @@
 
 #include "extensions/startup/StartupItemController.h"
 #include "helper/model/HelperModel.h"
+#include "helper/model/NewItemsCountInfo.h"
 
 #include <memory>
 #include <mutex>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "helper/model/HelperCategoryInfoBase.h"
+#include "helper/model/NewItemsCountInfo.h"
 #include "helper/startup/HelperGenericExtGroup.h"
 #include "helper/startup/HelperStartupItemController.h"
 

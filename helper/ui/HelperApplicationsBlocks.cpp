@@ -8,6 +8,7 @@
 #include "helper/ui/PGLauncher.h"
 #include "kb/core/KnowledgeBaseSimpleSearchInfo.h"
 #include "packages/cocoa/FontsManager.h"
+#include "packages/cocoa/SystemAlert.h"
 #include "packages/common-controls/TextField.h"
 #include "packages/foundation/base/DisplayNameCacher.h"
 #include "utilities/StringExtensions.h"

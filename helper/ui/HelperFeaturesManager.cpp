@@ -5,6 +5,7 @@
 #include "helper/ui/HelperStartupBlock.h"
 #include "helper/ui/HelperUpdaterBlock.h"
 #include "packages/cocoa/ViewExtensions.h"
+#include "platform/Clock.h"
 #include "platform/DistributedNotificationCenter.h"
 #include "preferences/AppAppearanceManager.h"
 #include "preferences/ApplicationSettings.h"

@@ -9,6 +9,7 @@
 #include "helper/ui/HelperApplicationsBlocks.h"
 #include "helper/ui/PGLauncher.h"
 #include "packages/cocoa/FontsManager.h"
+#include "packages/cocoa/SystemAlert.h"
 #include "platform/Dispatch.h"
 #include "utilities/SystemUtilities.h"
 

@@ -5,6 +5,7 @@
 #include "helper/texts/HelperLocalizable.h"
 #include "helper/ui/HelperApplicationsBlocks.h"
 #include "helper/ui/PGLauncher.h"
+#include "packages/cocoa/SystemAlert.h"
 #include "packages/foundation/base/DisplayNameCacher.h"
 #include "platform/Dispatch.h"
 #include "updates/core/ApplicationUpdate.h"

@@ -3,6 +3,8 @@
 #include "app/main-window/core/AppGroupCommandsStrings.h"
 #include "app/shell/links/PGLink.h"
 #include "helper/texts/HelperLocalizable.h"
+#include "packages/cocoa/SystemAlert.h"
+#include "packages/cocoa/WindowRelations.h"
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/LaunchServices.h"
 #include "platform/ProcessTable.h"

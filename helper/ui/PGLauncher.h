@@ -1,6 +1,5 @@
 #pragma once
 
-#include "packages/cocoa/SystemAlert.h"
 #include "platform/Bundle.h"
 
 #include <QtCore/QString>
@@ -12,6 +11,11 @@
 #include <optional>
 
 class QWidget;
+
+namespace purgo {
+class SystemAlert;
+using SystemAlertPtr = std::shared_ptr<SystemAlert>;
+} // namespace purgo
 
 namespace purgo::helper {
 

@@ -1,3 +1,4 @@
+#include "helper/model/NewItemsCountInfo.h"
 #include "helper/updates/HelperUpdaterScanner.h"
 
 #include "packages/foundation/base/DisplayNameCacher.h"

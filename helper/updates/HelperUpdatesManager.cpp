@@ -4,6 +4,7 @@
 #include "kb/core/KnowledgeBase.h"
 #include "leftovers/files/PathsGenerator.h"
 #include "platform/Bundle.h"
+#include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemRoot.h"
 #include "preferences/WrongRemoteVersionChecker.h"

@@ -1,3 +1,4 @@
+#include "history/model/HRCustomLogs.h"
 #include "history/model/HRViewModels.h"
 
 #include "platform/Dispatch.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "history/model/HRCustomLogs.h"
 #include "history/model/HRRemovalSessions.h"
 #include "packages/foundation/base/WeakDelegates.h"
 
@@ -13,6 +12,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+
+namespace purgo {
+class HRCustomLog;
+using HRCustomLogPtr = std::shared_ptr<HRCustomLog>;
+} // namespace purgo
 
 /// What the history window shows of the model: a view model per log item (selection, texts,
 /// context actions), per session (its items, expansion, tri-state selection) and per day.

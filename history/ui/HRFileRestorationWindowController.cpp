@@ -1,3 +1,4 @@
+#include "history/model/HRDateGroups.h"
 #include "history/ui/HRFileRestorationWindowController.h"
 
 #include "app/shell/links/PGLink.h"
@@ -11,9 +12,11 @@
 #include "packages/cocoa/ColoredViews.h"
 #include "packages/cocoa/ColourAttribute.h"
 #include "packages/cocoa/CustomButton.h"
+#include "packages/cocoa/LayoutConstraint.h"
 #include "packages/cocoa/Nib.h"
 #include "packages/cocoa/ViewExtensions.h"
 #include "platform/NotificationCenter.h"
+#include "platform/animation/Animation.h"
 #include "platform/desktop/Workspace.h"
 
 #include <QtCore/QTimer>

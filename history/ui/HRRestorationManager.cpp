@@ -1,3 +1,4 @@
+#include "history/model/HRCustomLogs.h"
 #include "history/ui/HRRestorationManager.h"
 
 #include "history/log/HRAccessSaver.h"

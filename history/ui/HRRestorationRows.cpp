@@ -8,6 +8,7 @@
 #include "history/model/HRStringsLocalizable.h"
 #include "history/ui/HRHistoryWidgets.h"
 #include "packages/cocoa/Button.h"
+#include "packages/cocoa/StyledText.h"
 #include "packages/cocoa/ViewExtensions.h"
 #include "platform/Dispatch.h"
 #include "utilities/StringExtensions.h"

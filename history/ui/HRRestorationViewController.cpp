@@ -1,3 +1,4 @@
+#include "history/model/HRDateGroups.h"
 #include "history/ui/HRRestorationViewController.h"
 
 #include "app/ui-kit/controls/CheckboxWithAccentBackground.h"
@@ -9,7 +10,9 @@
 #include "history/ui/RestorationOutlineView.h"
 #include "packages/cocoa/Button.h"
 #include "packages/cocoa/ColoredViews.h"
+#include "packages/cocoa/LayoutConstraint.h"
 #include "packages/cocoa/Nib.h"
+#include "packages/cocoa/StyledText.h"
 #include "utilities/SystemUtilities.h"
 
 #include <QtCore/QSet>

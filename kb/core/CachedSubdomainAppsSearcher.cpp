@@ -4,6 +4,7 @@
 #include "leftovers/files/FastDomainsSearcher.h"
 #include "leftovers/files/PathsGenerator.h"
 #include "platform/Bundle.h"
+#include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"

@@ -1,3 +1,4 @@
+#include "kb/core/ExtensionsSkipList.h"
 #include "kb/core/KnowledgeBase.h"
 
 #include "kb/domains/DomainRecords.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kb/core/ExtensionsSkipList.h"
 #include "kb/core/KnowledgeBaseData.h"
 #include "kb/domains/FileTrees.h"
 #include "kb/domains/SystemDomains.h"

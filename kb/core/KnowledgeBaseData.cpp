@@ -1,3 +1,4 @@
+#include "kb/core/ExtensionsSkipList.h"
 #include "kb/core/KnowledgeBaseData.h"
 
 #include "kb/core/KBXMLDocument.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kb/core/ExtensionsSkipList.h"
 #include "kb/core/KnowledgeRecords.h"
 #include "kb/core/RemovalScripts.h"
 #include "kb/core/SearchRule.h"
@@ -17,6 +16,10 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+namespace purgo {
+class MutableExtensionsSkipList;
+} // namespace purgo
 
 namespace purgo {
 

@@ -2,6 +2,7 @@
 
 #include "kb/store/RuleFileSignature.h"
 #include "leftovers/files/PathsGenerator.h"
+#include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemRoot.h"
 

@@ -7,6 +7,7 @@
 #include "leftovers/engine/DependencyModelServices.h"
 #include "leftovers/files/BundleDepFileItem.h"
 #include "leftovers/files/PathsGenerator.h"
+#include "removal/protocols/ExtensionItems.h"
 #include "removal/protocols/RemoveAccumulator.h"
 #include "removal/protocols/UnifiedRemoveWorkers.h"
 #include "utilities/FileManagerUtils.h"

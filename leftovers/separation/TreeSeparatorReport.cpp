@@ -1,3 +1,4 @@
+#include "leftovers/engine/BundleTreeNode.h"
 #include "leftovers/separation/TreeSeparatorReport.h"
 
 #include "apps/model/BaseAppDisplayInfo.h"

@@ -2,7 +2,6 @@
 
 #include "apps/list/AppsList.h"
 #include "leftovers/engine/AppDependenciesList.h"
-#include "leftovers/engine/BundleTreeNode.h"
 #include "leftovers/separation/SupportReportSources.h"
 
 #include <QtCore/QDateTime>
@@ -14,6 +13,11 @@
 
 #include <optional>
 #include <utility>
+
+namespace purgo {
+class BundleTreeNode;
+using BundleTreeNodePtr = std::shared_ptr<BundleTreeNode>;
+} // namespace purgo
 
 namespace purgo {
 

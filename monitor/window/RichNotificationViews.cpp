@@ -3,6 +3,7 @@
 #include "app/ui-kit/style/FigmaColor.h"
 #include "app/ui-kit/views/CommonComponentsDrawer.h"
 #include "packages/cocoa/ColourAttribute.h"
+#include "packages/foundation/base/SmallUtilities.h"
 #include "packages/foundation/base/TextAttributes.h"
 
 #include <QtGui/QPainter>

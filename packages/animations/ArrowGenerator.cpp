@@ -2,6 +2,7 @@
 
 #include "packages/animations/AnimationsBundle.h"
 #include "packages/cocoa/Appearance.h"
+#include "platform/animation/Layer.h"
 #include "platform/animation/LayerTransform.h"
 
 #include <QtCore/QtMath>

@@ -1,7 +1,9 @@
+#include "packages/animations/AnimationsBundle.h"
 #include "packages/animations/BaseEmptyTabAnimationView.h"
 
 #include "packages/animations/CommonTextContainerView.h"
 #include "packages/cocoa/LayerHostView.h"
+#include "platform/animation/Layer.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QVariant>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "packages/animations/AnimationsBundle.h"
 #include "packages/animations/SceneScheme.h"
 #include "platform/animation/Layer.h"
 

@@ -3,6 +3,7 @@
 #include "packages/animations/AnimationsBundle.h"
 #include "packages/animations/CommonLocalizable.h"
 #include "packages/cocoa/FontsManager.h"
+#include "platform/animation/Layer.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>

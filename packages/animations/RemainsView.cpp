@@ -4,6 +4,7 @@
 #include "packages/cocoa/FontsManager.h"
 #include "packages/cocoa/LayerHostView.h"
 #include "platform/Dispatch.h"
+#include "platform/animation/Layer.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QEasingCurve>

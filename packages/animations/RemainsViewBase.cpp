@@ -4,6 +4,7 @@
 #include "packages/animations/CommonLocalizable.h"
 #include "packages/animations/CommonTextContainerView.h"
 #include "packages/cocoa/FontsManager.h"
+#include "platform/animation/Layer.h"
 
 #include <QtGui/QFontMetricsF>
 

@@ -4,6 +4,7 @@
 #include "packages/animations/SceneScheme.h"
 #include "packages/cocoa/IconRepresentations.h"
 #include "packages/cocoa/LayerHostView.h"
+#include "platform/animation/Layer.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QtMath>

@@ -1,3 +1,4 @@
+#include "packages/animations/AnimationsBundle.h"
 #include "packages/animations/SceneScheme.h"
 
 #include "packages/cocoa/FontsManager.h"

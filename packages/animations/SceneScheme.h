@@ -1,6 +1,5 @@
 #pragma once
 
-#include "packages/animations/AnimationsBundle.h"
 #include "packages/cocoa/Appearance.h"
 #include "packages/cocoa/LayerAnimations.h"
 #include "platform/animation/Layer.h"
@@ -14,6 +13,10 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+namespace purgo::animations {
+class SceneImage;
+} // namespace purgo::animations
 
 namespace purgo::animations {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "packages/animations/AnimationsBundle.h"
 #include "packages/animations/ArrowGenerator.h"
 #include "packages/animations/BaseEmptyTabAnimationView.h"
 

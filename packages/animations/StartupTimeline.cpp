@@ -1,6 +1,7 @@
 // The startup-programs scene's motion, as tables: one group of rows per layer, each builder
 // feeding its layer's rows to the layer's applier. Times are nominal seconds (× speedK); V is
 // the vertical offset added to the y values that depend on it.
+#include "packages/animations/AnimationsBundle.h"
 #include "packages/animations/StartupProgramsView.h"
 
 namespace purgo::animations {

@@ -2,6 +2,7 @@
 
 #include "packages/cocoa/Button.h"
 
+#include "packages/cocoa/StyledText.h"
 #include "packages/foundation/base/MacOSVersion.h"
 
 #include <QtCore/QSysInfo>

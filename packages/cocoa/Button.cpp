@@ -2,6 +2,9 @@
 
 #include "packages/cocoa/ColourAttribute.h"
 
+#include "packages/cocoa/StyledText.h"
+#include "packages/cocoa/Unsmoothable.h"
+#include "platform/animation/Layer.h"
 #include "platform/animation/LayerPainter.h"
 #include "platform/animation/MediaTiming.h"
 

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "packages/cocoa/Shadow.h"
-#include "packages/cocoa/StyledText.h"
 #include "packages/cocoa/TrackingArea.h"
-#include "packages/cocoa/Unsmoothable.h"
 #include "packages/cocoa/View.h"
-
-#include "platform/animation/Layer.h"
+#include "packages/foundation/base/SmallUtilities.h"
+#include "packages/foundation/base/TextAttributes.h"
 
 #include <QtCore/QList>
 #include <QtCore/QRectF>
@@ -22,6 +20,13 @@ class QKeyEvent;
 class QMouseEvent;
 
 namespace purgo {
+
+namespace platform {
+class Layer;
+using LayerPtr = std::shared_ptr<Layer>;
+} // namespace platform
+
+class ButtonCell;
 
 /// Where a button's image sits relative to its title.
 enum class ImagePosition : int {

@@ -1,5 +1,6 @@
 #include "packages/cocoa/ColoredViews.h"
 
+#include "packages/cocoa/LayoutConstraint.h"
 #include "packages/cocoa/ViewExtensions.h"
 #include "platform/animation/LayerPainter.h"
 

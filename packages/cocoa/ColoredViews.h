@@ -2,7 +2,6 @@
 
 #include "packages/cocoa/Appearance.h"
 #include "packages/cocoa/Gradient.h"
-#include "packages/cocoa/LayoutConstraint.h"
 #include "packages/cocoa/View.h"
 
 #include <QtGui/QImage>
@@ -11,6 +10,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+namespace purgo {
+class LayoutConstraint;
+using LayoutConstraintPtr = std::shared_ptr<LayoutConstraint>;
+} // namespace purgo
 
 namespace purgo {
 

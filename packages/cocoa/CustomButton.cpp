@@ -1,4 +1,5 @@
 #include "packages/cocoa/CustomButton.h"
+#include "packages/cocoa/Unsmoothable.h"
 
 #include <cmath>
 

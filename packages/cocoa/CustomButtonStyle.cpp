@@ -1,4 +1,5 @@
 #include "packages/cocoa/CustomButtonStyle.h"
+#include "packages/cocoa/StyledText.h"
 
 namespace purgo {
 

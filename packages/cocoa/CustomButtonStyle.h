@@ -1,8 +1,8 @@
 #pragma once
 
 #include "packages/cocoa/Appearance.h"
+#include "packages/cocoa/BackgroundStyle.h"
 #include "packages/cocoa/Shadow.h"
-#include "packages/cocoa/Unsmoothable.h"
 
 #include "packages/foundation/base/SmallUtilities.h"
 #include "packages/foundation/base/TextAttributes.h"

@@ -2,6 +2,7 @@
 
 #include "packages/cocoa/PackageBundle.h"
 #include "packages/cocoa/Screens.h"
+#include "packages/cocoa/SheetHost.h"
 #include "packages/cocoa/Sheets.h"
 #include "packages/cocoa/ViewExtensions.h"
 

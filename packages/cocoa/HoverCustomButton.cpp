@@ -1,6 +1,7 @@
 #include "packages/cocoa/HoverCustomButton.h"
 
 #include "packages/cocoa/PackageBundle.h"
+#include "packages/cocoa/Unsmoothable.h"
 #include "packages/cocoa/ViewExtensions.h"
 
 #include "platform/Bundle.h"

@@ -2,6 +2,7 @@
 
 #include "packages/cocoa/CustomButton.h"
 #include "packages/cocoa/StateStyle.h"
+#include "packages/cocoa/Unsmoothable.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>

@@ -1,5 +1,6 @@
 #include "packages/cocoa/LayerAnimations.h"
 
+#include "platform/animation/Layer.h"
 #include "platform/animation/LayerValues.h"
 #include "platform/animation/MediaTiming.h"
 

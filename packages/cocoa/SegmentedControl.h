@@ -9,6 +9,7 @@
 #include "packages/cocoa/ViewController.h"
 #include "packages/cocoa/WeakDelegate.h"
 
+#include "packages/foundation/base/SmallUtilities.h"
 #include "packages/foundation/base/TextAttributes.h"
 
 #include <QtCore/QPointer>

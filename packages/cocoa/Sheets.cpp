@@ -1,3 +1,4 @@
+#include "packages/cocoa/SheetHost.h"
 #include "packages/cocoa/Sheets.h"
 
 #include "packages/cocoa/Window.h"

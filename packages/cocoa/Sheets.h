@@ -1,6 +1,5 @@
 #pragma once
 
-#include "packages/cocoa/SheetHost.h"
 #include "packages/cocoa/WindowRelations.h"
 
 #include "packages/foundation/base/MacOSVersion.h"
@@ -17,6 +16,12 @@
 #include <memory>
 
 class QFileDialog;
+
+namespace purgo {
+class CustomSheetController;
+class TransparentWindowController;
+using CustomSheetControllerPtr = std::shared_ptr<CustomSheetController>;
+} // namespace purgo
 
 /// Sheets: alerts, open panels and windows shown over a parent window, one at a time per parent in
 /// the order they were asked for. From macOS 11 a sheet is hosted over the parent (the parent's

@@ -1,6 +1,7 @@
 #include "packages/cocoa/ShimmerTextField.h"
 
 #include "platform/animation/Animation.h"
+#include "platform/animation/Layer.h"
 #include "platform/animation/MediaTiming.h"
 
 #include <QtGui/QFontInfo>

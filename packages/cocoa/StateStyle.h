@@ -2,8 +2,6 @@
 
 #include "packages/cocoa/Appearance.h"
 
-#include "platform/animation/Layer.h"
-
 #include <QtCore/QList>
 #include <QtCore/QString>
 
@@ -14,6 +12,10 @@
 /// or a rounded gradient. Colours resolve against the drawing appearance current when an item is
 /// drawn (the button draws again on every state change and layout pass).
 namespace purgo {
+
+namespace platform {
+class Layer;
+} // namespace platform
 
 /// Something drawn onto a button's backing layer.
 class StateDrawable

@@ -1,4 +1,5 @@
 #include "packages/cocoa/TableView.h"
+#include "packages/cocoa/Unsmoothable.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>

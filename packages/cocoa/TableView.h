@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/cocoa/Unsmoothable.h"
+#include "packages/cocoa/BackgroundStyle.h"
 #include "packages/cocoa/View.h"
 
 #include <QtCore/QHash>

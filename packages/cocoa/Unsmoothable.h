@@ -1,5 +1,6 @@
 #pragma once
 
+#include "packages/cocoa/BackgroundStyle.h"
 #include "packages/cocoa/ImageView.h"
 #include "packages/cocoa/StyledText.h"
 #include "packages/cocoa/TextView.h"
@@ -17,10 +18,6 @@ class QPainter;
 /// nothing. The unsmoothable variants run the inherited text drawing inside
 /// `drawWithDisabledFontSmoothing`; their images draw exactly as the base's.
 namespace purgo {
-
-/// How a cell's background looks, which its content may follow (light text on a dark
-/// background).
-enum class BackgroundStyle : int { normal = 0, emphasized = 1, raised = 2, lowered = 3 };
 
 /// Draws a button's title and image. The cell keeps the state its drawing reads: whether the
 /// control is enabled, the control's own attributed title, its background style, and whether

@@ -1,6 +1,7 @@
 #include "packages/common-controls/FooterCounter.h"
 
 #include "packages/cocoa/View.h"
+#include "packages/common-controls/TextField.h"
 
 namespace purgo {
 

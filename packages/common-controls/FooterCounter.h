@@ -2,7 +2,6 @@
 
 #include "packages/cocoa/LayoutConstraint.h"
 #include "packages/cocoa/ViewController.h"
-#include "packages/common-controls/TextField.h"
 
 #include "packages/foundation/base/SmallUtilities.h"
 
@@ -10,6 +9,10 @@
 #include <QtGui/QColor>
 
 #include <memory>
+
+namespace purgo {
+class TQTextField;
+} // namespace purgo
 
 namespace purgo {
 

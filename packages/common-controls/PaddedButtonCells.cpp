@@ -1,3 +1,4 @@
+#include "packages/cocoa/Unsmoothable.h"
 #include "packages/common-controls/PaddedButtonCells.h"
 
 #include "packages/cocoa/StyledText.h"

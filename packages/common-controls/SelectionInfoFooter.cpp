@@ -1,9 +1,12 @@
+#include "packages/common-controls/FooterCounter.h"
 #include "packages/common-controls/SelectionInfoFooter.h"
 
 #include "packages/cocoa/ViewExtensions.h"
 #include "packages/common-controls/LinkButton.h"
 #include "packages/common-controls/FilesSizeViewControllerLocalizable.h"
 
+#include "packages/common-controls/TextField.h"
+#include "platform/animation/Layer.h"
 #include "platform/animation/LayerPainter.h"
 
 #include <QtGui/QPainter>
@@ -66,6 +69,11 @@ double contentWidthOf(const QWidget *view)
 MultyStrokeLayer::MultyStrokeLayer() : m_layer(platform::Layer::create(QStringLiteral("MultyStrokeLayer")))
 {
     m_layer->setAnchorPoint(QPointF(0, 0));
+}
+
+QRectF MultyStrokeLayer::bounds() const
+{
+    return m_layer->bounds();
 }
 
 void MultyStrokeLayer::setBounds(const QRectF &bounds)

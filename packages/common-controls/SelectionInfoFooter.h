@@ -7,13 +7,10 @@
 #include "packages/cocoa/StackView.h"
 #include "packages/cocoa/View.h"
 #include "packages/cocoa/ViewController.h"
-#include "packages/common-controls/FooterCounter.h"
 #include "packages/common-controls/WeakObjects.h"
 
 #include "packages/foundation/base/SizeFormatting.h"
 #include "packages/foundation/base/SmallUtilities.h"
-
-#include "platform/animation/Layer.h"
 
 #include <QtCore/QList>
 #include <QtCore/QPointer>
@@ -22,6 +19,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+namespace purgo {
+class TQFilesSizePresenterImpl;
+} // namespace purgo
+
+namespace purgo::platform {
+class Layer;
+using LayerPtr = std::shared_ptr<Layer>;
+} // namespace purgo::platform
 
 namespace purgo {
 
@@ -111,7 +117,7 @@ public:
     MultyStrokeLayer &operator=(const MultyStrokeLayer &) = delete;
 
     [[nodiscard]] const platform::LayerPtr &layer() const { return m_layer; }
-    [[nodiscard]] QRectF bounds() const { return m_layer->bounds(); }
+    [[nodiscard]] QRectF bounds() const;
     void setBounds(const QRectF &bounds);
 
     [[nodiscard]] const DynamicColor &fillColor() const { return m_fillColor; }

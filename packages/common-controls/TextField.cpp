@@ -1,6 +1,7 @@
 #include "packages/common-controls/TextField.h"
 
 #include "packages/cocoa/Appearance.h"
+#include "packages/foundation/base/SmallUtilities.h"
 #include "packages/foundation/base/TextAttributes.h"
 
 #include <QtGui/QPainter>

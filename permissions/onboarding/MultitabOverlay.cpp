@@ -1,3 +1,4 @@
+#include "packages/foundation/base/SmallUtilities.h"
 #include "permissions/onboarding/MultitabOverlay.h"
 
 #include "app/texts/MultitabOverlayVCLocalizable.h"

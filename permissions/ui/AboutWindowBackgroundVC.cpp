@@ -1,3 +1,4 @@
+#include "packages/cocoa/LayoutConstraint.h"
 #include "permissions/ui/AboutWindowBackgroundVC.h"
 
 #include "app/ui-kit/style/FigmaColor.h"

@@ -1,3 +1,4 @@
+#include "packages/cocoa/LayoutConstraint.h"
 #include "permissions/ui/DnDHintViewController.h"
 
 #include "app/texts/ScanResultsBottomHintLocalizable.h"

@@ -8,6 +8,8 @@
 #include "app/ui-kit/controls/ButtonStyleModifiers.h"
 #include "app/ui-kit/style/MarkupStyleBridge.h"
 #include "app/ui-kit/views/SmallViews.h"
+#include "platform/animation/Animation.h"
+#include "platform/animation/Layer.h"
 #include "preferences/PreferencesWCLocalizable.h"
 
 #include "packages/common-controls/diskaccess/DraggableLogoView.h"

@@ -1,3 +1,4 @@
+#include "packages/common-controls/diskaccess/InitialAlertsManager.h"
 #include "permissions/ui/PGInitialAlertsManager.h"
 
 #include "permissions/ui/DiskAccessConfigurators.h"

@@ -1,12 +1,17 @@
 #pragma once
 
-#include "packages/common-controls/diskaccess/InitialAlertsManager.h"
-
+#include "packages/common-controls/diskaccess/DiskAccessAlert.h"
+#include "packages/common-controls/diskaccess/GuidanceEnvironment.h"
+#include "packages/common-controls/diskaccess/InstructionPopup.h"
 #include <QtWidgets/QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
+
+namespace purgo {
+class TQInitialAlertsManager;
+} // namespace purgo
 
 namespace purgo {
 

@@ -1,3 +1,4 @@
+#include "platform/Clock.h"
 #include "platform/animation/MediaTiming.h"
 
 #include <QtCore/QElapsedTimer>

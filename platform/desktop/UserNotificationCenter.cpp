@@ -1,3 +1,4 @@
+#include "platform/Clock.h"
 #include "platform/desktop/UserNotificationCenter.h"
 
 #include "platform/PropertyList.h"

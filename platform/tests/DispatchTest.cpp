@@ -1,3 +1,4 @@
+#include "platform/Clock.h"
 #include "platform/Dispatch.h"
 
 #include "platform/PoolTask.h"

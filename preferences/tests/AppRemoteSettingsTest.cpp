@@ -1,3 +1,4 @@
+#include "platform/Clock.h"
 #include "preferences/AppRemoteSettings.h"
 
 #include "platform/UserDefaults.h"

@@ -1,3 +1,5 @@
+#include "packages/cocoa/Button.h"
+#include "packages/cocoa/StyledText.h"
 #include "preferences/ui/PreferencesAdvancedView.h"
 
 #include "app/ui-kit/alerts/ColoredAlert.h"
@@ -12,6 +14,7 @@
 #include "preferences/AppAppearanceManager.h"
 #include "preferences/ApplicationSettings.h"
 #include "preferences/PreferencesWCLocalizable.h"
+#include "preferences/ui/PreferencesControls.h"
 #include "preferences/ui/PreferencesServices.h"
 #include "preferences/ui/PreferencesShellPanes.h"
 #include "utilities/AppNotification.h"

@@ -7,7 +7,6 @@
 #include "packages/common-controls/TextViewContainer.h"
 #include "packages/common-controls/windows/IconToolBar.h"
 #include "packages/common-controls/windows/PreferencesWindow.h"
-#include "preferences/ui/PreferencesControls.h"
 #include "preferences/ui/PurgoRudivavevor.h"
 
 #include <QtCore/QPointer>
@@ -17,6 +16,11 @@
 #include <optional>
 
 class QScrollArea;
+
+namespace purgo {
+class PreferencesCheckbox;
+class SettingsActionButton;
+} // namespace purgo
 
 namespace purgo {
 

@@ -1,3 +1,6 @@
+#include "packages/cocoa/LayoutConstraint.h"
+#include "packages/cocoa/StyledText.h"
+#include "packages/cocoa/Unsmoothable.h"
 #include "preferences/ui/PreferencesControls.h"
 
 #include "app/ui-kit/controls/ButtonStyleModifiers.h"

@@ -1,3 +1,7 @@
+#include "packages/cocoa/Button.h"
+#include "packages/cocoa/StyledText.h"
+#include "packages/cocoa/Unsmoothable.h"
+#include "preferences/ui/PreferencesControls.h"
 #include "preferences/ui/PreferencesHelperTabView.h"
 
 #include "app/ui-kit/style/FigmaColor.h"

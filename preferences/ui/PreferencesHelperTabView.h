@@ -6,11 +6,14 @@
 #include "packages/common-controls/TextField.h"
 #include "packages/common-controls/windows/IconToolBar.h"
 #include "packages/common-controls/windows/PreferencesWindow.h"
-#include "preferences/ui/PreferencesControls.h"
 
 #include <QtCore/QPointer>
 
 #include <memory>
+
+namespace purgo {
+class PreferencesCheckbox;
+} // namespace purgo
 
 namespace purgo {
 

@@ -1,3 +1,6 @@
+#include "packages/cocoa/Button.h"
+#include "packages/cocoa/StyledText.h"
+#include "preferences/ui/PreferencesControls.h"
 #include "preferences/ui/PreferencesShellPanes.h"
 
 #include "app/ui-kit/style/FigmaColor.h"

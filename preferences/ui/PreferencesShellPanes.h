@@ -6,13 +6,17 @@
 #include "packages/common-controls/windows/IconToolBar.h"
 #include "packages/common-controls/windows/PreferencesWindow.h"
 #include "platform/NotificationCenter.h"
-#include "preferences/ui/PreferencesControls.h"
 
 #include <QtCore/QPointer>
 
 #include <memory>
 
 class QGridLayout;
+
+namespace purgo {
+class PreferencesCheckbox;
+class TQPreferencesRadioButton;
+} // namespace purgo
 
 namespace purgo {
 

@@ -1,3 +1,5 @@
+#include "platform/UserDefaults.h"
+#include "preferences/ui/PreferencesControls.h"
 #include "preferences/ui/TQPreferencesPresenter.h"
 
 #include "app/ui-kit/style/FigmaColor.h"

@@ -1,3 +1,4 @@
+#include "packages/cocoa/SheetHost.h"
 #include "promotion/ui/OfferSheet.h"
 
 #include "packages/cocoa/CustomControlsWindow.h"

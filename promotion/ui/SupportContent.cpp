@@ -1,3 +1,4 @@
+#include "packages/foundation/base/SmallUtilities.h"
 #include "promotion/ui/SupportContent.h"
 
 #include "app/shell/links/PGLink.h"

@@ -1,3 +1,4 @@
+#include "platform/Clock.h"
 #include "removal/dock/DockItemsRemover.h"
 
 #include "removal/tasks/ScriptObjects.h"

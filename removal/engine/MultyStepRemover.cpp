@@ -1,3 +1,4 @@
+#include "platform/Clock.h"
 #include "removal/engine/MultyStepRemover.h"
 
 #include "platform/Dispatch.h"

@@ -3,6 +3,7 @@
 #include "app/texts/RemoveProcessAlertsLocalizable.h"
 #include "leftovers/files/BundleDepFileItem.h"
 #include "platform/SystemRoot.h"
+#include "removal/protocols/ExtensionItems.h"
 #include "removal/tasks/ScriptObjects.h"
 
 #include <QtCore/QFileInfo>

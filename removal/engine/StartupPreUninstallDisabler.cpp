@@ -1,3 +1,4 @@
+#include "platform/Clock.h"
 #include "removal/engine/StartupPreUninstallDisabler.h"
 
 #include "platform/Dispatch.h"

@@ -1,3 +1,4 @@
+#include "platform/Clock.h"
 #include "removal/engine/UnifiedRemover.h"
 
 #include "preferences/ApplicationSettings.h"

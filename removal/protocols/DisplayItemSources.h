@@ -1,7 +1,6 @@
 #pragma once
 
 #include "removal/protocols/RemovedItemDataCollected.h"
-#include "removal/protocols/UnifiedRemoveProtocols.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -9,6 +8,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+
+namespace purgo {
+class UnifiedRemoveFileItem;
+using UnifiedRemoveFileItemPtr = std::shared_ptr<UnifiedRemoveFileItem>;
+} // namespace purgo
 
 /// What the review panel's display items ask of the objects they show: an application of the
 /// applications list, one of its dependency items, and the quick-removal and extension items

@@ -1,3 +1,4 @@
+#include "removal/protocols/DisplayItemSources.h"
 #include "removal/protocols/ExtensionItems.h"
 
 #include <mutex>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "removal/protocols/DisplayItemSources.h"
 #include "removal/protocols/UnifiedRemoveProtocols.h"
 
 #include <QtCore/QList>
@@ -10,6 +9,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+
+namespace purgo {
+class RemoveDisplayItemSink;
+} // namespace purgo
 
 /// What the removal engine asks of the startup-program and browser-extension items of the
 /// extensions layer. That layer's items implement these interfaces.

@@ -1,11 +1,15 @@
 #pragma once
 
-#include "removal/protocols/ExtensionItems.h"
 #include "removal/protocols/UnifiedRemoveProtocols.h"
 
 #include <QtCore/QString>
 
 #include <memory>
+
+namespace purgo {
+class BrowserPluginExtItemInterface;
+using BrowserPluginExtItemInterfacePtr = std::shared_ptr<BrowserPluginExtItemInterface>;
+} // namespace purgo
 
 namespace purgo {
 

@@ -1,8 +1,10 @@
+#include "removal/protocols/DisplayItemSources.h"
 #include "removal/review/RemoveFromNotification.h"
 
 #include "app/texts/SelectedFilesLocalizable.h"
 #include "leftovers/engine/AppDependencyGroup.h"
 #include "removal/review/RemoverDisplayInfo.h"
+#include "updates/core/FeedResolvers.h"
 #include "updates/core/UpdaterItem.h"
 
 #include <algorithm>

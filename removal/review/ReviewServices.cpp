@@ -1,5 +1,7 @@
+#include "removal/protocols/DisplayItemSources.h"
 #include "removal/review/ReviewServices.h"
 
+#include "updates/core/FeedResolvers.h"
 #include "updates/core/UpdaterItem.h"
 
 #include <QtCore/QLoggingCategory>

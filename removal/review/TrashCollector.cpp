@@ -1,3 +1,4 @@
+#include "removal/protocols/DisplayItemSources.h"
 #include "removal/review/TrashCollector.h"
 
 #include "apps/list/AppsList.h"
@@ -7,6 +8,7 @@
 #include "removal/engine/DependencyDisplaySource.h"
 #include "removal/review/RemoverDisplayInfo.h"
 #include "removal/review/SpecificRemoveInfo.h"
+#include "updates/core/FeedResolvers.h"
 #include "updates/core/UpdaterItem.h"
 
 namespace purgo {

@@ -1,3 +1,4 @@
+#include "removal/protocols/DisplayItemSources.h"
 #include "removal/review/TrashManager.h"
 
 #include "apps/list/AppsList.h"
@@ -9,6 +10,7 @@
 #include "removal/review/RemoverDisplayInfo.h"
 #include "removal/review/ReviewServices.h"
 #include "removal/review/TrashCollector.h"
+#include "updates/core/FeedResolvers.h"
 #include "updates/core/UpdaterItem.h"
 
 #include <unordered_set>

@@ -1,3 +1,4 @@
+#include "platform/Clock.h"
 #include "tools/demo-root/DemoTree.h"
 
 #include "platform/UserDefaults.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "removal/protocols/DisplayItemSources.h"
 #include "updates/core/UpdaterItem.h"
 
 #include "packages/foundation/base/WeakDelegates.h"

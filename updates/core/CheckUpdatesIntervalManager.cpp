@@ -1,3 +1,4 @@
+#include "platform/Clock.h"
 #include "updates/core/CheckUpdatesIntervalManager.h"
 
 namespace purgo {

@@ -1,3 +1,5 @@
+#include "removal/protocols/DisplayItemSources.h"
+#include "updates/core/FeedResolvers.h"
 #include "updates/core/UpdaterItem.h"
 
 namespace purgo {

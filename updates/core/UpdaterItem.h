@@ -1,7 +1,5 @@
 #pragma once
 
-#include "removal/protocols/DisplayItemSources.h"
-#include "updates/core/FeedResolvers.h"
 #include "updates/core/UpdaterTypes.h"
 
 #include <QtCore/QDateTime>
@@ -11,6 +9,15 @@
 #include <memory>
 #include <optional>
 #include <utility>
+
+namespace purgo {
+class SparkleSUFeedURLResolver;
+using SparkleSUFeedURLResolverPtr = std::shared_ptr<const SparkleSUFeedURLResolver>;
+} // namespace purgo
+
+namespace purgo {
+class RemoveDisplayItemSink;
+} // namespace purgo
 
 namespace purgo {
 

@@ -1,3 +1,4 @@
+#include "platform/Clock.h"
 #include "updates/discovery/LatestUpdateFetcher.h"
 
 #include <atomic>

@@ -1,12 +1,15 @@
 #pragma once
 
-#include "platform/Clock.h"
-
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
 #include <functional>
 #include <optional>
+
+namespace purgo::platform {
+class Clock;
+using ClockPtr = std::shared_ptr<Clock>;
+} // namespace purgo::platform
 
 namespace purgo {
 

@@ -1,3 +1,4 @@
+#include "platform/Bundle.h"
 #include "updates/discovery/UpdateReader.h"
 
 #include "updates/core/UpdaterAppVersionReader.h"

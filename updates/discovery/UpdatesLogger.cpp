@@ -1,3 +1,6 @@
+#include "platform/Clock.h"
+#include "removal/protocols/DisplayItemSources.h"
+#include "updates/core/FeedResolvers.h"
 #include "updates/discovery/UpdatesLogger.h"
 
 #include "leftovers/files/PathsGenerator.h"

@@ -1,3 +1,4 @@
+#include "platform/Clock.h"
 #include "updates/install/PrivilegedUpdateInstaller.h"
 
 #include "updates/core/UpdaterTypes.h"

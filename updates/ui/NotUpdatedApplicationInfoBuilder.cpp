@@ -1,3 +1,4 @@
+#include "extensions/ui/UnremovedInfo.h"
 #include "updates/ui/NotUpdatedApplicationInfoBuilder.h"
 
 #include "app/texts/UpdaterErrorLocalizable.h"

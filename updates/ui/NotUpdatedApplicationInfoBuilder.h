@@ -1,6 +1,5 @@
 #pragma once
 
-#include "extensions/ui/UnremovedInfo.h"
 #include "updates/core/UpdateAppDisplayItem.h"
 
 #include <QtCore/QList>
@@ -11,6 +10,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+namespace purgo {
+class UnremovedInfoImpl;
+} // namespace purgo
 
 namespace purgo {
 

@@ -1,3 +1,7 @@
+#include "extensions/ui/UnremovedInfo.h"
+#include "packages/cocoa/StyledText.h"
+#include "packages/cocoa/Unsmoothable.h"
+#include "platform/animation/Animation.h"
 #include "updates/ui/SelectedFilesApplicationUpdateCell.h"
 
 #include "updates/ui/NotUpdatedApplicationInfoBuilder.h"

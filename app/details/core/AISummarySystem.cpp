@@ -4,6 +4,7 @@
 #include "app/details/core/AIFileInsightRequest.h"
 #include "app/details/core/KBAppsInfoManager.h"
 #include "packages/foundation/base/MacOSVersion.h"
+#include "platform/SystemLanguageModel.h"
 
 namespace purgo {
 

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "apps/list/AppsListManager.h"
-#include "platform/SystemLanguageModel.h"
 
 #include <functional>
 #include <memory>
+
+namespace purgo::platform {
+class SystemLanguageModel;
+using SystemLanguageModelPtr = std::shared_ptr<SystemLanguageModel>;
+} // namespace purgo::platform
 
 namespace purgo {
 

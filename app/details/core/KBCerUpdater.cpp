@@ -3,6 +3,7 @@
 #include "app/details/core/AIPromptInfo.h"
 #include "kb/store/RuleFileSignature.h"
 #include "leftovers/files/PathsGenerator.h"
+#include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/HttpClient.h"
 

@@ -11,6 +11,7 @@
 #include "packages/cocoa/ColoredViews.h"
 #include "packages/cocoa/HoveredView.h"
 #include "packages/cocoa/ImageView.h"
+#include "packages/cocoa/LayoutConstraint.h"
 #include "packages/cocoa/Popover.h"
 #include "packages/cocoa/StyledText.h"
 #include "packages/common-controls/TextField.h"
@@ -18,6 +19,7 @@
 #include "permissions/ui/AppPermissionsVC.h"
 #include "platform/Dispatch.h"
 #include "platform/animation/Animation.h"
+#include "platform/animation/Layer.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>

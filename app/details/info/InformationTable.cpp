@@ -6,6 +6,7 @@
 #include "packages/cocoa/Appearance.h"
 #include "packages/cocoa/AppearanceObserver.h"
 #include "packages/common-controls/TextField.h"
+#include "packages/foundation/base/SmallUtilities.h"
 #include "packages/foundation/base/TextAttributes.h"
 
 #include <QtCore/QCoreApplication>

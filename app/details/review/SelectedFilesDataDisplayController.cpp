@@ -1,3 +1,4 @@
+#include "app/details/RemainsOutlineCells.h"
 #include "app/details/review/SelectedFilesDataDisplayController.h"
 
 #include "app/details/ReviewPanelCells.h"
@@ -12,8 +13,10 @@
 #include "app/ui-kit/style/FigmaColor.h"
 #include "app/ui-kit/style/FigmaTextStyle.h"
 #include "app/ui-kit/style/MarkupStyleBridge.h"
+#include "app/ui-kit/views/DrawnViews.h"
 #include "extensions/ui/UnremovedInfo.h"
 #include "leftovers/files/SimpleFileTree.h"
+#include "packages/cocoa/SheetHost.h"
 #include "packages/cocoa/Sheets.h"
 #include "packages/common-controls/TextField.h"
 #include "platform/Dispatch.h"

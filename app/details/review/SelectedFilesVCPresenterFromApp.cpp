@@ -3,6 +3,7 @@
 #include "app/main-window/animations/AnimationSupport.h"
 #include "app/ui-kit/views/ViewAnimationGroup.h"
 #include "packages/cocoa/ViewExtensions.h"
+#include "platform/Clock.h"
 #include "platform/Dispatch.h"
 
 #include <QtWidgets/QLabel>

@@ -13,6 +13,7 @@
 #include "packages/common-controls/TextField.h"
 #include "permissions/onboarding/BouncingArrow.h"
 #include "permissions/ui/DnDHintViewController.h"
+#include "platform/animation/Animation.h"
 #include "preferences/ApplicationSettings.h"
 
 #include <QtCore/QEvent>

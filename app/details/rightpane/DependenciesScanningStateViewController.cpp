@@ -15,6 +15,7 @@
 #include "packages/animations/ScanningAnimationView.h"
 #include "packages/cocoa/ViewExtensions.h"
 #include "packages/common-controls/TextField.h"
+#include "packages/foundation/base/SmallUtilities.h"
 #include "packages/foundation/base/TextAttributes.h"
 #include "permissions/ui/DnDHintViewController.h"
 #include "platform/Dispatch.h"

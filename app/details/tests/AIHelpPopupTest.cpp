@@ -11,6 +11,7 @@
 #include "packages/cocoa/CustomControlsWindow.h"
 #include "packages/cocoa/DraggableViews.h"
 #include "packages/cocoa/ImageView.h"
+#include "packages/cocoa/LayoutConstraint.h"
 #include "packages/cocoa/tests/CocoaTestSupport.h"
 #include "packages/common-controls/TextField.h"
 #include "platform/Bundle.h"

@@ -3,6 +3,8 @@
 #include "app/details/AppDependenceTreeItemCellView.h"
 
 #include "packages/cocoa/Button.h"
+#include "packages/cocoa/StyledText.h"
+#include "packages/cocoa/Unsmoothable.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>

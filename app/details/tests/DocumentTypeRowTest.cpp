@@ -5,6 +5,7 @@
 #include "apps/list/AppItemInfo.h"
 #include "default-apps/DocumentTypesIconsLoader.h"
 #include "packages/cocoa/Button.h"
+#include "packages/cocoa/StyledText.h"
 #include "packages/common-controls/TextField.h"
 
 #include <QtWidgets/QApplication>

@@ -10,6 +10,8 @@
 #include "app/ui-kit/views/SmallViews.h"
 #include "leftovers/files/SimpleFileTree.h"
 #include "packages/cocoa/Button.h"
+#include "packages/cocoa/StyledText.h"
+#include "packages/cocoa/Unsmoothable.h"
 #include "platform/Bundle.h"
 
 #include <QtCore/QUrl>

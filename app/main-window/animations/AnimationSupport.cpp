@@ -2,6 +2,7 @@
 
 #include "app/ui-kit/views/SmallViews.h"
 #include "packages/cocoa/LayerHostView.h"
+#include "platform/animation/Animation.h"
 
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QSet>

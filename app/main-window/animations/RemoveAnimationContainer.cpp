@@ -9,6 +9,7 @@
 #include "packages/cocoa/LayerHostView.h"
 #include "packages/cocoa/View.h"
 #include "packages/cocoa/ViewExtensions.h"
+#include "platform/animation/Layer.h"
 #include "utilities/StringExtensions.h"
 
 #include "platform/Dispatch.h"

@@ -4,6 +4,7 @@
 #include "packages/cocoa/ImageView.h"
 #include "packages/cocoa/LayerHostView.h"
 #include "packages/cocoa/ViewExtensions.h"
+#include "platform/animation/Layer.h"
 
 #include <limits>
 

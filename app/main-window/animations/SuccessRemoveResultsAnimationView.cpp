@@ -9,6 +9,7 @@
 #include "app/ui-kit/views/LayoutHelpers.h"
 #include "packages/cocoa/LayerHostView.h"
 #include "packages/cocoa/ViewExtensions.h"
+#include "platform/animation/Layer.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QtMath>

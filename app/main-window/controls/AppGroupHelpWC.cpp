@@ -4,6 +4,7 @@
 #include "app/main-window/controls/FloatingWindows.h"
 #include "packages/cocoa/Button.h"
 #include "packages/cocoa/CustomControlsWindow.h"
+#include "packages/cocoa/StyledText.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>

@@ -2,6 +2,7 @@
 
 #include "app/ui-kit/style/MarkupStyleBridge.h"
 #include "packages/cocoa/ColoredViews.h"
+#include "packages/cocoa/LayoutConstraint.h"
 #include "packages/common-controls/TextField.h"
 
 #include <functional>

@@ -2,6 +2,8 @@
 
 #include "app/ui-kit/views/SmallViews.h"
 #include "packages/cocoa/Button.h"
+#include "packages/cocoa/StyledText.h"
+#include "platform/animation/Animation.h"
 
 #include <QtCore/QPropertyAnimation>
 #include <QtGui/QPainter>

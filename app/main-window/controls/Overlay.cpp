@@ -2,6 +2,7 @@
 
 #include "app/main-window/controls/FrameSettableOverlayView.h"
 #include "app/ui-kit/style/AppColors.h"
+#include "packages/cocoa/SheetHost.h"
 #include "packages/cocoa/Sheets.h"
 
 #include <QtCore/QPropertyAnimation>

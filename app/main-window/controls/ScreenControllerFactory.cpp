@@ -1,5 +1,7 @@
 #include "app/main-window/controls/ScreenControllerFactory.h"
 
+#include "apps/protocols/AppsContainer.h"
+#include "packages/cocoa/SheetHost.h"
 #include "packages/cocoa/Sheets.h"
 
 #include <QtWidgets/QPushButton>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/main-window/controls/CenterColumnController.h"
-#include "apps/protocols/AppsContainer.h"
 #include "packages/cocoa/ViewController.h"
 
 #include <QtCore/QList>
@@ -11,6 +10,11 @@
 #include <memory>
 
 class QWidget;
+
+namespace purgo {
+class AppsContainer;
+using AppsContainerPtr = std::shared_ptr<AppsContainer>;
+} // namespace purgo
 
 namespace purgo {
 

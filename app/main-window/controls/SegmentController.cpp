@@ -6,6 +6,7 @@
 #include "app/ui-kit/views/LayoutHelpers.h"
 #include "packages/cocoa/Appearance.h"
 #include "packages/cocoa/CustomButtonStyle.h"
+#include "packages/cocoa/StyledText.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QMetaMethod>

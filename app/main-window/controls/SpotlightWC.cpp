@@ -7,6 +7,7 @@
 #include "packages/cocoa/Appearance.h"
 #include "packages/cocoa/Button.h"
 #include "packages/cocoa/CustomControlsWindow.h"
+#include "packages/cocoa/StyledText.h"
 #include "packages/common-controls/TextField.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"

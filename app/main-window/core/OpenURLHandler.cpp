@@ -1,5 +1,6 @@
 #include "app/main-window/core/OpenURLHandler.h"
 
+#include "platform/Clock.h"
 #include "platform/Dispatch.h"
 
 #include <QtCore/QUrlQuery>

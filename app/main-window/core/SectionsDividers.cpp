@@ -4,6 +4,7 @@
 #include "apps/model/BaseAppDisplayInfo.h"
 #include "apps/protocols/DependenciesContainerProtocol.h"
 #include "permissions/privacy/AppPermissionsInfo.h"
+#include "platform/Clock.h"
 #include "preferences/ApplicationSettings.h"
 
 namespace purgo {

@@ -8,6 +8,8 @@
 #include "packages/cocoa/ImageView.h"
 #include "packages/common-controls/TextField.h"
 #include "permissions/ui/DnDHintViewController.h"
+#include "platform/animation/Animation.h"
+#include "platform/animation/Layer.h"
 
 #include <QtGui/QPainter>
 

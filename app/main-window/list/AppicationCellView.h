@@ -3,6 +3,7 @@
 #include "app/ui-kit/views/CommonComponentsDrawer.h"
 #include "app/ui-kit/views/TableExtensions.h"
 #include "apps/protocols/AppsContainer.h"
+#include "packages/foundation/base/SmallUtilities.h"
 #include "packages/foundation/base/TextAttributes.h"
 #include "packages/cocoa/TableView.h"
 

@@ -14,6 +14,7 @@
 #include "packages/cocoa/Popover.h"
 #include "packages/foundation/base/MacOSVersion.h"
 #include "permissions/onboarding/BouncingArrow.h"
+#include "platform/Clock.h"
 #include "platform/Dispatch.h"
 
 #include <QtGui/QCursor>

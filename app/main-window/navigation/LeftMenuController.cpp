@@ -10,7 +10,9 @@
 #include "app/ui-kit/views/SmallViews.h"
 #include "app/ui-kit/views/ViewAnimationGroup.h"
 #include "packages/cocoa/ImageView.h"
+#include "platform/Clock.h"
 #include "platform/Dispatch.h"
+#include "platform/animation/Layer.h"
 #include "platform/desktop/Workspace.h"
 #include "utilities/AppNotification.h"
 

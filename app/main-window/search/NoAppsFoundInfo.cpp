@@ -12,6 +12,8 @@
 #include "app/ui-kit/views/ViewControllerFactory.h"
 #include "packages/cocoa/Button.h"
 #include "packages/cocoa/ColoredViews.h"
+#include "packages/cocoa/LayoutConstraint.h"
+#include "packages/cocoa/StyledText.h"
 #include "packages/common-controls/TextField.h"
 
 #include <QtGui/QPainter>

@@ -7,7 +7,9 @@
 #include "app/ui-kit/views/SmallViews.h"
 #include "packages/cocoa/Appearance.h"
 #include "packages/cocoa/Button.h"
+#include "packages/cocoa/StyledText.h"
 #include "platform/Dispatch.h"
+#include "platform/animation/Animation.h"
 #include "utilities/AppNotification.h"
 
 #include <QtCore/QParallelAnimationGroup>

@@ -4,6 +4,8 @@
 #include "app/ui-kit/alerts/ColoredAlert.h"
 #include "apps/protocols/DependenciesContainerProtocol.h"
 #include "leftovers/engine/AppDependenciesList.h"
+#include "packages/cocoa/SystemAlert.h"
+#include "packages/cocoa/WindowRelations.h"
 #include "platform/Dispatch.h"
 
 #include <QtCore/QLoggingCategory>

@@ -24,6 +24,7 @@
 #include "apps/ApplicationsDirectoryLightScanner.h"
 #include "apps/list/AppsListManager.h"
 #include "apps/list/ContentTracking.h"
+#include "packages/common-controls/diskaccess/InitialAlertsManager.h"
 #include "permissions/ui/PGInitialAlertsManager.h"
 #include "promotion/KovalaAutoshowManager.h"
 #include "app/ui-kit/views/FocusMovement.h"

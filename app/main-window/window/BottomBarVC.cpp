@@ -9,9 +9,12 @@
 #include "app/ui-kit/views/DrawnViews.h"
 #include "app/ui-kit/views/SmallViews.h"
 #include "packages/cocoa/Button.h"
+#include "packages/cocoa/StyledText.h"
+#include "packages/common-controls/FooterCounter.h"
 #include "packages/common-controls/SelectionInfoFooter.h"
 #include "packages/common-controls/TextField.h"
 #include "platform/Dispatch.h"
+#include "platform/animation/Animation.h"
 #include "removal/review/TrashManager.h"
 
 #include <QtGui/QPainter>

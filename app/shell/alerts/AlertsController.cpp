@@ -1,5 +1,6 @@
 #include "app/shell/alerts/AlertsController.h"
 
+#include "packages/cocoa/SheetHost.h"
 #include "packages/cocoa/Sheets.h"
 #include "platform/Dispatch.h"
 

@@ -24,6 +24,7 @@
 #include "kb/core/KnowledgeBase.h"
 #include "kb/domains/DomainIdentifier.h"
 #include "packages/cocoa/SystemAlert.h"
+#include "packages/common-controls/diskaccess/InitialAlertsManager.h"
 #include "permissions/ui/PGInitialAlertsManager.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"

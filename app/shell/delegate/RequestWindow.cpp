@@ -1,6 +1,9 @@
 #include "app/shell/delegate/RequestWindow.h"
 
 #include "app/shell/ui/windows/RemoveFromNotificationWC.h"
+#include "apps/protocols/AppsContainer.h"
+#include "removal/review/RemoveRequests.h"
+#include "updates/core/UpdaterTypes.h"
 
 namespace purgo {
 

@@ -15,6 +15,7 @@
 #include "apps/list/AutoSelectByDmgManager.h"
 #include "history/ui/HRRestorationManager.h"
 #include "platform/Bundle.h"
+#include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/EndingSignals.h"
 #include "platform/NotificationCenter.h"

@@ -1,5 +1,6 @@
 #include "app/shell/ui/DraggableLogoView.h"
 
+#include "platform/animation/Layer.h"
 #include "platform/animation/MediaTiming.h"
 
 #include <QtGui/QMouseEvent>

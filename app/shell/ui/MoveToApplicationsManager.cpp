@@ -4,6 +4,7 @@
 
 #include "app/texts/DialogsLocalizable.h"
 #include "app/texts/SystemAlertRequestWarningAlertsLocalizable.h"
+#include "packages/cocoa/SheetHost.h"
 #include "packages/cocoa/Sheets.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"

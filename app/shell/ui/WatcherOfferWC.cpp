@@ -14,6 +14,7 @@
 #include "packages/common-controls/TextField.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
+#include "platform/animation/Animation.h"
 #include "preferences/ShellDefaults.h"
 #include "promotion/PromoManager.h"
 #include "utilities/AppNotification.h"

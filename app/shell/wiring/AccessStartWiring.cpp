@@ -2,6 +2,7 @@
 
 #include "extensions/ui/UnremovedInfo.h"
 #include "history/ui/HRHistoryHooks.h"
+#include "packages/common-controls/DecorativeTextViewContainer.h"
 #include "packages/common-controls/diskaccess/InstructionPopup.h"
 #include "permissions/access/FullDiskAccessManager.h"
 #include "permissions/ui/DiskAccessConfig.h"

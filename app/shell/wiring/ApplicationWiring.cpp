@@ -33,6 +33,7 @@
 #include "apps/ScanLocationManager.h"
 #include "apps/model/BaseAppItem.h"
 #include "app/shell/core/UserNotificationsManager.h"
+#include "kb/core/ExtensionsSkipList.h"
 #include "kb/core/KnowledgeBaseData.h"
 #include "packages/cocoa/FontsManager.h"
 #include "packages/cocoa/Workspace.h"

@@ -4,6 +4,7 @@
 #include "app/main-window/controls/AppGroupHelpWC.h"
 #include "app/main-window/controls/DefaultHeaderController.h"
 #include "app/main-window/controls/SpotlightWC.h"
+#include "app/ui-kit/views/DrawnViews.h"
 #include "app/ui-kit/views/ViewControllerFactory.h"
 
 namespace purgo {

@@ -16,6 +16,7 @@
 #include "app/main-window/window/ApplicationsVC.h"
 #include "app/main-window/window/WindowController.h"
 #include "app/main-window/controls/ScreenControllerFactory.h"
+#include "apps/protocols/AppsContainer.h"
 #include "extensions/ui/screens/ExtensionScreens.h"
 #include "app/shell/alerts/WindowAlertSheetHost.h"
 #include "app/shell/ui/ShellMainWindow.h"

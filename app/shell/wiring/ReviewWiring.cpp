@@ -1,8 +1,11 @@
+#include "app/details/RemainsOutlineCells.h"
 #include "app/shell/wiring/ReviewWiring.h"
 
 #include "app/details/review/SelectedFilesDataDisplayController.h"
 #include "app/details/review/SelectedFilesVC.h"
 #include "app/shell/alerts/WindowAlertSheetHost.h"
+#include "app/ui-kit/views/DrawnViews.h"
+#include "extensions/ui/UnremovedInfo.h"
 #include "updates/ui/NotUpdatedApplicationInfoBuilder.h"
 #include "updates/ui/SelectedFilesApplicationUpdateCell.h"
 

@@ -15,6 +15,7 @@
 #include "leftovers/separation/DependenciesTreeSeparator.h"
 #include "leftovers/separation/SeparationEngineInstall.h"
 #include "leftovers/separation/SupportReportSources.h"
+#include "platform/SystemLanguageModel.h"
 #include "platform/SystemRoot.h"
 #include "preferences/ApplicationSettings.h"
 #include "preferences/ShellDefaults.h"

@@ -2,6 +2,7 @@
 
 #include "app/main-window/controls/ScreenControllerFactory.h"
 #include "app/shell/ui/windows/AccessUserFolderVC.h"
+#include "apps/protocols/AppsContainer.h"
 
 namespace purgo {
 

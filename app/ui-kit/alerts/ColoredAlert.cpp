@@ -1,4 +1,5 @@
 #include "app/ui-kit/alerts/ColoredAlert.h"
+#include "packages/cocoa/SystemAlert.h"
 
 namespace purgo::ColoredAlert {
 

@@ -1,11 +1,14 @@
 #pragma once
 
-#include "packages/cocoa/SystemAlert.h"
-
 #include <QtCore/QString>
 
 #include <functional>
 #include <optional>
+
+namespace purgo {
+class SystemAlert;
+using SystemAlertPtr = std::shared_ptr<SystemAlert>;
+} // namespace purgo
 
 namespace purgo {
 

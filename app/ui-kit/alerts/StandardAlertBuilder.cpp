@@ -4,6 +4,8 @@
 #include "app/texts/SystemAlertRequestWarningAlertsLocalizable.h"
 #include "app/ui-kit/alerts/ColoredAlert.h"
 #include "history/model/HRStringsLocalizable.h"
+#include "packages/cocoa/SystemAlert.h"
+#include "packages/cocoa/WindowRelations.h"
 #include "preferences/AlertPreferences.h"
 
 #include <QtWidgets/QCheckBox>

@@ -1,12 +1,15 @@
 #pragma once
 
-#include "packages/cocoa/SystemAlert.h"
-
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <functional>
 #include <memory>
+
+namespace purgo {
+class SystemAlert;
+using SystemAlertPtr = std::shared_ptr<SystemAlert>;
+} // namespace purgo
 
 namespace purgo {
 

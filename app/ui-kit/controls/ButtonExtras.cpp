@@ -2,7 +2,9 @@
 
 #include "app/ui-kit/views/SmallViews.h"
 
+#include "packages/foundation/base/SmallUtilities.h"
 #include "packages/foundation/base/TextAttributes.h"
+#include "platform/animation/Animation.h"
 
 #include <QtGui/QPalette>
 #include <QtWidgets/QApplication>

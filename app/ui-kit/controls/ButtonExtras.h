@@ -1,6 +1,7 @@
 #pragma once
 
 #include "packages/cocoa/Button.h"
+#include "packages/cocoa/Unsmoothable.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QPropertyAnimation>

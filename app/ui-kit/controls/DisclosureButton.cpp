@@ -4,6 +4,9 @@
 #include "app/ui-kit/views/SmallViews.h"
 
 #include "packages/cocoa/LayoutConstraint.h"
+#include "packages/cocoa/Unsmoothable.h"
+#include "platform/animation/Animation.h"
+#include "platform/animation/Layer.h"
 #include "platform/animation/LayerPainter.h"
 #include "platform/animation/LayerTransform.h"
 #include "platform/animation/MediaTiming.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "packages/cocoa/Button.h"
+#include "packages/cocoa/Unsmoothable.h"
 #include "packages/cocoa/View.h"
 
 #include "platform/animation/Animation.h"

@@ -4,6 +4,7 @@
 #include "packages/cocoa/ImageView.h"
 #include "packages/cocoa/View.h"
 
+#include "packages/foundation/base/SmallUtilities.h"
 #include "packages/foundation/base/TextAttributes.h"
 
 #include <QtCore/QPointer>

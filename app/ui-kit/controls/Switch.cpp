@@ -5,6 +5,7 @@
 #include "packages/cocoa/BezierPath.h"
 
 #include "platform/animation/Animation.h"
+#include "platform/animation/Layer.h"
 #include "platform/animation/LayerPainter.h"
 #include "platform/animation/MediaTiming.h"
 #include "platform/animation/Transaction.h"

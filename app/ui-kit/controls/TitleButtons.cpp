@@ -2,6 +2,7 @@
 
 #include "app/ui-kit/style/FigmaColor.h"
 
+#include "packages/foundation/base/SmallUtilities.h"
 #include "packages/foundation/base/TextAttributes.h"
 
 namespace purgo {

@@ -1,6 +1,7 @@
 #include "app/ui-kit/controls/TrackingButtons.h"
 
 #include "packages/cocoa/StyledText.h"
+#include "packages/cocoa/Unsmoothable.h"
 
 #include <QtGui/QPainter>
 

@@ -3,6 +3,7 @@
 #include "app/ui-kit/views/LayoutHelpers.h"
 
 #include "platform/Bundle.h"
+#include "platform/Clock.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QShowEvent>

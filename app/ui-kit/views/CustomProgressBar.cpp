@@ -3,7 +3,10 @@
 #include "app/ui-kit/style/FigmaColor.h"
 #include "app/ui-kit/views/SmallViews.h"
 
+#include "platform/Clock.h"
 #include "platform/Dispatch.h"
+#include "platform/animation/Animation.h"
+#include "platform/animation/Layer.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>

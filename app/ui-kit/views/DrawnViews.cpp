@@ -3,6 +3,8 @@
 #include "app/ui-kit/style/FigmaColor.h"
 #include "app/ui-kit/views/CommonComponentsDrawer.h"
 #include "app/ui-kit/views/SmallViews.h"
+#include "platform/animation/Animation.h"
+#include "platform/animation/Layer.h"
 
 #include <QtCore/QLoggingCategory>
 #include <QtGui/QPainter>

@@ -8,6 +8,7 @@
 
 #include "platform/Bundle.h"
 #include "platform/KeyCodes.h"
+#include "platform/animation/Animation.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QKeyEvent>

@@ -6,8 +6,6 @@
 
 #include "packages/foundation/base/MacOSVersion.h"
 
-#include "platform/animation/Animation.h"
-
 #include <QtCore/QList>
 #include <QtCore/QPointer>
 #include <QtGui/QPainterPath>
@@ -19,6 +17,11 @@
 #include <optional>
 
 class QPainter;
+
+namespace purgo::platform {
+class Animation;
+class BasicAnimation;
+} // namespace purgo::platform
 
 /// Small views and view helpers of the application's older view layer.
 namespace purgo {

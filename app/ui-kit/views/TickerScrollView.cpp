@@ -3,6 +3,7 @@
 #include "app/ui-kit/style/AppColors.h"
 #include "app/ui-kit/style/FontsFactory.h"
 #include "app/ui-kit/views/SmallViews.h"
+#include "platform/animation/Animation.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>

@@ -1,5 +1,6 @@
 #include "app/ui-kit/views/ViewAnimationGroup.h"
 
+#include "platform/Clock.h"
 #include "platform/Dispatch.h"
 
 #include <algorithm>

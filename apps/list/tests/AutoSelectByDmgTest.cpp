@@ -5,6 +5,7 @@
 #include "apps/list/AppsList.h"
 #include "apps/list/tests/AppsListTestItems.h"
 #include "apps/list/tests/ExtensionGroupsFakes.h"
+#include "platform/Clock.h"
 #include "platform/ProcessRunner.h"
 #include "platform/SystemRoot.h"
 #include "platform/tests/EventLoopWait.h"

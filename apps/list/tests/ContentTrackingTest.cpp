@@ -5,6 +5,7 @@
 #include "apps/list/AppsList.h"
 #include "apps/list/tests/ExtensionGroupsFakes.h"
 #include "kb/domains/DomainIdentifier.h"
+#include "platform/Clock.h"
 #include "platform/KeyedArchive.h"
 #include "platform/tests/EventLoopWait.h"
 #include "tests/common/TestSupport.h"

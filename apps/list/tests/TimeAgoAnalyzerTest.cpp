@@ -1,4 +1,5 @@
 #include "apps/list/TimeAgoAnalyzer.h"
+#include "platform/Clock.h"
 
 #include <QtCore/QLocale>
 

@@ -5,6 +5,7 @@
 #include "leftovers/engine/AppDependencyItem.h"
 #include "leftovers/engine/tests/ModelTestSupport.h"
 #include "leftovers/files/PathsGenerator.h"
+#include "platform/Clock.h"
 #include "platform/PropertyList.h"
 #include "tests/common/TestSupport.h"
 

@@ -1,8 +1,11 @@
+#include "app/ui-kit/style/MarkupStyleBridge.h"
 #include "default-apps/ui/window/DefaultApplicationCell.h"
 
 #include "app/texts/DefaultApplicationsLocalizable.h"
 #include "app/ui-kit/views/SmallViews.h"
+#include "default-apps/ui/window/OpenWithStyles.h"
 #include "packages/cocoa/ViewExtensions.h"
+#include "packages/common-controls/TextField.h"
 
 #include <QtCore/QPointer>
 

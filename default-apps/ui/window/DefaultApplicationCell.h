@@ -2,13 +2,17 @@
 
 #include "app/ui-kit/views/TableExtensions.h"
 #include "default-apps/DefaultApplicationsContainer.h"
-#include "default-apps/ui/window/OpenWithStyles.h"
 #include "packages/cocoa/Button.h"
 #include "packages/cocoa/ImageView.h"
+#include "packages/common-controls/TextField.h"
 
 #include <QtCore/QPointer>
 
 #include <memory>
+
+namespace purgo::openwith {
+class ExpansionTextField;
+} // namespace purgo::openwith
 
 namespace purgo {
 

@@ -1,3 +1,4 @@
+#include "app/ui-kit/style/MarkupStyleBridge.h"
 #include "default-apps/ui/window/OpenWithStyles.h"
 
 #include "app/ui-kit/style/FigmaColor.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/ui-kit/style/MarkupStyleBridge.h"
 #include "packages/cocoa/StyledText.h"
 #include "packages/common-controls/TextField.h"
 
@@ -8,6 +7,11 @@
 
 class QScrollArea;
 class QWidget;
+
+namespace purgo {
+class MarkupStyleBridge;
+using MarkupStyleBridgePtr = std::shared_ptr<MarkupStyleBridge>;
+} // namespace purgo
 
 /// The text styles and small views the Open With window's panes share.
 namespace purgo::openwith {

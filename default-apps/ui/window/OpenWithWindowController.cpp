@@ -1,3 +1,4 @@
+#include "app/ui-kit/style/MarkupStyleBridge.h"
 #include "default-apps/ui/window/OpenWithWindowController.h"
 
 #include "app/texts/DefaultApplicationsLocalizable.h"
@@ -14,7 +15,9 @@
 #include "default-apps/ui/window/OpenWithStyles.h"
 #include "packages/animations/EmptyViewGenerator.h"
 #include "packages/cocoa/CustomButtonStyle.h"
+#include "packages/cocoa/SheetHost.h"
 #include "packages/cocoa/Sheets.h"
+#include "packages/cocoa/StyledText.h"
 #include "packages/cocoa/ViewExtensions.h"
 #include "packages/common-controls/TextField.h"
 #include "platform/Dispatch.h"

@@ -1,3 +1,4 @@
+#include "app/ui-kit/style/MarkupStyleBridge.h"
 #include "default-apps/ui/window/SelectDefaultApplicationVC.h"
 
 #include "app/main-window/controls/HeaderView.h"
@@ -10,6 +11,9 @@
 #include "app/ui-kit/views/SmallViews.h"
 #include "apps/list/AppsListManager.h"
 #include "packages/cocoa/ColoredViews.h"
+#include "packages/cocoa/LayoutConstraint.h"
+#include "packages/cocoa/SystemAlert.h"
+#include "packages/cocoa/WindowRelations.h"
 #include "platform/LaunchServices.h"
 #include "platform/desktop/Workspace.h"
 #include "utilities/SystemUtilities.h"

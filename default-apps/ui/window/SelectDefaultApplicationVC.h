@@ -3,12 +3,10 @@
 #include "app/main-window/controls/AppMenuGeneralFileMenuDelegate.h"
 #include "app/main-window/controls/HeaderView.h"
 #include "app/main-window/core/BottomBarStateConfigurator.h"
-#include "app/ui-kit/views/DrawnViews.h"
 #include "app/ui-kit/views/FocusMovement.h"
 #include "default-apps/DefaultApplicationsContainer.h"
 #include "default-apps/ui/window/OpenWithStyles.h"
 #include "default-apps/ui/window/SelectDefaultApplicationCells.h"
-#include "packages/cocoa/SystemAlert.h"
 #include "packages/cocoa/TableView.h"
 
 #include <QtCore/QPointer>
@@ -18,6 +16,16 @@
 
 #include <functional>
 #include <memory>
+
+namespace purgo {
+class StackViewBGWithRoundedCorners;
+class ViewBGWithRoundedCorners;
+} // namespace purgo
+
+namespace purgo {
+class SystemAlert;
+using SystemAlertPtr = std::shared_ptr<SystemAlert>;
+} // namespace purgo
 
 namespace purgo {
 

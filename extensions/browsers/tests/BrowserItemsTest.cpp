@@ -8,6 +8,7 @@
 #include "platform/LaunchServices.h"
 #include "platform/PropertyList.h"
 #include "removal/engine/UnifiedRemoveItems.h"
+#include "removal/protocols/ExtensionItems.h"
 #include "removal/protocols/RemoveAccumulator.h"
 
 #include <QtCore/QCoreApplication>

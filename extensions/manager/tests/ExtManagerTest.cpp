@@ -1,7 +1,9 @@
 #include "extensions/manager/ExtManager.h"
 
 #include "extensions/model/BrowserPluginsExtGroup.h"
+#include "extensions/model/ExtGroup.h"
 #include "extensions/model/tests/ExtModelFixture.h"
+#include "platform/Clock.h"
 #include "platform/PropertyList.h"
 
 #include <QtCore/QCoreApplication>

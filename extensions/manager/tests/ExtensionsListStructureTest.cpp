@@ -4,6 +4,7 @@
 #include "extensions/manager/ExtManager.h"
 #include "extensions/model/tests/ExtModelFixture.h"
 #include "extensions/scanners/StartupItems.h"
+#include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "utilities/AppNotification.h"
 

@@ -2,6 +2,7 @@
 #include "extensions/model/ExtGroups.h"
 #include "extensions/model/tests/ExtModelFixture.h"
 #include "extensions/model/ExtModelServices.h"
+#include "platform/Clock.h"
 #include "platform/SystemRoot.h"
 #include "platform/UserDefaults.h"
 

@@ -1,5 +1,6 @@
 #include "extensions/model/BrowserPluginsExtGroup.h"
 #include "extensions/model/ExtDependencySource.h"
+#include "extensions/model/ExtGroup.h"
 #include "extensions/model/ExtModelServices.h"
 #include "extensions/model/tests/ExtModelFixture.h"
 #include "leftovers/separation/DependenciesTreeSeparator.h"

@@ -3,6 +3,7 @@
 #include "extensions/scanners/StartupItemFactoryImpl.h"
 #include "extensions/scanners/StartupItems.h"
 #include "app/texts/ExtensionsLocalizable.h"
+#include "platform/Clock.h"
 #include "platform/SessionLoginItemsFile.h"
 #include "removal/engine/RemoveDisplayItems.h"
 #include "platform/Dispatch.h"

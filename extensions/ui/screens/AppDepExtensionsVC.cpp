@@ -1,3 +1,6 @@
+#include "app/ui-kit/views/DrawnViews.h"
+#include "extensions/model/ExtItem.h"
+#include "extensions/startup/StartupItemController.h"
 #include "extensions/ui/screens/AppDepExtensionsVC.h"
 
 #include "app/details/RemainsOutlineCells.h"
@@ -21,6 +24,9 @@
 #include "app/ui-kit/controls/CheckboxWithAccentBackground.h"
 #include "packages/cocoa/Button.h"
 #include "packages/cocoa/ColoredViews.h"
+#include "packages/cocoa/LayoutConstraint.h"
+#include "packages/cocoa/StyledText.h"
+#include "packages/cocoa/Unsmoothable.h"
 #include "permissions/access/FullDiskAccessManager.h"
 #include "permissions/ui/DiskAccessConfigurators.h"
 #include "platform/Dispatch.h"

@@ -1,3 +1,4 @@
+#include "extensions/startup/StartupItemController.h"
 #include "extensions/ui/screens/AppListExtensionsVC.h"
 
 #include "app/main-window/controls/SortByButton.h"
@@ -17,6 +18,9 @@
 #include "extensions/ui/screens/StartupItemCells.h"
 #include "packages/cocoa/Button.h"
 #include "packages/cocoa/ColoredViews.h"
+#include "packages/cocoa/LayoutConstraint.h"
+#include "packages/cocoa/StyledText.h"
+#include "packages/cocoa/Unsmoothable.h"
 #include "packages/common-controls/TextField.h"
 #include "platform/Dispatch.h"
 #include "removal/review/TrashManager.h"

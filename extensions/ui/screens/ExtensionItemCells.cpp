@@ -1,3 +1,5 @@
+#include "extensions/model/ExtItem.h"
+#include "extensions/startup/StartupItemController.h"
 #include "extensions/ui/screens/ExtensionItemCells.h"
 
 #include "app/details/RemainsOutlineCells.h"
@@ -17,6 +19,8 @@
 #include "extensions/ui/screens/StartupItemCells.h"
 #include "app/ui-kit/controls/CheckboxWithAccentBackground.h"
 #include "packages/cocoa/Button.h"
+#include "packages/cocoa/StyledText.h"
+#include "packages/cocoa/Unsmoothable.h"
 #include "packages/common-controls/TextField.h"
 #include "platform/Dispatch.h"
 #include "utilities/StringExtensions.h"

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "app/ui-kit/views/TableExtensions.h"
-#include "extensions/model/ExtItem.h"
+#include "extensions/model/ExtGroupTypes.h"
+#include "extensions/model/ExtensionDependencyItem.h"
 #include "packages/cocoa/TableView.h"
 
 #include <QtCore/QPointer>
@@ -10,6 +11,11 @@
 #include <memory>
 
 class QLabel;
+
+namespace purgo::extensions {
+class GenericExtItem;
+using GenericExtItemPtr = std::shared_ptr<GenericExtItem>;
+} // namespace purgo::extensions
 
 namespace purgo {
 

@@ -1,3 +1,6 @@
+#include "app/ui-kit/views/DrawnViews.h"
+#include "apps/protocols/AppsContainer.h"
+#include "extensions/startup/StartupItemController.h"
 #include "extensions/ui/screens/ExtensionScreens.h"
 
 #include "app/main-window/controls/ScreenControllerFactory.h"

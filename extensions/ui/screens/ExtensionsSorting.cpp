@@ -1,3 +1,4 @@
+#include "extensions/model/ExtGroup.h"
 #include "extensions/ui/screens/ExtensionsSorting.h"
 
 #include "app/texts/ExtensionsLocalizable.h"

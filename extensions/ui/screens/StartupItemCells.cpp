@@ -1,3 +1,4 @@
+#include "extensions/startup/StartupItemController.h"
 #include "extensions/ui/screens/StartupItemCells.h"
 
 #include "app/texts/ExtensionsLocalizable.h"
@@ -9,6 +10,8 @@
 #include "extensions/model/ExtGroupTypes.h"
 #include "extensions/ui/screens/ScreenSupport.h"
 #include "packages/cocoa/Button.h"
+#include "packages/cocoa/StyledText.h"
+#include "packages/cocoa/Unsmoothable.h"
 #include "packages/common-controls/TextField.h"
 #include "platform/Dispatch.h"
 

@@ -2,7 +2,6 @@
 
 #include "app/ui-kit/views/EventHandleViews.h"
 #include "app/ui-kit/views/TableExtensions.h"
-#include "extensions/startup/StartupItemController.h"
 #include "packages/cocoa/CustomButton.h"
 
 #include <QtCore/QPointer>
@@ -10,6 +9,11 @@
 #include <memory>
 
 class QLabel;
+
+namespace purgo::extensions {
+class StartupItemController;
+using StartupItemControllerPtr = std::shared_ptr<StartupItemController>;
+} // namespace purgo::extensions
 
 namespace purgo {
 

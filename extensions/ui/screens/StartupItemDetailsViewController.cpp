@@ -1,3 +1,4 @@
+#include "extensions/startup/StartupItemController.h"
 #include "extensions/ui/screens/StartupItemDetailsViewController.h"
 
 #include "app/details/info/InformationTable.h"
@@ -16,6 +17,8 @@
 #include "app/ui-kit/views/SmallViews.h"
 #include "packages/cocoa/Button.h"
 #include "packages/cocoa/ColoredViews.h"
+#include "packages/cocoa/LayoutConstraint.h"
+#include "packages/cocoa/StyledText.h"
 #include "packages/common-controls/TextField.h"
 #include "packages/foundation/base/PathsManager.h"
 #include "platform/Bundle.h"

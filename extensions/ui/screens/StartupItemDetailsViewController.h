@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/main-window/controls/ScreenControllerFactory.h"
-#include "extensions/startup/StartupItemController.h"
 #include "packages/cocoa/ViewController.h"
 #include "packages/common-controls/TextField.h"
 #include "packages/cocoa/Button.h"
@@ -14,6 +13,11 @@
 #include <memory>
 
 class QLabel;
+
+namespace purgo::extensions {
+class StartupItemController;
+using StartupItemControllerPtr = std::shared_ptr<StartupItemController>;
+} // namespace purgo::extensions
 
 namespace purgo {
 

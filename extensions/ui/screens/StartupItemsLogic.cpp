@@ -1,3 +1,4 @@
+#include "extensions/startup/StartupItemController.h"
 #include "extensions/ui/screens/StartupItemsLogic.h"
 
 #include "app/texts/ExtensionsLocalizable.h"

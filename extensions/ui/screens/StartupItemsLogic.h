@@ -1,13 +1,17 @@
 #pragma once
 
 #include "extensions/model/ExtensionsFilterCondition.h"
-#include "extensions/startup/StartupItemController.h"
 
 #include <QtCore/QRectF>
 #include <QtCore/QString>
 
 #include <optional>
 #include <vector>
+
+namespace purgo::extensions {
+class StartupItemController;
+using StartupItemControllerPtr = std::shared_ptr<StartupItemController>;
+} // namespace purgo::extensions
 
 /// The decisions of the startup-programs screen that need no view: its rows and when they
 /// changed, the bottom bar's action kind and title, and the details' breakable names.

@@ -18,6 +18,7 @@
 #include "extensions/ui/screens/ExtensionsSortController.h"
 #include "extensions/ui/screens/ScreenSupport.h"
 #include "packages/cocoa/ColoredViews.h"
+#include "packages/cocoa/LayoutConstraint.h"
 #include "platform/Dispatch.h"
 #include "utilities/AppNotification.h"
 

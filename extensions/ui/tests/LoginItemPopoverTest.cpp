@@ -6,6 +6,7 @@
 #include "app/ui-kit/style/MarkupStyleBridge.h"
 #include "packages/cocoa/Appearance.h"
 #include "packages/common-controls/TextViewContainer.h"
+#include "packages/foundation/base/SmallUtilities.h"
 #include "packages/foundation/base/TextAttributes.h"
 #include "platform/Clock.h"
 

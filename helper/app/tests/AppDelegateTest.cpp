@@ -2,6 +2,8 @@
 // order of the set-up, a press that opens and one that closes, presses that do nothing, and the
 // status window giving way to a tray that appears later.
 #include "helper/app/AppDelegate.h"
+#include "helper/model/HelperModel.h"
+#include "helper/model/NewItemsCountInfo.h"
 #include "helper/ui/StatusItem.h"
 #include "helper/ui/tests/HelperUiTestSupport.h"
 #include "app/ui-kit/views/SmallViews.h"

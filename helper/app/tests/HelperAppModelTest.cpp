@@ -2,7 +2,9 @@
 // order, one request at a time, the Homebrew scan before an updates scan, a feature without a
 // scanner, and a scanner that never calls back.
 #include "helper/app/HelperAppModelImpl.h"
+#include "helper/model/NewItemsCountInfo.h"
 #include "helper/model/tests/HelperTestSupport.h"
+#include "platform/Clock.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 
 #include "kb/core/KnowledgeBase.h"
 #include "leftovers/files/MetadataQuery.h"
+#include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 #include "preferences/ApplicationSettings.h"
 

@@ -5,6 +5,7 @@
 #include "helper/model/tests/HelperTestSupport.h"
 
 #include "leftovers/files/MetadataQuery.h"
+#include "platform/Clock.h"
 #include "platform/SystemRoot.h"
 #include "tests/common/TestSupport.h"
 

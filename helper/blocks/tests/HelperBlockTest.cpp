@@ -7,6 +7,7 @@
 #include "helper/blocks/tests/BlocksTestSupport.h"
 
 #include "app/ui-kit/style/FigmaColor.h"
+#include "packages/foundation/base/SmallUtilities.h"
 #include "packages/foundation/base/TextAttributes.h"
 
 #include <QtWidgets/QScrollBar>

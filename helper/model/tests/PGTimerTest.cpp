@@ -3,6 +3,7 @@
 #include "helper/model/HelperFeature.h"
 #include "helper/model/PGTimer.h"
 #include "helper/model/tests/HelperTestSupport.h"
+#include "platform/Clock.h"
 
 #include <gtest/gtest.h>
 

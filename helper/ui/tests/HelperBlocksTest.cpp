@@ -8,6 +8,7 @@
 #include "helper/ui/HelperUpdaterBlock.h"
 #include "helper/ui/tests/HelperUiTestSupport.h"
 #include "history/restore/HRCustomActionPerformers.h"
+#include "packages/cocoa/Unsmoothable.h"
 #include "updates/core/ApplicationUpdate.h"
 #include "utilities/NetworkMonitor.h"
 #include "utilities/StringExtensions.h"

@@ -6,6 +6,7 @@
 #include "helper/ui/HelperApplicationsBlocks.h"
 #include "helper/ui/HelperFeaturesManager.h"
 #include "helper/ui/tests/HelperUiTestSupport.h"
+#include "platform/Clock.h"
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/NotificationCenter.h"
 #include "preferences/AppAppearanceManager.h"

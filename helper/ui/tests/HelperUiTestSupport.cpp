@@ -1,7 +1,9 @@
 #include "helper/ui/tests/HelperUiTestSupport.h"
 
+#include "packages/cocoa/SheetHost.h"
 #include "packages/cocoa/Sheets.h"
 #include "platform/Bundle.h"
+#include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 #include "tests/common/TestSupport.h"
 

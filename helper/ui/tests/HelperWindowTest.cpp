@@ -5,6 +5,7 @@
 #include "helper/ui/HelperWindow.h"
 #include "helper/ui/StatusItem.h"
 #include "helper/ui/tests/HelperUiTestSupport.h"
+#include "packages/cocoa/SheetHost.h"
 #include "packages/cocoa/Sheets.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"

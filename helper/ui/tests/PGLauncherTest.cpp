@@ -3,7 +3,9 @@
 #include "app/shell/links/PGLink.h"
 #include "helper/ui/PGLauncher.h"
 #include "helper/ui/tests/HelperUiTestSupport.h"
+#include "packages/cocoa/SheetHost.h"
 #include "packages/cocoa/Sheets.h"
+#include "packages/cocoa/SystemAlert.h"
 
 #include <QtWidgets/QPushButton>
 #include <QtCore/QUrlQuery>

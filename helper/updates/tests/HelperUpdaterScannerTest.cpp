@@ -1,8 +1,10 @@
 // The updates scanner and its info: the display order of new and seen updates, a new declared
 // version, marking as seen, an empty result, a silent scan and a request while one runs.
+#include "helper/model/NewItemsCountInfo.h"
 #include "helper/model/tests/HelperTestSupport.h"
 #include "helper/updates/HelperUpdaterScanner.h"
 #include "helper/updates/tests/UpdatesTestSupport.h"
+#include "platform/Clock.h"
 
 #include <QtCore/QThread>
 

@@ -5,6 +5,7 @@
 #include "helper/updates/HelperUpdatesManager.h"
 #include "helper/updates/tests/UpdatesTestSupport.h"
 
+#include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/UserDefaults.h"
 #include "preferences/ApplicationSettings.h"

@@ -4,6 +4,7 @@
 // bundle identifier, and every read is recorded.
 
 #include "helper/updates/HelperUpdatesManager.h"
+#include "platform/Bundle.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QStringList>

@@ -5,6 +5,7 @@
 #include "history/log/QOLogAsync.h"
 #include "kb/domains/DomainIdentifier.h"
 #include "leftovers/engine/tests/ModelTestSupport.h"
+#include "platform/Clock.h"
 #include "removal/engine/AppRemoveItem.h"
 #include "removal/engine/RemoveDisplayItems.h"
 #include "removal/protocols/tests/PlainFileRowSource.h"

@@ -4,6 +4,7 @@
 // restore and after a cleared day, the scanning result's sessions and their removal, and the
 // statuses that size the status column.
 #include "history/log/tests/LogTestSupport.h"
+#include "history/model/HRCustomLogs.h"
 #include "history/model/HRLogsScanner.h"
 #include "history/model/HRSelectionCounter.h"
 #include "history/model/HRViewModels.h"

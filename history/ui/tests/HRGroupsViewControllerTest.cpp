@@ -4,6 +4,7 @@
 #include "history/model/HRDateGroups.h"
 #include "history/model/HRStringsLocalizable.h"
 #include "history/ui/HRGroupsViewController.h"
+#include "history/ui/HRHistoryWidgets.h"
 #include "history/ui/tests/HistoryUiTestSupport.h"
 
 #include <gtest/gtest.h>

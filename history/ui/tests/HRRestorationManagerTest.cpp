@@ -1,6 +1,7 @@
 // The history service: one presenter kept per opening, restores reported once on the main
 // thread with the counts of the pipeline, and the results pool of an opening.
 #include "history/log/tests/LogTestSupport.h"
+#include "history/model/HRCustomLogs.h"
 #include "history/model/HRViewModels.h"
 #include "history/ui/HRRestorationManager.h"
 #include "platform/NotificationCenter.h"

@@ -11,6 +11,7 @@
 #include "history/ui/tests/HistoryUiTestSupport.h"
 #include "packages/cocoa/Button.h"
 #include "packages/cocoa/OutlineView.h"
+#include "packages/cocoa/StyledText.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "app/ui-kit/views/EventHandleViews.h"
 #include "history/model/HRDateGroups.h"
 #include "history/ui/HRGroupsViewController.h"
+#include "history/ui/HRHistoryWidgets.h"
 #include "history/ui/HRRestorationViewController.h"
 #include "history/ui/tests/HistoryUiTestSupport.h"
 

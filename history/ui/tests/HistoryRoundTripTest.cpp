@@ -8,6 +8,7 @@
 #include "history/log/HRFileManager.h"
 #include "history/log/QOLogAsync.h"
 #include "history/log/tests/LogTestSupport.h"
+#include "history/model/HRCustomLogs.h"
 #include "history/model/HRLogsScanner.h"
 #include "history/model/HRViewModels.h"
 #include "history/restore/HRRestoreOperations.h"

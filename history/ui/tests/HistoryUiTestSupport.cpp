@@ -2,6 +2,7 @@
 
 #include "app/ui-kit/style/ColorCatalog.h"
 #include "history/log/QOLogAsync.h"
+#include "packages/common-controls/DecorativeTextViewContainer.h"
 #include "platform/Trash.h"
 #include "removal/engine/AppRemoveItem.h"
 #include "packages/common-controls/diskaccess/InstructionPopup.h"

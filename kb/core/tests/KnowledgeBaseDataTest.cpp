@@ -1,4 +1,5 @@
 // The model built from a rule document, and how it loads.
+#include "kb/core/ExtensionsSkipList.h"
 #include "kb/core/KnowledgeBaseData.h"
 #include "kb/core/KBXMLDocument.h"
 #include "kb/core/tests/KbCoreTestSupport.h"

@@ -1,4 +1,5 @@
 // Record groups, records, separators and removal scripts.
+#include "kb/core/ExtensionsSkipList.h"
 #include "kb/core/KBXMLDocument.h"
 #include "kb/core/KnowledgeBaseData.h"
 #include "kb/core/KnowledgeRecords.h"

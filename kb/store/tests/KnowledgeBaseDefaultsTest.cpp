@@ -1,5 +1,6 @@
 #include "kb/store/KnowledgeBaseDefaults.h"
 
+#include "platform/Clock.h"
 #include "platform/SystemRoot.h"
 #include "tests/common/TestSupport.h"
 

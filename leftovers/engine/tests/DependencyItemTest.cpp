@@ -5,6 +5,7 @@
 #include "leftovers/engine/DependencyModelServices.h"
 #include "leftovers/engine/tests/ModelTestSupport.h"
 #include "leftovers/files/BundleDepFileItem.h"
+#include "platform/Clock.h"
 #include "removal/protocols/UnifiedRemoveWorkers.h"
 
 #include <QtCore/QDir>

@@ -1,6 +1,7 @@
 #include "leftovers/files/ExtensionSkipItems.h"
 #include "leftovers/files/UserExtSkipList.h"
 
+#include "platform/Clock.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>

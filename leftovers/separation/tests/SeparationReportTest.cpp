@@ -1,3 +1,4 @@
+#include "leftovers/engine/BundleTreeNode.h"
 #include "leftovers/separation/tests/SeparationTestSupport.h"
 
 #include "apps/list/AppsList.h"

@@ -3,6 +3,7 @@
 #include "app/shell/core/WatcherMessage.h"
 #include "app/ui-kit/style/FigmaColor.h"
 #include "leftovers/files/SimpleSizeCalculation.h"
+#include "packages/foundation/base/SmallUtilities.h"
 #include "platform/Clock.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"

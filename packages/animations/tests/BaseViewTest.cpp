@@ -2,6 +2,7 @@
 
 #include "packages/animations/CommonTextContainerView.h"
 #include "packages/animations/tests/SceneTestSupport.h"
+#include "platform/animation/Layer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "packages/animations/CommonTextContainerView.h"
 #include "packages/animations/tests/SceneTestSupport.h"
 #include "packages/cocoa/LayerHostView.h"
+#include "platform/animation/Layer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
+#include "packages/animations/AnimationsBundle.h"
 #include "packages/animations/SceneScheme.h"
 
 #include "packages/animations/tests/SceneTestSupport.h"
+#include "platform/Clock.h"
 
 #include <gtest/gtest.h>
 

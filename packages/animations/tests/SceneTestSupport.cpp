@@ -1,6 +1,7 @@
 #include "packages/animations/tests/SceneTestSupport.h"
 
 #include "platform/Bundle.h"
+#include "platform/Clock.h"
 #include "platform/animation/LayerPainter.h"
 
 #include <QtCore/QDir>

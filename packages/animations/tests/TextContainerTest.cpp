@@ -2,6 +2,7 @@
 
 #include "packages/animations/tests/SceneTestSupport.h"
 #include "packages/cocoa/LayerHostView.h"
+#include "platform/animation/Layer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include "packages/cocoa/FontsManager.h"
 
+#include "packages/foundation/base/SmallUtilities.h"
 #include "packages/foundation/base/TextAttributes.h"
 
 namespace purgo {

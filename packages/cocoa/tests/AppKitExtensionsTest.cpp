@@ -1,5 +1,6 @@
 #include "packages/cocoa/AppKitExtensions.h"
 #include "packages/cocoa/Button.h"
+#include "packages/cocoa/StyledText.h"
 #include "packages/cocoa/tests/CocoaTestSupport.h"
 
 #include "tests/common/TestSupport.h"

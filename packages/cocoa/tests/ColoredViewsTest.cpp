@@ -1,4 +1,5 @@
 #include "packages/cocoa/ColoredViews.h"
+#include "packages/cocoa/LayoutConstraint.h"
 #include "packages/cocoa/tests/CocoaTestSupport.h"
 
 #include "tests/common/RecordingPaintDevice.h"

@@ -1,4 +1,5 @@
 #include "packages/cocoa/CustomButton.h"
+#include "packages/cocoa/Unsmoothable.h"
 #include "packages/cocoa/tests/CocoaTestSupport.h"
 
 #include "tests/common/TestSupport.h"

@@ -1,4 +1,5 @@
 #include "packages/cocoa/CustomControlsWindow.h"
+#include "packages/cocoa/SheetHost.h"
 #include "packages/cocoa/Sheets.h"
 #include "packages/cocoa/View.h"
 #include "packages/cocoa/tests/CocoaTestSupport.h"

@@ -1,7 +1,9 @@
 #include "packages/cocoa/HoverCustomButton.h"
+#include "packages/cocoa/Unsmoothable.h"
 #include "packages/cocoa/tests/CocoaTestSupport.h"
 
 #include "platform/Bundle.h"
+#include "platform/animation/Layer.h"
 #include "platform/animation/Transaction.h"
 
 #include "tests/common/TestSupport.h"

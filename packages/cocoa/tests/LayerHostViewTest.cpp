@@ -1,6 +1,8 @@
 #include "packages/cocoa/LayerHostView.h"
 #include "packages/cocoa/LayerAnimations.h"
 
+#include "platform/Clock.h"
+#include "platform/animation/Layer.h"
 #include "platform/animation/MediaTiming.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "packages/cocoa/MaskedViews.h"
 #include "packages/cocoa/tests/CocoaTestSupport.h"
 
+#include "packages/foundation/base/SmallUtilities.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>

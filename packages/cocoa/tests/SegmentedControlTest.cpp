@@ -2,6 +2,7 @@
 #include "packages/cocoa/tests/AnimationTestSupport.h"
 #include "packages/cocoa/tests/CocoaTestSupport.h"
 
+#include "packages/foundation/base/SmallUtilities.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "packages/cocoa/ShimmerTextField.h"
 
+#include "platform/animation/Layer.h"
 #include "platform/animation/MediaTiming.h"
 
 #include "tests/common/TestSupport.h"

@@ -1,4 +1,5 @@
 #include "packages/cocoa/StateStyle.h"
+#include "platform/animation/Layer.h"
 
 #include <gtest/gtest.h>
 

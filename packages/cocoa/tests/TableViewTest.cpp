@@ -1,5 +1,6 @@
 #include "packages/cocoa/OutlineView.h"
 #include "packages/cocoa/TableView.h"
+#include "packages/cocoa/Unsmoothable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "packages/cocoa/LayerHostView.h"
 #include "packages/cocoa/VisualEffectView.h"
+#include "platform/animation/Layer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+#include "packages/cocoa/SheetHost.h"
 #include "packages/common-controls/alert/Alert.h"
 
 #include "packages/cocoa/Sheets.h"

@@ -1,3 +1,4 @@
+#include "packages/cocoa/Unsmoothable.h"
 #include "packages/common-controls/alert/AlertControls.h"
 
 #include <QtGui/QMouseEvent>

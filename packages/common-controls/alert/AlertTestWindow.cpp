@@ -1,3 +1,4 @@
+#include "packages/cocoa/SheetHost.h"
 #include "packages/common-controls/alert/AlertTestWindow.h"
 
 #include "packages/cocoa/HoverCustomButton.h"

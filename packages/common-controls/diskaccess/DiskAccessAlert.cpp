@@ -1,3 +1,4 @@
+#include "packages/cocoa/SheetHost.h"
 #include "packages/common-controls/diskaccess/DiskAccessAlert.h"
 
 #include "packages/common-controls/diskaccess/GuidanceForm.h"

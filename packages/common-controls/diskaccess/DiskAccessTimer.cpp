@@ -1,7 +1,9 @@
 #include "packages/common-controls/diskaccess/DiskAccessTimer.h"
 
+#include "packages/foundation/base/Timer.h"
 #include "packages/foundation/guard/SecurityAndPrivacyAccessManager.h"
 
+#include "platform/Clock.h"
 #include "platform/Dispatch.h"
 
 namespace purgo {

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "packages/foundation/base/Timer.h"
-
 #include "platform/Clock.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
+
+namespace purgo {
+class TQTimer;
+} // namespace purgo
 
 namespace purgo {
 

@@ -1,5 +1,6 @@
 #include "packages/common-controls/diskaccess/DraggableLogoView.h"
 
+#include "platform/animation/Layer.h"
 #include "utilities/SystemUtilities.h"
 
 #include "platform/animation/MediaTiming.h"

@@ -6,7 +6,6 @@
 
 #include "platform/Bundle.h"
 #include "platform/animation/Animation.h"
-#include "platform/animation/Layer.h"
 
 #include <QtCore/QMimeData>
 #include <QtCore/QPointer>
@@ -14,6 +13,11 @@
 #include <QtCore/QUrl>
 
 #include <memory>
+
+namespace purgo::platform {
+class Layer;
+using LayerPtr = std::shared_ptr<Layer>;
+} // namespace purgo::platform
 
 namespace purgo {
 

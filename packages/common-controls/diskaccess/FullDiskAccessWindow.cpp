@@ -1,3 +1,4 @@
+#include "packages/cocoa/SheetHost.h"
 #include "packages/common-controls/diskaccess/FullDiskAccessWindow.h"
 
 #include "packages/common-controls/diskaccess/AccessWindow.h"

@@ -7,6 +7,7 @@
 #include "packages/cocoa/FontsManager.h"
 #include "packages/cocoa/VisualEffectView.h"
 
+#include "platform/animation/Layer.h"
 #include "platform/animation/LayerPainter.h"
 
 #include <QtCore/QScopedValueRollback>

@@ -1,3 +1,5 @@
+#include "packages/cocoa/SheetHost.h"
+#include "packages/common-controls/DecorativeTextViewContainer.h"
 #include "packages/common-controls/diskaccess/InstructionPopup.h"
 
 #include "packages/common-controls/diskaccess/GuidanceForm.h"

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "packages/cocoa/DecorativeTextView.h"
 #include "packages/common-controls/diskaccess/DiskAccessActions.h"
 #include "packages/common-controls/diskaccess/DiskAccessTimer.h"
 #include "packages/common-controls/diskaccess/DraggableLogoView.h"
 #include "packages/common-controls/diskaccess/GuidanceEnvironment.h"
 
-#include "packages/common-controls/DecorativeTextViewContainer.h"
 #include "packages/common-controls/TextField.h"
 
 #include "packages/cocoa/Appearance.h"
@@ -29,6 +29,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+namespace purgo {
+class TQDecorativeTextViewContainer;
+} // namespace purgo
 
 namespace purgo {
 

@@ -4,6 +4,7 @@
 #include "packages/cocoa/StyledText.h"
 #include "packages/cocoa/View.h"
 #include "packages/common-controls/TextField.h"
+#include "packages/foundation/base/SmallUtilities.h"
 #include "packages/foundation/base/TextAttributes.h"
 
 #include <QtCore/QCoreApplication>

@@ -4,8 +4,11 @@
 
 #include "packages/common-controls/CommonControlsBundle.h"
 #include "packages/common-controls/FilesSizeViewControllerLocalizable.h"
+#include "packages/common-controls/FooterCounter.h"
 #include "packages/common-controls/SelectionInfoFooter.h"
 
+#include "packages/common-controls/TextField.h"
+#include "platform/animation/Layer.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 
 #include "packages/cocoa/StyledText.h"
 #include "packages/common-controls/tests/TextTestSupport.h"
+#include "packages/foundation/base/SmallUtilities.h"
 #include "packages/foundation/base/TextAttributes.h"
 
 #include <gtest/gtest.h>

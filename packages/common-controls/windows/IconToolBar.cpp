@@ -1,3 +1,4 @@
+#include "packages/cocoa/StyledText.h"
 #include "packages/common-controls/windows/IconToolBar.h"
 
 #include "packages/cocoa/AppKitExtensions.h"

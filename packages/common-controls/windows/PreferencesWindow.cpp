@@ -1,3 +1,4 @@
+#include "packages/cocoa/StyledText.h"
 #include "packages/common-controls/windows/PreferencesWindow.h"
 
 #include "packages/cocoa/Button.h"
@@ -7,6 +8,7 @@
 #include "packages/common-controls/windows/CommonPreferencesLocalizable.h"
 #include "packages/common-controls/windows/PackageWindows.h"
 #include "platform/KeyCodes.h"
+#include "platform/UserDefaults.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QLoggingCategory>

@@ -1,3 +1,4 @@
+#include "packages/cocoa/SheetHost.h"
 #include "packages/common-controls/windows/PrivacyPolicyWindow.h"
 
 #include "packages/cocoa/Nib.h"

@@ -1,6 +1,7 @@
 #include "packages/foundation/base/DisplayNameCacher.h"
 
 #include "packages/foundation/base/PathUtilities.h"
+#include "platform/Clock.h"
 
 namespace purgo {
 

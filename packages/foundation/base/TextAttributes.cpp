@@ -1,3 +1,4 @@
+#include "packages/foundation/base/SmallUtilities.h"
 #include "packages/foundation/base/TextAttributes.h"
 
 #include <algorithm>

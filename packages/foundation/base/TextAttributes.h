@@ -1,7 +1,5 @@
 #pragma once
 
-#include "packages/foundation/base/SmallUtilities.h"
-
 #include <QtCore/QMetaType>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
@@ -33,6 +31,8 @@
 /// A run that sets a name overrides earlier runs for its characters (`attributesAt`). Qt Gui
 /// types (QFont, QColor) are only stored here; this header needs Qt Core alone.
 namespace purgo {
+
+struct AttributedString;
 
 namespace TextAttribute {
 inline const QString font = QStringLiteral("font");

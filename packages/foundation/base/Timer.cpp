@@ -1,4 +1,5 @@
 #include "packages/foundation/base/Timer.h"
+#include "platform/Clock.h"
 
 #include <QtCore/QtGlobal>
 

@@ -3,6 +3,7 @@
 #include "packages/foundation/base/Logger.h"
 #include "packages/foundation/guard/internal/GuardLog.h"
 #include "packages/foundation/guard/internal/GuardPaths.h"
+#include "platform/Clock.h"
 
 #include <QtCore/QDir>
 

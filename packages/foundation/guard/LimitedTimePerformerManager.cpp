@@ -2,6 +2,7 @@
 
 #include "packages/foundation/guard/internal/GuardLog.h"
 #include "packages/foundation/guard/internal/GuardPaths.h"
+#include "platform/Clock.h"
 #include "platform/PropertyList.h"
 
 #include <QtCore/QDir>

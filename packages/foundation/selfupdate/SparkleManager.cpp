@@ -1,4 +1,5 @@
 #include "packages/foundation/selfupdate/SparkleManager.h"
+#include "platform/Clock.h"
 
 #include <QtGui/QAction>
 #include <QtGui/QGuiApplication>

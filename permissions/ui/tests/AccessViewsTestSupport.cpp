@@ -1,3 +1,4 @@
+#include "packages/foundation/base/SmallUtilities.h"
 #include "permissions/ui/tests/AccessViewsTestSupport.h"
 
 #include "packages/common-controls/CommonControlsBundle.h"

@@ -1,4 +1,5 @@
 // The drop hint: its two looks, the centring offset, the dashed border's rectangle and the text.
+#include "packages/cocoa/LayoutConstraint.h"
 #include "permissions/ui/DnDHintViewController.h"
 
 #include "app/ui-kit/style/FigmaColor.h"

@@ -10,6 +10,7 @@
 #include "app/ui-kit/controls/ButtonStyleModifiers.h"
 #include "app/ui-kit/style/FigmaColor.h"
 #include "app/ui-kit/views/SmallViews.h"
+#include "platform/animation/Layer.h"
 #include "preferences/PreferencesWCLocalizable.h"
 
 #include "platform/animation/Animation.h"

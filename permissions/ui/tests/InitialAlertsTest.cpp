@@ -1,6 +1,7 @@
 // The program's start-up alerts: its configurations of the alert and the instruction popup, the
 // launch flags, and the sequence end to end on a demo home without access.
 
+#include "packages/common-controls/diskaccess/InitialAlertsManager.h"
 #include "permissions/ui/DiskAccessConfigurators.h"
 #include "permissions/ui/PGInitialAlertsManager.h"
 #include "permissions/ui/tests/AccessViewsTestSupport.h"

@@ -1,6 +1,7 @@
 // The popup and About window backgrounds: the header shape and its clamped corners, the
 // separator and redraw rules, the header callback's clip, the controller's radius and the About
 // panel's 1-point border.
+#include "packages/cocoa/LayoutConstraint.h"
 #include "permissions/ui/AboutWindowBackgroundVC.h"
 #include "permissions/ui/PopupWindowBackgroundVC.h"
 

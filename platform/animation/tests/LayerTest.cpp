@@ -1,3 +1,4 @@
+#include "platform/Clock.h"
 #include "platform/animation/Layer.h"
 #include "platform/animation/LayerValues.h"
 #include "platform/animation/Transaction.h"

@@ -5,6 +5,7 @@
 #include "PreferencesFixture.h"
 
 #include "preferences/ui/PreferencesAdvancedView.h"
+#include "preferences/ui/PreferencesControls.h"
 #include "preferences/ui/PreferencesHelperTabView.h"
 #include "preferences/ui/PreferencesShellPanes.h"
 

@@ -3,7 +3,9 @@
 
 #include "PreferencesFixture.h"
 
+#include "platform/UserDefaults.h"
 #include "preferences/ui/PreferencesAdvancedView.h"
+#include "preferences/ui/PreferencesControls.h"
 #include "preferences/ui/PreferencesHelperTabView.h"
 #include "preferences/ui/PreferencesLocationsView.h"
 #include "preferences/ui/PreferencesShellPanes.h"

@@ -1,4 +1,5 @@
 // The left menu's entry of the other cleaning product: its three looks and its presses.
+#include "packages/foundation/base/SmallUtilities.h"
 #include "preferences/ui/VornixMenuAdvertizementVC.h"
 
 #include "app/ui-kit/style/FigmaColor.h"

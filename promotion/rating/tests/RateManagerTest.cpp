@@ -1,6 +1,7 @@
 // The rate manager: what it records, when the display script lets the rating sequence start, and
 // the chain of windows the pages' answers drive.
 
+#include "platform/Clock.h"
 #include "promotion/rating/RateManager.h"
 #include "promotion/tests/PromotionTestSupport.h"
 

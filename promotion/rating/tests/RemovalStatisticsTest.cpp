@@ -1,3 +1,4 @@
+#include "platform/Clock.h"
 #include "promotion/rating/RemovalStatistics.h"
 
 #include "tests/common/TestSupport.h"

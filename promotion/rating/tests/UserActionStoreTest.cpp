@@ -1,3 +1,4 @@
+#include "platform/Clock.h"
 #include "promotion/rating/UserActionStore.h"
 
 #include "platform/PropertyList.h"

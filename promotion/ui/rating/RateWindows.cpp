@@ -1,3 +1,4 @@
+#include "packages/cocoa/SheetHost.h"
 #include "promotion/ui/rating/RateWindows.h"
 
 #include "app/shell/ui/ShellMainWindow.h"

@@ -1,6 +1,7 @@
 // The promotion's content of the suite's windows: the About window, the contact-us header of
 // the panes, the support dialog's panel, the privacy window, and the news and tools windows.
 
+#include "packages/cocoa/StyledText.h"
 #include "promotion/ui/AboutFactory.h"
 #include "promotion/ui/ContactUsHeader.h"
 #include "promotion/ui/PromoWindows.h"

@@ -1,6 +1,7 @@
 // The offer sheet: its navigation rules, when the presenter shows it (once, with "autoShow" exactly
 // "yes"), a page that does not load, and a picture of the sheet.
 
+#include "packages/cocoa/SheetHost.h"
 #include "promotion/ui/OfferSheet.h"
 #include "promotion/ui/tests/PromotionUiSupport.h"
 

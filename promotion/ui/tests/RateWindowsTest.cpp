@@ -1,6 +1,7 @@
 // The rating sheets: the presenter's rules, both window controllers, the page bridge's answers,
 // Escape, the fallback page, the application's factory and pictures of the sheet.
 
+#include "packages/cocoa/SheetHost.h"
 #include "promotion/ui/rating/RateInApplication.h"
 #include "promotion/ui/rating/RateWindows.h"
 #include "promotion/ui/tests/PromotionUiSupport.h"

@@ -1,5 +1,6 @@
 // Startup items switched off before a removal: which items match, the waits for their switches
 // (bounded on the clock), and the one completion on the main queue.
+#include "platform/Clock.h"
 #include "removal/engine/StartupPreUninstallDisabler.h"
 #include "removal/engine/tests/EngineTestSupport.h"
 

@@ -1,3 +1,6 @@
+#include "packages/cocoa/LayoutConstraint.h"
+#include "permissions/ui/UnremovedFileHintViews.h"
+#include "platform/animation/Animation.h"
 #include "removal/engine/ui/UnremovedFileHintWC.h"
 
 #include "app/ui-kit/controls/ButtonWithTrackingArea.h"

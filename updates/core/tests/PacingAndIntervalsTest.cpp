@@ -1,3 +1,4 @@
+#include "platform/Clock.h"
 #include "updates/core/AppStoreApiRequestsLimit.h"
 #include "updates/core/CheckUpdatesIntervalManager.h"
 

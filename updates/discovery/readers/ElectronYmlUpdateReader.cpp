@@ -1,3 +1,4 @@
+#include "platform/Clock.h"
 #include "updates/discovery/readers/ElectronYmlUpdateReader.h"
 
 #include "updates/core/BundleUpdateProbes.h"

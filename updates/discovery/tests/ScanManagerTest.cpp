@@ -1,3 +1,4 @@
+#include "platform/Clock.h"
 #include "updates/discovery/UpdatesManager.h"
 
 #include "tests/common/TestSupport.h"

@@ -1,3 +1,4 @@
+#include "platform/Clock.h"
 #include "updates/discovery/UpdateSourceGrouping.h"
 
 #include "apps/list/TimeAgoAnalyzer.h"

@@ -1,3 +1,4 @@
+#include "platform/Clock.h"
 #include "updates/discovery/UpdatesLogger.h"
 
 #include "updates/core/ApplicationUpdate.h"

@@ -1,3 +1,4 @@
+#include "packages/cocoa/LayoutConstraint.h"
 #include "updates/ui/screen/UpdaterAppDetailsViewController.h"
 
 #include "updates/discovery/UpdatesSkipList.h"

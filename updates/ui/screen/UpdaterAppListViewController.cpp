@@ -1,3 +1,4 @@
+#include "packages/cocoa/LayoutConstraint.h"
 #include "updates/ui/screen/UpdaterAppListViewController.h"
 
 #include "app/main-window/controls/SortByButton.h"

@@ -1,3 +1,4 @@
+#include "packages/cocoa/LayoutConstraint.h"
 #include "updates/ui/screen/UpdaterCells.h"
 
 #include "app/details/RemainsOutlineCells.h"

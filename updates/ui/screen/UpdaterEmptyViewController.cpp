@@ -1,3 +1,4 @@
+#include "platform/animation/Layer.h"
 #include "updates/ui/screen/UpdaterEmptyViewController.h"
 
 #include "updates/ui/screen/UpdaterCells.h"

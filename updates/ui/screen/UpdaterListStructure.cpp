@@ -1,3 +1,4 @@
+#include "platform/Clock.h"
 #include "updates/ui/screen/UpdaterListStructure.h"
 
 #include "platform/Dispatch.h"

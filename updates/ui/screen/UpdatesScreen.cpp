@@ -1,3 +1,4 @@
+#include "apps/protocols/AppsContainer.h"
 #include "updates/ui/screen/UpdatesScreen.h"
 
 #include "updates/ui/screen/UpdaterAppDetailsViewController.h"

@@ -2,6 +2,10 @@
 // explanation, next step with its link, and what a click on the link does), the record of any
 // other error, names and descriptions kept as text, the App Store found or missing, and the
 // record shown in the hint window.
+#include "extensions/ui/UnremovedInfo.h"
+#include "packages/foundation/base/SmallUtilities.h"
+#include "permissions/ui/UnremovedFileHintViews.h"
+#include "removal/engine/ui/UnremovedFileHintWC.h"
 #include "updates/ui/NotUpdatedApplicationInfoBuilder.h"
 
 #include "updates/ui/tests/UpdateUiTestSupport.h"

@@ -1,6 +1,9 @@
 // The update row of the review and progress panel: the five states, the warning and launch
 // title by error case and update type, the launch action by error case, the error mark's press,
 // changes arriving from the display item, and pictures of every state.
+#include "extensions/ui/UnremovedInfo.h"
+#include "packages/cocoa/StyledText.h"
+#include "packages/cocoa/Unsmoothable.h"
 #include "updates/ui/SelectedFilesApplicationUpdateCell.h"
 
 #include "updates/ui/NotUpdatedApplicationInfoBuilder.h"

@@ -18,6 +18,7 @@
 #include "packages/foundation/base/MacOSVersion.h"
 #include "permissions/privacy/PermissionsItemFactory.h"
 #include "platform/PropertyList.h"
+#include "platform/SystemLanguageModel.h"
 #include "platform/SystemRoot.h"
 #include "tests/common/TestSupport.h"
 

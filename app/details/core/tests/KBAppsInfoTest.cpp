@@ -6,6 +6,7 @@
 #include "app/details/core/tests/LocalServer.h"
 #include "kb/store/DataDecompressor.h"
 #include "kb/store/RuleFileSignature.h"
+#include "platform/Clock.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QDir>

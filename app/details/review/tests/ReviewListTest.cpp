@@ -1,6 +1,7 @@
 // The review list on a scripted review: the row of each display-item class, the rows of groups,
 // heights and children, open rows kept across the rebuilds of a run, and the hints of rows that
 // were not removed.
+#include "app/details/RemainsOutlineCells.h"
 #include "app/details/review/SelectedFilesDataDisplayController.h"
 #include "app/details/review/tests/ReviewTestModel.h"
 
@@ -10,6 +11,7 @@
 #include "app/texts/SelectedFilesLocalizable.h"
 #include "app/texts/TextTable.h"
 #include "app/ui-kit/controls/TitleButtons.h"
+#include "app/ui-kit/views/DrawnViews.h"
 #include "extensions/ui/UnremovedInfo.h"
 #include "leftovers/files/SimpleFileTree.h"
 #include "platform/Clock.h"

@@ -1,6 +1,7 @@
 #include "app/details/review/SelectedFilesVCPresenterFromApp.h"
 
 #include "app/details/review/tests/ReviewPanelFakes.h"
+#include "platform/Clock.h"
 
 #include <QtWidgets/QLabel>
 

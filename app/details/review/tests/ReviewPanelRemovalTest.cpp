@@ -4,6 +4,7 @@
 #include "app/details/review/ReviewPanelServices.h"
 #include "app/details/review/SelectedFilesVC.h"
 #include "app/details/review/tests/ReviewPanelFakes.h"
+#include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "removal/engine/ProposePermanentRemoveLocalizable.h"
 #include "removal/review/RemoveRequests.h"

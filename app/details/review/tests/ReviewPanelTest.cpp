@@ -1,6 +1,8 @@
 #include "app/details/review/ReviewPanelServices.h"
 #include "app/details/review/SelectedFilesVC.h"
 #include "app/details/review/tests/ReviewPanelFakes.h"
+#include "packages/cocoa/StyledText.h"
+#include "platform/Clock.h"
 #include "tests/common/TestSupport.h"
 #include "packages/cocoa/Button.h"
 #include "packages/common-controls/TextField.h"

@@ -10,6 +10,8 @@
 #include "app/ui-kit/views/DrawnViews.h"
 #include "app/ui-kit/views/TickerScrollView.h"
 #include "packages/cocoa/Button.h"
+#include "packages/cocoa/StyledText.h"
+#include "packages/cocoa/Unsmoothable.h"
 #include "packages/common-controls/TextField.h"
 #include "platform/SystemRoot.h"
 #include "removal/review/GroupedExtensionItem.h"

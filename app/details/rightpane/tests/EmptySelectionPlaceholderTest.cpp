@@ -12,6 +12,7 @@
 #include "permissions/onboarding/BouncingArrow.h"
 #include "platform/Bundle.h"
 #include "platform/UserDefaults.h"
+#include "platform/animation/Animation.h"
 #include "preferences/ApplicationSettings.h"
 
 #include "tests/common/TestSupport.h"

@@ -10,8 +10,10 @@
 #include "packages/cocoa/ImageView.h"
 #include "packages/cocoa/LayerHostView.h"
 #include "packages/common-controls/TextField.h"
+#include "packages/foundation/base/SmallUtilities.h"
 #include "packages/foundation/base/TextAttributes.h"
 #include "platform/NotificationCenter.h"
+#include "platform/animation/Layer.h"
 #include "utilities/AppNotification.h"
 
 #include <QtCore/QTemporaryDir>

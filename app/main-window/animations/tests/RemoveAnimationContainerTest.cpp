@@ -9,7 +9,10 @@
 #include "app/main-window/animations/tests/AnimationsTestSupport.h"
 #include "packages/cocoa/LayerHostView.h"
 #include "packages/common-controls/TextField.h"
+#include "packages/foundation/base/SmallUtilities.h"
 #include "packages/foundation/base/TextAttributes.h"
+#include "platform/Clock.h"
+#include "platform/animation/Layer.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>

@@ -8,6 +8,8 @@
 #include "app/ui-kit/style/FigmaColor.h"
 #include "packages/cocoa/CustomButtonStyle.h"
 #include "packages/cocoa/LayerHostView.h"
+#include "packages/cocoa/StyledText.h"
+#include "platform/animation/Layer.h"
 
 #include <QtCore/QtMath>
 #include <QtGui/QPainter>

@@ -2,6 +2,7 @@
 #include "app/main-window/controls/AppGroupHelpWC.h"
 #include "app/main-window/controls/SpotlightWC.h"
 #include "app/main-window/controls/tests/ControlsTestSupport.h"
+#include "app/ui-kit/views/DrawnViews.h"
 #include "platform/Bundle.h"
 #include "platform/Clock.h"
 #include "platform/SystemRoot.h"

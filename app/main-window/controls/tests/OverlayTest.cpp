@@ -2,6 +2,7 @@
 // picture with two holes.
 #include "app/main-window/controls/Overlay.h"
 #include "app/main-window/controls/tests/ControlsTestSupport.h"
+#include "packages/cocoa/SheetHost.h"
 #include "packages/cocoa/Sheets.h"
 
 #include <QtGui/QKeyEvent>

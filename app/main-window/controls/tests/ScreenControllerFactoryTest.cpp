@@ -1,6 +1,7 @@
 // The screen factory: placeholders for screens nobody registered, a registered maker's
 // controller, and the fall-back when a maker makes nothing.
 #include "app/main-window/controls/ScreenControllerFactory.h"
+#include "apps/protocols/AppsContainer.h"
 
 #include <QtWidgets/QWidget>
 

@@ -4,6 +4,7 @@
 #include "app/ui-kit/style/FigmaColor.h"
 #include "app/ui-kit/views/ViewControllerFactory.h"
 #include "packages/cocoa/Appearance.h"
+#include "packages/foundation/base/SmallUtilities.h"
 #include "packages/foundation/base/TextAttributes.h"
 
 #include <QtWidgets/QGraphicsOpacityEffect>

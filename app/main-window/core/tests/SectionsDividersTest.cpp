@@ -2,6 +2,7 @@
 #include "app/main-window/core/SectionsDividers.h"
 
 #include "app/main-window/core/tests/ListTestEntries.h"
+#include "platform/Clock.h"
 
 #include <gtest/gtest.h>
 

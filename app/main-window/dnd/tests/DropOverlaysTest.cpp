@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/animation/Animation.h"
 
+#include "platform/animation/Layer.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QDir>

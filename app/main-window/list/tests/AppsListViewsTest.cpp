@@ -12,6 +12,8 @@
 #include "packages/cocoa/Appearance.h"
 #include "packages/cocoa/Button.h"
 #include "packages/cocoa/PaletteAppearanceApplier.h"
+#include "packages/cocoa/StyledText.h"
+#include "packages/cocoa/Unsmoothable.h"
 #include "packages/cocoa/tests/AnimationTestSupport.h"
 #include "packages/common-controls/TextField.h"
 #include "permissions/privacy/AppPermissionsInfo.h"

@@ -4,6 +4,8 @@
 
 #include "app/main-window/controls/tests/ControlsTestSupport.h"
 #include "platform/Bundle.h"
+#include "platform/Clock.h"
+#include "platform/animation/Layer.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtTest/QTest>

@@ -24,6 +24,7 @@
 #include "app/shell/wiring/ShellWiring.h"
 #include "apps/list/AppsList.h"
 #include "apps/protocols/DependenciesContainerProtocol.h"
+#include "packages/cocoa/SheetHost.h"
 #include "packages/cocoa/Sheets.h"
 #include "permissions/onboarding/TourPages.h"
 

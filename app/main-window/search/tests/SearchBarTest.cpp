@@ -4,6 +4,7 @@
 #include "app/ui-kit/style/ColorCatalog.h"
 #include "packages/cocoa/Button.h"
 #include "packages/cocoa/PaletteAppearanceApplier.h"
+#include "packages/cocoa/StyledText.h"
 #include "packages/common-controls/TextField.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/ShippedAppearance.h"

@@ -8,6 +8,7 @@
 #include "app/main-window/core/tests/ListTestEntries.h"
 #include "app/ui-kit/controls/TrackingButtons.h"
 #include "packages/cocoa/Button.h"
+#include "packages/cocoa/StyledText.h"
 #include "platform/Bundle.h"
 #include "platform/UserDefaults.h"
 #include "removal/review/TrashManager.h"

@@ -6,6 +6,7 @@
 #include "app/ui-kit/views/ContactUsAndNewsPanelPresenter.h"
 #include "packages/cocoa/Button.h"
 #include "packages/cocoa/ImageView.h"
+#include "packages/cocoa/StyledText.h"
 #include "packages/common-controls/TextField.h"
 #include "platform/Bundle.h"
 #include "platform/PropertyList.h"

@@ -4,6 +4,7 @@
 #include "app/shell/alerts/AlertWindow.h"
 #include "app/shell/alerts/AlertsController.h"
 
+#include "packages/cocoa/SheetHost.h"
 #include "packages/cocoa/Sheets.h"
 #include "packages/cocoa/WindowRelations.h"
 #include "platform/NotificationCenter.h"

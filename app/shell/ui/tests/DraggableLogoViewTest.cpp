@@ -5,6 +5,7 @@
 
 #include "platform/PropertyList.h"
 #include "platform/animation/Animation.h"
+#include "platform/animation/Layer.h"
 #include "platform/animation/MediaTiming.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "app/shell/ui/MonitorTrashActivator.h"
 #include "app/shell/ui/tests/ShellUiFixture.h"
 
+#include "platform/Clock.h"
 #include "platform/LoginItemService.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"

@@ -3,6 +3,7 @@
 #include "app/shell/ui/ShellMainWindow.h"
 
 #include "platform/Bundle.h"
+#include "platform/Clock.h"
 #include "platform/LoginItemService.h"
 #include "platform/PropertyList.h"
 

@@ -5,6 +5,7 @@
 #include "app/shell/ui/WatcherOfferWC.h"
 
 #include "app/shell/core/RecommendationsManager.h"
+#include "packages/foundation/base/SmallUtilities.h"
 #include "packages/foundation/base/TextAttributes.h"
 #include "leftovers/engine/tests/ModelTestSupport.h"
 #include "platform/Bundle.h"

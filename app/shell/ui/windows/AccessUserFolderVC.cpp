@@ -11,12 +11,15 @@
 #include "app/ui-kit/style/MarkupStyleBridgePredefined.h"
 #include "app/ui-kit/views/SmallViews.h"
 #include "packages/cocoa/LayerHostView.h"
+#include "packages/cocoa/SheetHost.h"
 #include "packages/cocoa/Sheets.h"
 #include "packages/cocoa/SystemAlert.h"
 #include "packages/cocoa/core/UtmMarks.h"
 #include "packages/common-controls/TextField.h"
 #include "packages/common-controls/TextViewContainer.h"
 #include "permissions/ui/GrantAccessView.h"
+#include "platform/animation/Animation.h"
+#include "platform/animation/Layer.h"
 #include "utilities/WorkspaceIcons.h"
 
 #include <QtCore/QEvent>

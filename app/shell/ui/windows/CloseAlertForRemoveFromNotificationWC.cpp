@@ -6,6 +6,7 @@
 #include "app/ui-kit/style/FontsFactory.h"
 #include "app/ui-kit/style/MarkupStyleBridge.h"
 #include "packages/cocoa/AppearanceObserver.h"
+#include "packages/cocoa/SheetHost.h"
 #include "packages/cocoa/Sheets.h"
 #include "packages/cocoa/Window.h"
 #include "packages/common-controls/TextViewContainer.h"

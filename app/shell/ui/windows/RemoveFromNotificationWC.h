@@ -4,10 +4,7 @@
 #include "app/details/review/SelectedFilesVCPresenterController.h"
 #include "app/ui-kit/controls/ButtonWithTrackingArea.h"
 #include "app/ui-kit/views/KeyWindows.h"
-#include "apps/protocols/AppsContainer.h"
 #include "packages/cocoa/WindowController.h"
-#include "removal/review/RemoveRequests.h"
-#include "updates/core/UpdaterTypes.h"
 
 #include <QtCore/QList>
 #include <QtCore/QPointer>
@@ -16,6 +13,21 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+namespace purgo {
+class UpdaterItem;
+using UpdaterItemPtr = std::shared_ptr<UpdaterItem>;
+} // namespace purgo
+
+namespace purgo {
+class PathForRemove;
+using PathForRemovePtr = std::shared_ptr<PathForRemove>;
+} // namespace purgo
+
+namespace purgo {
+class AppsContainer;
+using AppsContainerPtr = std::shared_ptr<AppsContainer>;
+} // namespace purgo
 
 namespace purgo {
 

@@ -6,6 +6,7 @@
 // history entry.
 #include "app/shell/wiring/tests/DemoTreeStart.h"
 #include "app/main-window/core/CategoryActiveItemManager.h"
+#include "app/ui-kit/views/DrawnViews.h"
 #include "apps/list/AppsListManager.h"
 #include "extensions/browsers/BrowserItems.h"
 #include "extensions/manager/ExtManager.h"

@@ -6,6 +6,7 @@
 #include "extensions/browsers/ChromiumExtensions.h"
 #include "extensions/manager/ExtManager.h"
 #include "extensions/model/BrowserPluginsExtGroup.h"
+#include "extensions/model/ExtGroup.h"
 #include "history/model/HRStartupItems.h"
 #include "leftovers/engine/DependencyModelServices.h"
 #include "platform/SystemRoot.h"

@@ -13,6 +13,7 @@
 #include "app/main-window/search/SearchBarViewController.h"
 #include "app/main-window/selection/ConcurrentSelectionAlertManager.h"
 #include "apps/ApplicationsDirectoryLightScanner.h"
+#include "packages/cocoa/StyledText.h"
 #include "removal/review/RemoveRequests.h"
 #include "apps/list/AppsList.h"
 #include "apps/list/AppsListManager.h"

@@ -7,6 +7,7 @@
 #include "app/main-window/controls/DefaultHeaderController.h"
 #include "app/main-window/controls/SpotlightWC.h"
 #include "app/ui-kit/views/DefaultHeaderControllerContainer.h"
+#include "app/ui-kit/views/DrawnViews.h"
 
 #include <QtTest/QTest>
 

@@ -6,6 +6,8 @@
 #include "app/details/QuickRemoveViewController.h"
 #include "app/details/review/ReviewPanelServices.h"
 #include "app/main-window/core/DragAndDropManager.h"
+#include "apps/protocols/AppsContainer.h"
+#include "packages/cocoa/SheetHost.h"
 #include "platform/Clock.h"
 #include "packages/cocoa/SystemAlert.h"
 #include "packages/cocoa/Sheets.h"

@@ -15,6 +15,7 @@
 #include "app/details/AppDependenciesVC.h"
 #include "app/main-window/core/OpenURLHandler.h"
 #include "app/main-window/window/WindowController.h"
+#include "packages/cocoa/SheetHost.h"
 #include "platform/Clock.h"
 #include "apps/list/AppsListManager.h"
 #include "default-apps/DefaultApplicationsCollector.h"

@@ -4,7 +4,9 @@
 
 #include "packages/common-controls/windows/PreferencesWindow.h"
 #include "platform/SystemRoot.h"
+#include "platform/UserDefaults.h"
 #include "preferences/AppAppearanceManager.h"
+#include "preferences/ui/PreferencesControls.h"
 #include "preferences/ui/PreferencesShellPanes.h"
 #include "preferences/ui/TQPreferencesPresenter.h"
 

@@ -19,6 +19,7 @@
 #include "app/shell/wiring/tests/RemovalLogs.h"
 #include "apps/list/AppsList.h"
 #include "apps/list/AppsListManager.h"
+#include "apps/protocols/AppsContainer.h"
 #include "kb/domains/DomainIdentifier.h"
 #include "leftovers/engine/AppDependenciesList.h"
 #include "leftovers/engine/AppDependencyGroup.h"
@@ -28,7 +29,9 @@
 #include "platform/PropertyList.h"
 #include "preferences/ShellDefaults.h"
 #include "removal/review/RemoveFromNotification.h"
+#include "removal/review/RemoveRequests.h"
 #include "removal/review/RemoverDisplayInfo.h"
+#include "updates/core/UpdaterTypes.h"
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QElapsedTimer>

@@ -14,6 +14,7 @@
 #include "app/shell/core/RecommendationsManager.h"
 #include "app/shell/ui/WatcherOfferWC.h"
 #include "app/shell/ui/windows/AccessUserFolderVC.h"
+#include "apps/protocols/AppsContainer.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SystemRoot.h"

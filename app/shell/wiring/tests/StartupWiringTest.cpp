@@ -2,6 +2,7 @@
 // window's own screen, once the window is made), every hook that a lower library leaves to the
 // program is set, each row checking what the hook now does (or that the library holds the
 // program's object), or saying why its default does the real job here.
+#include "app/details/RemainsOutlineCells.h"
 #include "app/details/SelectionCounters.h"
 #include "app/details/review/SelectedFilesDataDisplayController.h"
 #include "app/main-window/core/DragAndDropManager.h"
@@ -14,9 +15,13 @@
 #include "app/details/info/AppFileInfoViewController.h"
 #include "app/shell/core/WatcherMessage.h"
 #include "app/shell/ui/windows/AccessUserFolderVC.h"
+#include "apps/protocols/AppsContainer.h"
 #include "extensions/startup/EnableItemManagerImp.h"
+#include "kb/core/ExtensionsSkipList.h"
 #include "leftovers/engine/SubdomainsSearcher.h"
+#include "packages/common-controls/diskaccess/InitialAlertsManager.h"
 #include "permissions/privacy/PermissionsItemFactory.h"
+#include "platform/Bundle.h"
 #include "removal/engine/UnifiedRemoveItems.h"
 #include "updates/job/ApplicationsUpdater.h"
 #include "app/shell/wiring/tests/DemoTreeStart.h"

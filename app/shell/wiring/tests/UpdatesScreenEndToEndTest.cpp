@@ -21,6 +21,7 @@
 #include "app/shell/wiring/UpdateJobWiring.h"
 #include "app/shell/wiring/UpdatesScreenWiring.h"
 #include "app/shell/wiring/UpdatesWiring.h"
+#include "platform/Bundle.h"
 #include "removal/review/ReviewDataSources.h"
 #include "removal/review/TrashManager.h"
 #include "updates/core/ApplicationUpdate.h"

@@ -5,6 +5,7 @@
 
 #include "app/main-window/controls/ScreenControllerFactory.h"
 #include "app/ui-kit/views/ViewControllerFactory.h"
+#include "apps/protocols/AppsContainer.h"
 #include "packages/animations/EmptyViewGenerator.h"
 #include "packages/cocoa/Nib.h"
 #include "updates/ui/screen/UpdaterAppDetailsViewController.h"

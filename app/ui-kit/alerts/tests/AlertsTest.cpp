@@ -5,6 +5,7 @@
 #include "app/ui-kit/alerts/CustomAlertWindow.h"
 #include "app/ui-kit/alerts/StandardAlertBuilder.h"
 
+#include "packages/cocoa/SystemAlert.h"
 #include "packages/cocoa/VisualEffectView.h"
 #include "packages/common-controls/alert/Alert.h"
 #include "preferences/AlertPreferences.h"

@@ -1,6 +1,7 @@
 #include "app/ui-kit/controls/ButtonWithTrackingArea.h"
 #include "app/ui-kit/style/AppColors.h"
 #include "app/ui-kit/style/FontsFactory.h"
+#include "packages/cocoa/Unsmoothable.h"
 #include "packages/cocoa/tests/CocoaTestSupport.h"
 
 #include "tests/common/TestSupport.h"

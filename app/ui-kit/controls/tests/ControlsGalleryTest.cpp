@@ -15,6 +15,7 @@
 #include "packages/cocoa/SegmentedControl.h"
 #include "packages/cocoa/tests/CocoaTestSupport.h"
 
+#include "platform/Clock.h"
 #include "platform/animation/MediaTiming.h"
 
 #include "tests/common/TestSupport.h"

@@ -1,6 +1,8 @@
 #include "app/ui-kit/controls/DisclosureButton.h"
 #include "app/ui-kit/controls/tests/ControlsTestSupport.h"
 
+#include "platform/Clock.h"
+#include "platform/animation/Layer.h"
 #include "platform/animation/LayerTransform.h"
 #include "platform/animation/MediaTiming.h"
 

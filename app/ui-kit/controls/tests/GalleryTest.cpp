@@ -10,6 +10,7 @@
 #include "packages/cocoa/HoverCustomButton.h"
 #include "packages/cocoa/tests/CocoaTestSupport.h"
 
+#include "platform/animation/Layer.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>

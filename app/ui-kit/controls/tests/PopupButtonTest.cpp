@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QCursor>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 
 using namespace purgo;

@@ -2,6 +2,8 @@
 #include "app/ui-kit/style/FigmaColor.h"
 #include "packages/cocoa/tests/CocoaTestSupport.h"
 
+#include "platform/Clock.h"
+#include "platform/animation/Layer.h"
 #include "platform/animation/MediaTiming.h"
 
 #include <gtest/gtest.h>

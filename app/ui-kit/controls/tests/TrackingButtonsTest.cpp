@@ -1,6 +1,7 @@
 #include "app/ui-kit/controls/TrackingButtons.h"
 #include "app/ui-kit/controls/tests/ControlsTestSupport.h"
 
+#include "packages/cocoa/Unsmoothable.h"
 #include "tests/common/RecordingPaintDevice.h"
 
 #include <gtest/gtest.h>

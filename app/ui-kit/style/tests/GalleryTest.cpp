@@ -8,6 +8,7 @@
 #include "app/ui-kit/style/FigmaTextStyle.h"
 #include "packages/cocoa/BezierPath.h"
 #include "packages/cocoa/LayerHostView.h"
+#include "platform/Clock.h"
 #include "platform/animation/MediaTiming.h"
 
 #include "tests/common/TestSupport.h"

@@ -5,6 +5,8 @@
 
 #include "packages/cocoa/tests/CocoaTestSupport.h"
 
+#include "platform/Clock.h"
+#include "platform/animation/Layer.h"
 #include "platform/animation/MediaTiming.h"
 
 #include "tests/common/TestSupport.h"

@@ -7,6 +7,7 @@
 #include "app/ui-kit/style/ColorCatalog.h"
 #include "app/ui-kit/style/FigmaColor.h"
 
+#include "packages/cocoa/LayoutConstraint.h"
 #include "packages/cocoa/tests/CocoaTestSupport.h"
 
 #include "tests/common/TestSupport.h"

@@ -8,6 +8,7 @@
 #include "app/ui-kit/views/PopupWindowMainView.h"
 #include "packages/cocoa/ColoredViews.h"
 #include "packages/cocoa/CustomControlsWindow.h"
+#include "packages/cocoa/LayoutConstraint.h"
 #include "packages/cocoa/SheetHost.h"
 #include "packages/cocoa/TextView.h"
 #include "packages/cocoa/Unsmoothable.h"

@@ -7,6 +7,7 @@
 
 #include "platform/Bundle.h"
 
+#include "platform/animation/Animation.h"
 #include "tests/common/RecordingPaintDevice.h"
 #include "tests/common/TestSupport.h"
 

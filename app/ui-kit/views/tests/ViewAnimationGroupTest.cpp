@@ -3,6 +3,7 @@
 #include "app/ui-kit/views/ViewAnimationGroup.h"
 
 #include "packages/cocoa/tests/CocoaTestSupport.h"
+#include "platform/Clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,10 @@
 // The chooser's table, rows and cells: separators, the card colours as the focus moves, the date
 // column, clicks below the last row and a cell configured twice.
+#include "app/ui-kit/views/DrawnViews.h"
 #include "default-apps/ui/window/SelectDefaultApplicationCells.h"
 #include "default-apps/ui/window/SelectDefaultApplicationVC.h"
 #include "default-apps/ui/window/tests/OpenWithFixture.h"
+#include "packages/cocoa/SystemAlert.h"
 
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>

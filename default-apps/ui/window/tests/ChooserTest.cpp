@@ -1,8 +1,10 @@
 // The application chooser: when "Set as Default" is enabled, the only-application sentence, the
 // ways a change is asked for, what a change leaves on screen, the notice, a change the system
 // refuses, the main menu's commands, the context menu and the extension tool tips.
+#include "app/ui-kit/views/DrawnViews.h"
 #include "default-apps/ui/window/SelectDefaultApplicationVC.h"
 #include "default-apps/ui/window/tests/OpenWithFixture.h"
+#include "packages/cocoa/SystemAlert.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 

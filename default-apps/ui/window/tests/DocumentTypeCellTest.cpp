@@ -1,6 +1,8 @@
 // The rows of the document-type list: the count, its colour, the tool tips, the hover button, a
 // new default shown without a reload, and the listener moving with a cell configured again.
+#include "app/ui-kit/style/MarkupStyleBridge.h"
 #include "default-apps/ui/window/DefaultApplicationCell.h"
+#include "default-apps/ui/window/OpenWithStyles.h"
 #include "default-apps/ui/window/tests/OpenWithFixture.h"
 
 #include <QtGui/QCursor>

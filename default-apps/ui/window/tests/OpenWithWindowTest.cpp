@@ -10,6 +10,7 @@
 #include "app/ui-kit/views/ViewControllerFactory.h"
 #include "packages/animations/OpenWithView.h"
 #include "packages/cocoa/LayerAnimations.h"
+#include "packages/cocoa/SheetHost.h"
 #include "packages/cocoa/Sheets.h"
 #include "packages/common-controls/TextField.h"
 #include "platform/Dispatch.h"

@@ -1,6 +1,8 @@
 // The extension groups' pictures: every name of the groups' table is a file in the program's
 // bundle that draws, and the groups list and the empty group view show it instead of the grey
 // square they draw for a picture they cannot find.
+#include "app/ui-kit/views/DrawnViews.h"
+#include "extensions/startup/StartupItemController.h"
 #include "extensions/ui/screens/AppDepExtensionsVC.h"
 #include "extensions/ui/screens/AppListExtensionsVC.h"
 #include "extensions/ui/screens/StartupItemCells.h"

@@ -1,6 +1,7 @@
 // The extensions screen: the groups column (counts, badges, spinner, search, context menu,
 // bottom bar) and the items pane (select-all, empty view, remembered expansion, keys, the item
 // menu, the disk-access panel), grabbed in their states.
+#include "extensions/model/ExtItem.h"
 #include "extensions/ui/screens/AppDepExtensionsVC.h"
 #include "extensions/ui/screens/AppListExtensionsVC.h"
 #include "extensions/ui/screens/ExtensionItemCells.h"
@@ -18,7 +19,10 @@
 #include "extensions/scanners/StartupItems.h"
 #include "extensions/ui/screens/tests/ScreenTestSupport.h"
 #include "packages/cocoa/Button.h"
+#include "packages/cocoa/StyledText.h"
+#include "packages/cocoa/Unsmoothable.h"
 #include "packages/common-controls/TextField.h"
+#include "platform/Clock.h"
 #include "tests/common/DarkPictureColors.h"
 
 #include <QtGui/QKeyEvent>

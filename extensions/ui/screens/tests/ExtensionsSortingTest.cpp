@@ -1,5 +1,6 @@
 // The flat lists of the extension screens: size, kind, selection and newest sections, and the
 // sort menu's validation.
+#include "extensions/model/ExtGroup.h"
 #include "extensions/ui/screens/ExtensionsSorting.h"
 
 #include "extensions/ui/screens/ExtensionsSortController.h"

@@ -1,5 +1,6 @@
 // The startup-programs screen's decisions without views: row identity, the bottom bar's action
 // kind and title, breakable names and the popover's anchor.
+#include "extensions/startup/StartupItemController.h"
 #include "extensions/ui/screens/StartupItemsLogic.h"
 
 #include "extensions/ui/screens/tests/FakeStartupItemController.h"

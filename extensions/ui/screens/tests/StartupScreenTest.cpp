@@ -1,6 +1,7 @@
 // The startup-programs screen: rows and reloads, search clearing, user against programmatic
 // selection, the bottom bar, the context menu, the login-item popover, the cells and the details
 // pane, grabbed in their states.
+#include "extensions/startup/StartupItemController.h"
 #include "extensions/ui/screens/StartupItemDetailsViewController.h"
 #include "extensions/ui/screens/StartupItemsViewController.h"
 
@@ -24,6 +25,9 @@
 #include "packages/cocoa/Button.h"
 #include "packages/cocoa/ColoredViews.h"
 #include "app/ui-kit/style/FigmaColor.h"
+#include "packages/cocoa/LayoutConstraint.h"
+#include "packages/cocoa/StyledText.h"
+#include "packages/cocoa/Unsmoothable.h"
 #include "platform/Bundle.h"
 #include "platform/PropertyList.h"
 #include "packages/foundation/base/LocalizationManager.h"

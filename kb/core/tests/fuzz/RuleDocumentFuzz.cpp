@@ -1,6 +1,7 @@
 // Fuzz target: the rule document (the decoded rule file) and the model built from it: rules
 // with their sub-rules, domains and records, groups, custom domains, scripts, skip lists and
 // update entries. The model is used a little, then freed.
+#include "kb/core/ExtensionsSkipList.h"
 #include "kb/core/KnowledgeBaseData.h"
 #include "kb/domains/CDValidator.h"
 

@@ -1,6 +1,7 @@
 // The alert object (sheet, modal run, end, handlers, missing window), its factory, the window
 // core and the older alert window.
 
+#include "packages/cocoa/SheetHost.h"
 #include "packages/common-controls/alert/Alert.h"
 #include "packages/common-controls/alert/AlertWindowCore.h"
 

@@ -1,6 +1,7 @@
 // The alert test window: what its form puts into the alert, the layout type, a sheet on itself,
 // and the sheet ending when the alert is answered.
 
+#include "packages/cocoa/SheetHost.h"
 #include "packages/common-controls/alert/AlertTestWindow.h"
 
 #include "AlertTestSupport.h"

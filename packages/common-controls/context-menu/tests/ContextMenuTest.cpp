@@ -8,6 +8,7 @@
 #include "packages/cocoa/Screens.h"
 #include "packages/cocoa/WindowPlacement.h"
 #include "platform/KeyCodes.h"
+#include "platform/animation/Layer.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QDir>

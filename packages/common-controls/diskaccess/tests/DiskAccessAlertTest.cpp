@@ -1,6 +1,7 @@
 // The full-disk-access alert: its texts by system generation, its reports, the link of its
 // message, the grant that closes it, and its presenter's single close.
 
+#include "packages/cocoa/SheetHost.h"
 #include "packages/common-controls/diskaccess/DiskAccessAlert.h"
 #include "packages/common-controls/diskaccess/TQDiskAccessAlertLocalizable.h"
 
@@ -9,6 +10,7 @@
 #include "packages/cocoa/Sheets.h"
 #include "packages/cocoa/tests/CocoaTestSupport.h"
 
+#include "platform/Clock.h"
 #include "tests/common/TextTablesFixture.h"
 #include "tests/common/TestSupport.h"
 

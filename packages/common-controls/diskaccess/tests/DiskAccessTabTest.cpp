@@ -9,7 +9,9 @@
 
 #include "packages/cocoa/tests/CocoaTestSupport.h"
 
+#include "platform/Clock.h"
 #include "platform/PropertyList.h"
+#include "platform/animation/Layer.h"
 
 #include <gtest/gtest.h>
 

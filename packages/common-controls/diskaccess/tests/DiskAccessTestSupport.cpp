@@ -1,3 +1,4 @@
+#include "packages/cocoa/DecorativeTextView.h"
 #include "packages/common-controls/diskaccess/tests/DiskAccessTestSupport.h"
 
 #include "packages/foundation/guard/SecurityAndPrivacyAccessManager.h"

@@ -2,6 +2,7 @@
 
 #include "packages/common-controls/diskaccess/DiskAccessTimer.h"
 
+#include "packages/foundation/base/Timer.h"
 #include "platform/Clock.h"
 
 #include <gtest/gtest.h>

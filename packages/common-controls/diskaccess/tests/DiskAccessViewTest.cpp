@@ -2,6 +2,7 @@
 // link, left content and system version; the plate and the illustration; the window closing on
 // the activation notice with access, on a granting drag and on its close button.
 
+#include "packages/cocoa/SheetHost.h"
 #include "packages/common-controls/diskaccess/DiskAccessView.h"
 
 #include "packages/common-controls/diskaccess/tests/DiskAccessTestSupport.h"

@@ -2,6 +2,8 @@
 
 #include "packages/common-controls/diskaccess/DraggableLogoView.h"
 
+#include "platform/Clock.h"
+#include "platform/animation/Layer.h"
 #include "tests/common/TestSupport.h"
 
 #include "platform/PropertyList.h"

@@ -3,6 +3,7 @@
 // parent, and closing on activation with access, on a granting drag, on the close button and on
 // Escape, as a sheet and as its own window.
 
+#include "packages/cocoa/SheetHost.h"
 #include "packages/common-controls/diskaccess/FullDiskAccessWindow.h"
 
 #include "packages/common-controls/diskaccess/tests/DiskAccessTestSupport.h"
@@ -12,6 +13,7 @@
 #include "packages/cocoa/tests/CocoaTestSupport.h"
 
 #include "platform/PropertyList.h"
+#include "platform/animation/Layer.h"
 #include "platform/desktop/ApplicationActivation.h"
 
 #include "tests/common/TextTablesFixture.h"

@@ -5,6 +5,7 @@
 #include "packages/common-controls/diskaccess/GrantAccessHelpView.h"
 
 #include "packages/common-controls/diskaccess/tests/DiskAccessTestSupport.h"
+#include "platform/animation/Layer.h"
 
 #include <gtest/gtest.h>
 

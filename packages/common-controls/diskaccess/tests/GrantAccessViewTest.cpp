@@ -3,6 +3,7 @@
 // permission, and the window closing on activation with access, on a granting drag and on its
 // close button, as a sheet and as its own window.
 
+#include "packages/cocoa/SheetHost.h"
 #include "packages/common-controls/diskaccess/GrantAccessView.h"
 
 #include "packages/common-controls/diskaccess/tests/DiskAccessTestSupport.h"

@@ -1,6 +1,9 @@
 // The instruction popup: its look on both system generations, its step texts and tag styles,
 // the action sequences of its controller and presenter, and the grant that closes it.
 
+#include "packages/cocoa/DecorativeTextView.h"
+#include "packages/cocoa/SheetHost.h"
+#include "packages/common-controls/DecorativeTextViewContainer.h"
 #include "packages/common-controls/diskaccess/InstructionPopup.h"
 #include "packages/common-controls/diskaccess/TQDiskAccessInstructionPopupLocalizable.h"
 
@@ -10,6 +13,8 @@
 #include "packages/cocoa/Sheets.h"
 #include "packages/cocoa/tests/CocoaTestSupport.h"
 
+#include "packages/foundation/base/Timer.h"
+#include "platform/Clock.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtGui/QPainter>

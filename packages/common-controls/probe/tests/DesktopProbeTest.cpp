@@ -2,6 +2,7 @@
 // lays its text out at a width of its own), a field that runs past a parent's edge, a field
 // lower than its lines, a title drawn above its button, a text running over its neighbour's,
 // and which shortened texts their style shortens on purpose (never one lower than its line).
+#include "packages/cocoa/StyledText.h"
 #include "packages/common-controls/probe/DesktopProbe.h"
 
 #include "packages/cocoa/Button.h"

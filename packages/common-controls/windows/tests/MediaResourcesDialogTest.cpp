@@ -1,6 +1,7 @@
 // The media-resources dialog: the configurator's texts and images, the listener's choices with
 // the checkbox, the working state with its spinner, and the checkbox's width.
 
+#include "packages/cocoa/Unsmoothable.h"
 #include "packages/common-controls/windows/MediaResourcesDialog.h"
 
 #include "WindowsTestSupport.h"

@@ -8,6 +8,7 @@
 #include "packages/cocoa/Window.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
+#include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 
 #include "WindowsTestSupport.h"
 
+#include "packages/foundation/base/SmallUtilities.h"
 #include "packages/foundation/base/TextAttributes.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "WindowsTestSupport.h"
 
+#include "packages/foundation/base/SmallUtilities.h"
 #include "packages/foundation/base/TextAttributes.h"
 #include "tests/common/TestSupport.h"
 

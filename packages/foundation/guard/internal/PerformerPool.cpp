@@ -1,6 +1,7 @@
 #include "packages/foundation/guard/internal/PerformerPool.h"
 
 #include "packages/foundation/guard/internal/GuardLog.h"
+#include "platform/Clock.h"
 
 #include <QtCore/QLoggingCategory>
 

@@ -3,6 +3,7 @@
 #include "packages/foundation/base/LocalizationManager.h"
 #include "packages/foundation/guard/tests/GuardTestSupport.h"
 #include "platform/Bundle.h"
+#include "platform/Clock.h"
 #include "platform/SystemRoot.h"
 #include "tests/common/TestSupport.h"
 

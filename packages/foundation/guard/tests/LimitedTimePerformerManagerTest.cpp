@@ -1,6 +1,7 @@
 #include "packages/foundation/guard/LimitedTimePerformerManager.h"
 
 #include "packages/foundation/guard/tests/GuardTestSupport.h"
+#include "platform/Clock.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
 #include "tests/common/TestSupport.h"

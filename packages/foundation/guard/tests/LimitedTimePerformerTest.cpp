@@ -2,6 +2,7 @@
 #include "packages/foundation/guard/SimpleLimitedTimePerformer.h"
 
 #include "packages/foundation/base/Logger.h"
+#include "platform/Clock.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QDir>

@@ -1,5 +1,6 @@
 #include "packages/foundation/selfupdate/SparkleManager.h"
 
+#include "platform/Clock.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QTemporaryDir>

@@ -1,5 +1,7 @@
 // The unremoved-file hint window: its side and shift by the room on the screen, footer versus
 // suggestion, the collapsed subtitle, hiding, buttons and deactivation.
+#include "packages/cocoa/LayoutConstraint.h"
+#include "permissions/ui/UnremovedFileHintViews.h"
 #include "removal/engine/ui/UnremovedFileHintWC.h"
 
 #include "packages/cocoa/CustomButton.h"

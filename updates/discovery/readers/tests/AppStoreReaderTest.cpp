@@ -1,5 +1,6 @@
 // The App Store reader: the lookup answer's decoding as a table, and whole reads against the
 // local server standing in for the lookup service, with the request's query asserted.
+#include "platform/Bundle.h"
 #include "updates/discovery/readers/AppStoreUpdateReader.h"
 
 #include "updates/core/AppStoreApiRequestsLimit.h"

@@ -1,5 +1,6 @@
 // Three vendors' own documents: the Omni appcast, the QNAP release list and the Cisdem update
 // service, each as a table of documents and as whole reads with the request asserted.
+#include "platform/Clock.h"
 #include "updates/discovery/readers/CisdemUpdateReader.h"
 #include "updates/discovery/readers/OmniAppsReader.h"
 #include "updates/discovery/readers/QNAPAppsUpdateReader.h"

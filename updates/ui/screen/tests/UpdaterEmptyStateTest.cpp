@@ -1,6 +1,8 @@
 // The updates screen's empty state and its scene: the block each scan state shows, the check
 // box and arrows by selection, the illustration's introduction and loop across appearances, the
 // vertical arrow's container, and the scene's window changes and palette.
+#include "platform/animation/Animation.h"
+#include "platform/animation/Layer.h"
 #include "updates/ui/screen/UpdaterEmptyViewController.h"
 #include "updates/ui/screen/UpdaterViewBase.h"
 

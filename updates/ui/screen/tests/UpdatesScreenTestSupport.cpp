@@ -1,3 +1,4 @@
+#include "platform/Bundle.h"
 #include "updates/ui/screen/tests/UpdatesScreenTestSupport.h"
 
 #include "updates/discovery/UpdateReader.h"

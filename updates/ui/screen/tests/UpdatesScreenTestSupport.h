@@ -5,6 +5,7 @@
 // an updates manager whose scripted readers find exactly the given updates on the root's
 // Applications folder, with the screen's list as its display list.
 
+#include "platform/Clock.h"
 #include "updates/ui/tests/UpdateUiTestSupport.h"
 
 #include "updates/discovery/UpdatesManager.h"

@@ -11,6 +11,7 @@
 #include "packages/cocoa/Window.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
+#include "platform/animation/Layer.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QTest>

@@ -7,13 +7,16 @@
 #include "app/shell/ui/windows/CloseAlertForRemoveFromNotificationWC.h"
 #include "app/shell/ui/windows/tests/WindowsTestSupport.h"
 #include "app/ui-kit/views/SmallViews.h"
+#include "apps/protocols/AppsContainer.h"
 #include "leftovers/engine/tests/ModelTestSupport.h"
 #include "packages/cocoa/Screens.h"
 #include "platform/Bundle.h"
 #include "platform/UserDefaults.h"
 #include "preferences/ShellDefaults.h"
 #include "removal/review/RemoveFromNotification.h"
+#include "removal/review/RemoveRequests.h"
 #include "updates/core/ApplicationUpdate.h"
+#include "updates/core/UpdaterTypes.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

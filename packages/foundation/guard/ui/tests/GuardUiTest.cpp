@@ -2,6 +2,7 @@
 #include "packages/foundation/guard/ui/LimitedTimePerformerMenuController.h"
 #include "packages/foundation/guard/ui/StuckScanAlert.h"
 
+#include "platform/Clock.h"
 #include "platform/SystemRoot.h"
 #include "tests/common/TestSupport.h"
 
