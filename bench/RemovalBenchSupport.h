@@ -3,7 +3,7 @@
 // What the removal benchmarks share: a file item removed through the shared file worker, the
 // layout of 10,000 small files and 5 folders of 10,000 files, and the median.
 
-#include "removal/engine/UnifiedRemoveItems.h"
+#include "engine/removal-engine/UnifiedRemoveItems.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

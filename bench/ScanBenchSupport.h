@@ -4,15 +4,15 @@
 // the demo tree's manifest, and the list manager's environment that runs it with the side work
 // (signatures, knowledge base, side scans) left out.
 
-#include "apps/AppSecurityInfoManager.h"
-#include "apps/list/AppsListManager.h"
-#include "leftovers/engine/AppDependenciesList.h"
-#include "leftovers/engine/AppDependencyItem.h"
-#include "leftovers/engine/DependenciesTreeSeparatorDelegate.h"
-#include "leftovers/engine/SizeCalculation.h"
-#include "leftovers/files/BundleDepFileItem.h"
-#include "leftovers/files/DepFileItem.h"
-#include "leftovers/files/FileItem.h"
+#include "engine/apps/AppSecurityInfoManager.h"
+#include "engine/apps-list/AppsListManager.h"
+#include "engine/leftovers-engine/AppDependenciesList.h"
+#include "engine/leftovers-engine/AppDependencyItem.h"
+#include "engine/leftovers-engine/DependenciesTreeSeparatorDelegate.h"
+#include "engine/leftovers-engine/SizeCalculation.h"
+#include "engine/files/BundleDepFileItem.h"
+#include "engine/files/DepFileItem.h"
+#include "engine/files/FileItem.h"
 #include "tools/demo-root/DemoTree.h"
 
 #include <vector>

@@ -11,14 +11,14 @@
 //
 // The scanning animation then runs for 600 s of scene time: its seven repeating managers must
 // stay seven and the animations attached to its layers must not pile up.
-#include "packages/animations/CommonTextContainerView.h"
-#include "packages/animations/ApplicationsView.h"
-#include "packages/animations/ExtensionsView.h"
-#include "packages/animations/OpenWithView.h"
-#include "packages/animations/RemainsView.h"
-#include "packages/animations/ScanningAnimationView.h"
-#include "packages/animations/StartupProgramsView.h"
-#include "packages/cocoa/LayerHostView.h"
+#include "toolkit/animations/CommonTextContainerView.h"
+#include "toolkit/animations/ApplicationsView.h"
+#include "toolkit/animations/ExtensionsView.h"
+#include "toolkit/animations/OpenWithView.h"
+#include "toolkit/animations/RemainsView.h"
+#include "toolkit/animations/ScanningAnimationView.h"
+#include "toolkit/animations/StartupProgramsView.h"
+#include "toolkit/cocoa/LayerHostView.h"
 #include "platform/Bundle.h"
 #include "platform/Clock.h"
 #include "platform/animation/LayerPainter.h"

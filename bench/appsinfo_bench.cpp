@@ -2,9 +2,9 @@
 // bytes and parsing their JSON (goal: within 1.3 times); 1,000,000 `descriptionForBundleId` calls
 // against look-ups of the same lower-cased keys in a plain QHash (goal: within 3 times); and
 // 20 concurrent `ensureLoaded` calls, which must decode once.
-#include "app/details/core/KBAppsInfoManager.h"
+#include "engine/details-core/KBAppsInfoManager.h"
 #include "bench/BenchTiming.h"
-#include "kb/store/DataDecompressor.h"
+#include "engine/kb/store/DataDecompressor.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

@@ -6,7 +6,7 @@
 //   purgo_bench_appslist [--root <existing demo root>] [--rounds N]
 
 #include "ScanBenchSupport.h"
-#include "apps/list/AppsListManager.h"
+#include "engine/apps-list/AppsListManager.h"
 #include "platform/SystemRoot.h"
 #include "tools/demo-root/DemoTree.h"
 

@@ -12,10 +12,10 @@
 //   purgo_bench_browsers [--rounds N]
 
 #include "BenchTiming.h"
-#include "extensions/browsers/BrowserScanners.h"
-#include "extensions/browsers/ChromiumExtensions.h"
-#include "extensions/manager/ExtManager.h"
-#include "extensions/model/ExtModelServices.h"
+#include "engine/extensions/browsers/BrowserScanners.h"
+#include "engine/extensions/browsers/ChromiumExtensions.h"
+#include "engine/extensions/manager/ExtManager.h"
+#include "engine/extensions/model/ExtModelServices.h"
 #include "platform/SystemRoot.h"
 #include "platform/UserDefaults.h"
 #include "tools/demo-root/DemoTree.h"

@@ -3,7 +3,7 @@
 // parse of the equivalent HTML (`QTextDocument::setHtml`, one reused document). Also 1,000
 // bridges made from a design text style. The closing lines print the figures and the ratio
 // (goal: the conversion no slower than Qt's parse).
-#include "app/ui-kit/style/MarkupStyleBridge.h"
+#include "toolkit/ui-kit/style/MarkupStyleBridge.h"
 #include "bench/BenchTiming.h"
 
 #include <benchmark/benchmark.h>

@@ -5,8 +5,8 @@
 //   purgo_bench_defaultapps [--rounds N]
 
 #include "bench/BenchTiming.h"
-#include "default-apps/DefaultApplicationsCollector.h"
-#include "permissions/privacy/TCCManager.h"
+#include "engine/default-apps/DefaultApplicationsCollector.h"
+#include "engine/permissions-privacy/TCCManager.h"
 #include "platform/Bundle.h"
 #include "platform/LaunchServices.h"
 #include "platform/PropertyList.h"

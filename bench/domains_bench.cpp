@@ -2,7 +2,7 @@
 // path" questions against 10,000 listed paths, half of them below a listed path, the rest
 // misses that share the leading folders. The baseline is one hashed lookup of the whole path
 // text per query (what an exact-match set costs), measured in the same run.
-#include "kb/domains/BundleFilePathPrefixTree.h"
+#include "engine/kb/domains/BundleFilePathPrefixTree.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,9 +10,9 @@
 //
 //   purgo_bench_duplicates [--rounds N] [--flat N]
 
-#include "leftovers/files/DepFileItem.h"
-#include "leftovers/files/FileItem.h"
-#include "leftovers/separation/DependenciesTreeSeparator.h"
+#include "engine/files/DepFileItem.h"
+#include "engine/files/FileItem.h"
+#include "engine/leftovers-separation/DependenciesTreeSeparator.h"
 
 #include "BenchTiming.h"
 

@@ -6,10 +6,10 @@
 //
 // Decorative text: `applyTagStyles()` on 5 KB of text with 100 spans of 20 tag names against one
 // plain layout of the visible text at the same width. Goal: within 5×.
-#include "app/ui-kit/views/AnimationPlayerView.h"
+#include "toolkit/ui-kit/views/AnimationPlayerView.h"
 #include "bench/BenchTiming.h"
-#include "packages/cocoa/DecorativeTextView.h"
-#include "packages/cocoa/StyledText.h"
+#include "toolkit/cocoa/DecorativeTextView.h"
+#include "toolkit/cocoa/StyledText.h"
 #include "platform/Bundle.h"
 #include "platform/Clock.h"
 

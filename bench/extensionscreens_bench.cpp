@@ -11,11 +11,11 @@
 //   purgo_bench_extensionscreens [--rounds N]
 #include "BenchTiming.h"
 
-#include "extensions/model/ExtGroup.h"
-#include "extensions/model/ExtModelServices.h"
-#include "extensions/startup/StartupItemController.h"
-#include "extensions/ui/screens/ExtensionsSorting.h"
-#include "extensions/ui/screens/StartupItemsViewController.h"
+#include "engine/extensions/model/ExtGroup.h"
+#include "engine/extensions/model/ExtModelServices.h"
+#include "engine/extensions/startup/StartupItemController.h"
+#include "screens/extensions/screens/ExtensionsSorting.h"
+#include "screens/extensions/screens/StartupItemsViewController.h"
 #include "platform/SystemRoot.h"
 #include "platform/UserDefaults.h"
 

@@ -5,7 +5,7 @@
 //
 //   purgo_bench_fakeappslist [--apps N]
 
-#include "app/main-window/core/FakeAppsList.h"
+#include "engine/main-window-core/FakeAppsList.h"
 #include "bench/BenchTiming.h"
 #include "platform/PropertyList.h"
 

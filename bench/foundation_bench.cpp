@@ -1,8 +1,8 @@
 // Cost of the scan guard: time-limited calls of trivial work (against a plain call of the same
 // work as the baseline) and guarded no-op runs from 8 threads, in normal and safe scans. The
 // counters give the performer pool's peak thread count and the process's threads at the end.
-#include "packages/foundation/guard/LimitedTimePerformer.h"
-#include "packages/foundation/guard/LimitedTimePerformerManager.h"
+#include "foundation/guard/LimitedTimePerformer.h"
+#include "foundation/guard/LimitedTimePerformerManager.h"
 #include "platform/SystemRoot.h"
 
 #include <benchmark/benchmark.h>

@@ -6,8 +6,8 @@
 //   purgo_bench_helper [--rounds N]
 
 #include "BenchTiming.h"
-#include "apps/ApplicationDirectoryHooks.h"
-#include "helper/applications/HelperApplicationsScanner.h"
+#include "engine/apps/ApplicationDirectoryHooks.h"
+#include "engine/helper/applications/HelperApplicationsScanner.h"
 #include "platform/SystemRoot.h"
 #include "tools/demo-root/DemoTree.h"
 

@@ -7,11 +7,11 @@
 //
 //   purgo_bench_history [--rounds N] [--entries N] [--items N] [--per-folder N]
 
-#include "history/log/LogDocuments.h"
-#include "history/log/QOLogAsync.h"
-#include "history/model/HRRemoveLogDecoder.h"
+#include "engine/history/log/LogDocuments.h"
+#include "engine/history/log/QOLogAsync.h"
+#include "engine/history/model/HRRemoveLogDecoder.h"
 #include "platform/SystemRoot.h"
-#include "removal/engine/AppRemoveItem.h"
+#include "engine/removal-engine/AppRemoveItem.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

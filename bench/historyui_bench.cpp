@@ -8,11 +8,11 @@
 //
 //   purgo_bench_historyui [--sessions N] [--files N] [--rounds N]
 
-#include "history/model/HRDateGroups.h"
-#include "history/model/HRSelectionCounter.h"
-#include "history/ui/HRHistoryWidgets.h"
-#include "history/ui/HRRestorationViewController.h"
-#include "history/ui/RestorationOutlineView.h"
+#include "engine/history/model/HRDateGroups.h"
+#include "engine/history/model/HRSelectionCounter.h"
+#include "screens/history/HRHistoryWidgets.h"
+#include "screens/history/HRRestorationViewController.h"
+#include "screens/history/RestorationOutlineView.h"
 
 #include "BenchTiming.h"
 

@@ -5,11 +5,11 @@
 // from the index, beside a baseline of one hashed look-up of the full path per query. Last, a
 // document with 40,000 Homebrew entries by pattern (each pattern twice) is parsed beside one
 // with 40,000 exact entries, and look-ups that try every pattern are timed.
-#include "kb/core/ExtensionsSkipList.h"
-#include "kb/core/KnowledgeBaseData.h"
-#include "kb/store/DataChangeCommon.h"
-#include "kb/store/DataDecompressor.h"
-#include "leftovers/files/FileItem.h"
+#include "engine/kb/core/ExtensionsSkipList.h"
+#include "engine/kb/core/KnowledgeBaseData.h"
+#include "engine/kb/store/DataChangeCommon.h"
+#include "engine/kb/store/DataDecompressor.h"
+#include "engine/files/FileItem.h"
 #include "platform/SystemRoot.h"
 
 #include <QtCore/QCoreApplication>

@@ -2,9 +2,9 @@
 // sizes, against two baselines measured in the same run: the fixed cost of the two key
 // derivations of the envelope (PBKDF2, 2 x 10,000 rounds), and reading the document's
 // compressed archive member alone.
-#include "kb/store/DataDecompressor.h"
-#include "kb/store/RNCryptor.h"
-#include "kb/store/internal/ZipMember.h"
+#include "engine/kb/store/DataDecompressor.h"
+#include "engine/kb/store/RNCryptor.h"
+#include "engine/kb/store/internal/ZipMember.h"
 
 #include <benchmark/benchmark.h>
 

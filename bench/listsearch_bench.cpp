@@ -10,15 +10,15 @@
 //   purgo_bench_listsearch [--root <existing demo root>] [--rounds N]
 
 #include "ScanBenchSupport.h"
-#include "app/main-window/list/AppicationCellView.h"
-#include "app/main-window/list/AppsListContentPresenter.h"
-#include "app/main-window/list/AppsListVC.h"
-#include "app/main-window/list/tests/ListControllerFakes.h"
-#include "app/main-window/search/SearchBarViewController.h"
-#include "apps/ApplicationsDirectoryLightScanner.h"
-#include "apps/list/AppsGroupItem.h"
-#include "apps/list/AppsList.h"
-#include "leftovers/engine/AppsGroupInfo.h"
+#include "screens/main-window-list/AppicationCellView.h"
+#include "screens/main-window-list/AppsListContentPresenter.h"
+#include "screens/main-window-list/AppsListVC.h"
+#include "screens/main-window-list/tests/ListControllerFakes.h"
+#include "screens/main-window-search/SearchBarViewController.h"
+#include "engine/apps/ApplicationsDirectoryLightScanner.h"
+#include "engine/apps-list/AppsGroupItem.h"
+#include "engine/apps-list/AppsList.h"
+#include "engine/leftovers-engine/AppsGroupInfo.h"
 #include "platform/SystemRoot.h"
 
 #include <QtCore/QElapsedTimer>

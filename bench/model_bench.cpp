@@ -9,14 +9,14 @@
 //
 // Without --root a demo tree is written to a temporary folder first and removed at the end.
 
-#include "apps/model/BaseAppItem.h"
-#include "kb/domains/BundleFilePathPrefixTree.h"
-#include "leftovers/engine/AppDependenciesList.h"
-#include "leftovers/engine/AppDependencyItem.h"
-#include "leftovers/engine/BundleTreeNode.h"
-#include "leftovers/engine/DependencyModelServices.h"
-#include "leftovers/files/DepFileItem.h"
-#include "leftovers/files/FileItem.h"
+#include "engine/apps-model/BaseAppItem.h"
+#include "engine/kb/domains/BundleFilePathPrefixTree.h"
+#include "engine/leftovers-engine/AppDependenciesList.h"
+#include "engine/leftovers-engine/AppDependencyItem.h"
+#include "engine/leftovers-engine/BundleTreeNode.h"
+#include "engine/leftovers-engine/DependencyModelServices.h"
+#include "engine/files/DepFileItem.h"
+#include "engine/files/FileItem.h"
 #include "platform/SystemRoot.h"
 #include "tools/demo-root/DemoTree.h"
 

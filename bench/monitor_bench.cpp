@@ -6,8 +6,8 @@
 //
 //   purgo_bench_monitor [--rounds N]
 
-#include "monitor/watching/AppsInTrashWatcher.h"
-#include "monitor/watching/MoveToTrashWithoutTrashAccessMonitor.h"
+#include "engine/monitor/AppsInTrashWatcher.h"
+#include "engine/monitor/MoveToTrashWithoutTrashAccessMonitor.h"
 #include "platform/SystemRoot.h"
 
 #include <QtCore/QCoreApplication>

@@ -7,11 +7,11 @@
 
 #include "bench/RemovalBenchSupport.h"
 #include "platform/SystemRoot.h"
-#include "removal/engine/MultyStepRemover.h"
-#include "removal/engine/StartupPreUninstallDisabler.h"
-#include "removal/engine/UnifiedRemoveItems.h"
-#include "removal/engine/UnifiedRemover.h"
-#include "leftovers/engine/DependencyModelServices.h"
+#include "engine/removal-engine/MultyStepRemover.h"
+#include "engine/removal-engine/StartupPreUninstallDisabler.h"
+#include "engine/removal-engine/UnifiedRemoveItems.h"
+#include "engine/removal-engine/UnifiedRemover.h"
+#include "engine/leftovers-engine/DependencyModelServices.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

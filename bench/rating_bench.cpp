@@ -8,9 +8,9 @@
 // 3. Display script: 1,000 calls of a script that walks that snapshot.
 //
 // Each part prints p50, p99 and the mean per call.
-#include "promotion/rating/JSHandler.h"
-#include "promotion/rating/RemovalStatistics.h"
-#include "promotion/rating/UserActionStore.h"
+#include "engine/promotion/rating/JSHandler.h"
+#include "engine/promotion/rating/RemovalStatistics.h"
+#include "engine/promotion/rating/UserActionStore.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

@@ -7,8 +7,8 @@
 // nested flow lists (refused by the parser's depth guard), and the costliest shape within the
 // bound (a flow list of one-character scalars). The closing lines print the ratios and figures.
 #include "bench/BenchTiming.h"
-#include "updates/discovery/readers/ElectronYmlUpdateReader.h"
-#include "updates/discovery/readers/SparkleUpdateReader.h"
+#include "engine/updates-discovery/readers/ElectronYmlUpdateReader.h"
+#include "engine/updates-discovery/readers/SparkleUpdateReader.h"
 
 #include <pugixml.hpp>
 

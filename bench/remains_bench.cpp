@@ -8,16 +8,16 @@
 //
 //   QT_QPA_PLATFORM=offscreen purgo_bench_remains [--groups N] [--files N]
 
-#include "app/details/AppDependenciesVC.h"
-#include "apps/model/BaseAppItem.h"
+#include "screens/details/AppDependenciesVC.h"
+#include "engine/apps-model/BaseAppItem.h"
 #include "bench/BenchTiming.h"
-#include "kb/domains/DomainIdentifier.h"
-#include "leftovers/engine/AppDependenciesList.h"
-#include "leftovers/engine/AppDependencyItem.h"
-#include "leftovers/engine/DependencyModelServices.h"
-#include "leftovers/files/DepFileItem.h"
-#include "leftovers/files/FileItem.h"
-#include "packages/cocoa/TableView.h"
+#include "engine/kb/domains/DomainIdentifier.h"
+#include "engine/leftovers-engine/AppDependenciesList.h"
+#include "engine/leftovers-engine/AppDependencyItem.h"
+#include "engine/leftovers-engine/DependencyModelServices.h"
+#include "engine/files/DepFileItem.h"
+#include "engine/files/FileItem.h"
+#include "toolkit/cocoa/TableView.h"
 #include "platform/SystemRoot.h"
 
 #include <QtCore/QDir>

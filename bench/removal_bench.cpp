@@ -8,8 +8,8 @@
 
 #include "bench/RemovalBenchSupport.h"
 #include "platform/SystemRoot.h"
-#include "removal/engine/UnifiedRemoveItems.h"
-#include "removal/engine/UnifiedRemover.h"
+#include "engine/removal-engine/UnifiedRemoveItems.h"
+#include "engine/removal-engine/UnifiedRemover.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

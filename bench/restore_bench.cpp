@@ -9,9 +9,9 @@
 //   purgo_bench_restore [--rounds N] [--logs N] [--entries N] [--files N]
 
 #include "bench/BenchTiming.h"
-#include "history/log/LogDocuments.h"
-#include "history/model/HRLogsScanner.h"
-#include "history/restore/HRRestoreOperations.h"
+#include "engine/history/log/LogDocuments.h"
+#include "engine/history/model/HRLogsScanner.h"
+#include "engine/history/restore/HRRestoreOperations.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "platform/PropertyList.h"

@@ -13,7 +13,7 @@
 #include "bench/BenchTiming.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
-#include "removal/review/RemoverDisplayInfo.h"
+#include "engine/removal-review/RemoverDisplayInfo.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>

@@ -13,14 +13,14 @@
 //       [--no-baseline]   the panel (or list) only, for profiling
 //       [--grab FILE]     saves the panel (or list) after the last change as a picture
 
-#include "app/details/RemainsOutlineCells.h"
-#include "app/details/review/ReviewPanelServices.h"
-#include "app/details/review/SelectedFilesDataDisplayController.h"
-#include "app/details/review/SelectedFilesVC.h"
-#include "app/details/review/tests/ReviewPanelFakes.h"
-#include "leftovers/files/SimpleFileTree.h"
+#include "screens/details/RemainsOutlineCells.h"
+#include "screens/details-review/ReviewPanelServices.h"
+#include "screens/details-review/SelectedFilesDataDisplayController.h"
+#include "screens/details-review/SelectedFilesVC.h"
+#include "screens/details-review/tests/ReviewPanelFakes.h"
+#include "engine/files/SimpleFileTree.h"
 #include "platform/Bundle.h"
-#include "removal/review/SelectedFilesGroups.h"
+#include "engine/removal-review/SelectedFilesGroups.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QStandardItemModel>

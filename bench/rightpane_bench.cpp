@@ -2,7 +2,7 @@
 // against a shown placeholder, measuring the main thread's CPU time until the last path is on
 // screen; baseline in the same run: the same reports each posted as its own main-queue block
 // that sets the line. Goal: at most 1/20 of the baseline's main-thread time, last path shown.
-#include "app/details/rightpane/DependenciesScanningStateViewController.h"
+#include "screens/details-rightpane/DependenciesScanningStateViewController.h"
 
 #include "platform/Dispatch.h"
 

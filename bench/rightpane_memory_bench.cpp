@@ -4,9 +4,9 @@
 // Live widgets and resident memory are read after 20 and after 200 selections. Goal: flat, the
 // same number of live widgets after 200 as after 20, and resident memory within the noise of a
 // few pages (a page that is never freed costs 1 MiB at each selection).
-#include "app/details/rightpane/AppDependenciesContainerController.h"
+#include "screens/details-rightpane/AppDependenciesContainerController.h"
 
-#include "app/ui-kit/views/ViewControllerFactory.h"
+#include "toolkit/ui-kit/views/ViewControllerFactory.h"
 #include "bench/BenchTiming.h"
 
 #include <QtGui/QPixmap>

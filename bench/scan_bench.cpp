@@ -22,8 +22,8 @@
 #include "tools/demo-root/DemoTree.h"
 #include "tools/demo-root/ManifestOracle.h"
 #include "tools/scan-demo/ScanRunner.h"
-#include "leftovers/files/MetadataQuery.h"
-#include "leftovers/files/internal/KeptFolders.h"
+#include "engine/files/MetadataQuery.h"
+#include "engine/files/internal/KeptFolders.h"
 #include "platform/SystemRoot.h"
 
 #include <QtCore/QCoreApplication>

@@ -6,10 +6,10 @@
 //
 // Without --root a demo tree is written to a temporary folder first and removed at the end.
 
-#include "apps/AppsSearcherBase.h"
-#include "apps/ScanLocationManager.h"
-#include "kb/domains/BundleFilePathPrefixTree.h"
-#include "kb/domains/MutableSystemSkipList.h"
+#include "engine/apps/AppsSearcherBase.h"
+#include "engine/apps/ScanLocationManager.h"
+#include "engine/kb/domains/BundleFilePathPrefixTree.h"
+#include "engine/kb/domains/MutableSystemSkipList.h"
 #include "platform/LaunchServices.h"
 #include "platform/SystemRoot.h"
 #include "platform/UserDefaults.h"

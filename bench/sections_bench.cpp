@@ -5,12 +5,12 @@
 //
 //   purgo_bench_sections [--dates N] [--apps N]
 
-#include "app/main-window/core/SectionsDividers.h"
-#include "apps/model/BaseAppDisplayInfo.h"
-#include "apps/model/BaseAppItem.h"
-#include "apps/protocols/DependenciesContainerProtocol.h"
+#include "engine/main-window-core/SectionsDividers.h"
+#include "engine/apps-model/BaseAppDisplayInfo.h"
+#include "engine/apps-model/BaseAppItem.h"
+#include "engine/apps/protocols/DependenciesContainerProtocol.h"
 #include "bench/BenchTiming.h"
-#include "kb/domains/DomainIdentifier.h"
+#include "engine/kb/domains/DomainIdentifier.h"
 
 #include <QtCore/QCoreApplication>
 

@@ -9,12 +9,12 @@
 //
 //   purgo_bench_separators [--root <existing demo root>] [--rounds N]
 
-#include "kb/core/ExtensionsSkipList.h"
-#include "kb/core/KnowledgeBaseData.h"
-#include "kb/core/CachedSubdomainAppsSearcher.h"
-#include "kb/domains/DomainIdentifier.h"
-#include "leftovers/engine/BundleTreeNode.h"
-#include "leftovers/engine/NameSeparators.h"
+#include "engine/kb/core/ExtensionsSkipList.h"
+#include "engine/kb/core/KnowledgeBaseData.h"
+#include "engine/kb/core/CachedSubdomainAppsSearcher.h"
+#include "engine/kb/domains/DomainIdentifier.h"
+#include "engine/leftovers-engine/BundleTreeNode.h"
+#include "engine/leftovers-engine/NameSeparators.h"
 #include "platform/Bundle.h"
 #include "platform/HostNameSource.h"
 #include "platform/SystemRoot.h"

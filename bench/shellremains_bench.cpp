@@ -7,7 +7,7 @@
 //
 //   purgo_bench_shellremains [--rounds N]
 
-#include "app/shell/core/SimpleRemainsInfo.h"
+#include "engine/shell-core/SimpleRemainsInfo.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
 

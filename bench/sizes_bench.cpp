@@ -6,10 +6,10 @@
 //
 // Without --root a demo tree is written to a temporary folder first and removed at the end.
 
-#include "leftovers/engine/SizeCalculation.h"
-#include "leftovers/files/LightDirSizeCalculator.h"
-#include "leftovers/files/SimpleFileTree.h"
-#include "leftovers/files/SimpleSizeCalculation.h"
+#include "engine/leftovers-engine/SizeCalculation.h"
+#include "engine/files/LightDirSizeCalculator.h"
+#include "engine/files/SimpleFileTree.h"
+#include "engine/files/SimpleSizeCalculation.h"
 #include "platform/Dispatch.h"
 #include "platform/SystemRoot.h"
 #include "tools/demo-root/DemoTree.h"

@@ -10,13 +10,13 @@
 //
 //   purgo_bench_sortedlist [--apps N] [--rebuilds N]     (PURGO_BENCH_VERBOSE=1: every configuration)
 
-#include "app/main-window/core/DividerFactory.h"
-#include "app/main-window/core/SortedAppsListBuilder.h"
-#include "apps/model/BaseAppDisplayInfo.h"
-#include "apps/model/BaseAppItem.h"
+#include "engine/main-window-core/DividerFactory.h"
+#include "engine/main-window-core/SortedAppsListBuilder.h"
+#include "engine/apps-model/BaseAppDisplayInfo.h"
+#include "engine/apps-model/BaseAppItem.h"
 #include "bench/BenchTiming.h"
-#include "kb/domains/DomainIdentifier.h"
-#include "permissions/privacy/AppPermissionsInfo.h"
+#include "engine/kb/domains/DomainIdentifier.h"
+#include "engine/permissions-privacy/AppPermissionsInfo.h"
 
 #include <QtCore/QCoreApplication>
 

@@ -3,10 +3,10 @@
 // calculator, against, in the same run, the same measurements with a fresh QTextDocument per
 // text. Also 10,000 footer updates with an unchanged mode. The closing lines print the figures
 // and the ratio (goal: the reused calculator at least twice as fast).
-#include "packages/common-controls/FooterCounter.h"
-#include "packages/common-controls/SelectionInfoFooter.h"
-#include "packages/common-controls/TextField.h"
-#include "packages/common-controls/TextViewContainer.h"
+#include "toolkit/common-controls/FooterCounter.h"
+#include "toolkit/common-controls/SelectionInfoFooter.h"
+#include "toolkit/common-controls/TextField.h"
+#include "toolkit/common-controls/TextViewContainer.h"
 #include "bench/BenchTiming.h"
 
 #include <benchmark/benchmark.h>

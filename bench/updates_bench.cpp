@@ -6,9 +6,9 @@
 // PURGO_BENCH_BUNDLES and PURGO_BENCH_FILES scale (a) down (defaults 500 and 2,000).
 #include "bench/BenchTiming.h"
 #include "platform/SystemRoot.h"
-#include "updates/core/ApplicationUpdate.h"
-#include "updates/discovery/LatestUpdateFetcher.h"
-#include "updates/discovery/UpdatesManager.h"
+#include "engine/updates-core/ApplicationUpdate.h"
+#include "engine/updates-discovery/LatestUpdateFetcher.h"
+#include "engine/updates-discovery/UpdatesManager.h"
 
 #include <httplib.h>
 

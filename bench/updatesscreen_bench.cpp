@@ -12,9 +12,9 @@
 
 #include "platform/SystemRoot.h"
 #include "platform/UserDefaults.h"
-#include "updates/core/ApplicationUpdate.h"
-#include "updates/discovery/UpdateSourceGrouping.h"
-#include "updates/ui/screen/UpdaterListStructure.h"
+#include "engine/updates-core/ApplicationUpdate.h"
+#include "engine/updates-discovery/UpdateSourceGrouping.h"
+#include "screens/updates/screen/UpdaterListStructure.h"
 
 #include <QtCore/QCollator>
 #include <QtCore/QDir>

@@ -3,8 +3,8 @@
 // forms of real feeds and texts that no pattern reads) parsed with the kept per-thread formatters
 // against formatters made for every text (measured once, in the closing lines: making the 36
 // formatters for every text takes seconds). The closing lines print the ratios.
-#include "packages/foundation/base/VersionStrings.h"
-#include "updates/core/SparklePubDateParser.h"
+#include "foundation/base/VersionStrings.h"
+#include "engine/updates-core/SparklePubDateParser.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,10 +7,10 @@
 // Without --root a demo tree is written to a temporary folder first (about 11 s) and removed at
 // the end.
 
-#include "kb/domains/MutableSystemSkipList.h"
-#include "leftovers/files/FastDomainsSearcher.h"
-#include "leftovers/files/FileItem.h"
-#include "leftovers/files/MetadataQuery.h"
+#include "engine/kb/domains/MutableSystemSkipList.h"
+#include "engine/files/FastDomainsSearcher.h"
+#include "engine/files/FileItem.h"
+#include "engine/files/MetadataQuery.h"
 #include "platform/SystemRoot.h"
 #include "tools/demo-root/DemoTree.h"
 

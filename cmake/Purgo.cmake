@@ -187,6 +187,8 @@ function(purgo_write_layer_check)
   if(PURGO_BUILD_TESTS)
     add_test(NAME LayerCheck.EveryLibraryStaysOnItsFloor
       COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-layers.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+    add_test(NAME LayerCheck.TheCheckFailsOnEveryBreakOfTheFloors
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/tests/check-layers-test.sh)
   endif()
 endfunction()
 

@@ -1,6 +1,6 @@
 #include "platform/Clock.h"
 
-#include "platform/internal/TimerTable.h"
+#include "platform/TimerTable.h"
 
 #include <QtCore/QTimeZone>
 

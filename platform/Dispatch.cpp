@@ -1,8 +1,8 @@
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 
-#include "platform/internal/DispatchPool.h"
-#include "platform/internal/TaskEvent.h"
+#include "platform/DispatchPool.h"
+#include "platform/TaskEvent.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>

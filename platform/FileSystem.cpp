@@ -1,7 +1,7 @@
 #include "platform/FileSystem.h"
 
 #include "platform/OwnedFd.h"
-#include "platform/internal/SystemError.h"
+#include "platform/SystemError.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>

@@ -1,8 +1,8 @@
 #include "platform/HttpClient.h"
 
 #include "platform/Dispatch.h"
-#include "platform/internal/ContextRelay.h"
-#include "platform/internal/Http1Response.h"
+#include "platform/ContextRelay.h"
+#include "platform/Http1Response.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>

@@ -4,7 +4,7 @@
 #include "platform/FileSystem.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
-#include "platform/internal/ExclusiveFileLock.h"
+#include "platform/ExclusiveFileLock.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>

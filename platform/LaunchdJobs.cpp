@@ -2,7 +2,7 @@
 
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
-#include "platform/internal/ExclusiveFileLock.h"
+#include "platform/ExclusiveFileLock.h"
 
 #include <QtCore/QFileInfo>
 

@@ -1,6 +1,6 @@
 #include "platform/NotificationCenter.h"
 
-#include "platform/internal/DispatchPool.h"
+#include "platform/DispatchPool.h"
 
 #include <algorithm>
 #include <condition_variable>

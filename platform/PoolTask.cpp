@@ -1,6 +1,6 @@
 #include "platform/PoolTask.h"
 
-#include "platform/internal/TaskEvent.h"
+#include "platform/TaskEvent.h"
 
 #include <QtCore/QRunnable>
 

@@ -1,8 +1,8 @@
 #include "platform/ProcessRunner.h"
 
 #include "platform/Dispatch.h"
-#include "platform/internal/ContextRelay.h"
-#include "platform/internal/SystemError.h"
+#include "platform/ContextRelay.h"
+#include "platform/SystemError.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

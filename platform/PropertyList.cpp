@@ -1,8 +1,8 @@
 #include "platform/PropertyList.h"
 
-#include "platform/internal/PlistScan.h"
-#include "platform/internal/PlistWriter.h"
-#include "platform/internal/PlistXmlReader.h"
+#include "platform/PlistScan.h"
+#include "platform/PlistWriter.h"
+#include "platform/PlistXmlReader.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDebug>

@@ -1,6 +1,6 @@
 #include "platform/TempDir.h"
 
-#include "platform/internal/SystemError.h"
+#include "platform/SystemError.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

@@ -1,7 +1,7 @@
 #include "platform/Trash.h"
 
 #include "platform/SystemRoot.h"
-#include "platform/internal/SystemError.h"
+#include "platform/SystemError.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

@@ -3,8 +3,8 @@
 #include "platform/Bundle.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
-#include "platform/internal/ExclusiveFileLock.h"
-#include "platform/internal/PlistScan.h"
+#include "platform/ExclusiveFileLock.h"
+#include "platform/PlistScan.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

@@ -5,7 +5,7 @@ list(APPEND PLATFORM_SOURCES
   LaunchServices.cpp LaunchServices.h
   MachO.cpp MachO.h
   SessionLoginItemsFile.cpp SessionLoginItemsFile.h
-  internal/ExclusiveFileLock.cpp internal/ExclusiveFileLock.h)
+  ExclusiveFileLock.cpp ExclusiveFileLock.h)
 list(APPEND PLATFORM_TEST_SOURCES
   tests/CodeSigningTest.cpp
   tests/LaunchServicesTest.cpp

@@ -1,13 +1,13 @@
 # Queues, clocks and notifications.
 list(APPEND PLATFORM_SOURCES
   Clock.cpp Clock.h
-  internal/TimerTable.cpp internal/TimerTable.h
+  TimerTable.cpp TimerTable.h
   Dispatch.cpp Dispatch.h
-  internal/DispatchPool.cpp internal/DispatchPool.h
-  internal/TaskEvent.cpp internal/TaskEvent.h
+  DispatchPool.cpp DispatchPool.h
+  TaskEvent.cpp TaskEvent.h
   PoolTask.cpp PoolTask.h
   BatchedMainTasks.cpp BatchedMainTasks.h
-  internal/ContextRelay.cpp internal/ContextRelay.h
+  ContextRelay.cpp ContextRelay.h
   NotificationCenter.cpp NotificationCenter.h
   DistributedNotificationCenter.cpp DistributedNotificationCenter.h)
 list(APPEND PLATFORM_TEST_SOURCES

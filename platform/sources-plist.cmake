@@ -4,9 +4,9 @@ list(APPEND PLATFORM_SOURCES
   KeyedArchive.cpp KeyedArchive.h
   UserDefaults.cpp UserDefaults.h
   Bundle.cpp Bundle.h
-  internal/PlistScan.cpp internal/PlistScan.h
-  internal/PlistWriter.cpp internal/PlistWriter.h
-  internal/PlistXmlReader.cpp internal/PlistXmlReader.h)
+  PlistScan.cpp PlistScan.h
+  PlistWriter.cpp PlistWriter.h
+  PlistXmlReader.cpp PlistXmlReader.h)
 list(APPEND PLATFORM_TEST_SOURCES
   tests/PropertyListTest.cpp
   tests/KeyedArchiveTest.cpp

@@ -9,8 +9,8 @@ list(APPEND PLATFORM_SOURCES
   HardwareId.cpp HardwareId.h
   HostNameSource.cpp HostNameSource.h
   LaunchdJobs.cpp LaunchdJobs.h
-  internal/Http1Response.cpp internal/Http1Response.h
-  internal/SystemError.cpp internal/SystemError.h)
+  Http1Response.cpp Http1Response.h
+  SystemError.cpp SystemError.h)
 list(APPEND PLATFORM_TEST_SOURCES
   tests/ProcessRunnerTest.cpp
   tests/FileSystemTest.cpp

@@ -1,4 +1,4 @@
-#include "platform/internal/ContextRelay.h"
+#include "platform/ContextRelay.h"
 
 #include "platform/tests/EventLoopWait.h"
 

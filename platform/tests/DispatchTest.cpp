@@ -2,7 +2,7 @@
 #include "platform/Dispatch.h"
 
 #include "platform/PoolTask.h"
-#include "platform/internal/DispatchPool.h"
+#include "platform/DispatchPool.h"
 #include "platform/tests/EventLoopWait.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/internal/Http1Response.h"
+#include "platform/Http1Response.h"
 
 #include <gtest/gtest.h>
 

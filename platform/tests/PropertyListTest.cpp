@@ -645,7 +645,7 @@ TEST(PropertyListTest, SamplesReadToTheirRecordedTrees)
         {"login-items/osquery-test_binary.com.apple.loginitems.plist", "c53f21ccc572c5d87d26ed979c7ff779"},
         {"preferences/com.github.ivoronin.TomatoBar.plist", "d24d45e8782984911812c52bc99e7d29"},
         {"preferences/com.lwouis.alt-tab-macos.plist", "9306effa796fab085a5a6158232eecc0"},
-        {"project:packages/cocoa/resources/VOVevezErezivi_VOVevezErezivi.bundle/Contents/Info.plist", "3840f4c1a69ba593f1d115c2af0d02ca"},
+        {"project:toolkit/cocoa/resources/VOVevezErezivi_VOVevezErezivi.bundle/Contents/Info.plist", "3840f4c1a69ba593f1d115c2af0d02ca"},
         {"system-version/MacOSX10.15.sdk.SystemVersion.plist", "01ceb88b9b8e13b5f0a60b8ceba0d900"},
         {"system-version/MacOSX11.3.sdk.SystemVersion.plist", "12cba7729a57decf303ac8a5be7d20b3"},
     };

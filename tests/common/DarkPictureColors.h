@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/ui-kit/style/ColorCatalog.h"
-#include "app/ui-kit/style/FigmaColor.h"
-#include "packages/cocoa/ColorGenerator.h"
+#include "toolkit/ui-kit/style/ColorCatalog.h"
+#include "toolkit/ui-kit/style/FigmaColor.h"
+#include "toolkit/cocoa/ColorGenerator.h"
 
 #include <QtGui/QColor>
 

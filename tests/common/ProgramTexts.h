@@ -5,12 +5,12 @@
 //
 //     const auto poor = lowContrastTexts(window, window->grab().toImage(), 4.5, programTextOf, isExemptFromContrast);
 
-#include "app/ui-kit/controls/PopupButton.h"
-#include "packages/cocoa/Button.h"
-#include "packages/cocoa/DecorativeTextView.h"
-#include "packages/cocoa/TextView.h"
-#include "packages/common-controls/TextField.h"
-#include "packages/common-controls/TextViewContainer.h"
+#include "toolkit/ui-kit/controls/PopupButton.h"
+#include "toolkit/cocoa/Button.h"
+#include "toolkit/cocoa/DecorativeTextView.h"
+#include "toolkit/cocoa/TextView.h"
+#include "toolkit/common-controls/TextField.h"
+#include "toolkit/common-controls/TextViewContainer.h"
 #include "tests/common/TextContrast.h"
 
 namespace purgo::test {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ui-kit/style/ColorCatalog.h"
-#include "packages/cocoa/PaletteAppearanceApplier.h"
+#include "toolkit/ui-kit/style/ColorCatalog.h"
+#include "toolkit/cocoa/PaletteAppearanceApplier.h"
 
 #include <QtCore/QFile>
 #include <QtWidgets/QApplication>

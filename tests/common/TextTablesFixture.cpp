@@ -1,6 +1,6 @@
 #include "tests/common/TextTablesFixture.h"
 
-#include "packages/foundation/base/LocalizationManager.h"
+#include "foundation/base/LocalizationManager.h"
 #include "platform/Bundle.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"

@@ -4,7 +4,7 @@
 // written as the bundle ships them, and checks of a table's rows. A test binary that uses them
 // adds TextTablesFixture.cpp to its sources and links purgo_foundation_base.
 
-#include "packages/foundation/base/BundleTextTable.h"
+#include "foundation/base/BundleTextTable.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

@@ -3,7 +3,7 @@
 
 #include "platform/UserDefaults.h"
 
-#include "apps/AppSecurityInfoManager.h"
+#include "engine/apps/AppSecurityInfoManager.h"
 #include "platform/CodeSigning.h"
 #include "platform/LaunchServices.h"
 #include "platform/PropertyList.h"

@@ -11,9 +11,9 @@
 // PEM or a public key (PEM or raw) and writes the public key read-only, as PEM or, with
 // --raw, as its 32 bytes.
 
-#include "kb/store/DataChangeCommon.h"
-#include "kb/store/DataDecompressor.h"
-#include "kb/store/RuleFileSignature.h"
+#include "engine/kb/store/DataChangeCommon.h"
+#include "engine/kb/store/DataDecompressor.h"
+#include "engine/kb/store/RuleFileSignature.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>

@@ -6,9 +6,9 @@
 // `alternateKern` table). Each pass prints its whole table as source lines when any value moved
 // by more than 0.001, and nothing otherwise. Without the design's faces installed the second pass
 // prints nothing. Runs without a display (offscreen).
-#include "app/ui-kit/style/DesignTextStyles.h"
-#include "app/ui-kit/style/FigmaTextStyle.h"
-#include "packages/cocoa/figma-styles/BoilerplateCalibration.h"
+#include "toolkit/ui-kit/style/DesignTextStyles.h"
+#include "toolkit/ui-kit/style/FigmaTextStyle.h"
+#include "toolkit/cocoa/figma-styles/BoilerplateCalibration.h"
 
 #include <QtCore/QTextStream>
 #include <QtGui/QGuiApplication>

@@ -1,7 +1,7 @@
 // Fuzz target: the HTTP/1 answer reader. The first byte splits the rest into two feeds, so that
 // pieces cut anywhere are tried; nothing may crash or hang, a body never outgrows the cap, and
 // the same bytes fed whole or in pieces give the same answer.
-#include "platform/internal/Http1Response.h"
+#include "platform/Http1Response.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -21,8 +21,8 @@ log() {
     echo
   } >>"$file"
 }
-ours="purgo::history::HRLog::make() $src/history/model/HRLog.cpp:12:5"
-ours2="purgo::history::HRLogItem::HRLogItem() $src/history/model/HRLogItem.cpp:40:9"
+ours="purgo::history::HRLog::make() $src/engine/history/model/HRLog.cpp:12:5"
+ours2="purgo::history::HRLogItem::HRLogItem() $src/engine/history/model/HRLogItem.cpp:40:9"
 qt="QObject::QObject(QObject*) (/usr/lib/x86_64-linux-gnu/libQt6Core.so.6+0x2b1c4c)"
 qt2="QCoreApplication::exec() (/usr/lib/x86_64-linux-gnu/libQt6Core.so.6+0x2a01f0)"
 err="ERR_get_state (/usr/lib/x86_64-linux-gnu/libcrypto.so.3+0x1e7a3c)"

@@ -1,7 +1,7 @@
 // A whole scan of a 60-application demo tree by the program's own applications list (the real
 // application search, separation engine and sizes), run once as a child process and scored
 // against the tree's manifest.
-#include "kb/store/internal/ZipMember.h"
+#include "engine/kb/store/internal/ZipMember.h"
 #include "platform/ProcessRunner.h"
 #include "tests/common/TestSupport.h"
 #include "tools/demo-root/DemoTree.h"

@@ -4,7 +4,7 @@
 // search, the rules' walks side by side and ahead of the separation). Both must give the same
 // lists (entries, their files, groups and remains, in order), the same status lines and status
 // history, the same size reports in the same order and the same support report.
-#include "kb/store/internal/ZipMember.h"
+#include "engine/kb/store/internal/ZipMember.h"
 #include "tests/common/TestSupport.h"
 #include "tools/demo-root/DemoTree.h"
 #include "tools/scan-demo/ScanRunner.h"

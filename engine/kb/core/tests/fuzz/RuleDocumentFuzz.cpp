@@ -1,0 +1,37 @@
+// Fuzz target: the rule document (the decoded rule file) and the model built from it: rules
+// with their sub-rules, domains and records, groups, custom domains, scripts, skip lists and
+// update entries. The model is used a little, then freed.
+#include "engine/kb/core/ExtensionsSkipList.h"
+#include "engine/kb/core/KnowledgeBaseData.h"
+#include "engine/kb/domains/CDValidator.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    purgo::KnowledgeBaseLoadOptions options;
+    options.appleSilicon = size % 2 == 0;
+    const purgo::KnowledgeBaseDataPtr model = purgo::KnowledgeBaseData::initWithDocument(bytes, options);
+    if (!model->isParsed())
+        return 0;
+    for (const auto &rule : model->searchRules())
+        (void)rule->description();
+    (void)model->mutableSystemSkipList()->contains(QStringLiteral("/Library/Caches/x"), false);
+    const QVariantMap info{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.app")},
+                           {QStringLiteral("CFBundleName"), QStringLiteral("Example")}};
+    if (const auto definitions = model->customDomainDefinitions()) {
+        for (const auto &definition : *definitions)
+            (void)purgo::CDValidator::testPlist(info, definition->test());
+    }
+    if (const auto &updates = model->updatesSearchInfo()) {
+        (void)updates->brewKBItemFor(QStringLiteral("com.example.app"));
+        (void)updates->kbSparkleItemFor(QStringLiteral("com.example.app"));
+    }
+    model->clearUsedMarks();
+    return 0;
+}

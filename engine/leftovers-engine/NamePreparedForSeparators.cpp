@@ -1,0 +1,228 @@
+#include "engine/leftovers-engine/NamePreparedForSeparators.h"
+
+#include <QtCore/QChar>
+#include <QtCore/QTextBoundaryFinder>
+
+#include <algorithm>
+#include <vector>
+
+namespace purgo {
+
+namespace {
+
+/// The scalars of `text`; a lone surrogate counts as a scalar of its own.
+std::vector<char32_t> namePrepScalars(QStringView text)
+{
+    std::vector<char32_t> scalars;
+    scalars.reserve(static_cast<std::size_t>(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            scalars.push_back(QChar::surrogateToUcs4(c, text[i + 1]));
+            ++i;
+        } else {
+            scalars.push_back(c.unicode());
+        }
+    }
+    return scalars;
+}
+
+/// The user-perceived characters of `text` as (position, length) in UTF-16 units.
+std::vector<LooseRange> namePrepGraphemes(const QString &text)
+{
+    std::vector<LooseRange> graphemes;
+    if (text.isEmpty())
+        return graphemes;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0 || next <= start)
+            break;
+        graphemes.emplace_back(start, next - start);
+        start = next;
+    }
+    if (start < text.size())
+        graphemes.emplace_back(start, text.size() - start);
+    return graphemes;
+}
+
+char32_t namePrepLower(char32_t scalar)
+{
+    return QChar::toLower(scalar);
+}
+
+} // namespace
+
+bool isNameSeparatorCharacter(char32_t scalar)
+{
+    switch (QChar::category(scalar)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Number_DecimalDigit:
+    case QChar::Number_Letter:
+    case QChar::Number_Other:
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+        return false;
+    default:
+        return true;
+    }
+}
+
+QStringList splitIntoNameComponents(const QString &text)
+{
+    if (text.count(QLatin1Char('-')) == 4 && namePrepGraphemes(text).size() == 36)
+        return {text};
+
+    QStringList components;
+    qsizetype pieceStart = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text[i];
+        qsizetype width = 1;
+        char32_t scalar = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            scalar = QChar::surrogateToUcs4(c, text[i + 1]);
+            width = 2;
+        }
+        if (isNameSeparatorCharacter(scalar)) {
+            if (i > pieceStart)
+                components.append(text.mid(pieceStart, i - pieceStart));
+            pieceStart = i + width;
+        }
+        i += width;
+    }
+    if (pieceStart < text.size())
+        components.append(text.mid(pieceStart));
+    return components;
+}
+
+QList<LooseRange> rangesOfLooseOccurrences(const QString &pattern, const QString &text, bool caseSensitive)
+{
+    std::vector<char32_t> reduced;
+    for (const char32_t scalar : namePrepScalars(pattern)) {
+        if (!isNameSeparatorCharacter(scalar))
+            reduced.push_back(scalar);
+    }
+    QList<LooseRange> ranges;
+    if (reduced.empty() || text.isEmpty())
+        return ranges;
+
+    const auto equal = [caseSensitive](char32_t a, char32_t b) {
+        return caseSensitive ? a == b : namePrepLower(a) == namePrepLower(b);
+    };
+    const std::size_t last = reduced.size() - 1;
+    std::size_t p = 0;
+    qsizetype start = 0;
+    bool inMatch = false;
+    for (const auto &[position, length] : namePrepGraphemes(text)) {
+        const auto scalars = namePrepScalars(QStringView(text).mid(position, length));
+        if (scalars.size() != 1 || isNameSeparatorCharacter(scalars.front()))
+            continue; // passed over: a match in progress goes on across it
+        const char32_t c = scalars.front();
+        if (equal(c, reduced[p])) {
+            if (p == 0) {
+                start = position;
+                inMatch = true;
+            }
+            if (p == last) {
+                ranges.append({start, position + length - start});
+                if (equal(c, reduced.front())) {
+                    start = position;
+                    p = reduced.size() > 1 ? 1 : 0;
+                    inMatch = true;
+                } else {
+                    p = 0;
+                    inMatch = false;
+                }
+            } else {
+                ++p;
+            }
+        } else if (inMatch) {
+            if (equal(c, reduced.front())) {
+                start = position;
+                p = 1;
+            } else {
+                p = 0;
+                inMatch = false;
+            }
+        }
+    }
+    return ranges;
+}
+
+QString replacingLooseOccurrences(const QString &pattern, const QString &text, bool caseSensitive, const QString &replacement)
+{
+    const auto ranges = rangesOfLooseOccurrences(pattern, text, caseSensitive);
+    QString rewritten = text;
+    qsizetype limit = text.size(); // text from here on was already rewritten
+    for (auto it = ranges.crbegin(); it != ranges.crend(); ++it) {
+        const qsizetype start = it->first;
+        const qsizetype end = std::min(it->first + it->second, limit);
+        if (end <= start)
+            continue;
+        rewritten.replace(start, end - start, replacement);
+        limit = start;
+    }
+    return rewritten;
+}
+
+NamePreparedForSeparators::NamePreparedForSeparators(const QString &name)
+{
+    prepare(name);
+}
+
+NamePreparedForSeparators::NamePreparedForSeparators(const QString &name, const NamePreparedForSeparators &computerName)
+{
+    prepare(name);
+    const QString &computer = computerName.alphanumericName();
+    if (computer.isEmpty() || !m_alphanumericName.contains(computer))
+        return;
+    const QString rewritten = replacingLooseOccurrences(computerName.originalName(), name, true, QStringLiteral("-"));
+    if (rewritten != name)
+        prepare(rewritten);
+}
+
+void NamePreparedForSeparators::prepare(const QString &name)
+{
+    m_originalName = name;
+    m_lowercaseName = name.toLower();
+    m_nameComponents = splitIntoNameComponents(m_lowercaseName);
+    m_alphanumericName = m_nameComponents.join(QString());
+}
+
+bool isServiceRoleName(const QString &alphanumeric)
+{
+    static const QStringList roles{QStringLiteral("helper"),    QStringLiteral("agent"),        QStringLiteral("updater"),
+                                   QStringLiteral("update"),    QStringLiteral("launcher"),     QStringLiteral("daemon"),
+                                   QStringLiteral("service"),   QStringLiteral("services"),     QStringLiteral("crashreporter"),
+                                   QStringLiteral("reporter"),  QStringLiteral("crashpad"),     QStringLiteral("notifier"),
+                                   QStringLiteral("installer"), QStringLiteral("uninstaller"),  QStringLiteral("loginitem"),
+                                   QStringLiteral("xpc"),       QStringLiteral("renderer")};
+    return !alphanumeric.isEmpty()
+           && std::any_of(roles.cbegin(), roles.cend(), [&alphanumeric](const QString &role) { return alphanumeric.endsWith(role); });
+}
+
+const std::shared_ptr<const MutuallyExclusiveLowercasedWords> &MutuallyExclusiveLowercasedWords::freeProTrial()
+{
+    static const auto shared = std::make_shared<const MutuallyExclusiveLowercasedWords>(
+        QSet<QString>{QStringLiteral("pro"), QStringLiteral("free"), QStringLiteral("trial")});
+    return shared;
+}
+
+QSet<QString> MutuallyExclusiveLowercasedWords::matchingWords(const QStringList &words) const
+{
+    QSet<QString> matching;
+    for (const QString &word : words) {
+        if (m_set.contains(word))
+            matching.insert(word);
+    }
+    return matching;
+}
+
+} // namespace purgo

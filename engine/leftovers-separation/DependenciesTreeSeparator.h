@@ -1,0 +1,459 @@
+#pragma once
+
+#include "engine/apps/AppsSearcherTypes.h"
+#include "engine/kb/core/KnowledgeBase.h"
+#include "engine/kb/domains/SeparatedBundleItem.h"
+#include "engine/leftovers-engine/BundleTreeNode.h"
+#include "engine/leftovers-engine/DependenciesTreeSeparatorDelegate.h"
+#include "engine/leftovers-engine/SeparatorMultimap.h"
+#include "engine/files/BundleDepFileItem.h"
+#include "engine/files/DepFileItem.h"
+#include "engine/files/FileItem.h"
+#include "engine/leftovers-separation/ScanningDirectoryNameListener.h"
+#include "engine/leftovers-separation/SeparationAppsModel.h"
+#include "platform/Dispatch.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QSet>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace purgo {
+
+class AppsGroupInfo;
+class AppsSearcherBase;
+class BundleGroupTree;
+class SeparatorByDomain;
+class SeparatorByName;
+class SubdomainsSearcher;
+class UserBundleFilePathPrefixTree;
+struct SeparationReportTexts;
+
+/// What the separation engine asks of the rest of the program. Every member left empty takes its
+/// default (`withDefaults`); tests give their own.
+struct DependenciesTreeSeparatorServices
+{
+    /// Default: the shared knowledge base.
+    std::shared_ptr<KnowledgeBase> knowledgeBase;
+    /// Default: the shared index of nested applications.
+    std::shared_ptr<SubdomainsSearcher> subdomains;
+    /// Starts the application search with the engine as its receiver and returns the searcher
+    /// (null when it keeps none). Default: a new `AppsSearcherBase` with its standard services.
+    std::function<std::shared_ptr<AppsSearcherBase>(const std::weak_ptr<AppsSearcherDelegate> &delegate)> startAppsSearch;
+    /// The game library's identifiers with their paths. Default: the shared game library.
+    std::function<void(const std::function<void(const QString &identifier, const QSet<QString> &paths)> &visitor)> enumerateSteamIds;
+    /// Preloads the 32-bit-only answers of found applications. Default: the shared collector.
+    std::function<void(const QStringList &paths)> loadArchitectures;
+    /// One line of the scan's status history. Default: the shared status history.
+    std::function<void(const QString &status)> updateStatus;
+    /// The extensions manager looks into an application for browser extensions. Default: nothing.
+    std::function<void(const QString &appPath)> findSafariExtensionsForAppPath;
+    /// The user's skip list as a tree. Default: the shared skip-list manager builds it.
+    std::function<std::shared_ptr<UserBundleFilePathPrefixTree>()> buildSkipTree;
+    /// The shared flag that a skipped application was met. Default: the shared skip list.
+    std::function<void(const QString &path)> onSkippedWithPath;
+    /// The identifiers the knowledge base's normaliser changed. Default: the shared record.
+    std::function<QStringList()> changedBundleIds;
+    /// The rules the bundle tree decides system domains by. Default: the standard rules.
+    std::shared_ptr<const BundleTreeRules> treeRules;
+    /// The user's home folder (its "Desktop" holds the aliases read). Default: the paths
+    /// generator's.
+    QString homeDirectory;
+    /// How long the result distribution waits for the main queue to take the results over.
+    qint64 resultsWaitMs = 10000;
+    /// The running suite's own bundle identifiers: their domains (and those below them) are never
+    /// reported as remains. Default: the main application's, its menu-bar helper's, its
+    /// monitor's and its privileged helper's.
+    QStringList ownBundleIdentifiers;
+
+    [[nodiscard]] DependenciesTreeSeparatorServices withDefaults() const;
+};
+
+/// The separation engine: decides which found files belong to which application. It keeps a
+/// bundle tree whose nodes are the components of identifiers (com → com.acme → com.acme.editor,
+/// plus a "custom" branch), hangs every found application on the node of its identifier and
+/// every file found in the Library folders on the node of the application it belongs to, then
+/// walks the tree and reports each application's files, or each deleted application's remains,
+/// to its delegate; finally it turns the scan's application groups into group entries.
+///
+/// Threads: every run happens on the working queue its caller sets; the knowledge base's search
+/// rules reach it from their own threads one call at a time through the locking proxy. Other
+/// threads read it only while it is usable: `isCanBeUsed` is atomic, a run turns it off under
+/// the write side of a reader-writer lock before changing anything and on at its end, and
+/// `getTreeForDomainIdentifier`, `allSeparatedBundles` and `readSeparationState` read under the
+/// read side and answer none during a run.
+///
+///     auto engine = DependenciesTreeSeparator::RecreateInstance();
+///     queue.async([=] {
+///         engine->setWorkingQueue(queue);
+///         engine->prepareForScan();
+///         engine->changeSkipUniqueIdentifiers(skipped);
+///         engine->tryToFindDependenciesUsingDelegate(delegate);
+///     });
+class DependenciesTreeSeparator final : public AppsSearcherDelegate,
+                                        public BundleTreeListener,
+                                        public KnowledgeBaseSeparator,
+                                        public std::enable_shared_from_this<DependenciesTreeSeparator>
+{
+    struct Private
+    {
+    };
+
+public:
+    using Services = DependenciesTreeSeparatorServices;
+    using DepItemSet = std::unordered_set<DepFileItemPtr>;
+    using AliasBlock = std::function<void(const QString &path, std::int32_t type)>;
+
+    /// Group types the engine gives items it makes itself.
+    static constexpr std::int32_t kExecutablesGroup = 0;
+    static constexpr std::int32_t kApplicationSupportGroup = 3;
+    static constexpr std::int32_t kCrashReportsGroup = 13;
+    static constexpr std::int32_t kAliasesGroup = 16;
+    static constexpr std::int32_t kBrokenAliasGroup = 17;
+
+    /// A new engine (not usable until a separation ran): the knowledge base made ready, the
+    /// tree with its two sub-roots, the two separators with the name tables loaded.
+    [[nodiscard]] static std::shared_ptr<DependenciesTreeSeparator> make(Services services = {});
+    DependenciesTreeSeparator(Private, Services services);
+    ~DependenciesTreeSeparator() override;
+    DependenciesTreeSeparator(const DependenciesTreeSeparator &) = delete;
+    DependenciesTreeSeparator &operator=(const DependenciesTreeSeparator &) = delete;
+
+    // The process-wide engine (swapped under a lock).
+    /// Created on first use with the shared services.
+    [[nodiscard]] static std::shared_ptr<DependenciesTreeSeparator> GetInstance();
+    /// The shared engine when one was made, else null (makes none).
+    [[nodiscard]] static std::shared_ptr<DependenciesTreeSeparator> currentInstance();
+    /// A new engine replaces the shared one; the scanning-directory listener carries over.
+    static std::shared_ptr<DependenciesTreeSeparator> RecreateInstance();
+    /// The scanning-directory listener of the shared engine, and of the first one made when none
+    /// exists yet: a view that waits for the scan sets it without making an engine.
+    static void setSharedScanningDirectoryNameListener(const std::weak_ptr<ScanningDirectoryNameListener> &listener);
+    /// The services of engines made by `GetInstance` and `RecreateInstance` (start-up wiring, tests).
+    static void setSharedServices(Services services);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasSharedServices();
+    /// The services set last by `setSharedServices` (defaults where none was set).
+    [[nodiscard]] static Services sharedServices();
+    /// Replaces the shared engine (tests; null: a new one on next use).
+    static void setShared(std::shared_ptr<DependenciesTreeSeparator> engine);
+
+    // Set-up of a run (on the working queue).
+    void setWorkingQueue(const platform::DispatchQueue &queue);
+    [[nodiscard]] platform::DispatchQueue getWorkingQueue() override;
+    /// A new empty bundle group tree.
+    void prepareForScan();
+    /// A new skip tree from the user's skip list and the skipped leftovers' unique identifiers.
+    void changeSkipUniqueIdentifiers(const QStringList &skipUniqueIdentifiers);
+    /// The model the application groups are made in (held weakly); none: no group entries.
+    void setAppsModel(const SeparationAppsModelPtr &model) { m_appsModel = model; }
+    void setScanningDirectoryNameListener(const std::weak_ptr<ScanningDirectoryNameListener> &listener);
+    [[nodiscard]] std::shared_ptr<ScanningDirectoryNameListener> scanningDirectoryNameListener() const;
+
+    // The two runs.
+    /// Full scan: the application search, then the search steps.
+    void tryToFindDependenciesUsingDelegate(const std::shared_ptr<DependenciesTreeSeparatorDelegate> &delegate);
+    /// Refresh on the same tree with the applications the user added.
+    void addUserSelectedApps(const QStringList &paths, const std::shared_ptr<DependenciesTreeSeparatorDelegate> &usingDelegate);
+    void dropUserSelectedApp(const QString &path);
+    [[nodiscard]] bool isUserSelectedPath(const std::optional<QString> &path) const;
+    [[nodiscard]] bool isNewUserSelectedPath(const std::optional<QString> &path) const;
+
+    // What other threads may ask.
+    [[nodiscard]] bool isCanBeUsed() const { return _isCanBeUsed.load(); }
+    /// Turns the engine off under the write side of its lock.
+    void markAsCannotBeUsed();
+    /// The node of the identifier without creating it; null while the engine is not usable.
+    [[nodiscard]] BundleTreeNodePtr getTreeForDomainIdentifier(const DomainIdentifierPtr &identifier) const;
+    /// Every application bundle that reached the tree in this scan; empty while not usable.
+    [[nodiscard]] std::vector<SeparatedBundleItemPtr> allSeparatedBundles() const;
+
+    /// What the support report reads of the last separation.
+    struct SeparationState
+    {
+        RootTreeNodePtr rootTree;
+        std::shared_ptr<UserBundleFilePathPrefixTree> skipTree;
+        QStringList skipUniqueIdentifiers;
+        std::vector<std::shared_ptr<AppsGroupInfo>> createdGroups;
+        const DepItemSet *systemItems = nullptr;
+        const SeparatorMultimap<DepFileItem> *partlyNotProcessedItems = nullptr;
+        const DepItemSet *fullyNotProcessedItems = nullptr;
+        const std::unordered_set<FileItemPtr> *savedFileItems = nullptr;
+        std::vector<std::pair<QString, std::int32_t>> aliases;
+    };
+    /// Calls `reader` under the read side of the lock when the engine is usable; false (and no
+    /// call) while a run changes it.
+    bool readSeparationState(const std::function<void(const SeparationState &state)> &reader) const;
+    /// The support report's texts of the last separation; those of empty inputs while a run
+    /// changes the engine.
+    [[nodiscard]] SeparationReportTexts reportTexts() const;
+
+    // The tree (working queue).
+    [[nodiscard]] BundleTreeNodePtr getTreeWithDomainIdentifier(const DomainIdentifierPtr &identifier, bool createIfNotExist);
+    /// KnowledgeBaseSeparator: the node, created when missing.
+    std::shared_ptr<KnowledgeBaseDomainNode> createDomainWithIdentifier(const DomainIdentifierPtr &identifier) override;
+    [[nodiscard]] BundleTreeNodePtr createDomainNodeWithIdentifier(const DomainIdentifierPtr &identifier)
+    {
+        return getTreeWithDomainIdentifier(identifier, true);
+    }
+    [[nodiscard]] const RootTreeNodePtr &rootTreeElement() const { return m_rootTreeElement; }
+    [[nodiscard]] std::shared_ptr<BundleGroupTree> bundleGroupTree() const;
+    [[nodiscard]] std::vector<std::shared_ptr<AppsGroupInfo>> createdGroups() const;
+    [[nodiscard]] bool isSkipPath(const QString &path) const;
+    [[nodiscard]] bool isSkipDomainIdentifier(const DomainIdentifierPtr &identifier) const;
+    /// False for an empty path; otherwise remembers the alias (type 16 or 17).
+    bool addAliasPath(const QString &path, int type) override;
+    void enumerateAliasesWithBlock(const AliasBlock &block) const;
+    void prepareForStartFindAllDependenciesFiles();
+
+    // AppsSearcherDelegate (working queue).
+    void onFoundAppsPaths(const QStringList &paths) override;
+    void onFoundBundleIdItems(const QList<BundleIdItemPtr> &items) override;
+    void onFoundBundleIdItem(const BundleIdItemPtr &item);
+    void onStartScanningPath(const QString &path) override;
+    void onAppsSearchComplete() override;
+
+    // Registering applications.
+    /// Registers the enclosing bundle first; a file name of group type −1 is not registered.
+    void addBundleWithPath(const QString &path);
+    /// Bundle items read ahead of their registration, by path (null: nothing to register).
+    using PreparedBundles = QHash<QString, BundleDepFileItemPtr>;
+    /// As above, taking the item of a path from `prepared` the first time that path is met.
+    void addBundleWithPath(const QString &path, PreparedBundles *prepared);
+    /// The bundle item of an application path, read from the disk; needs no engine state.
+    [[nodiscard]] BundleDepFileItemPtr makeBundleItem(const QString &path) const;
+    /// The items of the paths and of the bundles enclosing them, read side by side.
+    [[nodiscard]] PreparedBundles prepareBundles(const QStringList &paths) const;
+    void processAppInfo(const BundleDepFileItemPtr &item, const BundleTreeNodePtr &tree);
+    [[nodiscard]] bool isCanShowAppWithInfo(const BundleDepFileItemPtr &item) const;
+    [[nodiscard]] bool isCanShowSafariExtensionOfInfo(const BundleDepFileItemPtr &item) const;
+
+    // BundleTreeListener.
+    void onAddedSubBundleTree(const BundleTreeNodePtr &node) override;
+    void onAddedBundleDepItem(const BundleDepFileItemPtr &item, const BundleTreeNodePtr &tree) override;
+
+    // The search steps of one separation.
+    void findAllDependenciesAndAddItToDelegate();
+    /// The names of the bundles inside installed applications (helpers, front ends, helper
+    /// processes in a framework folder) name the outermost installed application, for the
+    /// crash reports its helpers' processes leave.
+    void registerNestedApplicationNames();
+    /// What an installed application names as its own under other identifiers: the vendor's
+    /// identifiers its Info.plist names, the labels of the launch jobs whose program lies in its
+    /// bundle or that name it as their associated bundle. Each such identifier that one
+    /// application names is contained in it (its files follow it as a nested bundle's do); each
+    /// such launch job's file goes to it.
+    void attachNamedHelpers();
+    /// Places a crash report or crash record by the process name its file name begins with
+    /// ("<process>_<date>_<host>.ips", "<process>_<host id>.plist"): an application's or a
+    /// helper's in it; failing that, a helper's role taken off ("<process> Helper (Renderer)");
+    /// failing that, the one domain whose own name is the process's (a deleted product's). A
+    /// name several applications carry, or a word of a name, names no one.
+    void separateByProcessName(const DepFileItemPtr &item);
+    /// An updater's log of a name that names no one ("ShipIt_stdout.log", "…_stderr.log").
+    [[nodiscard]] static bool isUpdaterLog(const DepFileItem &item);
+    /// Places an updater's log on the product whose identifier its first line names (a domain
+    /// below a vendor); unplaced otherwise.
+    void separateUpdaterLog(const DepFileItemPtr &item);
+    /// The node a process name names (through the bundles nested in an application, the
+    /// application's); none when no application has the name; null when several do.
+    [[nodiscard]] std::optional<BundleTreeNodePtr> nodeOfProcessName(const QString &process) const;
+    void reseparateGroupItems();
+    void moveSubAppsDomains();
+
+    // Placing found items (true: placed, or recorded as a system item).
+    bool addDepItem(const DepFileItemPtr &item);
+    bool addDepItem(const DepFileItemPtr &item, const DepFileItemPtr &withParentDepItem, bool withSystemOverride,
+                    const DomainIdentifierPtr &domainIdentifier);
+    bool separatorAddSystemDepItem(const DepFileItemPtr &item);
+    bool separatorAddDepItem(const DepFileItemPtr &item, const DepFileItemPtr &withParentDepItem);
+    bool separatorAddDepItem(const DepFileItemPtr &item, const DomainIdentifierPtr &toDomainIdentifier);
+    void separatorSaveFileItemsTree(const FileItemPtr &root);
+
+    // SearchRuleSeparator: the search rules' reports (through the locking proxy).
+    void saveFileItemsTree(const FileItemPtr &root) override { separatorSaveFileItemsTree(root); }
+    bool addSystemDepItem(const DepFileItemPtr &item) override { return separatorAddSystemDepItem(item); }
+    bool addDepItem(const DepFileItemPtr &item, const DomainIdentifierPtr &domainIdentifier) override
+    {
+        return separatorAddDepItem(item, domainIdentifier);
+    }
+    bool addDepItem(const DepFileItemPtr &item, const DepFileItemPtr &parent) override { return separatorAddDepItem(item, parent); }
+
+    bool separateDepItemUsingKnowledgeBase(const DepFileItemPtr &item);
+    /// By name and domain: full name, full domain, part domain, part name.
+    void separateDepItem(const DepFileItemPtr &item);
+    /// True for an entry of the home folder itself or of its ".config" folder.
+    [[nodiscard]] bool isHomeFolderEntry(const QString &path) const;
+    bool separatePackageDepItem(const DepFileItemPtr &item);
+    bool separateDepItem(const DepFileItemPtr &item, const DomainIdentifierPtr &toDomainIdentifier);
+    void separateDepItemAsSystem(const DepFileItemPtr &item);
+    /// ".DS_Store" or ".localized", ignoring case.
+    [[nodiscard]] static bool isSystemDepItem(const DepFileItem &item);
+    /// Has a file item that exists.
+    [[nodiscard]] static bool isCanAddDepItem(const DepFileItem &item);
+    void tryReseparateUnusedItems();
+
+    [[nodiscard]] const DepItemSet &systemItems() const { return m_arrSystemItems; }
+    [[nodiscard]] const DepItemSet &fullyNotProcessedItems() const { return m_arrFullyNotProcessedItems; }
+    [[nodiscard]] const SeparatorMultimap<DepFileItem> &partlyNotProcessedItems() const { return m_arrPartlyNotProcessedItems; }
+    [[nodiscard]] const std::unordered_set<FileItemPtr> &savedFileItems() const { return m_arrSavedFileItems; }
+
+    // The result distribution and the application groups.
+    void addAllDependendenciesUsingDelegate();
+    void addAllDependenciesFromTree(const BundleTreeNodePtr &tree, bool hideLeftovers, const platform::DispatchGroup &dispatchGroup);
+    /// Drops folders inside other folders of the set and files inside any folder of it; bundle
+    /// items always stay.
+    [[nodiscard]] static DepItemSet removeDoubleContentFromDependenciesSet(const DepItemSet &set);
+    /// The group entries of the scan's application groups (main thread).
+    void createAppGroups();
+
+    [[nodiscard]] std::shared_ptr<DependenciesTreeSeparatorDelegate> delegate() const { return m_pDelegate.lock(); }
+    [[nodiscard]] const Services &services() const { return m_services; }
+
+private:
+    void status(const QString &text) const;
+    /// Turns the engine off before a run changes anything.
+    void beginRun();
+    /// Starts the search rules' walks of this run (once per run), so that they go on while the
+    /// applications found are registered; their findings reach the engine in the search steps.
+    void startRulesAhead();
+    void report(const DepItemSet &items, const DomainIdentifierPtr &domain, bool skipLeftover,
+                const platform::DispatchGroup &dispatchGroup) const;
+    /// A node's own files are reported under its own domain: it is clean and holds a visible
+    /// application, or a strong reference and no skipped application.
+    /// True for a node of one of the suite's own identifiers or below one.
+    [[nodiscard]] bool isOwnSuiteNode(const BundleTreeNode &node) const;
+    /// True for a branch of a vendor the vendor's applications do not decide: a bundle
+    /// identifier's, with no application of any kind on it, neither the system's nor the suite's.
+    [[nodiscard]] bool isAnotherProductCandidate(const BundleTreeNode &node) const;
+    /// True when the one strong reference of the branch at `tree` is another node whose files
+    /// moved into an application elsewhere (a bundle nested in it).
+    [[nodiscard]] static bool isMovedIntoAnotherApplication(const BundleTreeNode &tree, const BundleTreeNodeStatistics::NodeSet &strong);
+    /// Takes out of `files` the files of the branch's nodes that are actually system (judged
+    /// without the "Display System Applications" setting), except those of the node
+    /// `application` and below it: the system's items are neither remains nor another
+    /// application's.
+    void takeOutSystemBranches(BundleTreeNode &node, const BundleTreeNode *application, DepItemSet &files) const;
+    /// Adds the files of the node and the nodes below it, leaving out the suite's own domains.
+    void addRemainsToSet(BundleTreeNode &node, DepItemSet &set) const;
+    [[nodiscard]] static bool reportsOwnFiles(const BundleTreeNode &node, const BundleTreeNodeStatistics &own, bool clean);
+    void reportOwnFilesOfNode(const BundleTreeNodePtr &node, const DepItemSet &files, std::size_t visible,
+                              const platform::DispatchGroup &dispatchGroup);
+
+    // Ownership beside an installed application. Below a vendor, an item goes to the remains of
+    // a deleted product only with positive evidence that the product is gone; what only the
+    // vendor's name or an identifier of the vendor ties to the installed application goes with
+    // it only while nothing says another product of the vendor was ever there.
+    /// How a branch beside the one installed application of a vendor is decided.
+    enum class BesideApplication {
+        application, ///< the application's own: it is named after it, alone or with a service role
+        product,     ///< another product shown to be one: decided as a node of its own
+        component,   ///< a component the vendor's products share (listed, or named after its role)
+        uncertain,   ///< an identifier of the vendor and nothing more: no one's
+    };
+    [[nodiscard]] BesideApplication classifyBesideApplication(const BundleTreeNode &node, const QStringList &appNames) const;
+    /// Positive evidence that a branch is a product of its own: an application bundle or a
+    /// strong application reference (a container) on it, or a product's name its files give (a
+    /// folder placed by the name, the bundle name its saved state or preferences state) that is
+    /// neither a service role's nor an installed application's.
+    [[nodiscard]] bool hasProductEvidence(const BundleTreeNode &node) const;
+    /// An alphanumeric name that is neither a service role nor an installed application's.
+    [[nodiscard]] bool isProductName(const QString &name) const;
+    /// The node, or one above it below its vendor, is a component: the knowledge base lists it,
+    /// or its name is a service role ("com.acme.updater", "com.acme.crashreporter").
+    [[nodiscard]] static bool isComponentNode(const BundleTreeNode &node);
+    /// Every file of the branch lies in components the knowledge base lists, and there is one.
+    [[nodiscard]] static bool holdsOnlyListedComponents(const BundleTreeNode &node);
+    /// Decides the branches beside the path from `tree` down to the one visible application
+    /// `appNode`, and the own files of the nodes on that path above it, taking out of `files`
+    /// what is not surely the application's: another product's branch (answered with the hide
+    /// flag to decide it with on its own), an uncertain identifier's (no one's), a shared
+    /// component's and the vendor's own items (the application's only while no other product
+    /// of the vendor, shown or uncertain, is there; never remains).
+    [[nodiscard]] std::vector<std::pair<BundleTreeNodePtr, bool>>
+    decideBesideApplication(const BundleTreeNodePtr &tree, const BundleTreeNodePtr &appNode, bool hideLeftovers, DepItemSet &files) const;
+
+    /// The installed applications a branch of remains may name, gathered at the start of the
+    /// walk: alphanumeric names of the visible applications and of those the user skipped (their
+    /// executable and bundle names; a name two applications share maps to none), and their
+    /// bundle paths, with their domains; the skipped ones' domains apart.
+    struct InstalledNames
+    {
+        QHash<QString, DomainIdentifierPtr> byName;
+        QHash<QString, DomainIdentifierPtr> byBundlePath;
+        QSet<QString> skipped;
+    };
+    [[nodiscard]] InstalledNames gatherInstalledNames() const;
+    /// The installed applications (visible or skipped, not inside another, not the system's)
+    /// by bundle path.
+    [[nodiscard]] QHash<QString, DomainIdentifierPtr> installedApplicationBundles() const;
+    /// The outermost of `installed` whose bundle is `path` or holds it.
+    [[nodiscard]] static DomainIdentifierPtr installedApplicationAround(const QHash<QString, DomainIdentifierPtr> &installed, const QString &path);
+    /// The installed application a node of remains belongs to: the node holds an application
+    /// bundle inside an installed application's bundle, or, below a vendor, its own name is an
+    /// installed application's name ("com.qtproject.QtCreator" for "Qt Creator"). Null for none;
+    /// `ambiguous` is set when the name is more than one application's.
+    [[nodiscard]] DomainIdentifierPtr installedApplicationOfNode(const BundleTreeNode &node, bool *ambiguous) const;
+    /// Takes out of `files` the files of the branch's nodes that belong to an installed
+    /// application; answers them by that application's domain (a null domain for those whose
+    /// name is more than one application's: they are reported nowhere).
+    [[nodiscard]] std::vector<std::pair<DomainIdentifierPtr, DepItemSet>> installedApplicationsFilesInRemains(BundleTreeNode &tree,
+                                                                                                            DepItemSet &files) const;
+
+    const Services m_services;
+    InstalledNames m_installedNames;
+    std::weak_ptr<DependenciesTreeSeparatorDelegate> m_pDelegate;
+    std::atomic<bool> _isCanBeUsed{false};
+    /// Readers of other threads hold the read side; a run takes the write side to turn off.
+    mutable std::shared_mutex m_usableLock;
+    std::optional<platform::DispatchQueue> m_pWorkQueue;
+    std::shared_ptr<AppsSearcherBase> m_pAppsSearcher;
+    bool m_rulesStartedAhead = false; // in this run; on the working queue
+    QHash<QString, SeparatedBundleItemPtr> m_arrAllAddedApps;
+    /// Bundles found inside other applications (a framework folder's included): not
+    /// applications of their own, their names are their application's.
+    std::vector<BundleDepFileItemPtr> m_nestedBundles;
+    /// The node of each nested bundle's own identifier → its installed application's node.
+    QHash<const BundleTreeNode *, BundleTreeNodePtr> m_nestedOwners;
+    QSet<QString> m_arrNewUserSelectedApps;
+    QSet<QString> m_arrUserSelectedApps;
+    mutable std::mutex m_selectedLock; // guards the two user-selected sets (the skip list drops from the main thread)
+    std::unique_ptr<SeparatorByDomain> m_pSeparatorByDomain;
+    std::unique_ptr<SeparatorByName> m_pSeparatorByName;
+    DepItemSet m_arrFullyNotProcessedItems;
+    SeparatorMultimap<DepFileItem> m_arrPartlyNotProcessedItems;
+    DepItemSet m_arrSystemItems;
+    std::unordered_set<FileItemPtr> m_arrSavedFileItems;
+    mutable std::mutex m_groupsLock; // guards createdGroups and the group tree pointer
+    std::vector<std::shared_ptr<AppsGroupInfo>> m_createdGroups;
+    std::shared_ptr<BundleGroupTree> m_bundleGroupTree;
+    std::weak_ptr<ScanningDirectoryNameListener> m_scanningDirectoryNameListener;
+    std::weak_ptr<SeparationAppsModel> m_appsModel;
+    std::atomic<std::shared_ptr<const QSet<QString>>> m_skipUniqueIdentifiers;
+    std::atomic<std::shared_ptr<UserBundleFilePathPrefixTree>> m_skipTree;
+    RootTreeNodePtr m_rootTreeElement;
+    mutable std::mutex m_aliasesLock; // the application search reports aliases on its own queue
+    std::vector<std::pair<QString, std::int32_t>> m_brokenAliasesPathes;
+};
+
+using DependenciesTreeSeparatorPtr = std::shared_ptr<DependenciesTreeSeparator>;
+
+namespace internal {
+/// The same result as `removeDoubleContentFromDependenciesSet` by comparing every pair of
+/// folders (kept for the benchmark and the tests that compare the two).
+[[nodiscard]] DependenciesTreeSeparator::DepItemSet removeDoubleContentPairwise(const DependenciesTreeSeparator::DepItemSet &set);
+} // namespace internal
+
+} // namespace purgo

@@ -1,0 +1,362 @@
+// What an installed application writes under other names: the identifiers and process names of
+// its helpers, joined to the application before the files are handed out.
+
+#include "engine/leftovers-separation/DependenciesTreeSeparator.h"
+
+#include "engine/leftovers-engine/NameSeparators.h"
+#include "platform/FileSystem.h"
+#include "platform/PropertyList.h"
+#include "platform/SystemRoot.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QHash>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
+
+#include <algorithm>
+#include <functional>
+
+namespace purgo {
+
+namespace {
+
+constexpr std::int32_t kLoginItemsGroup = 14;
+constexpr qint64 kLaunchJobMaxBytes = 256 * 1024;
+
+/// "com.acme" of "com.acme.notes", lower case; empty for fewer than three parts.
+QString vendorOf(const QString &identifier)
+{
+    const QStringList parts = identifier.toLower().split(QLatin1Char('.'));
+    return parts.size() >= 3 ? parts.mid(0, 2).join(QLatin1Char('.')) : QString();
+}
+
+/// True for text shaped like a bundle identifier: three or more parts of letters, digits and
+/// "-", nothing else.
+bool isIdentifierShaped(const QString &text)
+{
+    static const QRegularExpression shape(QStringLiteral("^[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+){2,}$"));
+    return text.size() <= 200 && shape.match(text).hasMatch();
+}
+
+/// Every text of a property list (keys and values), at most `limit` of them.
+void collectTexts(const QVariant &value, QStringList &out, int depth = 0, int limit = 4000)
+{
+    if (out.size() >= limit || depth > 8)
+        return;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        out.append(value.toString());
+        break;
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend() && out.size() < limit; ++it) {
+            out.append(it.key());
+            collectTexts(it.value(), out, depth + 1, limit);
+        }
+        break;
+    }
+    case QMetaType::QVariantList:
+        for (const QVariant &element : value.toList()) {
+            if (out.size() >= limit)
+                break;
+            collectTexts(element, out, depth + 1, limit);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+QHash<QString, DomainIdentifierPtr> DependenciesTreeSeparator::installedApplicationBundles() const
+{
+    QHash<QString, DomainIdentifierPtr> installed;
+    for (const SeparatedBundleItemPtr &separated : m_arrAllAddedApps) {
+        const BundleDepFileItemPtr bundle = separated ? separated->bundle() : nullptr;
+        if (!bundle || !separated->domainIdentifier() || bundle->isInOtherApp() || bundle->isSystem())
+            continue;
+        if (bundle->isVisibleByUser() || bundle->isInSkipList)
+            installed.insert(QDir::cleanPath(bundle->getPath()), separated->domainIdentifier());
+    }
+    return installed;
+}
+
+DomainIdentifierPtr DependenciesTreeSeparator::installedApplicationAround(const QHash<QString, DomainIdentifierPtr> &installed,
+                                                                         const QString &path)
+{
+    DomainIdentifierPtr outermost;
+    for (std::optional<QString> at = QDir::cleanPath(path); at && !at->isEmpty(); at = BundleDepFileItem::parentBundlePathForPath(*at)) {
+        if (const DomainIdentifierPtr owner = installed.value(QDir::cleanPath(*at)))
+            outermost = owner;
+    }
+    return outermost;
+}
+
+void DependenciesTreeSeparator::registerNestedApplicationNames()
+{
+    m_nestedOwners.clear();
+    // A helper's process writes crash reports under its own name ("Notes Helper (Renderer)_…"):
+    // the names of the bundles inside an installed application name the application, whatever
+    // the nested-applications index is set to, and also for helpers inside a framework folder.
+    const QHash<QString, DomainIdentifierPtr> installed = installedApplicationBundles();
+    for (const BundleDepFileItemPtr &nested : m_nestedBundles) {
+        if (!nested)
+            continue;
+        const DomainIdentifierPtr owner = installedApplicationAround(installed, nested->getPath());
+        const BundleTreeNodePtr node = owner ? getTreeWithDomainIdentifier(owner, false) : nullptr;
+        if (!node)
+            continue;
+        if (const BundleTreeNodePtr own = getTreeWithDomainIdentifier(DomainBundleIdentifier::make(nested->getBundleID().toLower()), false);
+            own && own != node)
+            m_nestedOwners.insert(own.get(), node);
+        // A name the nested-applications index already gave the nested bundle's own domain
+        // stays there: that domain follows the application.
+        for (const QString &name : {nested->getBinaryName(), nested->getDisplayName()}) {
+            const auto known = name.isEmpty() ? std::nullopt : m_pSeparatorByName->findTreeNodeUsingFullNameSearch(name);
+            if (!known || known->empty())
+                m_pSeparatorByName->registerRelationBetweenBundleTree(node, name);
+        }
+    }
+}
+
+std::optional<BundleTreeNodePtr> DependenciesTreeSeparator::nodeOfProcessName(const QString &process) const
+{
+    const std::optional<SeparatorByName::NodeSet> found = m_pSeparatorByName->findTreeNodeUsingFullNameSearch(process);
+    if (!found || found->empty())
+        return std::nullopt;
+    const std::vector<BundleTreeNodePtr> chain = SeparatorByName::chainOf(*found);
+    if (!chain.empty())
+        return chain.back();
+    // The application and its helpers carry the name ("Notes Helper" of a login item and of a
+    // helper process): one application.
+    BundleTreeNodePtr owner;
+    for (const BundleTreeNodePtr &node : *found) {
+        const BundleTreeNodePtr application = m_nestedOwners.value(node.get(), node);
+        if (owner && owner != application)
+            return BundleTreeNodePtr();
+        owner = application;
+    }
+    return owner;
+}
+
+void DependenciesTreeSeparator::separateByProcessName(const DepFileItemPtr &item)
+{
+    if (!item || item->getCurrentSeparatorType() != SeparatorType::NotAssigned)
+        return;
+    const QString name = item->getNameUsedToSeparateItem();
+    for (qsizetype at = name.lastIndexOf(QLatin1Char('_')); at > 0; at = name.lastIndexOf(QLatin1Char('_'), at - 1)) {
+        if (const std::optional<BundleTreeNodePtr> node = nodeOfProcessName(name.left(at))) {
+            if (*node)
+                item->addToBundleTreeNode(*node, NameSeparatorType::FullName);
+            return;
+        }
+    }
+    // No application has that process name: a helper's process of one ("Notes Helper
+    // (Renderer)" is Notes'), else the product whose domain it names, installed or gone
+    // ("TideClock" of "com.acme.TideClock").
+    const qsizetype first = name.indexOf(QLatin1Char('_'));
+    const QString process = first > 0 ? name.left(first) : name;
+    static const QRegularExpression role(QStringLiteral("^(.*\\S)\\s+(helper|agent|launcher|updater|crash ?reporter|daemon|service)(\\s*\\(.*\\))?$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = role.match(process);
+    const QString base = match.hasMatch() ? match.captured(1) : QString();
+    if (!base.isEmpty()) {
+        if (const std::optional<BundleTreeNodePtr> node = nodeOfProcessName(base)) {
+            if (*node)
+                item->addToBundleTreeNode(*node, NameSeparatorType::FullName);
+            return;
+        }
+    }
+    for (const QString &candidate : {process, base}) {
+        if (const BundleTreeNodePtr node = candidate.isEmpty() ? nullptr : m_pSeparatorByName->findTreeNodeNamedByWholeName(candidate)) {
+            item->addToBundleTreeNode(node, NameSeparatorType::PartName);
+            return;
+        }
+    }
+}
+
+bool DependenciesTreeSeparator::isUpdaterLog(const DepFileItem &item)
+{
+    const FileItemPtr &file = item.getFileItem();
+    if (!file || file->isDir())
+        return false;
+    const QString &name = file->getNameWithExt();
+    return name.endsWith(QLatin1String("_stdout.log"), Qt::CaseInsensitive) || name.endsWith(QLatin1String("_stderr.log"), Qt::CaseInsensitive);
+}
+
+void DependenciesTreeSeparator::separateUpdaterLog(const DepFileItemPtr &item)
+{
+    // "ShipIt_stdout.log" names no one; its first line names the application it updates
+    // ("Installing update for com.acme.notes"), a product's domain, not a vendor's.
+    constexpr qint64 kFirstLineBytes = 1024;
+    const auto data = platform::FileSystem::readFile(item->getPath(), kFirstLineBytes);
+    if (!data)
+        return;
+    const QString line = QString::fromUtf8(data->left(data->indexOf('\n') < 0 ? data->size() : data->indexOf('\n')));
+    const BundleTreeNodePtr node = m_pSeparatorByDomain->findTreeNodeUsingPartDomainSearchForItemWithName(line);
+    if (node && node->getLevel() >= 3 && !node->isActuallySystem())
+        item->addToBundleTreeNode(node, SeparatorType::ExplicitDomain);
+}
+
+void DependenciesTreeSeparator::attachNamedHelpers()
+{
+    const QHash<QString, DomainIdentifierPtr> installed = installedApplicationBundles();
+    if (installed.isEmpty())
+        return;
+    // Helper identifier (lower case) → the applications that name it, with how.
+    QHash<QString, QHash<QString, QString>> named;
+    QHash<QString, DomainIdentifierPtr> domains;
+    const auto name = [&](const QString &helper, const DomainIdentifierPtr &owner, const QString &how) {
+        if (helper.isEmpty() || !owner)
+            return;
+        named[helper.toLower()].insert(owner->uniqueIdentifier(), how);
+        domains.insert(owner->uniqueIdentifier(), owner);
+    };
+
+    // The identifiers of its vendor that an application's Info.plist names: privileged helpers
+    // ("SMPrivilegedExecutables"), agents, front ends.
+    for (const SeparatedBundleItemPtr &separated : m_arrAllAddedApps) {
+        const BundleDepFileItemPtr bundle = separated ? separated->bundle() : nullptr;
+        if (!bundle || !installed.contains(QDir::cleanPath(bundle->getPath())))
+            continue;
+        const QString own = bundle->getBundleID().toLower();
+        const QString vendor = vendorOf(own);
+        const std::optional<QVariantMap> info = bundle->getBundleInfoDictionary();
+        if (vendor.isEmpty() || !info)
+            continue;
+        QStringList texts;
+        collectTexts(*info, texts);
+        const QString vendorPrefix = vendor + QLatin1Char('.');
+        const QString ownPrefix = own + QLatin1Char('.');
+        for (const QString &text : std::as_const(texts)) {
+            if (!text.startsWith(vendorPrefix, Qt::CaseInsensitive) || text.startsWith(ownPrefix, Qt::CaseInsensitive)
+                || text.compare(own, Qt::CaseInsensitive) == 0 || !isIdentifierShaped(text))
+                continue;
+            name(text.toLower(), separated->domainIdentifier(), QStringLiteral("its Info.plist"));
+        }
+    }
+
+    // Launch agents and daemons whose program lies inside an installed application, or that
+    // name it as their associated bundle: the job is the application's, and so is its label.
+    std::vector<DepFileItemPtr> jobs;
+    const std::function<void(const BundleTreeNodePtr &)> collect = [&](const BundleTreeNodePtr &node) {
+        for (const DepFileItemPtr &item : node->getDependencies()) {
+            if (item && item->getGroupType() == kLoginItemsGroup && item->getPath().endsWith(QLatin1String(".plist")))
+                jobs.push_back(item);
+        }
+        for (const BundleTreeNodePtr &child : node->getSubTrees()) {
+            if (child)
+                collect(child);
+        }
+    };
+    collect(m_rootTreeElement);
+    for (const DepFileItemPtr &item : m_arrFullyNotProcessedItems) {
+        if (item && item->getGroupType() == kLoginItemsGroup && item->getPath().endsWith(QLatin1String(".plist")))
+            jobs.push_back(item);
+    }
+    QHash<QString, DomainIdentifierPtr> byIdentifier;
+    for (auto it = installed.cbegin(); it != installed.cend(); ++it)
+        byIdentifier.insert(it.value()->uniqueIdentifier(), it.value());
+    // The one application that names an identifier, or null.
+    const auto onlyNamer = [&](const QString &identifier) -> DomainIdentifierPtr {
+        const auto found = named.constFind(identifier.toLower());
+        return found != named.constEnd() && found->size() == 1 ? domains.value(found->cbegin().key()) : nullptr;
+    };
+    // Programs of the application's jobs that lie outside every bundle (a privileged helper
+    // tool) are its own too.
+    QHash<QString, DomainIdentifierPtr> programs;
+    for (const DepFileItemPtr &item : jobs) {
+        const auto data = platform::FileSystem::readFile(item->getPath(), kLaunchJobMaxBytes);
+        if (!data)
+            continue;
+        const auto job = platform::PropertyList::readDictionary(*data);
+        if (!job)
+            continue;
+        QString program = job->value(QStringLiteral("Program")).toString();
+        if (program.isEmpty()) {
+            const QVariantList arguments = job->value(QStringLiteral("ProgramArguments")).toList();
+            program = arguments.isEmpty() ? QString() : arguments.first().toString();
+        }
+        DomainIdentifierPtr owner = program.startsWith(QLatin1Char('/'))
+                                        ? installedApplicationAround(installed, platform::SystemRoot::toPhysical(program))
+                                        : nullptr;
+        const QString label = job->value(QStringLiteral("Label")).toString();
+        if (!owner) {
+            const QVariant associated = job->value(QStringLiteral("AssociatedBundleIdentifiers"));
+            const QStringList identifiers = associated.typeId() == QMetaType::QString ? QStringList{associated.toString()} : associated.toStringList();
+            for (const QString &identifier : identifiers) {
+                if (const DomainIdentifierPtr domain = DomainBundleIdentifier::make(identifier.toLower()); domain && byIdentifier.contains(domain->uniqueIdentifier())) {
+                    owner = byIdentifier.value(domain->uniqueIdentifier());
+                    break;
+                }
+            }
+        }
+        if (!owner && !label.isEmpty()) {
+            owner = onlyNamer(label);
+            if (owner && program.startsWith(QLatin1Char('/')))
+                programs.insert(QDir::cleanPath(platform::SystemRoot::toPhysical(program)), owner);
+        }
+        if (!owner)
+            continue;
+        const BundleTreeNodePtr appNode = getTreeWithDomainIdentifier(owner, false);
+        if (!appNode)
+            continue;
+        name(label, owner, QStringLiteral("its launch job %1").arg(QDir(item->getPath()).dirName()));
+        if (const auto current = std::dynamic_pointer_cast<BundleTreeNode>(item->getCurrentBundleTree());
+            current != appNode && !(current && appNode->isHasChildTreeNode(current.get()))) {
+            item->addToBundleTreeNode(appNode, SeparatorType::ExplicitDomain, true);
+            m_arrFullyNotProcessedItems.erase(item);
+            appNode->addReportMark(QStringLiteral("launch job %1 runs the app").arg(item->getPath()), false);
+        }
+    }
+
+    if (!programs.isEmpty()) {
+        std::vector<std::pair<DepFileItemPtr, DomainIdentifierPtr>> moved;
+        const std::function<void(const BundleTreeNodePtr &)> find = [&](const BundleTreeNodePtr &node) {
+            for (const DepFileItemPtr &item : node->getDependencies()) {
+                if (const DomainIdentifierPtr owner = item ? programs.value(QDir::cleanPath(item->getPath())) : nullptr)
+                    moved.emplace_back(item, owner);
+            }
+            for (const BundleTreeNodePtr &child : node->getSubTrees()) {
+                if (child)
+                    find(child);
+            }
+        };
+        find(m_rootTreeElement);
+        for (const DepFileItemPtr &item : m_arrFullyNotProcessedItems) {
+            if (const DomainIdentifierPtr owner = item ? programs.value(QDir::cleanPath(item->getPath())) : nullptr)
+                moved.emplace_back(item, owner);
+        }
+        for (const auto &[item, owner] : moved) {
+            if (const BundleTreeNodePtr appNode = getTreeWithDomainIdentifier(owner, false)) {
+                item->addToBundleTreeNode(appNode, SeparatorType::ExplicitDomain, true);
+                m_arrFullyNotProcessedItems.erase(item);
+                appNode->addReportMark(QStringLiteral("program %1 of its launch job").arg(item->getPath()), false);
+            }
+        }
+    }
+
+    // Each identifier one application names goes to it as a bundle nested in it would.
+    for (auto it = named.cbegin(); it != named.cend(); ++it) {
+        if (it->size() != 1)
+            continue;
+        const DomainIdentifierPtr owner = domains.value(it->cbegin().key());
+        const BundleTreeNodePtr node = getTreeWithDomainIdentifier(DomainBundleIdentifier::make(it.key()), false);
+        const BundleTreeNodePtr appNode = owner ? getTreeWithDomainIdentifier(owner, false) : nullptr;
+        if (!node || !appNode || node == appNode || appNode->isHasChildTreeNode(node.get()) || node->isHasChildTreeNode(appNode.get()))
+            continue;
+        // Never another application's own domain.
+        const std::function<bool(const BundleTreeNode &)> holdsApplication = [&](const BundleTreeNode &at) {
+            if (!at.getAppInfos().empty())
+                return true;
+            const auto children = at.getSubTrees();
+            return std::any_of(children.cbegin(), children.cend(), [&](const BundleTreeNodePtr &child) { return child && holdsApplication(*child); });
+        };
+        if (holdsApplication(*node))
+            continue;
+        node->addParentDomainIdentifier(owner, QStringLiteral("named by app %1 in %2").arg(owner->uniqueIdentifier(), it->cbegin().value()));
+    }
+}
+
+} // namespace purgo

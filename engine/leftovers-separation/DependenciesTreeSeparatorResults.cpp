@@ -1,0 +1,790 @@
+// Reporting the files of each node to the delegate, and the group entries of a scan.
+
+#include "engine/leftovers-separation/DependenciesTreeSeparator.h"
+
+#include "engine/apps-model/BaseAppDisplayInfo.h"
+#include "engine/apps/protocols/DependenciesContainerProtocol.h"
+#include "engine/leftovers-engine/AppDependenciesList.h"
+#include "engine/leftovers-engine/AppDependencyGroup.h"
+#include "engine/leftovers-engine/AppDependencyItem.h"
+#include "engine/leftovers-engine/AppsGroupInfo.h"
+#include "engine/leftovers-engine/BundleGroupTree.h"
+#include "engine/leftovers-engine/NameSeparators.h"
+#include "engine/leftovers-engine/NamePreparedForSeparators.h"
+#include "engine/files/BundleDepFileItem.h"
+#include "foundation/utilities/StringExtensions.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+
+#include <algorithm>
+#include <functional>
+
+namespace purgo {
+
+namespace {
+
+/// Items of a set split the way duplicate removal treats them.
+struct SplitItems
+{
+    std::vector<DepFileItemPtr> bundles;
+    std::vector<DepFileItemPtr> folders;
+    std::vector<DepFileItemPtr> files;
+};
+
+SplitItems splitForDuplicateRemoval(const DependenciesTreeSeparator::DepItemSet &set)
+{
+    SplitItems split;
+    for (const DepFileItemPtr &item : set) {
+        if (!item)
+            continue;
+        if (item->isBundleDepItem())
+            split.bundles.push_back(item);
+        else if (item->getFileItem() && item->getFileItem()->isDir())
+            split.folders.push_back(item);
+        else
+            split.files.push_back(item);
+    }
+    return split;
+}
+
+/// The nearest enclosing folder of a clean absolute path ("" above the root).
+QString enclosingFolderOfPath(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0)
+        return slash == 0 && path.size() > 1 ? QStringLiteral("/") : QString();
+    return path.left(slash);
+}
+
+/// True when one of `path`'s enclosing folders (never the path itself) is in `folders`.
+bool hasEnclosingFolderIn(const QString &path, const QSet<QString> &folders)
+{
+    for (QString folder = enclosingFolderOfPath(path); !folder.isEmpty(); folder = enclosingFolderOfPath(folder)) {
+        if (folders.contains(folder))
+            return true;
+        if (folder == QLatin1String("/"))
+            break;
+    }
+    return false;
+}
+
+/// True when a file that reached a vendor or product-family node `node` above the single visible
+/// application of a combined branch is that application's own: placed by a knowledge-base record
+/// or an explicit domain; placed by a name that holds the application's executable name
+/// (`appNames`, alphanumeric; "Orbit Reader Nightly" yes, "Orbit" no); or placed by a domain at
+/// which its name ends, only a team or "group." prefix before it ("group.com.acme" yes,
+/// "com.acme.sketch" no).
+bool belongsToCombinedApplication(const DepFileItem &item, const BundleTreeNode &node, const QStringList &appNames)
+{
+    switch (item.getCurrentSeparatorType()) {
+    case SeparatorType::KnowledgeRecord:
+    case SeparatorType::ExplicitDomain:
+        return true;
+    case NameSeparatorType::FullName:
+    case NameSeparatorType::PartName: {
+        const QString name = NamePreparedForSeparators(item.getNameUsedToSeparateItem()).alphanumericName();
+        return std::any_of(appNames.cbegin(), appNames.cend(), [&name](const QString &app) { return name.contains(app); });
+    }
+    case NameSeparatorType::FullDomain:
+    case NameSeparatorType::PartDomain: {
+        const QString domain = node.getFullName().toLower();
+        // The separation name is a folder's whole name and a file's name without its last
+        // extension ("com.acme.plist" is matched as "com.acme").
+        const QString name = item.getNameUsedToSeparateItem().toLower();
+        return !domain.isEmpty()
+               && (name == domain || (name.endsWith(domain) && name.at(name.size() - domain.size() - 1) == QLatin1Char('.')));
+    }
+    default:
+        return false;
+    }
+}
+
+/// The alphanumeric executable names of a node's visible applications.
+QStringList visibleApplicationNames(const BundleTreeNode &node)
+{
+    QStringList names;
+    for (const BundleDepFileItemPtr &app : node.getAppInfos()) {
+        if (!app || !app->isVisibleByUser())
+            continue;
+        const QString name = NamePreparedForSeparators(app->getBinaryName()).alphanumericName();
+        if (!name.isEmpty())
+            names.append(name);
+    }
+    return names;
+}
+
+/// The alphanumeric names of the visible applications on the branch at `node`: their executable
+/// names and the last components of their nodes' identifiers.
+QStringList visibleApplicationNamesBelow(const BundleTreeNode &node)
+{
+    QStringList names;
+    const BundleTreeNodeStatisticsPtr deep = node.currentNodeStatsPlusSubNodes();
+    if (!deep || !deep->visibleTrees)
+        return names;
+    for (const auto &weak : *deep->visibleTrees) {
+        if (const BundleTreeNodePtr app = weak.lock()) {
+            names.append(visibleApplicationNames(*app));
+            names.append(NamePreparedForSeparators(app->getLevelName()).alphanumericName());
+        }
+    }
+    names.removeAll(QString());
+    return names;
+}
+
+/// Takes the files of `node` (and, with `deep`, of the nodes below it) out of `files`; answers
+/// those that were there.
+DependenciesTreeSeparator::DepItemSet takeOutOf(const BundleTreeNode &node, bool deep, DependenciesTreeSeparator::DepItemSet &files)
+{
+    DependenciesTreeSeparator::DepItemSet branch;
+    node.addDependenciesToSet(branch, deep);
+    DependenciesTreeSeparator::DepItemSet taken;
+    for (const DepFileItemPtr &item : branch) {
+        if (files.erase(item) > 0)
+            taken.insert(item);
+    }
+    return taken;
+}
+
+/// True when a node of the branch at `node` holds an application bundle of any kind.
+bool hasBundleInBranch(const BundleTreeNode &node)
+{
+    if (!node.getAppInfos().empty())
+        return true;
+    const auto children = node.getSubTrees();
+    return std::any_of(children.cbegin(), children.cend(), [](const BundleTreeNodePtr &child) { return child && hasBundleInBranch(*child); });
+}
+
+/// True when what follows an application's name in an identifier component is a service role of
+/// that application rather than another product: it begins with a letter, is a role ("helper",
+/// "launchatloginhelper") and does not begin with an edition's word, which makes another product
+/// ("notesprohelper" is Notes Pro's helper, "notes2helper" Notes 2's).
+bool isRoleOfTheApplication(const QString &rest)
+{
+    if (rest.isEmpty() || !rest.at(0).isLetter() || !isServiceRoleName(rest))
+        return false;
+    for (const char *edition : {"pro", "plus", "lite", "free", "trial", "beta", "nightly", "preview"}) {
+        if (rest.startsWith(QLatin1String(edition)))
+            return false;
+    }
+    return true;
+}
+
+/// True when an identifier component names one of the applications (alphanumeric names): it is
+/// the name, or the name followed by a service role of it ("musicboxhelper" for "musicbox"). A
+/// name with anything else to it is another product's ("musicboxpro", "musicbox2").
+bool namesAnyOf(const QString &component, const QStringList &appNames)
+{
+    const QString name = NamePreparedForSeparators(component).alphanumericName();
+    if (name.isEmpty())
+        return true;
+    return std::any_of(appNames.cbegin(), appNames.cend(), [&name](const QString &app) {
+        return !app.isEmpty() && (name == app || (name.startsWith(app) && isRoleOfTheApplication(name.mid(app.size()))));
+    });
+}
+
+} // namespace
+
+namespace internal {
+
+DependenciesTreeSeparator::DepItemSet removeDoubleContentPairwise(const DependenciesTreeSeparator::DepItemSet &set)
+{
+    if (set.size() < 2)
+        return set;
+    SplitItems split = splitForDuplicateRemoval(set);
+    std::vector<DepFileItemPtr> &folders = split.folders;
+    if (folders.size() >= 2) {
+        std::stable_sort(folders.begin(), folders.end(),
+                         [](const DepFileItemPtr &a, const DepFileItemPtr &b) { return a->getPath().size() < b->getPath().size(); });
+        for (std::size_t i = 0; i < folders.size(); ++i) {
+            const QString outer = folders[i]->getPath();
+            for (std::size_t j = folders.size(); j-- > i + 1;) {
+                if (StringParentFolder::isInFolder(folders[j]->getPath(), outer))
+                    folders.erase(folders.begin() + std::ptrdiff_t(j));
+            }
+        }
+    }
+    DependenciesTreeSeparator::DepItemSet result(folders.cbegin(), folders.cend());
+    for (const DepFileItemPtr &file : split.files) {
+        const QString path = file->getPath();
+        const bool inside = std::any_of(folders.cbegin(), folders.cend(), [&path](const DepFileItemPtr &folder) {
+            return StringParentFolder::isInFolder(path, folder->getPath());
+        });
+        if (!inside)
+            result.insert(file);
+    }
+    result.insert(split.bundles.cbegin(), split.bundles.cend());
+    return result;
+}
+
+} // namespace internal
+
+DependenciesTreeSeparator::DepItemSet DependenciesTreeSeparator::removeDoubleContentFromDependenciesSet(const DepItemSet &set)
+{
+    if (set.size() < 2)
+        return set;
+    const SplitItems split = splitForDuplicateRemoval(set);
+    // A folder or file goes when any folder of the set encloses it: a folder that encloses
+    // another is shorter, so the pairwise form drops exactly these. Looking up each enclosing
+    // folder in a set replaces the comparison of every pair.
+    QSet<QString> folderPaths;
+    folderPaths.reserve(qsizetype(split.folders.size()));
+    for (const DepFileItemPtr &folder : split.folders)
+        folderPaths.insert(QDir::cleanPath(folder->getPath()));
+    DepItemSet result;
+    const auto keepUnlessEnclosed = [&](const std::vector<DepFileItemPtr> &items) {
+        for (const DepFileItemPtr &item : items) {
+            if (folderPaths.isEmpty() || !hasEnclosingFolderIn(QDir::cleanPath(item->getPath()), folderPaths))
+                result.insert(item);
+        }
+    };
+    keepUnlessEnclosed(split.folders);
+    keepUnlessEnclosed(split.files);
+    result.insert(split.bundles.cbegin(), split.bundles.cend());
+    return result;
+}
+
+void DependenciesTreeSeparator::report(const DepItemSet &items, const DomainIdentifierPtr &domain, bool skipLeftover,
+                                       const platform::DispatchGroup &dispatchGroup) const
+{
+    const auto delegate = m_pDelegate.lock();
+    if (!delegate)
+        return;
+    const DepItemSet unique = removeDoubleContentFromDependenciesSet(items);
+    std::vector<DepFileItemPtr> files(unique.cbegin(), unique.cend());
+    // One order for every run, so that lists fill the same way.
+    std::sort(files.begin(), files.end(), [](const DepFileItemPtr &a, const DepFileItemPtr &b) { return a->getPath() < b->getPath(); });
+    delegate->foundDependendencies(files, domain, skipLeftover, dispatchGroup);
+}
+
+DependenciesTreeSeparator::InstalledNames DependenciesTreeSeparator::gatherInstalledNames() const
+{
+    InstalledNames names;
+    QSet<QString> shared;
+    for (const SeparatedBundleItemPtr &separated : m_arrAllAddedApps) {
+        const BundleDepFileItemPtr bundle = separated ? separated->bundle() : nullptr;
+        if (!bundle || !separated->domainIdentifier())
+            continue;
+        // An application the user skipped is still installed: what names it is its own, and is
+        // reported as skipped.
+        const bool skipped = bundle->isInSkipList && !bundle->isSystem() && !bundle->isInOtherApp();
+        if (!bundle->isVisibleByUser() && !skipped)
+            continue;
+        if (skipped)
+            names.skipped.insert(separated->domainIdentifier()->uniqueIdentifier());
+        names.byBundlePath.insert(QDir::cleanPath(bundle->getPath()), separated->domainIdentifier());
+        for (const QString &raw : {bundle->getBinaryName(), bundle->getDisplayName()}) {
+            const QString name = NamePreparedForSeparators(raw).alphanumericName();
+            if (name.isEmpty())
+                continue;
+            const auto known = names.byName.constFind(name);
+            if (known != names.byName.constEnd() && known.value()->uniqueIdentifier() != separated->domainIdentifier()->uniqueIdentifier())
+                shared.insert(name);
+            names.byName.insert(name, separated->domainIdentifier());
+        }
+    }
+    for (const QString &name : shared)
+        names.byName.insert(name, nullptr);
+    return names;
+}
+
+DomainIdentifierPtr DependenciesTreeSeparator::installedApplicationOfNode(const BundleTreeNode &node, bool *ambiguous) const
+{
+    *ambiguous = false;
+    for (const BundleDepFileItemPtr &bundle : node.getAppInfos()) {
+        if (!bundle || bundle->isVisibleByUser())
+            continue;
+        // An application inside another: the outermost installed bundle around it.
+        for (std::optional<QString> outer = bundle->parentBundlePath(); outer; outer = BundleDepFileItem::parentBundlePathForPath(*outer)) {
+            if (const DomainIdentifierPtr owner = m_installedNames.byBundlePath.value(QDir::cleanPath(*outer)))
+                return owner;
+        }
+    }
+    // Below a vendor only: "com.morpheus" is a vendor's name, "org.morpheus.Morpheus" a product's.
+    if (node.getLevel() < 3)
+        return nullptr;
+    const QString name = NamePreparedForSeparators(node.getLevelName()).alphanumericName();
+    const auto found = name.isEmpty() ? m_installedNames.byName.constEnd() : m_installedNames.byName.constFind(name);
+    if (found == m_installedNames.byName.constEnd())
+        return nullptr;
+    *ambiguous = !found.value();
+    return found.value();
+}
+
+std::vector<std::pair<DomainIdentifierPtr, DependenciesTreeSeparator::DepItemSet>>
+DependenciesTreeSeparator::installedApplicationsFilesInRemains(BundleTreeNode &tree,
+                                                                                                                  DepItemSet &files) const
+{
+    std::vector<std::pair<DomainIdentifierPtr, DepItemSet>> owned;
+    if (m_installedNames.byName.isEmpty() && m_installedNames.byBundlePath.isEmpty())
+        return owned;
+    const std::function<void(BundleTreeNode &)> visit = [&](BundleTreeNode &node) {
+        bool ambiguous = false;
+        const DomainIdentifierPtr owner = installedApplicationOfNode(node, &ambiguous);
+        if (owner || ambiguous) {
+            DepItemSet taken = takeOutOf(node, true, files);
+            if (!taken.empty()) {
+                node.addReportMark(ambiguous ? QStringLiteral("names more than one installed app, not remains")
+                                             : QStringLiteral("installed app %1, not remains").arg(owner->uniqueIdentifier()),
+                                   false);
+                owned.emplace_back(owner, std::move(taken));
+            }
+            return;
+        }
+        for (const BundleTreeNodePtr &child : node.getSubTrees()) {
+            if (child)
+                visit(*child);
+        }
+    };
+    visit(tree);
+    return owned;
+}
+
+void DependenciesTreeSeparator::addAllDependendenciesUsingDelegate()
+{
+    m_installedNames = gatherInstalledNames();
+    m_rootTreeElement->recalculateDeepCountStatistics();
+    const platform::DispatchGroup group;
+    for (const BundleTreeNodePtr &subRoot : m_rootTreeElement->getSubTrees())
+        addAllDependenciesFromTree(subRoot, false, group);
+    m_rootTreeElement->clearStatsTreesInfo();
+    if (!platform::isMainThread() && !group.wait(m_services.resultsWaitMs))
+        status(QStringLiteral("Results were not taken over within %1 ms").arg(m_services.resultsWaitMs));
+    platform::onMain([weak = weak_from_this()] {
+        if (const auto self = weak.lock())
+            self->createAppGroups();
+    });
+}
+
+void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodePtr &tree, bool hideLeftovers,
+                                                           const platform::DispatchGroup &dispatchGroup)
+{
+    if (!tree)
+        return;
+    const BundleTreeNodeStatisticsPtr own = tree->currentNodeStats();
+    const BundleTreeNodeStatisticsPtr deep = tree->currentNodeStatsPlusSubNodes();
+    if (!own || !deep)
+        return;
+    const auto sizeOf = [](const std::optional<BundleTreeNodeStatistics::NodeSet> &set) { return set ? set->size() : std::size_t(0); };
+    const std::size_t visible = sizeOf(deep->visibleTrees);
+    const std::size_t strong = sizeOf(deep->strongAppTrees);
+    const std::size_t skipped = sizeOf(deep->skipTrees);
+    const bool plugin = deep->hasPluginItem;
+    const std::int32_t level = tree->getLevel();
+
+    const bool clean = !tree->isSystemBundleID() && own->countOfSystemApps == 0 && own->countOfSystemBundleTrees == 0;
+    const bool systemBelow = deep->countOfSystemApps > 0 || deep->countOfSystemBundleTrees > 0;
+    const bool candidate = clean && !systemBelow && !tree->isCommonDomain() && visible <= 1;
+    bool combine = candidate && (level != 1 || own->countOfVisibleApps > 0 || (strong <= 1 && visible == 0));
+    if (combine && visible == 0 && strong == 1 && isMovedIntoAnotherApplication(*tree, *deep->strongAppTrees))
+        combine = false;
+
+    if (combine && !plugin && level != 0) {
+        if (visible == 0 && (skipped > 0 || (hideLeftovers && strong == 0)))
+            return;
+        if (visible == 0 && tree->isActuallySystem()) {
+            tree->addReportMark(QStringLiteral("the system's, not remains"), true);
+            return;
+        }
+        BundleTreeNodePtr target;
+        if (visible > 0)
+            target = deep->visibleTrees->cbegin()->lock();
+        else if (strong == 1)
+            target = deep->strongAppTrees->cbegin()->lock();
+        if (!target)
+            target = tree;
+        if (const BundleTreeNodePtr destination = target->destinationTree())
+            target = destination;
+        const DomainIdentifierPtr domain = target->buildDomainIdentifier();
+        if (visible == 0 && isOwnSuiteNode(*target)) {
+            tree->addReportMark(QStringLiteral("own suite, not remains"), true);
+            return;
+        }
+        DepItemSet files;
+        // Remains that are an installed application's after all: its other spelling of the
+        // product's identifier, or an application bundled inside it.
+        std::vector<std::pair<DomainIdentifierPtr, DepItemSet>> installedFiles;
+        if (visible == 0) {
+            addRemainsToSet(*tree, files);
+            installedFiles = installedApplicationsFilesInRemains(*tree, files);
+        } else {
+            tree->addDependenciesToSet(files, true);
+        }
+        // Of the branch around the one visible application only what is surely its own goes with
+        // it; another product of the vendor is decided as a node of its own (see
+        // decideBesideApplication).
+        std::vector<std::pair<BundleTreeNodePtr, bool>> otherProducts;
+        const BundleTreeNodePtr visibleApp = visible == 1 ? deep->visibleTrees->cbegin()->lock() : nullptr;
+        takeOutSystemBranches(*tree, visibleApp.get(), files);
+        if (visibleApp && visibleApp != tree)
+            otherProducts = decideBesideApplication(tree, visibleApp, hideLeftovers, files);
+        tree->addReportMark(QStringLiteral("combined %1 %2").arg(visible == 1 ? QStringLiteral("app") : QStringLiteral("remains"),
+                                                                 target->getFullName()),
+                            true);
+        if (tree->containsHideInRemainsDeep())
+            tree->setHideInRemains(true);
+        if (!files.empty() || installedFiles.empty())
+            report(files, domain, isSkipDomainIdentifier(domain) || tree->hideInRemains(), dispatchGroup);
+        for (const auto &[owner, owned] : installedFiles) {
+            if (owner)
+                report(owned, owner, isSkipDomainIdentifier(owner) || m_installedNames.skipped.contains(owner->uniqueIdentifier()),
+                       dispatchGroup);
+        }
+        for (const auto &[node, hide] : otherProducts)
+            addAllDependenciesFromTree(node, hide, dispatchGroup);
+        return;
+    }
+
+    if (own->countOfAllTypeApps() == 0) {
+        if (const auto groups = bundleGroupTree()) {
+            if (const AppsGroupInfoPtr represented = tree->getRepresentedGroupInTree(*groups)) {
+                tree->addReportMark(QStringLiteral("combined group %1").arg(represented->uniqueIdentifier()), false);
+                if (const AppsGroupInfoPtr info = groups->groupTreeInfoForGroupId(represented->uniqueIdentifier())) {
+                    DepItemSet ownFiles;
+                    tree->addDependenciesToSet(ownFiles, false);
+                    for (const DepFileItemPtr &file : ownFiles)
+                        info->addExtraDependency(file);
+                }
+            }
+        }
+    }
+    if (reportsOwnFiles(*tree, *own, clean) && (own->countOfVisibleApps > 0 || (!isOwnSuiteNode(*tree) && !tree->isActuallySystem()))) {
+        DepItemSet files;
+        tree->addDependenciesToSet(files, false);
+        reportOwnFilesOfNode(tree, files, visible, dispatchGroup);
+    }
+    const bool hideChildren = tree->isCommonDomain() ? false : (hideLeftovers ? true : level > 1);
+    if (visible == 0 && strong == 0 && !tree->isCommonDomain())
+        return;
+    // Below a vendor with installed applications, another product of the vendor shown to be one
+    // is a deleted product: it is shown among the remains. A component the vendor's products
+    // share is no one's while any of them is installed.
+    QStringList vendorAppNames;
+    const bool productsShown = hideChildren && !hideLeftovers && level == 2 && visible > 0;
+    if (productsShown)
+        vendorAppNames = visibleApplicationNamesBelow(*tree);
+    const QList<BundleTreeNodePtr> children = tree->getSubTrees().values();
+    for (const BundleTreeNodePtr &child : children) {
+        const std::optional<BesideApplication> kind =
+            productsShown && child && isAnotherProductCandidate(*child) ? std::optional(classifyBesideApplication(*child, vendorAppNames))
+                                                                        : std::nullopt;
+        if (kind == BesideApplication::component) {
+            child->addReportMark(QStringLiteral("shared component of vendor %1: no one's").arg(tree->getFullName()), false);
+            continue;
+        }
+        const bool product = kind == BesideApplication::product;
+        if (product)
+            child->addReportMark(QStringLiteral("another product of vendor %1").arg(tree->getFullName()), false);
+        addAllDependenciesFromTree(child, hideChildren && !product, dispatchGroup);
+    }
+}
+
+bool DependenciesTreeSeparator::isMovedIntoAnotherApplication(const BundleTreeNode &tree, const BundleTreeNodeStatistics::NodeSet &strong)
+{
+    // The one strong reference of a branch of remains is a bundle nested in an application
+    // elsewhere, whose files went to it: the other nodes of the branch are not that product's,
+    // and are decided one by one.
+    const BundleTreeNodePtr only = strong.empty() ? nullptr : strong.cbegin()->lock();
+    return only && only.get() != &tree && only->destinationTree();
+}
+
+bool DependenciesTreeSeparator::isAnotherProductCandidate(const BundleTreeNode &node) const
+{
+    // A branch of the vendor with no application of any kind on it, neither the system's nor the
+    // running suite's: the ones the vendor's installed applications do not decide.
+    // Bundle identifiers only: a custom identifier's branch names no vendor.
+    BundleTreeNodePtr top = node.getParent();
+    while (top && top->getLevel() > 0)
+        top = top->getParent();
+    if (!top || top != m_rootTreeElement->rootTreeWithBundleIdentifier())
+        return false;
+    const BundleTreeNodeStatisticsPtr stats = node.currentNodeStatsPlusSubNodes();
+    return stats && stats->countOfAllTypeApps() == 0 && stats->countOfSystemBundleTrees == 0 && !node.isSystemBundleID()
+           && !node.isActuallySystem() && !node.isCommonDomain() && !isOwnSuiteNode(node);
+}
+
+bool DependenciesTreeSeparator::isOwnSuiteNode(const BundleTreeNode &node) const
+{
+    // The program's own settings, lock files and support folder are not a deleted application's:
+    // offering them as remains would remove the running program's settings.
+    // Custom domains' full names begin with "custom.", so only identifier domains can match.
+    if (node.getLevel() < 1)
+        return false;
+    const QString name = node.getFullName();
+    return std::any_of(m_services.ownBundleIdentifiers.cbegin(), m_services.ownBundleIdentifiers.cend(), [&name](const QString &own) {
+        const QString lower = own.toLower();
+        return !lower.isEmpty() && (name == lower || (name.startsWith(lower) && name.at(lower.size()) == QLatin1Char('.')));
+    });
+}
+
+void DependenciesTreeSeparator::takeOutSystemBranches(BundleTreeNode &node, const BundleTreeNode *application, DepItemSet &files) const
+{
+    if (&node == application)
+        return;
+    if (node.isActuallySystem()) {
+        const std::size_t taken = takeOutOf(node, false, files).size();
+        if (taken > 0)
+            node.addReportMark(QStringLiteral("the system's: %1 items with no application").arg(taken), false);
+    }
+    for (const BundleTreeNodePtr &child : node.getSubTrees()) {
+        if (child)
+            takeOutSystemBranches(*child, application, files);
+    }
+}
+
+void DependenciesTreeSeparator::addRemainsToSet(BundleTreeNode &node, DepItemSet &set) const
+{
+    if (isOwnSuiteNode(node)) {
+        if (!node.getDependencies().isEmpty())
+            node.addReportMark(QStringLiteral("own suite, not remains"), false);
+        return;
+    }
+    node.addDependenciesToSet(set, false);
+    for (const BundleTreeNodePtr &child : node.getSubTrees())
+        addRemainsToSet(*child, set);
+}
+
+bool DependenciesTreeSeparator::reportsOwnFiles(const BundleTreeNode &node, const BundleTreeNodeStatistics &own, bool clean)
+{
+    return clean && (own.countOfVisibleApps > 0 || (own.countOfSkipApps == 0 && node.isStrongAppReference()));
+}
+
+void DependenciesTreeSeparator::reportOwnFilesOfNode(const BundleTreeNodePtr &node, const DepItemSet &files, std::size_t visible,
+                                                     const platform::DispatchGroup &dispatchGroup)
+{
+    const DomainIdentifierPtr domain = node->buildDomainIdentifier();
+    node->addReportMark(QStringLiteral("single %1 %2").arg(visible == 1 ? QStringLiteral("app") : QStringLiteral("remains"),
+                                                           domain ? domain->uniqueIdentifier() : QString()),
+                        false);
+    report(files, domain, isSkipDomainIdentifier(domain) || node->hideInRemains(), dispatchGroup);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ownership beside an installed application: what of its vendor's branch is its own
+
+bool DependenciesTreeSeparator::isProductName(const QString &name) const
+{
+    const QString alphanumeric = NamePreparedForSeparators(name).alphanumericName();
+    return !alphanumeric.isEmpty() && !isServiceRoleName(alphanumeric) && !m_installedNames.byName.contains(alphanumeric);
+}
+
+bool DependenciesTreeSeparator::hasProductEvidence(const BundleTreeNode &node) const
+{
+    const BundleTreeNodeStatisticsPtr stats = node.currentNodeStatsPlusSubNodes();
+    if ((stats && stats->strongAppTrees && !stats->strongAppTrees->empty()) || hasBundleInBranch(node))
+        return true;
+    const QString savedState = QStringLiteral(".savedState");
+    const QString plist = QStringLiteral(".plist");
+    const std::function<bool(const BundleTreeNode &)> named = [&](const BundleTreeNode &at) {
+        for (const DepFileItemPtr &item : at.getDependencies()) {
+            if (!item)
+                continue;
+            const std::int32_t separator = item->getCurrentSeparatorType();
+            // A folder placed by the product's name ("Application Support/Photo Frame").
+            if ((separator == NameSeparatorType::FullName || separator == NameSeparatorType::PartName)
+                && isProductName(item->getNameUsedToSeparateItem()))
+                return true;
+            // The bundle name its own saved state or preferences state.
+            const QFileInfo info(item->getPath());
+            const QString place = QFileInfo(info.path()).fileName();
+            const QString file = info.fileName();
+            std::optional<QString> stated;
+            if (place == QLatin1String("Saved Application State") && file.endsWith(savedState, Qt::CaseInsensitive)
+                && file.chopped(savedState.size()).compare(at.getFullName(), Qt::CaseInsensitive) == 0) {
+                stated = LeftoverNames::bundleNameInFile(item->getPath() + QStringLiteral("/windows.plist"), file.chopped(savedState.size()));
+            } else if (place == QLatin1String("Preferences") && file.endsWith(plist, Qt::CaseInsensitive)
+                       && file.chopped(plist.size()).compare(at.getFullName(), Qt::CaseInsensitive) == 0) {
+                stated = LeftoverNames::bundleNameInFile(item->getPath(), file.chopped(plist.size()));
+            }
+            if (stated && isProductName(*stated))
+                return true;
+        }
+        const auto children = at.getSubTrees();
+        return std::any_of(children.cbegin(), children.cend(), [&](const BundleTreeNodePtr &child) { return child && named(*child); });
+    };
+    return named(node);
+}
+
+bool DependenciesTreeSeparator::holdsOnlyListedComponents(const BundleTreeNode &node)
+{
+    // "com.microsoft.office" whose only files lie in "com.microsoft.office.licensingv2.helper".
+    bool listed = false;
+    const std::function<bool(const BundleTreeNode &)> only = [&](const BundleTreeNode &at) {
+        if (!at.sharedComponent().isEmpty()) {
+            listed = true;
+            return true;
+        }
+        if (!at.getDependencies().isEmpty())
+            return false;
+        const auto children = at.getSubTrees();
+        return std::all_of(children.cbegin(), children.cend(), [&](const BundleTreeNodePtr &child) { return !child || only(*child); });
+    };
+    return only(node) && listed;
+}
+
+bool DependenciesTreeSeparator::isComponentNode(const BundleTreeNode &node)
+{
+    for (const BundleTreeNode *at = &node; at && at->getLevel() > 2; at = at->getParent().get()) {
+        if (!at->sharedComponent().isEmpty() || isServiceRoleName(NamePreparedForSeparators(at->getLevelName()).alphanumericName()))
+            return true;
+    }
+    return false;
+}
+
+DependenciesTreeSeparator::BesideApplication DependenciesTreeSeparator::classifyBesideApplication(const BundleTreeNode &node,
+                                                                                                const QStringList &appNames) const
+{
+    if (namesAnyOf(node.getLevelName(), appNames))
+        return BesideApplication::application;
+    // Another application's bundle (one the user skipped, one inside another) is another product.
+    if (hasBundleInBranch(node))
+        return BesideApplication::product;
+    if (isComponentNode(node) || holdsOnlyListedComponents(node))
+        return BesideApplication::component;
+    return hasProductEvidence(node) ? BesideApplication::product : BesideApplication::uncertain;
+}
+
+std::vector<std::pair<BundleTreeNodePtr, bool>>
+DependenciesTreeSeparator::decideBesideApplication(const BundleTreeNodePtr &tree, const BundleTreeNodePtr &appNode, bool hideLeftovers,
+                                                   DepItemSet &files) const
+{
+    QStringList appNames = visibleApplicationNames(*appNode);
+    appNames.append(NamePreparedForSeparators(appNode->getLevelName()).alphanumericName());
+    appNames.removeAll(QString());
+    // The nodes from `tree` down to the application's node, top first.
+    std::vector<BundleTreeNodePtr> path;
+    for (BundleTreeNodePtr node = appNode; node; node = node->getParent()) {
+        path.push_back(node);
+        if (node == tree)
+            break;
+    }
+    if (path.empty() || path.back() != tree)
+        return {};
+    std::reverse(path.begin(), path.end());
+
+    const auto takeOut = [&files](const BundleTreeNode &node, bool deep) { return takeOutOf(node, deep, files); };
+
+    // The branches beside the path: the application's own stay; another product is decided on
+    // its own; a component of the vendor, or an identifier of it and nothing more, is not the
+    // application's on that alone.
+    std::vector<std::pair<BundleTreeNodePtr, bool>> products;
+    std::vector<std::pair<BundleTreeNodePtr, DepItemSet>> components;
+    bool anotherProduct = false;
+    bool hide = hideLeftovers;
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        const BundleTreeNodePtr &parent = path[i];
+        // The flag the walk gives the children of `parent`.
+        hide = parent->isCommonDomain() ? false : (hide ? true : parent->getLevel() > 1);
+        for (const BundleTreeNodePtr &child : parent->getSubTrees()) {
+            if (!child || child == path[i + 1] || child->isActuallySystem())
+                continue;
+            const BundleTreeNodeStatisticsPtr stats = child->currentNodeStatsPlusSubNodes();
+            if (!stats || (stats->visibleTrees && !stats->visibleTrees->empty()))
+                continue;
+            switch (classifyBesideApplication(*child, appNames)) {
+            case BesideApplication::application:
+                break;
+            case BesideApplication::product: {
+                anotherProduct = true;
+                (void)takeOut(*child, true);
+                child->addReportMark(QStringLiteral("another product beside app %1").arg(appNode->getFullName()), false);
+                const bool strong = stats->strongAppTrees && !stats->strongAppTrees->empty();
+                // A product shown by its name alone is shown among the remains as a deleted
+                // product is; below a vendor the walk would hide it for having no strong reference.
+                products.emplace_back(child, strong ? hide : hideLeftovers);
+                break;
+            }
+            case BesideApplication::component:
+                components.emplace_back(child, takeOut(*child, true));
+                break;
+            case BesideApplication::uncertain:
+                // An identifier that left nothing (one the rule file names) says nothing.
+                if (!takeOut(*child, true).empty()) {
+                    anotherProduct = true;
+                    child->addReportMark(QStringLiteral("an identifier beside app %1 and nothing more: no one's").arg(appNode->getFullName()),
+                                         false);
+                }
+                break;
+            }
+        }
+    }
+
+    // The vendor's own nodes above the application: what names it goes with it while no other
+    // product of the vendor left anything behind; nothing of them is ever remains while the
+    // vendor has an installed product.
+    const QStringList executableNames = visibleApplicationNames(*appNode);
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        BundleTreeNode &node = *path[i];
+        DepItemSet own;
+        node.addDependenciesToSet(own, false);
+        std::size_t apart = 0;
+        for (const DepFileItemPtr &item : own) {
+            if (anotherProduct || !belongsToCombinedApplication(*item, node, executableNames))
+                apart += files.erase(item);
+        }
+        if (apart > 0)
+            node.addReportMark(QStringLiteral("kept apart from app %1: %2 items").arg(appNode->getFullName()).arg(apart), false);
+    }
+    // A component of the vendor goes with its one installed product while no other product is
+    // known; otherwise it is shared and no one's to remove.
+    for (const auto &[node, taken] : components) {
+        if (!anotherProduct)
+            files.insert(taken.cbegin(), taken.cend());
+        else if (!taken.empty())
+            node->addReportMark(QStringLiteral("shared component of vendor beside app %1: no one's").arg(appNode->getFullName()), false);
+    }
+    return products;
+}
+
+void DependenciesTreeSeparator::createAppGroups()
+{
+    status(QStringLiteral("Start create app groups..."));
+    const SeparationAppsModelPtr model = m_appsModel.lock();
+    const auto groups = bundleGroupTree();
+    if (model) {
+        model->finishConfigurationOfAllItems();
+        if (groups) {
+            groups->iterateOverRecordsWithBlock([&](const AppsGroupInfoPtr &record) {
+                if (!record)
+                    return;
+                const AppsContainerPtr group = model->addGroupWithInfo(record);
+                if (!group)
+                    return;
+                std::vector<AppsContainerPtr> remembered;
+                for (const SeparatedBundleItemPtr &separated : record->separatedBundles()) {
+                    const AppsContainerPtr app = separated ? model->appByIdentifier(separated->domainIdentifier()) : nullptr;
+                    if (!app || app->parent())
+                        continue;
+                    const AppDependencyItemPtr dependency =
+                        AppDependencyItemGenerator::GetInstance()->getCachedItemByDepItem(separated->bundle());
+                    if (const auto list = app->getDependencies(); list && dependency)
+                        list->removeItem(dependency, AppDependencyGroup::GetGroupNameByType(kExecutablesGroup));
+                    remembered.push_back(app);
+                }
+                for (const AppsContainerPtr &app : remembered) {
+                    if (!model->isInApplicationsList(app))
+                        model->forceRemoveFromModelAppItem(app);
+                }
+                if (const AppsGroupInfoPtr info = groups->groupTreeInfoForGroupId(record->uniqueIdentifier())) {
+                    if (const auto container = group->dependenciesContainer()) {
+                        for (const DepFileItemPtr &extra : info->extraDependencies())
+                            container->addFileItem(extra);
+                    }
+                }
+                if (model->hasAppInfoDependency(group)) {
+                    const std::lock_guard lock(m_groupsLock);
+                    m_createdGroups.push_back(record);
+                } else {
+                    model->removeFromModelAppItem(group);
+                }
+            });
+        }
+    }
+    status(QStringLiteral("End create app groups..."));
+    if (model)
+        model->removeDuplicateRemains();
+}
+
+} // namespace purgo

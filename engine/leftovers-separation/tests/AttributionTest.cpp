@@ -1,0 +1,551 @@
+// Whole scans of small home Libraries: which files an installed application is given, and which
+// it must never be given (another product's, its vendor's, the running suite's own).
+#include "engine/leftovers-separation/tests/SeparationTestSupport.h"
+
+#include "platform/PropertyList.h"
+#include "platform/SystemRoot.h"
+
+#include <QtCore/QDir>
+
+namespace purgo::test {
+namespace {
+
+constexpr const char *kLibraryRules = R"(<rules>
+  <rule path="~/Library/Application Support" deep="1"><f deep="1" group="application-support" goDeeper="no"/></rule>
+  <rule path="~/Library/Caches" deep="1"><f deep="1" group="caches" goDeeper="no"/></rule>
+  <rule path="~/Library/Preferences" deep="1"><f deep="1" type="file" nameSuffix=".plist" group="preferences"/></rule>
+  <rule path="~/Library/Group Containers" deep="1"><f deep="1" type="folder" group="containers" goDeeper="no"/></rule>
+  <rule path="~/Library/Saved Application State" deep="1"><f deep="1" nameSuffix=".savedState" group="caches" goDeeper="no"/></rule>
+</rules>)";
+
+/// Where each item under ~/Library went: the domain it was reported under, or "" when nowhere.
+class AttributionTest : public SeparationFixture
+{
+protected:
+    void SetUp() override
+    {
+        SeparationFixture::SetUp();
+        m_kbBody = kLibraryRules;
+    }
+
+    /// A folder (or, for a name with ".plist", a file) under ~/Library.
+    QString item(const QString &relative)
+    {
+        const QString library = QStringLiteral("Library/") + relative;
+        if (relative.endsWith(QLatin1String(".plist")))
+            return homeFile(library);
+        homeFile(library + QStringLiteral("/data"));
+        return home(library);
+    }
+
+    /// Scans with the bundles (file name, identifier) installed and the identifiers the
+    /// application search met.
+    void scan(const QList<std::pair<QString, QString>> &apps, const QStringList &identifiers = {})
+    {
+        QStringList paths;
+        for (const auto &[name, identifier] : apps)
+            paths.append(bundle(QStringLiteral("Applications/") + name + QStringLiteral(".app"), identifier));
+        const auto engine = makeEngine();
+        runFullScan(engine, paths, identifiers);
+        m_engine = engine;
+    }
+
+    /// The domains an item was reported under, joined; "" when it was not reported.
+    QString reportedUnder(const QString &path) const
+    {
+        QStringList domains;
+        const std::lock_guard guard(m_log->lock);
+        for (const SeparationLog::Files &report : m_log->files) {
+            if (report.paths.contains(path))
+                domains.append(report.domain);
+        }
+        domains.removeDuplicates();
+        return domains.join(QLatin1Char(' '));
+    }
+
+    struct Row
+    {
+        const char *item;
+        const char *expected; // a unique identifier, or "" for not reported
+    };
+
+    void expectRows(const std::vector<Row> &rows) const
+    {
+        for (const Row &row : rows) {
+            const QString path = home(QStringLiteral("Library/") + QString::fromUtf8(row.item));
+            EXPECT_EQ(reportedUnder(path), QString::fromUtf8(row.expected)) << row.item;
+        }
+    }
+
+    /// Writes every row's item, scans, and checks where each went.
+    void scanAndExpect(const std::vector<Row> &rows, const QList<std::pair<QString, QString>> &apps,
+                       const QStringList &identifiers = {})
+    {
+        for (const Row &row : rows)
+            item(QString::fromUtf8(row.item));
+        scan(apps, identifiers);
+        expectRows(rows);
+    }
+
+    /// An application bundle with its Info.plist (the keys the test gives added), in the test's
+    /// folder; `relative` may lie inside another bundle.
+    QString bundleWith(const QString &relative, const QString &identifier, const QString &executable, const QVariantMap &more = {})
+    {
+        const QString made = bundle(relative, identifier);
+        QVariantMap info{{QStringLiteral("CFBundleIdentifier"), identifier},
+                         {QStringLiteral("CFBundleName"), QFileInfo(relative).completeBaseName()},
+                         {QStringLiteral("CFBundleExecutable"), executable},
+                         {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.2")}};
+        for (auto it = more.cbegin(); it != more.cend(); ++it)
+            info.insert(it.key(), it.value());
+        EXPECT_TRUE(platform::PropertyList::writeFile(made + QStringLiteral("/Contents/Info.plist"), info, platform::PropertyList::Format::Xml).ok());
+        return made;
+    }
+    /// A property list below ~/Library ("/…": below the system root).
+    QString plistAt(const QString &relative, const QVariantMap &value)
+    {
+        const QString at = relative.startsWith(QLatin1Char('/')) ? modelRoot() + relative : home(QStringLiteral("Library/") + relative);
+        QDir().mkpath(QFileInfo(at).path());
+        EXPECT_TRUE(platform::PropertyList::writeFile(at, value, platform::PropertyList::Format::Xml).ok());
+        return at;
+    }
+    /// Where each row's item went (paths below ~/Library, "/…" below the system root).
+    void expectPlaced(const std::vector<Row> &rows) const
+    {
+        for (const Row &row : rows) {
+            const QString relative = QString::fromUtf8(row.item);
+            const QString at = relative.startsWith(QLatin1Char('/')) ? modelRoot() + relative : home(QStringLiteral("Library/") + relative);
+            EXPECT_EQ(reportedUnder(at), QString::fromUtf8(row.expected)) << row.item;
+        }
+    }
+
+    /// The shipped rule document's rules, domains and lists.
+    void useShippedRules()
+    {
+        const QByteArray document = readFile(QStringLiteral(PURGO_KB_DOCUMENT));
+        const qsizetype open = document.indexOf("<base>");
+        const qsizetype close = document.lastIndexOf("</base>");
+        ASSERT_TRUE(open >= 0 && close > open);
+        m_kbBody = document.mid(open + 6, close - open - 6);
+    }
+
+    DependenciesTreeSeparatorPtr m_engine;
+};
+
+TEST_F(AttributionTest, AVendorsOnlyInstalledApplicationGetsOnlyTheFilesThatNameIt)
+{
+    const std::vector<Row> rows = {
+        {"Application Support/Acme Notes", "bi:com.acme.notes"},
+        {"Preferences/com.acme.notes.plist", "bi:com.acme.notes"},
+        {"Application Support/Acme", ""},
+        {"Application Support/Acme Sketch", ""},
+        {"Caches/com.acme.sketch", ""},
+        {"Group Containers/group.com.acme", "bi:com.acme.notes"},
+        {"Group Containers/TEAMID1234.com.acme", "bi:com.acme.notes"},
+        {"Preferences/com.acme.sketch.plist", ""},
+        {"Application Support/Orbit Reader Nightly", "bi:org.orbitproject.orbit.nightly"},
+        {"Application Support/Orbit", ""},
+    };
+    scanAndExpect(rows, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")},
+                         {QStringLiteral("Orbit Reader Nightly"), QStringLiteral("org.orbitproject.orbit.nightly")}});
+    // What was kept apart is still on the vendor's node, for the support report.
+    const BundleTreeNodePtr vendor = nodeOf(m_engine, QStringLiteral("com.acme"));
+    ASSERT_NE(vendor, nullptr);
+    EXPECT_NE(heldBy(vendor, home(QStringLiteral("Library/Application Support/Acme"))), nullptr);
+}
+
+TEST_F(AttributionTest, AnotherProductOfTheVendorIsRemainsNotTheInstalledApplications)
+{
+    // Deleted products beside the vendor's only installed application: one with a container of
+    // its own (a strong reference), one with a folder named after it. Neither is the installed
+    // application's; an identifier that names the application is. One met only by its
+    // preferences may be another product or one of the application's own helpers: it is no
+    // one's, and so is the vendor's folder and its shared updater beside it.
+    m_foundStrongIdentifiers = {QStringLiteral("com.acme.sketch")};
+    const std::vector<Row> rows = {
+        {"Preferences/com.acme.notes.plist", "bi:com.acme.notes"},
+        {"Caches/com.acme.notes", "bi:com.acme.notes"},
+        {"Preferences/com.acme.sketch.plist", "bi:com.acme.sketch"},
+        {"Caches/com.acme.sketch", "bi:com.acme.sketch"},
+        {"Saved Application State/com.acme.sketch.savedState", "bi:com.acme.sketch"},
+        {"Preferences/com.acme.BrushStudio.plist", "bi:com.acme.brushstudio"},
+        {"Application Support/Brush Studio", "bi:com.acme.brushstudio"},
+        {"Preferences/com.acme.pen.plist", "bi:com.acme.pen"},
+        {"Application Support/Acme Pen", "bi:com.acme.pen"},
+        {"Preferences/com.acme.paint.plist", ""},
+        {"Caches/com.acme.paint", ""},
+        {"Preferences/com.acme.notes-helper.plist", "bi:com.acme.notes"},
+        {"Preferences/com.acme.notespro.plist", ""},
+        {"Caches/com.acme.AcmeUpdater", ""},
+        {"Application Support/Acme", ""},
+    };
+    scanAndExpect(rows, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}},
+                  {QStringLiteral("com.acme.paint"), QStringLiteral("com.acme.notes-helper"), QStringLiteral("com.acme.BrushStudio"), QStringLiteral("com.acme.pen"),
+                   QStringLiteral("com.acme.notespro"), QStringLiteral("com.acme.AcmeUpdater")});
+    const BundleTreeNodePtr sketch = nodeOf(m_engine, QStringLiteral("com.acme.sketch"));
+    ASSERT_NE(sketch, nullptr);
+    EXPECT_TRUE(sketch->isStrongAppReference());
+}
+
+TEST_F(AttributionTest, AVendorsComponentsAreItsInstalledProductsAndNeverRemains)
+{
+    // What a helper, an updater or a crash reporter of the vendor writes under its own
+    // identifier belongs to the vendor's products while any is installed: to the only one while
+    // nothing says another product of the vendor was ever there, else to no one. Never remains.
+    const QStringList components = {QStringLiteral("com.acme.helper"), QStringLiteral("com.acme.AcmeUpdater"),
+                                    QStringLiteral("com.acme.CrashReporter")};
+    const std::vector<Row> alone = {
+        {"Preferences/com.acme.helper.plist", "bi:com.acme.notes"},
+        {"Saved Application State/com.acme.helper.savedState", "bi:com.acme.notes"},
+        {"Caches/com.acme.AcmeUpdater", "bi:com.acme.notes"},
+        {"Preferences/com.acme.CrashReporter.plist", "bi:com.acme.notes"},
+    };
+    scanAndExpect(alone, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}}, components);
+
+    struct Case
+    {
+        const char *name;
+        std::vector<Row> rows;
+        QStringList identifiers;
+        QStringList strong;
+    };
+    const std::vector<Case> cases = {
+        {"beside a deleted product with a container",
+         {{"Preferences/com.acme.helper.plist", ""}, {"Caches/com.acme.AcmeUpdater", ""}, {"Caches/com.acme.sketch", "bi:com.acme.sketch"}},
+         components,
+         {QStringLiteral("com.acme.sketch")}},
+        {"beside an identifier of the vendor and nothing more",
+         {{"Preferences/com.acme.helper.plist", ""}, {"Caches/com.acme.AcmeUpdater", ""}, {"Preferences/com.acme.verfen.plist", ""}},
+         components + QStringList{QStringLiteral("com.acme.verfen")},
+         {}},
+        {"beside a second installed product",
+         {{"Preferences/com.acme.helper.plist", ""}, {"Caches/com.acme.AcmeUpdater", ""}, {"Caches/com.acme.paint", "bi:com.acme.paint"}},
+         components,
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(home(QStringLiteral("Library"))).removeRecursively();
+        m_log = std::make_shared<SeparationLog>();
+        m_delegate = std::make_shared<RecordingSeparatorDelegate>(m_log);
+        m_foundStrongIdentifiers = c.strong;
+        QList<std::pair<QString, QString>> apps{{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}};
+        if (QString::fromUtf8(c.name).contains(QLatin1String("installed")))
+            apps.append({QStringLiteral("Acme Paint"), QStringLiteral("com.acme.paint")});
+        scanAndExpect(c.rows, apps, c.identifiers);
+    }
+}
+
+TEST_F(AttributionTest, TheRuleDocumentsSharedComponentsFollowTheirVendorsInstalledProducts)
+{
+    // One entry of each kind the shipped document lists, whose names hold no service role of
+    // their own ("keystone"), and a product written under a framework's default identifier.
+    useShippedRules();
+    struct Kind
+    {
+        const char *name;
+        QString vendorApp;   // an installed product of the component's vendor (bundle identifier)
+        QString secondApp;   // another one
+        QStringList files;   // below ~/Library
+        QStringList identifiers;
+    };
+    const std::vector<Kind> kinds = {
+        {"an updater", QStringLiteral("com.google.Browser"), QStringLiteral("com.google.Drive"),
+         {QStringLiteral("Caches/com.google.Keystone"), QStringLiteral("Preferences/com.google.Keystone.Agent.plist"),
+          QStringLiteral("LaunchAgents/com.google.keystone.agent.plist")},
+         {QStringLiteral("com.google.Keystone.Agent")}},
+        {"a crash reporter", QStringLiteral("org.mozilla.browser"), QStringLiteral("org.mozilla.mail"),
+         {QStringLiteral("Caches/org.mozilla.crashreporter"), QStringLiteral("Preferences/org.mozilla.crashreporter.plist")},
+         {QStringLiteral("org.mozilla.crashreporter")}},
+        {"a helper engine", QStringLiteral("com.microsoft.Writer"), QStringLiteral("com.microsoft.Sheets"),
+         {QStringLiteral("Preferences/com.microsoft.office.licensingV2.helper.plist")},
+         {QStringLiteral("com.microsoft.office.licensingV2.helper")}},
+    };
+    for (const Kind &kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        for (int installed = 0; installed <= 2; ++installed) {
+            SCOPED_TRACE(installed);
+            QDir(home(QStringLiteral("Library"))).removeRecursively();
+            m_log = std::make_shared<SeparationLog>();
+            m_delegate = std::make_shared<RecordingSeparatorDelegate>(m_log);
+            for (const QString &relative : kind.files)
+                item(relative);
+            // An application of another vendor is installed in every case.
+            QList<std::pair<QString, QString>> apps{{QStringLiteral("Teal Compare"), QStringLiteral("com.tealsoft.TealCompare")}};
+            if (installed >= 1)
+                apps.append({QStringLiteral("First"), kind.vendorApp});
+            if (installed >= 2)
+                apps.append({QStringLiteral("Second"), kind.secondApp});
+            scan(apps, kind.identifiers);
+            const QString only = QStringLiteral("bi:") + kind.vendorApp.toLower();
+            for (const QString &relative : kind.files) {
+                const QString under = reportedUnder(home(QStringLiteral("Library/") + relative));
+                if (installed == 1)
+                    EXPECT_EQ(under, only) << relative.toStdString();
+                else if (installed == 2)
+                    EXPECT_EQ(under, QString()) << relative.toStdString();
+                else
+                    EXPECT_FALSE(under.isEmpty()) << relative.toStdString() << ": the vendor's remains when nothing of it is installed"
+                                                  ;
+            }
+        }
+    }
+
+    // A front end written under the framework's default identifier is its product's, and no
+    // vendor of the products below it: another product there is remains.
+    QDir(home(QStringLiteral("Library"))).removeRecursively();
+    m_log = std::make_shared<SeparationLog>();
+    m_delegate = std::make_shared<RecordingSeparatorDelegate>(m_log);
+    scanAndExpect({{"Preferences/com.electron.harbordesk.plist", "bi:com.tidewell.harbordesk"},
+                   {"Saved Application State/com.electron.harbordesk.savedState", "bi:com.tidewell.harbordesk"},
+                   {"Preferences/com.electron.quillpad.plist", "bi:com.electron.quillpad"},
+                   {"Preferences/com.github.Electron.plist", "bi:com.github.electron"}},
+                  {{QStringLiteral("Harbor Desk"), QStringLiteral("com.tidewell.HarborDesk")}},
+                  {QStringLiteral("com.electron.harbordesk"), QStringLiteral("com.electron.quillpad"), QStringLiteral("com.github.Electron")});
+    const auto electron = DomainBundleIdentifier::make(QStringLiteral("com.github.Electron"));
+    EXPECT_TRUE(m_engine->services().knowledgeBase->hideInRemainsDomainIdentifier(electron.get())) << "the remains list hides it";
+}
+
+TEST_F(AttributionTest, WhatAnInstalledApplicationWritesUnderItsHelpersIdentifiersIsItsOwn)
+{
+    // Identifiers no name ties to the application: a login item nested in it, a launch agent
+    // whose program lies in its bundle (and that agent's own preferences), a privileged helper
+    // its Info.plist names with the helper's daemon and tool, an agent that names the
+    // application as its associated bundle. A deleted product of the vendor beside them does
+    // not make them anyone else's.
+    useShippedRules();
+    const QString notes = bundleWith(QStringLiteral("Applications/Acme Notes.app"), QStringLiteral("com.acme.notes"), QStringLiteral("Acme Notes"),
+                                     {{QStringLiteral("SMPrivilegedExecutables"),
+                                       QVariantMap{{QStringLiteral("com.acme.notesd"), QStringLiteral("anchor apple generic")}}}});
+    const QString login = bundleWith(QStringLiteral("Applications/Acme Notes.app/Contents/Library/LoginItems/Syncer.app"),
+                                     QStringLiteral("com.acme.syncer"), QStringLiteral("Syncer"));
+    const QString logical = platform::SystemRoot::toLogical(notes);
+    plistAt(QStringLiteral("LaunchAgents/com.acme.relay.plist"),
+            {{QStringLiteral("Label"), QStringLiteral("com.acme.relay")},
+             {QStringLiteral("ProgramArguments"), QStringList{logical + QStringLiteral("/Contents/MacOS/Acme Notes"), QStringLiteral("--relay")}}});
+    plistAt(QStringLiteral("LaunchAgents/com.acme.beacon.plist"),
+            {{QStringLiteral("Label"), QStringLiteral("com.acme.beacon")},
+             {QStringLiteral("ProgramArguments"), QStringList{QStringLiteral("/usr/local/bin/beacon")}},
+             {QStringLiteral("AssociatedBundleIdentifiers"), QStringList{QStringLiteral("com.acme.notes")}}});
+    plistAt(QStringLiteral("/Library/LaunchDaemons/com.acme.notesd.plist"),
+            {{QStringLiteral("Label"), QStringLiteral("com.acme.notesd")}, {QStringLiteral("Program"), QStringLiteral("/Library/PrivilegedHelperTools/com.acme.notesd")}});
+    writeFile(modelRoot() + QStringLiteral("/Library/PrivilegedHelperTools/com.acme.notesd"), "#!/bin/sh\n");
+    const std::vector<Row> rows = {
+        {"Preferences/com.acme.syncer.plist", "bi:com.acme.notes"},
+        {"Saved Application State/com.acme.syncer.savedState", "bi:com.acme.notes"},
+        {"LaunchAgents/com.acme.relay.plist", "bi:com.acme.notes"},
+        {"Preferences/com.acme.relay.plist", "bi:com.acme.notes"},
+        {"LaunchAgents/com.acme.beacon.plist", "bi:com.acme.notes"},
+        {"/Library/LaunchDaemons/com.acme.notesd.plist", "bi:com.acme.notes"},
+        {"/Library/PrivilegedHelperTools/com.acme.notesd", "bi:com.acme.notes"},
+        {"Caches/com.acme.sketch", "bi:com.acme.sketch"},
+        {"Preferences/com.acme.verfen.plist", ""},
+    };
+    for (const Row &row : rows) {
+        const QString relative = QString::fromUtf8(row.item);
+        if (!relative.startsWith(QLatin1Char('/')) && !relative.startsWith(QLatin1String("LaunchAgents")))
+            item(relative);
+    }
+    m_foundStrongIdentifiers = {QStringLiteral("com.acme.sketch")};
+    const auto engine = makeEngine();
+    runFullScan(engine, {notes, login},
+                {QStringLiteral("com.acme.syncer"), QStringLiteral("com.acme.relay"), QStringLiteral("com.acme.verfen")});
+    m_engine = engine;
+    expectPlaced(rows);
+}
+
+TEST_F(AttributionTest, CrashReportsAreTheirProcessesApplications)
+{
+    // By the process name the report's file name begins with: the application's, a helper's in
+    // it (a login item, a helper process in a framework folder, a helper's role on the name),
+    // a deleted product's by its domain's name (its vendor's remains: nothing else of the vendor
+    // is there); a word of a name is no one's.
+    useShippedRules();
+    const QString notes = bundleWith(QStringLiteral("Applications/Acme Notes.app"), QStringLiteral("com.acme.notes"), QStringLiteral("AcmeNotes"));
+    const QString login = bundleWith(QStringLiteral("Applications/Acme Notes.app/Contents/Library/LoginItems/Acme Notes Helper.app"),
+                                     QStringLiteral("com.acme.NotesLoginHelper"), QStringLiteral("Acme Notes Helper"));
+    const QString renderer = bundleWith(QStringLiteral("Applications/Acme Notes.app/Contents/Frameworks/AcmeNotes Helper (Renderer).app"),
+                                        QStringLiteral("com.acme.notes.helper.renderer"), QStringLiteral("AcmeNotes Helper (Renderer)"));
+    const QString reader = bundleWith(QStringLiteral("Applications/Orbit Reader.app"), QStringLiteral("org.orbitproject.reader"), QStringLiteral("Orbit Reader"));
+    const std::vector<Row> rows = {
+        {"Logs/DiagnosticReports/AcmeNotes_2026-01-01-120000_Host.ips", "bi:com.acme.notes"},
+        {"Logs/DiagnosticReports/Acme Notes Helper_2026-01-01-120000_Host.ips", "bi:com.acme.notes"},
+        {"Logs/DiagnosticReports/AcmeNotes Helper (Renderer)_2026-01-01-120000_Host.ips", "bi:com.acme.notes"},
+        {"Logs/DiagnosticReports/AcmeNotes Helper (GPU)_2026-01-01-120000_Host.ips", "bi:com.acme.notes"},
+        {"Application Support/CrashReporter/Acme Notes Helper_0A1B2C3D-44.plist", "bi:com.acme.notes"},
+        {"Logs/DiagnosticReports/TideClock_2026-01-01-120000_Host.crash", "bi:com.tidewell"},
+        {"Logs/DiagnosticReports/Orbit_2026-01-01-120000_Host.ips", ""},
+        {"Logs/DiagnosticReports/Acme_2026-01-01-120000_Host.ips", ""},
+    };
+    for (const Row &row : rows)
+        writeFile(home(QStringLiteral("Library/") + QString::fromUtf8(row.item)), "{}\n");
+    const auto engine = makeEngine();
+    runFullScan(engine, {notes, login, renderer, reader}, {QStringLiteral("com.tidewell.TideClock")});
+    m_engine = engine;
+    expectPlaced(rows);
+}
+
+TEST_F(AttributionTest, AnUpdatersLogGoesToTheProductItsFirstLineNames)
+{
+    useShippedRules();
+    const QString notes = bundleWith(QStringLiteral("Applications/Acme Notes.app"), QStringLiteral("com.acme.notes"), QStringLiteral("Acme Notes"));
+    writeFile(home(QStringLiteral("Library/Application Support/ShipIt_stdout.log")), "Installing update for com.acme.notes 2.1\nDone\n");
+    writeFile(home(QStringLiteral("Library/Application Support/ShipIt_stderr.log")), "com.tidewell.TideClock: could not launch\n");
+    writeFile(home(QStringLiteral("Library/Application Support/Updater_stdout.log")), "Checking com.acme for updates\n");
+    const auto engine = makeEngine();
+    runFullScan(engine, {notes}, {QStringLiteral("com.tidewell.TideClock")});
+    m_engine = engine;
+    expectPlaced({{"Application Support/ShipIt_stdout.log", "bi:com.acme.notes"},
+                  {"Application Support/ShipIt_stderr.log", "bi:com.tidewell"},
+                  {"Application Support/Updater_stdout.log", ""}});
+}
+
+TEST_F(AttributionTest, AnInstalledApplicationsOtherSpellingsAreItsOwnNotRemains)
+{
+    // Identifiers the application search met in the Library that name an installed application
+    // below another vendor's domain; a name two installed applications share goes to neither.
+    const std::vector<Row> rows = {
+        {"Preferences/com.qtproject.QtCreator.plist", "bi:org.qt-project.qtcreator"},
+        {"Preferences/io.gitlab.morpheus.morpheus.plist", "bi:org.morpheusapp.desktop"},
+        {"Preferences/org.morpheus.Morpheus.plist", "bi:org.morpheusapp.desktop"},
+        {"Preferences/com.other.Twin.plist", ""},
+        {"Preferences/com.gone.Editor.plist", "bi:com.gone"},
+    };
+    scanAndExpect(rows,
+                  {{QStringLiteral("Qt Creator"), QStringLiteral("org.qt-project.qtcreator")},
+                   {QStringLiteral("Morpheus"), QStringLiteral("org.morpheusapp.desktop")},
+                   {QStringLiteral("Twin"), QStringLiteral("com.first.twin")},
+                   {QStringLiteral("Second/Twin"), QStringLiteral("com.second.twin")}},
+                  {QStringLiteral("com.qtproject.QtCreator"), QStringLiteral("io.gitlab.morpheus.morpheus"),
+                   QStringLiteral("org.morpheus.Morpheus"), QStringLiteral("com.other.Twin"), QStringLiteral("com.gone.Editor")});
+}
+
+TEST_F(AttributionTest, AVendorFolderOfTwoInstalledProductsGoesWithNeither)
+{
+    scanAndExpect({{"Application Support/Acme", ""}, {"Application Support/Acme Paint", "bi:com.acme.paint"}},
+                  {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}, {QStringLiteral("Acme Paint"), QStringLiteral("com.acme.paint")}});
+}
+
+TEST_F(AttributionTest, AnApplicationWithAOneComponentIdentifierKeepsItsFiles)
+{
+    const std::vector<Row> rows = {
+        {"Saved Application State/Fenn.savedState", "bi:fenn"},
+        {"Caches/Fenn.ShipIt", "bi:fenn"},
+        {"Preferences/Fenn-Helper.plist", "bi:fenn"},
+        {"Caches/Fenn", "bi:fenn"},
+        {"Application Support/Compressor Kit", ""},
+        {"Application Support/Brix", "bi:com.brixsoft.brix"},
+    };
+    // Another domain whose last component is "helper" must not take the helper's preferences.
+    scanAndExpect(rows, {{QStringLiteral("Fenn"), QStringLiteral("Fenn")}, {QStringLiteral("Brix"), QStringLiteral("com.brixsoft.brix")}},
+                  {QStringLiteral("com.other.helper")});
+}
+
+TEST_F(AttributionTest, AHiddenLockFilesIdentifierMakesNoNamelessDomain)
+{
+    // What the identifier search of the Preferences folder once made of hidden lock files such as
+    // ".com.lockmaker.tool.plist.lock" (a product that is not installed).
+    scanAndExpect({{"Application Support/Teal Compare 3", "bi:com.tealsoft.tealcompare"},
+                   {"Application Support/Teal Network", ""},
+                   {"Application Support/Welcome Kit", ""}},
+                  {{QStringLiteral("Teal Compare"), QStringLiteral("com.tealsoft.TealCompare")}},
+                  {QStringLiteral(".com.tealsoft.TealCompare"), QStringLiteral(".com.lockmaker.tool")});
+    const BundleTreeNodePtr subRoot = m_engine->rootTreeElement()->rootTreeWithBundleIdentifier();
+    EXPECT_EQ(subRoot->getSubLevelWithName(QString()), nullptr);
+}
+
+TEST_F(AttributionTest, TheRunningSuitesOwnFilesAreNeverRemains)
+{
+    const std::vector<Row> rows = {
+        {"Preferences/com.quillory.Purgo-Tri.plist", ""},
+        {"Preferences/com.quillory.Purgo-Tri-UIHelper.plist", ""},
+        {"Application Support/com.quillory.Purgo-Tri", ""},
+        {"Caches/com.quillory.Purgo-Tri", ""},
+        {"Group Containers/W4R9HX2LQC.group.com.quillory.Purgo-Tri", ""},
+        // A deleted application of the same vendor is still a deleted application.
+        {"Preferences/com.quillory.OldTool.plist", "bi:com.quillory"},
+        {"Preferences/com.gone.tool.plist", "bi:com.gone"},
+    };
+    homeFile(QStringLiteral("Library/Preferences/.com.quillory.Purgo-Tri.plist.lock"));
+    // The identifier search meets the suite's identifiers in the Library.
+    scanAndExpect(rows, {{QStringLiteral("Teal Compare"), QStringLiteral("com.tealsoft.TealCompare")}},
+                  {QStringLiteral("com.quillory.Purgo-Tri"), QStringLiteral("com.quillory.Purgo-Tri-UIHelper"),
+                   QStringLiteral("com.quillory.OldTool"), QStringLiteral("com.gone.tool")});
+}
+
+/// The shipped rule document's rules on a home with files in the places applications leave
+/// them: each place gives one file to its application and none to a neighbour.
+TEST_F(AttributionTest, TheShippedRulesFindEachPlaceAndGiveNothingToANeighbour)
+{
+    const QByteArray document = readFile(QStringLiteral(PURGO_KB_DOCUMENT));
+    const qsizetype open = document.indexOf("<base>");
+    const qsizetype close = document.lastIndexOf("</base>");
+    ASSERT_TRUE(open >= 0 && close > open);
+    m_kbBody = document.mid(open + 6, close - open - 6);
+
+    const QString recent = QStringLiteral(
+        "Library/Application Support/com.apple.sharedfilelist/com.apple.LSSharedFileList.ApplicationRecentDocuments/");
+    const QString help = QStringLiteral("Library/Caches/com.apple.helpd/");
+    struct Place
+    {
+        QString relative; // below the home folder; "/…" below the system root
+        bool folder;
+        QString expected;
+    };
+    const QString notes = QStringLiteral("bi:com.acme.notes");
+    const QString reader = QStringLiteral("bi:org.orbitproject.reader");
+    const std::vector<Place> places = {
+        {recent + QStringLiteral("com.acme.notes.sfl2"), false, notes},
+        {recent + QStringLiteral("com.acme.notes.sfl3"), false, notes},
+        {recent + QStringLiteral("com.acme.sketch.sfl3"), false, {}},
+        {help + QStringLiteral("Generated/com.acme.notes.help*1.2"), true, notes},
+        {help + QStringLiteral("Generated/com.tealsoft.compare.help*2.0"), true, {}},
+        {help + QStringLiteral("SDMHelpData/Other/English/HelpSDMIndexFile/org.orbitproject.reader.help*4"), false, reader},
+        {help + QStringLiteral("SDMHelpData/Other/English/Unrelated/com.acme.notes.help*1.2"), false, {}},
+        {QStringLiteral("Library/Application Support/CrashReporter/Acme Notes_0123ABCD-4567.plist"), false, notes},
+        {QStringLiteral("Library/Application Support/CrashReporter/Acme_0123ABCD-4567.plist"), false, {}},
+        {QStringLiteral("Library/Logs/DiagnosticReports/Orbit Reader_2024-01-01-120000_Host.crash"), false, reader},
+        {QStringLiteral("Library/Logs/DiagnosticReports/Orbit_2024-01-01-120000_Host.ips"), false, {}},
+        {QStringLiteral("/Library/Logs/DiagnosticReports/Acme Notes_2024-01-01-120000_Host.ips"), false, notes},
+        {QStringLiteral("Library/Preferences/com.acme.notes"), true, notes},
+        {QStringLiteral("Library/Preferences/Orbit Reader"), true, reader},
+        {QStringLiteral("Library/Application Support/com.acme.notes.bundle"), true, notes},
+        {QStringLiteral(".orbit-reader"), true, reader},
+        {QStringLiteral(".config/Orbit Reader"), true, reader},
+        {QStringLiteral(".config/acme-notes"), true, notes},
+        {QStringLiteral(".orbit"), true, {}},
+        {QStringLiteral(".acme"), true, {}},
+        {QStringLiteral(".local"), true, {}},
+        {QStringLiteral(".cache"), true, {}},
+        {QStringLiteral(".ssh"), true, {}},
+        {QStringLiteral(".config/notes"), true, {}},
+        {QStringLiteral("Library/Caches/com.plausiblelabs.crashreporter.data/com.acme.notes"), true, notes},
+        {QStringLiteral("Library/Caches/com.plausiblelabs.crashreporter.data/com.acme.sketch"), true, {}},
+        {QStringLiteral("Library/Caches/KSCrashReports/Orbit Reader"), true, reader},
+        {QStringLiteral("Library/Caches/KSCrashReports/Orbit"), true, {}},
+        // Never a user's documents or another product's data.
+        {QStringLiteral("Library/CloudStorage/Acme Notes"), true, {}},
+        {QStringLiteral("Library/Mobile Documents/com~acme~notes"), true, {}},
+    };
+    const auto pathOf = [](const Place &place) {
+        return place.relative.startsWith(QLatin1Char('/')) ? modelRoot() + place.relative : home(place.relative);
+    };
+    for (const Place &place : places) {
+        const QString path = pathOf(place);
+        if (place.folder)
+            writeFile(path + QStringLiteral("/data"), "x");
+        else
+            writeFile(path, "x");
+    }
+    scan({{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")},
+          {QStringLiteral("Orbit Reader"), QStringLiteral("org.orbitproject.reader")}});
+    for (const Place &place : places)
+        EXPECT_EQ(reportedUnder(pathOf(place)), place.expected) << place.relative.toStdString();
+    // Each place's folder itself is no application's.
+    for (const char *shared : {"Library/Application Support/com.apple.sharedfilelist", "Library/Caches/com.apple.helpd",
+                               "Library/Application Support/CrashReporter", "Library/Caches/KSCrashReports", ".config"})
+        EXPECT_EQ(reportedUnder(home(QString::fromUtf8(shared))), QString()) << shared;
+}
+
+} // namespace
+} // namespace purgo::test

@@ -1,0 +1,163 @@
+// The separation's invariants over seeded trees (tests/support/SeparationTrees.h), under every
+// combination of the settings that change what the lists hold: no remains list holds a file of
+// an installed application or of the system, no removal list a deleted product's file or another
+// application's. The fixed seeds and every kept seed run here; PURGO_SEPARATION_TREE_SEEDS=
+// "<first>:<count>" runs as many more as asked and names each seed that breaks, with four of its
+// faults (all with PURGO_SEPARATION_TREE_ALL=1); PURGO_SEPARATION_TREE_NOTES=<folder> writes the
+// separation's notes of every broken tree there ("seed-<seed>-<settings>.txt"). The fuzz target
+// separation-trees runs seeds under libFuzzer.
+#include "engine/files/PathsGenerator.h"
+#include "engine/leftovers-separation/tests/support/SeparationTrees.h"
+#include "platform/SystemRoot.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace purgo::test {
+namespace {
+
+/// One root for the whole process: the standard paths are fixed at first use.
+class TreesEnvironment final : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        root = m_dir.filePath(QStringLiteral("root"));
+        home = root + QStringLiteral("/Users/tester");
+        ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/.Trash")));
+        platform::SystemRoot::set(root, home);
+        (void)PathsGenerator::GetInstance();
+        runner = std::make_unique<SeparationTreeRunner>(QStringLiteral(PURGO_KB_DOCUMENT), m_dir.filePath(QStringLiteral("work")));
+    }
+    void TearDown() override { runner.reset(); }
+
+    QString root;
+    QString home;
+    std::unique_ptr<SeparationTreeRunner> runner;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+TreesEnvironment *const g_trees = static_cast<TreesEnvironment *>(::testing::AddGlobalTestEnvironment(new TreesEnvironment));
+
+/// The seeds of the kept inputs: each file's first four bytes, least significant first.
+QList<std::uint32_t> keptSeeds()
+{
+    QList<std::uint32_t> seeds;
+    QDirIterator it(QStringLiteral(PURGO_SEPARATION_TREE_SEEDS), QDir::Files);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.read(4);
+        std::uint32_t seed = 0;
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            seed |= std::uint32_t(std::uint8_t(bytes.at(i))) << (8 * i);
+        seeds.append(seed);
+    }
+    std::sort(seeds.begin(), seeds.end());
+    return seeds;
+}
+
+/// The faults of one seed under every setting, one line each ("" when it holds).
+QStringList faultsOfSeed(std::uint32_t seed, int *trees = nullptr)
+{
+    const GeneratedTree tree = writeGeneratedTree(g_trees->root, g_trees->home, seed);
+    if (tree.root.isEmpty())
+        return {QStringLiteral("seed %1: the tree could not be written").arg(seed)};
+    QStringList faults;
+    const std::vector<TreeSettings> all = TreeSettings::all();
+    for (std::size_t index = 0; index < all.size(); ++index) {
+        const TreeSettings &settings = all[index];
+        const SeparationLists lists = g_trees->runner->run(tree, settings);
+        const QStringList found = invariantViolations(tree, settings, lists);
+        if (!found.isEmpty() && qEnvironmentVariableIsSet("PURGO_SEPARATION_TREE_NOTES")) {
+            QFile notes(qEnvironmentVariable("PURGO_SEPARATION_TREE_NOTES") + QStringLiteral("/seed-%1-%2.txt").arg(seed).arg(index));
+            if (notes.open(QIODevice::WriteOnly))
+                notes.write(lists.separationInfo.toUtf8());
+        }
+        for (const QString &fault : found)
+            faults.append(QStringLiteral("seed %1, %2: %3").arg(seed).arg(settings.describe(), fault));
+        if (trees)
+            ++*trees;
+    }
+    faults.removeDuplicates();
+    return faults;
+}
+
+/// The fixed seeds, then every kept one.
+std::vector<std::uint32_t> seedsToRun()
+{
+    std::vector<std::uint32_t> seeds;
+    for (std::uint32_t seed = 1; seed <= 8; ++seed)
+        seeds.push_back(seed);
+    for (const std::uint32_t kept : keptSeeds())
+        seeds.push_back(kept);
+    return seeds;
+}
+
+class SeparationInvariantsOfSeed : public ::testing::TestWithParam<std::uint32_t>
+{
+};
+
+TEST_P(SeparationInvariantsOfSeed, NoListHoldsAFileWhereItMustNeverBe)
+{
+    QString error;
+    ASSERT_TRUE(g_trees->runner->isReady(&error)) << error.toStdString();
+    const QStringList faults = faultsOfSeed(GetParam());
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults, the first:\n" << faults.mid(0, 8).join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SeparationInvariantsOfSeed, ::testing::ValuesIn(seedsToRun()),
+                         [](const ::testing::TestParamInfo<std::uint32_t> &info) { return "seed" + std::to_string(info.param); });
+
+TEST(SeparationInvariants, AsManySeedsAsAsked)
+{
+    const QByteArray asked = qgetenv("PURGO_SEPARATION_TREE_SEEDS");
+    if (asked.isEmpty())
+        GTEST_SKIP() << "PURGO_SEPARATION_TREE_SEEDS=<first>:<count> runs more seeds";
+    const QList<QByteArray> parts = asked.split(':');
+    const std::uint32_t first = parts.value(0).toUInt();
+    const std::uint32_t count = parts.value(1, "100").toUInt();
+    int trees = 0;
+    QList<std::uint32_t> broken;
+    for (std::uint32_t seed = first; seed < first + count; ++seed) {
+        const QStringList faults = faultsOfSeed(seed, &trees);
+        if (faults.isEmpty())
+            continue;
+        broken.append(seed);
+        std::printf("%s\n", qPrintable(faults.mid(0, qEnvironmentVariableIsSet("PURGO_SEPARATION_TREE_ALL") ? faults.size() : 4).join(QLatin1Char('\n'))));
+    }
+    std::printf("%d separations of %u trees; broken seeds:", trees, count);
+    for (const std::uint32_t seed : broken)
+        std::printf(" %u", seed);
+    std::printf("\n");
+    EXPECT_TRUE(broken.isEmpty());
+}
+
+TEST(SeparationInvariants, ASeedWritesOneTree)
+{
+    const auto paths = [](std::uint32_t seed) {
+        QStringList out;
+        for (const TreeFile &file : writeGeneratedTree(g_trees->root, g_trees->home, seed).files)
+            out.append(file.path + QLatin1Char(' ') + file.users.join(QLatin1Char(',')));
+        return out;
+    };
+    const QStringList first = paths(7);
+    ASSERT_GT(first.size(), 50);
+    EXPECT_EQ(paths(7), first);
+    EXPECT_NE(paths(8), first);
+}
+
+} // namespace
+} // namespace purgo::test

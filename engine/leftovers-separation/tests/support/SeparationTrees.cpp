@@ -1,0 +1,871 @@
+// The trees: vendors, products and their files, written by a seeded generator. See the header.
+#include "engine/leftovers-separation/tests/support/SeparationTrees.h"
+
+#include "platform/PropertyList.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSet>
+#include <QtCore/QVariantMap>
+
+#include <algorithm>
+#include <random>
+
+#include <unistd.h>
+
+namespace purgo::test {
+
+namespace {
+
+class Dice
+{
+public:
+    explicit Dice(std::uint32_t seed) : m_engine(seed) {}
+    int below(int n) { return n <= 0 ? 0 : int(m_engine() % std::uint32_t(n)); }
+    bool chance(int percent) { return below(100) < percent; }
+    template<typename T, std::size_t N>
+    const T &pick(const T (&items)[N])
+    {
+        return items[std::size_t(below(int(N)))];
+    }
+
+private:
+    std::mt19937 m_engine;
+};
+
+QString compact(const QString &name)
+{
+    QString out;
+    for (const QChar c : name) {
+        if (c.isLetterOrNumber())
+            out += c;
+    }
+    return out;
+}
+
+QString capitalised(const QString &word)
+{
+    return word.isEmpty() ? word : word.left(1).toUpper() + word.mid(1);
+}
+
+/// Writes the files of one tree and keeps the first failure.
+class Writer
+{
+public:
+    Writer(QString root, QString home) : m_root(std::move(root)), m_home(std::move(home)) {}
+
+    [[nodiscard]] const QString &root() const { return m_root; }
+    [[nodiscard]] const QString &home() const { return m_home; }
+    [[nodiscard]] QString lib() const { return m_home + QStringLiteral("/Library"); }
+    [[nodiscard]] QString sys(const QString &logical) const { return m_root + logical; }
+    /// A physical path as files that the system writes name it.
+    [[nodiscard]] QString logical(const QString &physical) const
+    {
+        return physical.startsWith(m_root + QLatin1Char('/')) ? physical.mid(m_root.size()) : physical;
+    }
+    [[nodiscard]] bool failed() const { return m_failed; }
+
+    void write(const QString &path, const QByteArray &data)
+    {
+        if (!QDir().mkpath(QFileInfo(path).path())) {
+            m_failed = true;
+            return;
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size())
+            m_failed = true;
+    }
+    void plist(const QString &path, const QVariant &value)
+    {
+        write(path, platform::PropertyList::write(value, platform::PropertyList::Format::Xml).valueOr(QByteArray()));
+    }
+    void folder(const QString &path, const QString &inside = QStringLiteral("data"))
+    {
+        write(path + QLatin1Char('/') + inside, "x");
+    }
+    void link(const QString &target, const QString &path)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()) != 0)
+            m_failed = true;
+    }
+
+private:
+    QString m_root;
+    QString m_home;
+    bool m_failed = false;
+};
+
+/// The parts of the root and the home a tree is written into, emptied first.
+void emptyTreeFolders(const QString &root, const QString &home)
+{
+    for (const char *folder : {"/Applications", "/Library", "/System", "/private"})
+        QDir(root + QLatin1String(folder)).removeRecursively();
+    for (const char *folder : {"/Library", "/Applications", "/Desktop"})
+        QDir(home + QLatin1String(folder)).removeRecursively();
+    const QStringList dotted = QDir(home).entryList({QStringLiteral(".*")}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &name : dotted) {
+        if (name == QLatin1String(".Trash"))
+            continue;
+        const QString path = home + QLatin1Char('/') + name;
+        if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+            QDir(path).removeRecursively();
+        else
+            QFile::remove(path);
+    }
+}
+
+const char *const kSyllables[] = {"bra", "cel", "dor", "fen", "gal", "hul", "jor", "kes", "lum", "mar", "nev", "olo",
+                                  "pra", "quin", "ros", "sel", "tav", "ul", "ver", "wyn", "zan", "tor", "bel", "vik"};
+const char *const kFirstWords[] = {"Tide",   "Photo", "Sound", "Word",  "Pixel",  "River",  "Cloud",   "Stone",  "Quick", "Bright",
+                                   "Paper",  "Silver", "Harbor", "Maple", "Orbit", "Signal", "Velvet", "Lantern", "Copper", "Meadow"};
+const char *const kSecondWords[] = {"Clock", "Frame", "Meter",  "Count",   "Board",  "Notes",  "Sketch", "Mail",   "Player", "Reader",
+                                    "Draw",  "Vault", "Lens",   "Grid",    "Tracker", "Keeper", "Studio", "Writer", "Mixer",  "Scope"};
+const char *const kDomainRoots[] = {"com", "com", "com", "org", "net", "io"};
+
+/// A made-up word of two or three syllables.
+QString madeUpWord(Dice &dice)
+{
+    QString word;
+    const int parts = 2 + dice.below(2);
+    for (int i = 0; i < parts; ++i)
+        word += QLatin1String(dice.pick(kSyllables));
+    return word;
+}
+
+struct Product
+{
+    TreeApp app;
+    QString team;
+    bool sandboxed = false;
+    bool savedStateNamesIt = false;
+    bool preferencesNameIt = false;
+    // Helpers and what they write under.
+    QString loginHelperIdentifier;     // nested in Contents/Library/LoginItems
+    QString loginHelperExecutable;
+    bool frameworkHelpers = false;     // helper processes in Contents/Frameworks
+    QString frontEndIdentifier;        // under a framework's default identifier
+    bool frontEndBundle = false;       // the front end is a bundle inside the application
+    QString privilegedHelperIdentifier; // named by the Info.plist
+    QString agentIdentifier;           // a launch agent whose program lies inside the bundle
+    bool agentNamesBundle = false;     // the agent also lists the application's identifier
+    QString unnamedHelperIdentifier;   // written under, named by nothing
+    bool inVendorFolder = false;       // a folder of its own inside the vendor's folder
+};
+
+struct Vendor
+{
+    QString domain;      // "com.kesmar"
+    QString displayName; // "Kesmar"
+    QString team;
+    std::vector<std::size_t> products; // indexes into the products
+    QString updaterIdentifier;
+    QString crashReporterIdentifier;
+    bool vendorPreferences = false;
+};
+
+class TreeBuilder
+{
+public:
+    TreeBuilder(const QString &root, const QString &home, std::uint32_t seed) : m_dice(seed), m_w(root, home)
+    {
+        m_tree.seed = seed;
+        m_tree.root = root;
+        m_tree.home = home;
+    }
+
+    GeneratedTree build()
+    {
+        emptyTreeFolders(m_w.root(), m_w.home());
+        baseFolders();
+        makeVendors();
+        for (Product &product : m_products)
+            writeProduct(product);
+        for (const Vendor &vendor : m_vendors)
+            writeVendorItems(vendor);
+        writeUpdaterLog();
+        writeSystem();
+        chooseSkipped();
+        for (Product &product : m_products)
+            m_tree.apps.push_back(product.app);
+        if (m_w.failed())
+            return GeneratedTree{};
+        return m_tree;
+    }
+
+private:
+    void file(const QString &path, const QStringList &users, const QString &shape)
+    {
+        m_tree.files.push_back(TreeFile{QDir::cleanPath(path), users, shape});
+    }
+    void own(const Product &product, const QString &path, const QString &shape, bool mustBeFound = false)
+    {
+        file(path, {product.app.bundleIdentifier}, shape);
+        m_tree.files.back().mustBeFound = mustBeFound;
+    }
+
+    void baseFolders()
+    {
+        for (const char *folder : {"/Applications", "/System/Applications", "/Library/Application Support", "/Library/Caches",
+                                   "/Library/Preferences", "/Library/LaunchAgents", "/Library/LaunchDaemons",
+                                   "/Library/PrivilegedHelperTools", "/Library/Logs/DiagnosticReports", "/private/var/db/receipts"})
+            QDir().mkpath(m_w.sys(QLatin1String(folder)));
+        for (const char *folder : {"/Application Support", "/Caches", "/Preferences/ByHost", "/Containers", "/Group Containers",
+                                   "/Saved Application State", "/HTTPStorages", "/WebKit", "/Cookies", "/LaunchAgents",
+                                   "/Logs/DiagnosticReports", "/Application Scripts"})
+            QDir().mkpath(m_w.lib() + QLatin1String(folder));
+        for (const char *folder : {"/Desktop", "/Applications", "/.Trash"})
+            QDir().mkpath(m_w.home() + QLatin1String(folder));
+    }
+
+    QString uniqueProductName()
+    {
+        for (;;) {
+            QString name = QLatin1String(m_dice.pick(kFirstWords)) + QLatin1Char(' ') + QLatin1String(m_dice.pick(kSecondWords));
+            // Now and then a product is another one's name with more to it ("Tide Clock Pro").
+            if (!m_names.isEmpty() && m_dice.chance(20))
+                name = m_namesInOrder.at(m_dice.below(int(m_namesInOrder.size()))) + (m_dice.chance(50) ? QStringLiteral(" Pro") : QStringLiteral(" 2"));
+            const QString key = compact(name).toLower();
+            if (m_names.contains(key))
+                continue;
+            m_names.insert(key);
+            m_namesInOrder.append(name);
+            return name;
+        }
+    }
+
+    void makeVendors()
+    {
+        const int vendors = 3 + m_dice.below(3);
+        QSet<QString> words;
+        bool mixed = false;
+        for (int v = 0; v < vendors; ++v) {
+            Vendor vendor;
+            QString word;
+            do {
+                word = madeUpWord(m_dice);
+            } while (words.contains(word));
+            words.insert(word);
+            vendor.domain = QLatin1String(m_dice.pick(kDomainRoots)) + QLatin1Char('.') + word;
+            vendor.displayName = capitalised(word);
+            vendor.team = QStringLiteral("%1%2").arg(word.left(4).toUpper()).arg(m_dice.below(1000000), 6, 10, QLatin1Char('0'));
+            // 0: every product installed, 1: some, 2: none; one vendor of every tree has some.
+            int mode = m_dice.below(3);
+            if (v == vendors - 1 && !mixed)
+                mode = 1;
+            const int count = mode == 1 ? 2 + m_dice.below(3) : 1 + m_dice.below(3);
+            mixed = mixed || (mode == 1 && count >= 2);
+            for (int p = 0; p < count; ++p) {
+                const bool installed = mode == 0 || (mode == 1 && (p == 0 || (p < count - 1 && m_dice.chance(40))));
+                vendor.products.push_back(m_products.size());
+                m_products.push_back(makeProduct(vendor, installed));
+            }
+            if (m_dice.chance(45)) {
+                const int kind = m_dice.below(3);
+                vendor.updaterIdentifier = kind == 0   ? vendor.domain + QLatin1Char('.') + vendor.displayName + QStringLiteral("Updater")
+                                           : kind == 1 ? vendor.domain + QStringLiteral(".update.agent")
+                                                       : vendor.domain + QLatin1Char('.') + madeUpWord(m_dice);
+            }
+            if (m_dice.chance(25))
+                vendor.crashReporterIdentifier = vendor.domain + QStringLiteral(".CrashReporter");
+            vendor.vendorPreferences = m_dice.chance(20);
+            m_vendors.push_back(vendor);
+        }
+    }
+
+    Product makeProduct(const Vendor &vendor, bool installed)
+    {
+        Product product;
+        TreeApp &app = product.app;
+        app.name = uniqueProductName();
+        app.executable = m_dice.chance(60) ? compact(app.name) : app.name;
+        const QString part = compact(app.name);
+        const int style = m_dice.below(10);
+        app.bundleIdentifier = vendor.domain + QLatin1Char('.') + (style == 0 ? part.toLower() : style == 1 ? QStringLiteral("mac.") + part : part);
+        app.vendor = vendor.domain;
+        app.installed = installed;
+        product.team = vendor.team;
+        product.sandboxed = m_dice.chance(35);
+        product.savedStateNamesIt = m_dice.chance(30);
+        product.preferencesNameIt = m_dice.chance(20);
+        if (m_dice.chance(35)) {
+            const int kind = m_dice.below(3);
+            product.loginHelperIdentifier = kind == 0   ? app.bundleIdentifier + QStringLiteral(".helper")
+                                            : kind == 1 ? vendor.domain + QLatin1Char('.') + part + QStringLiteral("Helper")
+                                                        : vendor.domain + QLatin1Char('.') + part + QStringLiteral("-LaunchAtLoginHelper");
+            product.loginHelperExecutable = app.executable + QStringLiteral(" Helper");
+        }
+        product.frameworkHelpers = m_dice.chance(25);
+        if (m_dice.chance(15)) {
+            product.frontEndBundle = m_dice.chance(50);
+            product.frontEndIdentifier =
+                QStringLiteral("com.electron.") + part.toLower() + (product.frontEndBundle ? QStringLiteral("-frontend") : QString());
+        }
+        if (m_dice.chance(15))
+            product.privilegedHelperIdentifier = vendor.domain + QLatin1Char('.') + madeUpWord(m_dice) + QLatin1Char('d');
+        if (m_dice.chance(20)) {
+            product.agentIdentifier = vendor.domain + QLatin1Char('.') + madeUpWord(m_dice) + QStringLiteral("-agent");
+            product.agentNamesBundle = m_dice.chance(40);
+        }
+        if (m_dice.chance(15))
+            product.unnamedHelperIdentifier = vendor.domain + QLatin1Char('.') + madeUpWord(m_dice);
+        product.inVendorFolder = m_dice.chance(25);
+        for (const QString *helper : {&product.loginHelperIdentifier, &product.frontEndIdentifier, &product.privilegedHelperIdentifier,
+                                      &product.agentIdentifier, &product.unnamedHelperIdentifier}) {
+            if (!helper->isEmpty())
+                app.helperIdentifiers.append(*helper);
+        }
+        return product;
+    }
+
+    QVariantMap infoPlist(const QString &identifier, const QString &name, const QString &executable, bool background) const
+    {
+        QVariantMap info{{QStringLiteral("CFBundleIdentifier"), identifier},
+                         {QStringLiteral("CFBundleName"), name},
+                         {QStringLiteral("CFBundleExecutable"), executable},
+                         {QStringLiteral("CFBundlePackageType"), QStringLiteral("APPL")},
+                         {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.1")},
+                         {QStringLiteral("CFBundleVersion"), QStringLiteral("210")}};
+        if (background)
+            info.insert(QStringLiteral("LSBackgroundOnly"), true);
+        return info;
+    }
+
+    void writeBundle(const QString &path, const QVariantMap &info)
+    {
+        m_w.plist(path + QStringLiteral("/Contents/Info.plist"), info);
+        m_w.write(path + QStringLiteral("/Contents/MacOS/") + info.value(QStringLiteral("CFBundleExecutable")).toString(), "#!/bin/sh\n");
+        m_tree.bundles.append(path);
+    }
+
+    void writeInstalledBundle(Product &product)
+    {
+        TreeApp &app = product.app;
+        app.bundlePath = m_w.sys(QStringLiteral("/Applications/")) + app.name + QStringLiteral(".app");
+        QVariantMap info = infoPlist(app.bundleIdentifier, app.name, app.executable, false);
+        if (!product.privilegedHelperIdentifier.isEmpty())
+            info.insert(QStringLiteral("SMPrivilegedExecutables"),
+                        QVariantMap{{product.privilegedHelperIdentifier,
+                                     QStringLiteral("anchor apple generic and identifier \"%1\"").arg(product.privilegedHelperIdentifier)}});
+        writeBundle(app.bundlePath, info);
+        if (!product.loginHelperIdentifier.isEmpty())
+            writeBundle(app.bundlePath + QStringLiteral("/Contents/Library/LoginItems/") + product.loginHelperExecutable + QStringLiteral(".app"),
+                        infoPlist(product.loginHelperIdentifier, product.loginHelperExecutable, product.loginHelperExecutable, true));
+        if (product.frameworkHelpers) {
+            for (const QString &suffix : {QString(), QStringLiteral(" (Renderer)")}) {
+                const QString helper = app.executable + QStringLiteral(" Helper") + suffix;
+                writeBundle(app.bundlePath + QStringLiteral("/Contents/Frameworks/") + helper + QStringLiteral(".app"),
+                            infoPlist(app.bundleIdentifier + QStringLiteral(".helper") + (suffix.isEmpty() ? QString() : QStringLiteral(".renderer")),
+                                      helper, helper, true));
+            }
+        }
+        if (product.frontEndBundle) {
+            const QString frontEnd = app.name + QStringLiteral(" Desktop");
+            writeBundle(app.bundlePath + QStringLiteral("/Contents/MacOS/") + frontEnd + QStringLiteral(".app"),
+                        infoPlist(product.frontEndIdentifier, frontEnd, frontEnd, false));
+        }
+    }
+
+    QString crashDate()
+    {
+        return QStringLiteral("2026-05-%1-10%2%3").arg(1 + m_dice.below(28), 2, 10, QLatin1Char('0')).arg(m_dice.below(60), 2, 10, QLatin1Char('0'))
+            .arg(m_dice.below(60), 2, 10, QLatin1Char('0'));
+    }
+
+    void writeProduct(Product &product)
+    {
+        TreeApp &app = product.app;
+        const QString id = app.bundleIdentifier;
+        const QString lib = m_w.lib();
+        if (app.installed)
+            writeInstalledBundle(product);
+        const QString logicalBundle =
+            app.installed ? m_w.logical(app.bundlePath) : QStringLiteral("/Applications/") + app.name + QStringLiteral(".app");
+
+        // By identifier.
+        QVariantMap prefs{{QStringLiteral("LastVersion"), QStringLiteral("2.1")}};
+        if (product.preferencesNameIt)
+            prefs.insert(QStringLiteral("CFBundleName"), app.name);
+        const QString prefsPath = lib + QStringLiteral("/Preferences/") + id + QStringLiteral(".plist");
+        m_w.plist(prefsPath, prefs);
+        own(product, prefsPath, QStringLiteral("preferences by identifier"), true);
+        if (m_dice.chance(20)) {
+            const QString byHost = lib + QStringLiteral("/Preferences/ByHost/") + id + QStringLiteral(".0A1B2C3D-4E5F.plist");
+            m_w.plist(byHost, QVariantMap{{QStringLiteral("Enabled"), true}});
+            own(product, byHost, QStringLiteral("host preferences by identifier"));
+        }
+        if (m_dice.chance(80)) {
+            m_w.folder(lib + QStringLiteral("/Caches/") + id, QStringLiteral("Cache.db"));
+            own(product, lib + QStringLiteral("/Caches/") + id, QStringLiteral("caches by identifier"));
+        }
+        if (m_dice.chance(70)) {
+            const QString state = lib + QStringLiteral("/Saved Application State/") + id + QStringLiteral(".savedState");
+            QVariantList windows{QVariantMap{{QStringLiteral("NSWindowID"), 1}}};
+            if (product.savedStateNamesIt)
+                windows.prepend(QVariantMap{{QStringLiteral("CFBundleName"), app.name}, {QStringLiteral("CFBundleIdentifier"), id}});
+            m_w.plist(state + QStringLiteral("/windows.plist"), windows);
+            own(product, state, QStringLiteral("saved state by identifier"));
+        }
+        if (m_dice.chance(40)) {
+            m_w.folder(lib + QStringLiteral("/HTTPStorages/") + id, QStringLiteral("httpstorages.sqlite"));
+            own(product, lib + QStringLiteral("/HTTPStorages/") + id, QStringLiteral("HTTP storage by identifier"));
+            m_w.write(lib + QStringLiteral("/Cookies/") + id + QStringLiteral(".binarycookies"), "cook");
+            own(product, lib + QStringLiteral("/Cookies/") + id + QStringLiteral(".binarycookies"), QStringLiteral("cookies by identifier"));
+        }
+        if (m_dice.chance(30)) {
+            m_w.folder(lib + QStringLiteral("/WebKit/") + id + QStringLiteral("/WebsiteData"));
+            own(product, lib + QStringLiteral("/WebKit/") + id, QStringLiteral("WebKit data by identifier"));
+        }
+        if (product.sandboxed) {
+            const QString container = lib + QStringLiteral("/Containers/") + id;
+            m_w.plist(container + QStringLiteral("/.com.apple.containermanagerd.metadata.plist"),
+                      QVariantMap{{QStringLiteral("MCMMetadataIdentifier"), id}, {QStringLiteral("MCMMetadataContentClass"), 2}});
+            m_w.folder(container + QStringLiteral("/Data/Library/Caches"));
+            own(product, container, QStringLiteral("container"));
+            m_w.folder(lib + QStringLiteral("/Application Scripts/") + id);
+            own(product, lib + QStringLiteral("/Application Scripts/") + id, QStringLiteral("application scripts"));
+        }
+        if (m_dice.chance(20)) {
+            const QString agent = lib + QStringLiteral("/LaunchAgents/") + id + QStringLiteral(".agent.plist");
+            m_w.plist(agent, QVariantMap{{QStringLiteral("Label"), id + QStringLiteral(".agent")},
+                                         {QStringLiteral("ProgramArguments"),
+                                          QStringList{logicalBundle + QStringLiteral("/Contents/MacOS/") + app.executable, QStringLiteral("--agent")}}});
+            own(product, agent, QStringLiteral("launch agent by identifier"));
+        }
+        if (m_dice.chance(12)) {
+            const QString daemon = m_w.sys(QStringLiteral("/Library/LaunchDaemons/")) + id + QStringLiteral(".daemon.plist");
+            const QString tool = m_w.sys(QStringLiteral("/Library/PrivilegedHelperTools/")) + id + QStringLiteral(".daemon");
+            m_w.plist(daemon, QVariantMap{{QStringLiteral("Label"), id + QStringLiteral(".daemon")},
+                                          {QStringLiteral("Program"), m_w.logical(tool)}});
+            m_w.write(tool, "#!/bin/sh\n");
+            own(product, daemon, QStringLiteral("launch daemon by identifier"));
+            own(product, tool, QStringLiteral("privileged tool by identifier"));
+        }
+        if (m_dice.chance(12)) {
+            const QString system = m_w.sys(QStringLiteral("/Library/Preferences/")) + id + QStringLiteral(".plist");
+            m_w.plist(system, QVariantMap{{QStringLiteral("Installed"), true}});
+            own(product, system, QStringLiteral("system preferences by identifier"));
+        }
+        if (m_dice.chance(12)) {
+            const QString receipt = m_w.sys(QStringLiteral("/private/var/db/receipts/")) + id + QStringLiteral(".pkg");
+            m_w.plist(receipt + QStringLiteral(".plist"), QVariantMap{{QStringLiteral("PackageIdentifier"), id}});
+            m_w.write(receipt + QStringLiteral(".bom"), "bom");
+            own(product, receipt + QStringLiteral(".plist"), QStringLiteral("receipt"));
+            own(product, receipt + QStringLiteral(".bom"), QStringLiteral("receipt"));
+        }
+        if (m_dice.chance(20)) {
+            const QString recent = lib + QStringLiteral("/Application Support/com.apple.sharedfilelist/"
+                                                        "com.apple.LSSharedFileList.ApplicationRecentDocuments/")
+                                   + id.toLower() + QStringLiteral(".sfl3");
+            m_w.write(recent, "bplist00");
+            own(product, recent, QStringLiteral("recent documents by identifier"));
+        }
+        if (m_dice.chance(12)) {
+            const QString help = lib + QStringLiteral("/Caches/com.apple.helpd/Generated/") + id + QStringLiteral(".help*2.1");
+            m_w.folder(help);
+            own(product, help, QStringLiteral("help cache by identifier"));
+        }
+        if (m_dice.chance(15)) {
+            m_w.folder(lib + QStringLiteral("/Application Support/") + id);
+            own(product, lib + QStringLiteral("/Application Support/") + id, QStringLiteral("support folder by identifier"));
+        }
+        if (m_dice.chance(12)) {
+            const QString shipIt = lib + QStringLiteral("/Caches/") + id + QStringLiteral(".ShipIt");
+            m_w.write(shipIt + QStringLiteral("/ShipIt_stdout.log"), "Beginning installation\n");
+            own(product, shipIt, QStringLiteral("updater cache by identifier"));
+        }
+
+        // By name.
+        if (m_dice.chance(75)) {
+            m_w.folder(lib + QStringLiteral("/Application Support/") + app.name, QStringLiteral("settings.json"));
+            own(product, lib + QStringLiteral("/Application Support/") + app.name, QStringLiteral("support folder by name"));
+        }
+        if (m_dice.chance(40)) {
+            m_w.folder(lib + QStringLiteral("/Logs/") + app.name, app.executable + QStringLiteral(".log"));
+            own(product, lib + QStringLiteral("/Logs/") + app.name, QStringLiteral("logs by name"));
+        }
+        if (m_dice.chance(15)) {
+            const QString system = m_w.sys(QStringLiteral("/Library/Application Support/")) + app.name;
+            m_w.folder(system, QStringLiteral("license.dat"));
+            own(product, system, QStringLiteral("system support folder by name"));
+        }
+        if (m_dice.chance(10)) {
+            const QString dot = m_w.home() + QStringLiteral("/.") + compact(app.executable).toLower();
+            m_w.folder(dot, QStringLiteral("config.json"));
+            own(product, dot, QStringLiteral("home folder by name"));
+        }
+        if (m_dice.chance(20)) {
+            const QString alias = m_w.home() + QStringLiteral("/Desktop/") + app.name;
+            m_w.link(logicalBundle, alias);
+            own(product, alias, QStringLiteral("Desktop alias"));
+        }
+
+        // By process name.
+        if (m_dice.chance(35)) {
+            const QString report = lib + QStringLiteral("/Logs/DiagnosticReports/") + app.executable + QLatin1Char('_') + crashDate()
+                                   + (m_dice.chance(50) ? QStringLiteral("_Host-Mac.ips") : QStringLiteral("_Host-Mac.crash"));
+            m_w.write(report, "{\"app_name\":\"" + app.executable.toUtf8() + "\"}\n");
+            own(product, report, QStringLiteral("crash report by process name"), true);
+        }
+        if (m_dice.chance(12)) {
+            const QString report = m_w.sys(QStringLiteral("/Library/Logs/DiagnosticReports/")) + app.executable + QLatin1Char('_') + crashDate()
+                                   + QStringLiteral("_Host-Mac.ips");
+            m_w.write(report, "{}\n");
+            own(product, report, QStringLiteral("system crash report by process name"));
+        }
+        if (m_dice.chance(20)) {
+            const QString record = lib + QStringLiteral("/Application Support/CrashReporter/") + app.executable + QStringLiteral("_0A1B2C3D-44.plist");
+            m_w.plist(record, QVariantMap{{QStringLiteral("LastCrash"), 1}});
+            own(product, record, QStringLiteral("crash record by process name"));
+        }
+        if (product.frameworkHelpers && m_dice.chance(70)) {
+            const QString report = lib + QStringLiteral("/Logs/DiagnosticReports/") + app.executable + QStringLiteral(" Helper (Renderer)_") + crashDate()
+                                   + QStringLiteral("_Host-Mac.ips");
+            m_w.write(report, "{}\n");
+            own(product, report, QStringLiteral("crash report of a helper process"), true);
+        }
+        if (m_dice.chance(10)) {
+            const QString data = lib + QStringLiteral("/Caches/com.plausiblelabs.crashreporter.data/") + id;
+            m_w.folder(data);
+            own(product, data, QStringLiteral("crash reporter library's data by identifier"));
+        }
+
+        // What the helpers write.
+        if (!product.loginHelperIdentifier.isEmpty()) {
+            const QString hid = product.loginHelperIdentifier;
+            m_w.plist(lib + QStringLiteral("/Preferences/") + hid + QStringLiteral(".plist"), QVariantMap{{QStringLiteral("Launch"), true}});
+            own(product, lib + QStringLiteral("/Preferences/") + hid + QStringLiteral(".plist"), QStringLiteral("login helper's preferences"), true);
+            if (product.sandboxed) {
+                m_w.plist(lib + QStringLiteral("/Containers/") + hid + QStringLiteral("/.com.apple.containermanagerd.metadata.plist"),
+                          QVariantMap{{QStringLiteral("MCMMetadataIdentifier"), hid}});
+                own(product, lib + QStringLiteral("/Containers/") + hid, QStringLiteral("login helper's container"));
+            }
+            if (m_dice.chance(40)) {
+                const QString report = lib + QStringLiteral("/Logs/DiagnosticReports/") + product.loginHelperExecutable + QLatin1Char('_') + crashDate()
+                                       + QStringLiteral("_Host-Mac.ips");
+                m_w.write(report, "{}\n");
+                own(product, report, QStringLiteral("crash report of the login helper"), true);
+            }
+        }
+        if (!product.frontEndIdentifier.isEmpty()) {
+            const QString fid = product.frontEndIdentifier;
+            m_w.plist(lib + QStringLiteral("/Preferences/") + fid + QStringLiteral(".plist"), QVariantMap{{QStringLiteral("Zoom"), 1}});
+            own(product, lib + QStringLiteral("/Preferences/") + fid + QStringLiteral(".plist"), QStringLiteral("front end's preferences"), true);
+            const QString state = lib + QStringLiteral("/Saved Application State/") + fid + QStringLiteral(".savedState");
+            m_w.plist(state + QStringLiteral("/windows.plist"), QVariantList{QVariantMap{{QStringLiteral("NSWindowID"), 7}}});
+            own(product, state, QStringLiteral("front end's saved state"), true);
+        }
+        if (!product.privilegedHelperIdentifier.isEmpty()) {
+            const QString hid = product.privilegedHelperIdentifier;
+            const QString daemon = m_w.sys(QStringLiteral("/Library/LaunchDaemons/")) + hid + QStringLiteral(".plist");
+            const QString tool = m_w.sys(QStringLiteral("/Library/PrivilegedHelperTools/")) + hid;
+            m_w.plist(daemon, QVariantMap{{QStringLiteral("Label"), hid}, {QStringLiteral("Program"), m_w.logical(tool)}});
+            m_w.write(tool, "#!/bin/sh\n");
+            own(product, daemon, QStringLiteral("privileged helper's launch daemon"), true);
+            own(product, tool, QStringLiteral("privileged helper tool"), true);
+        }
+        if (!product.agentIdentifier.isEmpty()) {
+            const QString aid = product.agentIdentifier;
+            QVariantMap job{{QStringLiteral("Label"), aid},
+                            {QStringLiteral("ProgramArguments"),
+                             QStringList{logicalBundle + QStringLiteral("/Contents/MacOS/") + app.executable, QStringLiteral("--sync")}}};
+            if (product.agentNamesBundle)
+                job.insert(QStringLiteral("AssociatedBundleIdentifiers"), QStringList{id});
+            m_w.plist(lib + QStringLiteral("/LaunchAgents/") + aid + QStringLiteral(".plist"), job);
+            own(product, lib + QStringLiteral("/LaunchAgents/") + aid + QStringLiteral(".plist"), QStringLiteral("agent whose program is inside the bundle"), true);
+            m_w.plist(lib + QStringLiteral("/Preferences/") + aid + QStringLiteral(".plist"), QVariantMap{{QStringLiteral("Interval"), 60}});
+            own(product, lib + QStringLiteral("/Preferences/") + aid + QStringLiteral(".plist"), QStringLiteral("agent's preferences"), true);
+        }
+        if (!product.unnamedHelperIdentifier.isEmpty()) {
+            const QString uid = product.unnamedHelperIdentifier;
+            m_w.plist(lib + QStringLiteral("/Preferences/") + uid + QStringLiteral(".plist"), QVariantMap{{QStringLiteral("Seen"), true}});
+            own(product, lib + QStringLiteral("/Preferences/") + uid + QStringLiteral(".plist"), QStringLiteral("unnamed helper's preferences"));
+            if (m_dice.chance(50)) {
+                const QString state = lib + QStringLiteral("/Saved Application State/") + uid + QStringLiteral(".savedState");
+                m_w.plist(state + QStringLiteral("/windows.plist"), QVariantList{QVariantMap{{QStringLiteral("NSWindowID"), 3}}});
+                own(product, state, QStringLiteral("unnamed helper's saved state"));
+            }
+        }
+    }
+
+    QStringList productsOf(const Vendor &vendor) const
+    {
+        QStringList ids;
+        for (const std::size_t index : vendor.products)
+            ids.append(m_products[index].app.bundleIdentifier);
+        return ids;
+    }
+
+    void writeVendorItems(const Vendor &vendor)
+    {
+        const QString lib = m_w.lib();
+        const QStringList all = productsOf(vendor);
+        // The vendor's folder: products' folders inside it, the updater's too.
+        const QString vendorFolder = lib + QStringLiteral("/Application Support/") + vendor.displayName;
+        bool folderWritten = false;
+        for (const std::size_t index : vendor.products) {
+            const Product &product = m_products[index];
+            if (!product.inVendorFolder)
+                continue;
+            m_w.folder(vendorFolder + QLatin1Char('/') + product.app.name, QStringLiteral("state.json"));
+            own(product, vendorFolder + QLatin1Char('/') + product.app.name, QStringLiteral("folder inside the vendor's folder"));
+            folderWritten = true;
+        }
+        if (!vendor.updaterIdentifier.isEmpty()) {
+            const QString uid = vendor.updaterIdentifier;
+            const QString updater = vendorFolder + QStringLiteral("/Updater");
+            m_w.folder(updater, QStringLiteral("state.db"));
+            file(updater, all, QStringLiteral("vendor updater's folder"));
+            folderWritten = true;
+            m_w.folder(lib + QStringLiteral("/Caches/") + uid, QStringLiteral("Cache.db"));
+            file(lib + QStringLiteral("/Caches/") + uid, all, QStringLiteral("vendor updater's caches"));
+            m_w.plist(lib + QStringLiteral("/Preferences/") + uid + QStringLiteral(".plist"), QVariantMap{{QStringLiteral("LastCheck"), 1}});
+            file(lib + QStringLiteral("/Preferences/") + uid + QStringLiteral(".plist"), all, QStringLiteral("vendor updater's preferences"));
+            const QString program = m_w.logical(updater) + QStringLiteral("/") + vendor.displayName + QStringLiteral(" Updater.app/Contents/MacOS/")
+                                    + vendor.displayName + QStringLiteral(" Updater");
+            for (const QString &job : {QStringLiteral(".agent"), QStringLiteral(".xpcservice")}) {
+                const QString agent = lib + QStringLiteral("/LaunchAgents/") + uid.toLower() + job + QStringLiteral(".plist");
+                m_w.plist(agent, QVariantMap{{QStringLiteral("Label"), uid.toLower() + job},
+                                             {QStringLiteral("ProgramArguments"), QStringList{program, QStringLiteral("--wake")}}});
+                file(agent, all, QStringLiteral("vendor updater's launch agent"));
+            }
+        }
+        if (folderWritten)
+            file(vendorFolder, all, QStringLiteral("vendor's folder"));
+        if (!vendor.crashReporterIdentifier.isEmpty()) {
+            const QString cid = vendor.crashReporterIdentifier;
+            m_w.folder(lib + QStringLiteral("/Caches/") + cid);
+            file(lib + QStringLiteral("/Caches/") + cid, all, QStringLiteral("vendor crash reporter's caches"));
+            m_w.plist(lib + QStringLiteral("/Preferences/") + cid + QStringLiteral(".plist"), QVariantMap{{QStringLiteral("Submit"), false}});
+            file(lib + QStringLiteral("/Preferences/") + cid + QStringLiteral(".plist"), all, QStringLiteral("vendor crash reporter's preferences"));
+        }
+        if (vendor.vendorPreferences) {
+            const QString prefs = lib + QStringLiteral("/Preferences/") + vendor.domain + QStringLiteral(".plist");
+            m_w.plist(prefs, QVariantMap{{QStringLiteral("Shared"), true}});
+            file(prefs, all, QStringLiteral("vendor's preferences"));
+        }
+        // The team's group container, used by the sandboxed products.
+        QStringList sandboxed;
+        for (const std::size_t index : vendor.products) {
+            if (m_products[index].sandboxed)
+                sandboxed.append(m_products[index].app.bundleIdentifier);
+        }
+        if (!sandboxed.isEmpty()) {
+            const QString group = lib + QStringLiteral("/Group Containers/") + vendor.team + QLatin1Char('.') + vendor.domain;
+            m_w.folder(group + QStringLiteral("/Library/Preferences"));
+            file(group, sandboxed, QStringLiteral("the team's group container"));
+        }
+    }
+
+    /// An updater's log in Application Support itself, naming its application on its first line.
+    void writeUpdaterLog()
+    {
+        if (m_products.empty() || !m_dice.chance(30))
+            return;
+        const Product &product = m_products[std::size_t(m_dice.below(int(m_products.size())))];
+        const QString log = m_w.lib() + QStringLiteral("/Application Support/ShipIt_stdout.log");
+        m_w.write(log, "Installing update for " + product.app.bundleIdentifier.toUtf8() + "\nDone\n");
+        own(product, log, QStringLiteral("updater log naming its application"), true);
+    }
+
+    void writeSystem()
+    {
+        const QString lib = m_w.lib();
+        const auto system = [&](const QString &path, const QString &shape) { file(path, {}, shape); };
+        for (const char *name : {"com.apple.dock.plist", "com.apple.loginitems.plist", "com.apple.finder.plist", "com.apple.HIToolbox.plist"}) {
+            m_w.plist(lib + QStringLiteral("/Preferences/") + QLatin1String(name), QVariantMap{{QStringLiteral("version"), 1}});
+            system(lib + QStringLiteral("/Preferences/") + QLatin1String(name), QStringLiteral("the system's preferences"));
+        }
+        m_w.plist(lib + QStringLiteral("/Preferences/com.apple.LaunchServices/com.apple.launchservices.secure.plist"),
+                  QVariantMap{{QStringLiteral("LSHandlers"), QVariantList{}}});
+        system(lib + QStringLiteral("/Preferences/com.apple.LaunchServices"), QStringLiteral("the default-application database"));
+        m_w.folder(lib + QStringLiteral("/Caches/com.apple.Safari"));
+        system(lib + QStringLiteral("/Caches/com.apple.Safari"), QStringLiteral("the system browser's caches"));
+        m_w.plist(lib + QStringLiteral("/Saved Application State/com.apple.Terminal.savedState/windows.plist"), QVariantList{});
+        system(lib + QStringLiteral("/Saved Application State/com.apple.Terminal.savedState"), QStringLiteral("a system program's saved state"));
+        const QString report = lib + QStringLiteral("/Logs/DiagnosticReports/WindowServer_") + crashDate() + QStringLiteral("_Host-Mac.ips");
+        m_w.write(report, "{}\n");
+        system(report, QStringLiteral("a system process's crash report"));
+        m_w.plist(m_w.sys(QStringLiteral("/Library/Preferences/com.apple.loginwindow.plist")), QVariantMap{{QStringLiteral("x"), 1}});
+        system(m_w.sys(QStringLiteral("/Library/Preferences/com.apple.loginwindow.plist")), QStringLiteral("the system's system-wide preferences"));
+        for (const QString &folder : {m_w.home() + QStringLiteral("/Desktop"), lib + QStringLiteral("/Application Support"),
+                                      lib + QStringLiteral("/Caches"), lib + QStringLiteral("/Preferences")}) {
+            m_w.write(folder + QStringLiteral("/.DS_Store"), "Bud1");
+            system(folder + QStringLiteral("/.DS_Store"), QStringLiteral("the Finder's view settings of a shared folder"));
+        }
+        // The system's own applications and what they write.
+        struct SystemApp
+        {
+            const char *name;
+            const char *identifier;
+            bool container;
+        };
+        for (const SystemApp &made : {SystemApp{"TextEdit", "com.apple.TextEdit", true}, SystemApp{"Calculator", "com.apple.calculator", false}}) {
+            TreeApp app;
+            app.name = QLatin1String(made.name);
+            app.executable = app.name;
+            app.bundleIdentifier = QLatin1String(made.identifier);
+            app.vendor = QStringLiteral("com.apple");
+            app.installed = true;
+            app.system = true;
+            app.bundlePath = m_w.sys(QStringLiteral("/System/Applications/")) + app.name + QStringLiteral(".app");
+            writeBundle(app.bundlePath, infoPlist(app.bundleIdentifier, app.name, app.executable, false));
+            const QString prefs = lib + QStringLiteral("/Preferences/") + app.bundleIdentifier + QStringLiteral(".plist");
+            m_w.plist(prefs, QVariantMap{{QStringLiteral("x"), 1}});
+            file(prefs, {app.bundleIdentifier}, QStringLiteral("a system application's preferences"));
+            if (made.container) {
+                const QString container = lib + QStringLiteral("/Containers/") + app.bundleIdentifier;
+                m_w.plist(container + QStringLiteral("/.com.apple.containermanagerd.metadata.plist"),
+                          QVariantMap{{QStringLiteral("MCMMetadataIdentifier"), app.bundleIdentifier}});
+                file(container, {app.bundleIdentifier}, QStringLiteral("a system application's container"));
+            }
+            m_tree.apps.push_back(app);
+        }
+    }
+
+    void chooseSkipped()
+    {
+        QStringList installed, deleted;
+        for (const Product &product : m_products)
+            (product.app.installed ? installed : deleted).append(product.app.installed ? product.app.bundlePath : product.app.bundleIdentifier);
+        if (!installed.isEmpty())
+            m_tree.skippedApplication = installed.at(m_dice.below(int(installed.size())));
+        if (!deleted.isEmpty())
+            m_tree.skippedLeftover = QStringLiteral("bi:") + deleted.at(m_dice.below(int(deleted.size()))).toLower();
+    }
+
+    Dice m_dice;
+    Writer m_w;
+    GeneratedTree m_tree;
+    std::vector<Product> m_products;
+    std::vector<Vendor> m_vendors;
+    QSet<QString> m_names;
+    QStringList m_namesInOrder;
+};
+
+/// True when `inner` is `outer` or lies inside it (whole components).
+bool isAtOrInside(const QString &inner, const QString &outer)
+{
+    return inner == outer || (inner.size() > outer.size() && inner.startsWith(outer) && inner.at(outer.size()) == QLatin1Char('/'));
+}
+
+} // namespace
+
+std::vector<TreeSettings> TreeSettings::all()
+{
+    std::vector<TreeSettings> out;
+    for (int bits = 0; bits < 16; ++bits)
+        out.push_back(TreeSettings{(bits & 1) != 0, (bits & 2) == 0, (bits & 4) != 0, (bits & 8) != 0});
+    return out;
+}
+
+QString TreeSettings::describe() const
+{
+    return QStringLiteral("system applications %1, nested applications %2, skipped application %3, skipped remains %4")
+        .arg(showSystemApplications ? QStringLiteral("shown") : QStringLiteral("hidden"), nestedApplications ? QStringLiteral("on") : QStringLiteral("off"),
+             skipApplication ? QStringLiteral("yes") : QStringLiteral("no"), skipLeftover ? QStringLiteral("yes") : QStringLiteral("no"));
+}
+
+const TreeApp *GeneratedTree::app(const QString &bundleIdentifier) const
+{
+    const auto found = std::find_if(apps.begin(), apps.end(), [&](const TreeApp &app) {
+        return app.bundleIdentifier.compare(bundleIdentifier, Qt::CaseInsensitive) == 0;
+    });
+    return found == apps.end() ? nullptr : &*found;
+}
+
+bool GeneratedTree::isInstalled(const QString &bundleIdentifier) const
+{
+    const TreeApp *found = app(bundleIdentifier);
+    return found && found->installed;
+}
+
+GeneratedTree writeGeneratedTree(const QString &root, const QString &home, std::uint32_t seed)
+{
+    return TreeBuilder(QDir::cleanPath(root), QDir::cleanPath(home), seed).build();
+}
+
+QStringList invariantViolations(const GeneratedTree &tree, const TreeSettings &settings, const SeparationLists &lists)
+{
+    QStringList faults;
+    const auto describe = [&](const TreeFile &file) {
+        return QStringLiteral("%1 (%2 of %3)").arg(file.path.mid(tree.root.size()), file.shape,
+                                                   file.users.isEmpty() ? QStringLiteral("the system") : file.users.join(QStringLiteral(", ")));
+    };
+    // The files a listed item holds, and the listed items that lie inside a file.
+    const auto filesOf = [&](const QString &listed) {
+        std::vector<const TreeFile *> held;
+        const QString clean = QDir::cleanPath(listed);
+        for (const TreeFile &file : tree.files) {
+            if (isAtOrInside(file.path, clean) || isAtOrInside(clean, file.path))
+                held.push_back(&file);
+        }
+        return held;
+    };
+    const auto anyInstalled = [&](const QStringList &users) {
+        return std::any_of(users.begin(), users.end(), [&](const QString &user) { return tree.isInstalled(user); });
+    };
+
+    for (auto it = lists.remains.cbegin(); it != lists.remains.cend(); ++it) {
+        for (const QString &listed : it.value()) {
+            for (const TreeFile *file : filesOf(listed)) {
+                if (file->users.isEmpty())
+                    faults.append(QStringLiteral("remains %1 hold a system item: %2").arg(it.key(), describe(*file)));
+                else if (anyInstalled(file->users))
+                    faults.append(QStringLiteral("remains %1 hold an installed application's file: %2").arg(it.key(), describe(*file)));
+            }
+        }
+    }
+    for (auto it = lists.applications.cbegin(); it != lists.applications.cend(); ++it) {
+        const QString owner = it.key().startsWith(QLatin1String("bi:")) ? it.key().mid(3) : it.key();
+        for (const QString &listed : it.value()) {
+            for (const TreeFile *file : filesOf(listed)) {
+                const bool ownsIt = file->users.contains(owner, Qt::CaseInsensitive);
+                const bool anotherInstalled = std::any_of(file->users.begin(), file->users.end(), [&](const QString &user) {
+                    return user.compare(owner, Qt::CaseInsensitive) != 0 && tree.isInstalled(user);
+                });
+                if (file->users.isEmpty())
+                    faults.append(QStringLiteral("application %1 holds a system item: %2").arg(it.key(), describe(*file)));
+                else if (!ownsIt)
+                    faults.append(QStringLiteral("application %1 holds another's file: %2").arg(it.key(), describe(*file)));
+                else if (anotherInstalled)
+                    faults.append(QStringLiteral("application %1 holds a file another installed application shares: %2").arg(it.key(), describe(*file)));
+            }
+        }
+    }
+
+    // What must be found.
+    const auto listedIn = [](const QHash<QString, QStringList> &lists, const QString &path) {
+        for (auto it = lists.cbegin(); it != lists.cend(); ++it) {
+            if (std::any_of(it.value().begin(), it.value().end(), [&](const QString &listed) { return isAtOrInside(path, QDir::cleanPath(listed)); }))
+                return true;
+        }
+        return false;
+    };
+    QSet<QString> vendorsWithInstalled;
+    for (const TreeApp &app : tree.apps) {
+        if (app.installed)
+            vendorsWithInstalled.insert(app.vendor);
+    }
+    for (const TreeFile &file : tree.files) {
+        const TreeApp *app = file.mustBeFound && file.users.size() == 1 ? tree.app(file.users.first()) : nullptr;
+        if (!app || !app->installed || app->system || (settings.skipApplication && app->bundlePath == tree.skippedApplication))
+            continue;
+        const QString domain = QStringLiteral("bi:") + app->bundleIdentifier.toLower();
+        const QStringList own = lists.applications.value(domain);
+        if (!std::any_of(own.begin(), own.end(), [&](const QString &listed) { return isAtOrInside(file.path, QDir::cleanPath(listed)); }))
+            faults.append(QStringLiteral("application %1 misses its file %2 (%3)").arg(domain, file.path.mid(tree.root.size()), file.shape));
+    }
+    for (const TreeApp &app : tree.apps) {
+        if (!app.installed && !vendorsWithInstalled.contains(app.vendor)) {
+            const QString container = tree.home + QStringLiteral("/Library/Containers/") + app.bundleIdentifier;
+            const bool written = std::any_of(tree.files.begin(), tree.files.end(), [&](const TreeFile &file) { return file.path == container; });
+            if (written && !listedIn(lists.remains, container) && !listedIn(lists.skippedRemains, container))
+                faults.append(QStringLiteral("the remains miss the container of deleted %1").arg(app.bundleIdentifier));
+        }
+    }
+    return faults;
+}
+
+} // namespace purgo::test

@@ -1,0 +1,420 @@
+#include "platform/Clock.h"
+#include "engine/removal-engine/MultyStepRemover.h"
+
+#include "platform/Dispatch.h"
+#include "engine/removal-engine/FirefoxPluginsCleaner.h"
+#include "engine/removal-engine/PipelineServices.h"
+#include "engine/removal-engine/RemovalServices.h"
+#include "engine/removal-engine/StartupPreUninstallDisabler.h"
+#include "engine/removal-engine/TrashFolders.h"
+#include "engine/removal-tasks/BashTask.h"
+#include "engine/removal-tasks/CustomBashScript.h"
+#include "engine/removal-tasks/SudoersPermissionFixer.h"
+#include "foundation/utilities/AppErrors.h"
+
+#include <mutex>
+
+namespace purgo {
+
+namespace {
+
+struct ScriptsFolderAccessHook
+{
+    std::mutex lock;
+    MultyStepRemover::ScriptsFolderAccessRequester requester;
+};
+
+ScriptsFolderAccessHook &scriptsFolderAccessHook()
+{
+    static ScriptsFolderAccessHook hook;
+    return hook;
+}
+
+/// Runs `fn` now when on the main thread, else queues it there: every stage of a run runs on the
+/// main thread, whichever thread the component before it called back on.
+void onMainThread(std::function<void()> fn)
+{
+    if (platform::isMainThread())
+        fn();
+    else
+        platform::onMain(std::move(fn));
+}
+
+} // namespace
+
+std::shared_ptr<MultyStepRemover> MultyStepRemover::make(platform::ClockPtr clock)
+{
+    return std::make_shared<MultyStepRemover>(std::move(clock));
+}
+
+MultyStepRemover::MultyStepRemover(platform::ClockPtr clock)
+    : m_clock(clock ? std::move(clock) : platform::Clock::defaultClock()),
+      m_dockItemsRemover(std::make_shared<DockItemsRemover>(RemovalServices::buildDockBackupPlistFilePath, m_clock))
+{
+}
+
+void MultyStepRemover::setScriptsFolderAccessRequester(ScriptsFolderAccessRequester requester)
+{
+    ScriptsFolderAccessHook &hook = scriptsFolderAccessHook();
+    std::lock_guard guard(hook.lock);
+    hook.requester = std::move(requester);
+}
+
+bool MultyStepRemover::hasScriptsFolderAccessRequester()
+{
+    ScriptsFolderAccessHook &hook = scriptsFolderAccessHook();
+    std::lock_guard guard(hook.lock);
+    return bool(hook.requester);
+}
+
+platform::Error MultyStepRemover::scriptNotPerformedError()
+{
+    return platform::Error::platform(platform::Error::ProcessFailed,
+                                     QStringLiteral("the script before the removal did not run"));
+}
+
+QSet<QString> MultyStepRemover::removeFromVolumes()
+{
+    return m_accumulator.volumesCollector().urls();
+}
+
+void MultyStepRemover::stop()
+{
+    if (!canStop())
+        return;
+    m_stopRequested = true;
+    if (m_unifiedRemover)
+        m_unifiedRemover->stop();
+}
+
+bool MultyStepRemover::canStop() const
+{
+    return !m_stopRequested && !m_finished && (!m_unifiedRemover || m_unifiedRemover->hasItemsLeftToHandOut());
+}
+
+bool MultyStepRemover::wasStopped() const
+{
+    return m_stoppedBeforeFiles || (m_unifiedRemover && m_unifiedRemover->wasStoppedEarly());
+}
+
+void MultyStepRemover::startUsing(const std::shared_ptr<MultyStepRemoverData> &data, std::function<void()> completion)
+{
+    if (m_used)
+        return;
+    m_used = true;
+    m_data = data;
+    m_completion = std::move(completion);
+    if (m_data) {
+        // The very objects of the data: what the run appends is seen there too.
+        m_compoundBashScriptBeforeRemove = m_data->compoundBashScriptBeforeRemove;
+        m_compoundBashScriptAfterRemove = m_data->compoundBashScriptAfterRemove;
+    }
+    auto self = shared_from_this();
+    // Each continuation holds its chain; the chains hold the run until their last step.
+    const auto firstChain = ChainMethod::make();
+    firstChain->add([self](auto next) { self->stageStartupItems(next); })
+        .add([self](auto next) { self->stagePrepare(next); })
+        .add([self](auto next) { self->stageRunningApplications(next); })
+        .add([self](auto next) { self->stageLockedFiles(next); })
+        .add([self](auto next) { self->stageTrashFolders(next); })
+        .add([self](auto next) {
+            // Stages 7 to 11 follow each other through callbacks; the first chain ends here.
+            self->stageSandboxedLoginItems(self->m_accumulator.preremoveAlertManager().launchAgentsToTerminate());
+            next();
+        });
+    firstChain->start();
+}
+
+void MultyStepRemover::stageStartupItems(const std::function<void()> &next)
+{
+    if (!m_data) {
+        next();
+        return;
+    }
+    StartupPreUninstallDisabler::disableStartupItems(*m_data, next, m_clock);
+}
+
+void MultyStepRemover::stagePrepare(const std::function<void()> &next)
+{
+    QList<UnifiedRemoveDocIconItemPtr> dockItems;
+    if (m_data) {
+        for (const UnifiedRemoveItemPtr &item : m_data->unifiedRemoverItems.value_or(QList<UnifiedRemoveItemPtr>{})) {
+            if (item)
+                item->onUnifiedRemoverPrepareForRemove(m_accumulator);
+        }
+        dockItems = m_data->unifiedDockItems.value_or(QList<UnifiedRemoveDocIconItemPtr>{});
+        for (const UnifiedRemoveDocIconItemPtr &item : dockItems) {
+            if (item)
+                item->onUnifiedRemoverPrepareForRemove(m_accumulator);
+        }
+    }
+    m_dockItemsRemover = std::make_shared<DockItemsRemover>(RemovalServices::buildDockBackupPlistFilePath, m_clock);
+    m_dockItemsRemover->addDockItems(dockItems);
+    m_dockItemsRemover->createBackup([next] { onMainThread(next); });
+}
+
+void MultyStepRemover::stageRunningApplications(const std::function<void()> &next)
+{
+    if (!m_data) {
+        next();
+        return;
+    }
+    auto self = shared_from_this();
+    m_accumulator.preremoveAlertManager().showAlertIfNeeded(
+        m_data->windowForFinderAlert.lock(), false,
+        [self, next](PreremovalCloseAlertResponse response) { self->handleCloseAnswer(response, next); });
+}
+
+void MultyStepRemover::handleCloseAnswer(PreremovalCloseAlertResponse response, const std::function<void()> &next)
+{
+    switch (response) {
+    case PreremovalCloseAlertResponse::terminate:
+        if (auto kill = m_accumulator.preremoveAlertManager().makeKillScript()) {
+            m_compoundBashScriptBeforeRemove->append(kill);
+            m_compoundBashScriptBeforeRemove->append(CustomBashScript::waitSeconds(QStringLiteral("1")));
+        }
+        next();
+        return;
+    case PreremovalCloseAlertResponse::checkAgain:
+        if (m_data) {
+            auto self = shared_from_this();
+            m_accumulator.preremoveAlertManager().showAlertIfNeeded(
+                m_data->windowForFinderAlert.lock(), true,
+                [self, next](PreremovalCloseAlertResponse again) { self->handleCloseAnswer(again, next); });
+            return;
+        }
+        next();
+        return;
+    case PreremovalCloseAlertResponse::cancel:
+        // Nothing is removed: straight to the finish; the first chain is left unfinished.
+        finish();
+        return;
+    case PreremovalCloseAlertResponse::nothingToClose:
+        next();
+        return;
+    }
+    next(); // a value outside the enumeration
+}
+
+void MultyStepRemover::stageLockedFiles(const std::function<void()> &next)
+{
+    if (m_data && m_data->unifiedRemoverUsePermanentRemoveForFiles) {
+        next();
+        return;
+    }
+    m_accumulator.lockedFilesManager().appendUnlockScript(*m_compoundBashScriptBeforeRemove, next);
+}
+
+void MultyStepRemover::stageTrashFolders(const std::function<void()> &next)
+{
+    const QSet<QString> volumes = removeFromVolumes();
+    (void)TrashPathResolver().repairTrashFoldersForUrls(QList<QString>(volumes.cbegin(), volumes.cend()));
+    next();
+}
+
+void MultyStepRemover::stageSandboxedLoginItems(QStringList identifiers)
+{
+    if (identifiers.isEmpty()) {
+        stageScriptBeforeRemoval();
+        return;
+    }
+    const QString identifier = identifiers.takeFirst();
+    std::weak_ptr<MultyStepRemover> weak = weak_from_this();
+    SandboxedLoginItemsSwitch::disableSandboxedLoginItemWithBundleID(
+        identifier, [weak, identifiers](bool) {
+            onMainThread([weak, identifiers] {
+                if (auto self = weak.lock())
+                    self->stageSandboxedLoginItems(identifiers);
+            });
+        });
+}
+
+void MultyStepRemover::stageScriptBeforeRemoval()
+{
+    if (m_compoundBashScriptBeforeRemove->isEmpty()) {
+        m_notUnclockedItems = QList<UnifiedRemoveErrorInfoPtr>{};
+        stageFileRemoval();
+        return;
+    }
+    auto self = shared_from_this();
+    BashTaskFactory factory(m_compoundBashScriptBeforeRemove);
+    factory.delegate = self;
+    factory.forceAppleScriptStart = false;
+    factory.completion = [self](const BashTaskExecutionResult &result) {
+        onMainThread([self, result] {
+            if (result.taskPerformed) {
+                self->stageLockedItemFilter(true);
+            } else if (!self->m_accumulator.lockedFilesManager().lockedItems().isEmpty()) {
+                self->stageLockedItemFilter(false);
+            } else {
+                // No file is removed. The items are reported with the task's error, so that the
+                // review does not show them as removed.
+                const platform::Error error =
+                    result.firstError() ? *result.firstError() : MultyStepRemover::scriptNotPerformedError();
+                if (self->m_data) {
+                    for (const UnifiedRemoveItemPtr &item :
+                         self->m_data->unifiedRemoverItems.value_or(QList<UnifiedRemoveItemPtr>{})) {
+                        if (item)
+                            self->m_notRemovedWithoutScript.append(std::make_shared<const UnifiedRemoveErrorInfo>(item, error));
+                    }
+                }
+                self->stageDockIcons();
+            }
+        });
+    };
+    (void)factory.start();
+}
+
+void MultyStepRemover::stageLockedItemFilter(bool unlockingConfirmed)
+{
+    QList<UnifiedRemoveErrorInfoPtr> notUnlocked;
+    const QStringList locked = m_accumulator.lockedFilesManager().lockedItems();
+    if (!unlockingConfirmed && !locked.isEmpty() && m_data && m_data->unifiedRemoverItems
+        && !m_data->unifiedRemoverItems->isEmpty()) {
+        QList<UnifiedRemoveItemPtr> kept;
+        for (const UnifiedRemoveItemPtr &item : *m_data->unifiedRemoverItems) {
+            const auto file = std::dynamic_pointer_cast<UnifiedRemoveFileItem>(item);
+            const QString path = file ? file->getUnifiedRemoveFileItemPath() : QString();
+            if (file && !path.isNull() && locked.contains(path)) {
+                notUnlocked.append(std::make_shared<const UnifiedRemoveErrorInfo>(item, ErrorExtra::dontConfirmUnclokFiles()));
+                continue;
+            }
+            kept.append(item);
+        }
+        m_data->unifiedRemoverItems = kept;
+    }
+    m_notUnclockedItems = notUnlocked;
+    stageFileRemoval();
+}
+
+void MultyStepRemover::stageFileRemoval()
+{
+    if (!m_data) {
+        stageDockIcons();
+        return;
+    }
+    if (m_stopRequested) {
+        // Stopped before the first file: nothing of the run is removed.
+        m_stoppedBeforeFiles = !m_data->unifiedRemoverItems.value_or(QList<UnifiedRemoveItemPtr>{}).isEmpty()
+                               || !m_data->unifiedDockItems.value_or(QList<UnifiedRemoveDocIconItemPtr>{}).isEmpty();
+        startSecondChain();
+        return;
+    }
+    m_unifiedRemover = UnifiedRemover::initWithPermanentlyFlag(m_data->unifiedRemoverUsePermanentRemoveForFiles);
+    m_unifiedRemover->setWindowForFinderAlert(m_data->windowForFinderAlert);
+    std::weak_ptr<MultyStepRemover> weak = weak_from_this();
+    m_unifiedRemover->removeItems(m_data->unifiedRemoverItems.value_or(QList<UnifiedRemoveItemPtr>{}), m_context,
+                                  m_dockItemsRemover->backupFilePath(), m_data->unifiedRemoverProgressListener,
+                                  [weak] {
+                                      onMainThread([weak] {
+                                          if (auto self = weak.lock())
+                                              self->stageDockIcons();
+                                      });
+                                  });
+}
+
+void MultyStepRemover::stageDockIcons()
+{
+    // A stop during the file removal keeps the Dock icons too.
+    if (!m_dockItemsRemover->hasDockItems() || wasStopped()) {
+        startSecondChain();
+        return;
+    }
+    auto self = shared_from_this();
+    m_dockItemsRemover->removeDockIcons([self] { onMainThread([self] { self->startSecondChain(); }); },
+                                        m_data ? m_data->unifiedRemoverProgressListener
+                                               : std::weak_ptr<UnifiedRemoverProgressListener>());
+}
+
+void MultyStepRemover::startSecondChain()
+{
+    auto self = shared_from_this();
+    std::weak_ptr<MultyStepRemover> weak = self;
+    const auto secondChain = ChainMethod::make();
+    secondChain
+        ->add([weak](auto next) {
+            const auto alive = weak.lock();
+            if (!alive || !alive->m_data || alive->wasStopped()) {
+                next();
+                return;
+            }
+            alive->m_folderRemover = std::make_shared<UnifiedEmptyFolderRemover>(alive->m_data->emptyFoldersForRemove);
+            alive->m_folderRemover->setContext(alive->m_context);
+            alive->m_folderRemover->removePermanently(alive->m_data->unifiedRemoverUsePermanentRemoveForFiles,
+                                                      [next] { onMainThread(next); });
+        })
+        .add([self](auto next) { self->m_dockItemsRemover->relaunchDockIfNeeded(*self->m_compoundBashScriptAfterRemove, next); })
+        .add([self](auto next) {
+            if (self->m_compoundBashScriptAfterRemove->isEmpty()) {
+                next();
+                return;
+            }
+            BashTaskFactory factory(self->m_compoundBashScriptAfterRemove);
+            factory.delegate = self;
+            factory.forceAppleScriptStart = false;
+            factory.completion = [next](const BashTaskExecutionResult &) { onMainThread(next); };
+            (void)factory.start();
+        })
+        .add([self](auto next) {
+            self->finish();
+            next();
+        });
+    secondChain->start();
+}
+
+void MultyStepRemover::finish()
+{
+    m_finished = true;
+    QList<UnifiedRemoveErrorInfoPtr> notRemoved;
+    if (m_unifiedRemover) {
+        if (const auto fileInfo = m_unifiedRemover->getNotRemovedInfo())
+            notRemoved.append(*fileInfo);
+    }
+    notRemoved.append(m_notRemovedWithoutScript);
+    notRemoved.append(m_dockItemsRemover->notRemovedInfo());
+    if (!notRemoved.isEmpty()
+        && SudoersPermissionFixer::checkSudoersFilePermissions() == SudoersFilePermissionsState::wrong) {
+        // The repair offer names the damaged sudoers file; each entry keeps its own error beneath.
+        for (UnifiedRemoveErrorInfoPtr &info : notRemoved) {
+            const platform::Error sudoers = ErrorExtra::sudoersFileHasWrongPermissions();
+            const platform::Error error = info->error()
+                                              ? platform::Error(sudoers.domain(), sudoers.code(), sudoers.message(), *info->error())
+                                              : sudoers;
+            info = std::make_shared<const UnifiedRemoveErrorInfo>(info->item(), error);
+        }
+    }
+    notRemoved.append(m_notUnclockedItems.value_or(QList<UnifiedRemoveErrorInfoPtr>{}));
+    m_notRemovedInfo = notRemoved;
+
+    ServerCommunication::shared()->sendCollectedRemovedData();
+    FirefoxPluginsCleaner::shared().reset();
+    V8Cleaner::shared()->resetIfNeeded();
+    if (m_completion) {
+        const std::function<void()> completion = std::move(m_completion);
+        m_completion = nullptr;
+        completion();
+    }
+}
+
+void MultyStepRemover::appleScriptsManagerNeedAccessToScriptsFolderWithFolder(const QString &folder,
+                                                                              std::function<void(bool granted)> continueHandler)
+{
+    const std::shared_ptr<AlertSheetHost> window = m_data ? m_data->windowForFinderAlert.lock() : nullptr;
+    ScriptsFolderAccessRequester requester;
+    {
+        ScriptsFolderAccessHook &hook = scriptsFolderAccessHook();
+        std::lock_guard guard(hook.lock);
+        requester = hook.requester;
+    }
+    if (!window || !requester) {
+        if (continueHandler)
+            continueHandler(false);
+        return;
+    }
+    requester(folder, window, [continueHandler](int answer) {
+        if (continueHandler)
+            continueHandler(answer == 1);
+    });
+}
+
+} // namespace purgo

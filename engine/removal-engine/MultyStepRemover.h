@@ -1,0 +1,121 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "engine/removal-dock/DockItemsRemover.h"
+#include "engine/removal-engine/RemovalRunInput.h"
+#include "engine/removal-engine/UnifiedEmptyFolderRemover.h"
+#include "engine/removal-engine/UnifiedRemover.h"
+#include "engine/removal-tasks/AppleScriptsManager2.h"
+#include "engine/removal-tasks/ChainMethod.h"
+#include "engine/removal-tasks/ScriptObjects.h"
+
+#include <QtCore/QList>
+#include <QtCore/QSet>
+#include <QtCore/QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace purgo {
+
+/// Carries out one confirmed removal from start to end, in fifteen stages: switch off the startup
+/// items of what is removed; let every item register with the run's collectors and back up the
+/// Dock; ask to close running applications; prepare the unlocking of locked files and the Trash
+/// folders; switch off sandboxed login items; run the script before removal; remove the files;
+/// remove the Dock icons; remove the folders left empty; relaunch the Dock; run the script after
+/// removal; collect what stayed.
+///
+///     auto remover = MultyStepRemover::make();
+///     remover->setContext(context);
+///     remover->startUsing(data, [remover] { show(remover->notRemovedInfo()); });
+///
+/// Runs once: a second start is ignored. Started on the main thread; every stage runs there.
+/// The caller keeps the remover until the completion ran; callbacks of the empty-folder and
+/// login-item stages and of the file remover do nothing once it is gone.
+class MultyStepRemover final : public AppleScriptsManager2Delegate, public std::enable_shared_from_this<MultyStepRemover>
+{
+public:
+    /// `clock` drives the delays of the startup-item waits and the Dock step (default clock when null).
+    [[nodiscard]] static std::shared_ptr<MultyStepRemover> make(platform::ClockPtr clock = {});
+
+    void startUsing(const std::shared_ptr<MultyStepRemoverData> &data, std::function<void()> completion);
+    /// Asks the run to remove nothing more. Before the file removal has begun, the run goes on
+    /// to its end without removing any item, Dock icon or folder left empty; during it, the file
+    /// remover hands out no further item (the one under way finishes). Main thread.
+    void stop();
+    /// Whether a stop now would still keep something from being removed: the run has not
+    /// finished and its file remover has items it has not handed out yet.
+    [[nodiscard]] bool canStop() const;
+    /// Whether a stop kept items of the run from being removed (they are in no error record:
+    /// they were never tried).
+    [[nodiscard]] bool wasStopped() const;
+
+    [[nodiscard]] const std::optional<QString> &context() const { return m_context; }
+    void setContext(const std::optional<QString> &context) { m_context = context; }
+    /// What could not be removed, with the error of each; nothing before the finish.
+    [[nodiscard]] const std::optional<QList<UnifiedRemoveErrorInfoPtr>> &notRemovedInfo() const { return m_notRemovedInfo; }
+    void setNotRemovedInfo(const std::optional<QList<UnifiedRemoveErrorInfoPtr>> &info) { m_notRemovedInfo = info; }
+    /// The volumes on which the items of the run lie.
+    [[nodiscard]] QSet<QString> removeFromVolumes();
+    [[nodiscard]] const std::shared_ptr<UnifiedRemover> &unifiedRemover() const { return m_unifiedRemover; }
+    void setUnifiedRemover(const std::shared_ptr<UnifiedRemover> &remover) { m_unifiedRemover = remover; }
+    [[nodiscard]] const std::optional<QList<UnifiedRemoveErrorInfoPtr>> &notUnclockedItems() const { return m_notUnclockedItems; }
+    [[nodiscard]] const std::shared_ptr<DockItemsRemover> &dockItemsRemover() const { return m_dockItemsRemover; }
+    [[nodiscard]] const std::shared_ptr<UnifiedEmptyFolderRemover> &folderRemover() const { return m_folderRemover; }
+    [[nodiscard]] RemovalRunAccumulator &accumulator() { return m_accumulator; }
+    [[nodiscard]] bool used() const { return m_used; }
+
+    void appleScriptsManagerNeedAccessToScriptsFolderWithFolder(const QString &folder,
+                                                                std::function<void(bool granted)> continueHandler) override;
+
+    /// Shows the access panel for the scripts folder on a window and calls back with its modal
+    /// answer (1: OK). Set at start-up; without one, access is not granted.
+    using ScriptsFolderAccessRequester = std::function<void(const QString &folder, const std::shared_ptr<AlertSheetHost> &window,
+                                                            std::function<void(int answer)> completion)>;
+    static void setScriptsFolderAccessRequester(ScriptsFolderAccessRequester requester);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasScriptsFolderAccessRequester();
+
+    /// The error of items whose script before removal did not run, when the task names none.
+    [[nodiscard]] static platform::Error scriptNotPerformedError();
+
+    explicit MultyStepRemover(platform::ClockPtr clock);
+
+private:
+    void stageStartupItems(const std::function<void()> &next);
+    void stagePrepare(const std::function<void()> &next);
+    void stageRunningApplications(const std::function<void()> &next);
+    void handleCloseAnswer(PreremovalCloseAlertResponse response, const std::function<void()> &next);
+    void stageLockedFiles(const std::function<void()> &next);
+    void stageTrashFolders(const std::function<void()> &next);
+    void stageSandboxedLoginItems(QStringList identifiers);
+    void stageScriptBeforeRemoval();
+    void stageLockedItemFilter(bool unlockingConfirmed);
+    void stageFileRemoval();
+    void stageDockIcons();
+    void startSecondChain();
+    void finish();
+
+    const platform::ClockPtr m_clock;
+    std::optional<QString> m_context;
+    bool m_used = false;
+    bool m_stopRequested = false;
+    bool m_finished = false;
+    /// The run ended before the file removal began, by a stop, while it had items to remove.
+    bool m_stoppedBeforeFiles = false;
+    std::shared_ptr<MultyStepRemoverData> m_data;
+    std::function<void()> m_completion;
+    std::shared_ptr<CompoundBashScript> m_compoundBashScriptBeforeRemove = std::make_shared<CompoundBashScript>();
+    std::shared_ptr<CompoundBashScript> m_compoundBashScriptAfterRemove = std::make_shared<CompoundBashScript>();
+    RemovalRunAccumulator m_accumulator;
+    std::shared_ptr<UnifiedRemover> m_unifiedRemover;
+    std::shared_ptr<DockItemsRemover> m_dockItemsRemover;
+    std::optional<QList<UnifiedRemoveErrorInfoPtr>> m_notRemovedInfo;
+    std::optional<QList<UnifiedRemoveErrorInfoPtr>> m_notUnclockedItems;
+    /// The items left in place because the script before removal did not run.
+    QList<UnifiedRemoveErrorInfoPtr> m_notRemovedWithoutScript;
+    std::shared_ptr<UnifiedEmptyFolderRemover> m_folderRemover;
+};
+
+} // namespace purgo

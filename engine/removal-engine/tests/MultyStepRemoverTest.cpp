@@ -1,0 +1,403 @@
+// The removal pipeline with scripted components: the order of its stages, what passes between
+// them, when a stage is skipped, and the ends of a run (finish, cancel, a script that did not run).
+#include "engine/removal-engine/MultyStepRemover.h"
+#include "engine/removal-engine/tests/EngineTestSupport.h"
+
+#include "engine/leftovers-engine/AppDependencyItem.h"
+#include "engine/leftovers-engine/DependencyModelServices.h"
+#include "engine/files/BundleDepFileItem.h"
+#include "engine/files/FileItem.h"
+#include "platform/PropertyList.h"
+#include "engine/removal-dock/tests/DockTestSupport.h"
+#include "engine/removal-engine/PipelineServices.h"
+#include "engine/removal-engine/StartupPreUninstallDisabler.h"
+#include "engine/removal-engine/UnifiedRemoveItems.h"
+#include "engine/removal-tasks/AppleScriptsManager2.h"
+#include "engine/removal-tasks/CustomBashScript.h"
+#include "engine/removal-tasks/IDataDecoder.h"
+#include "engine/removal-tasks/SudoersPermissionFixer.h"
+#include "engine/removal-tasks/tests/TasksTestSupport.h"
+#include "foundation/utilities/AppErrors.h"
+
+#include "platform/AdminRunner.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QThread>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace purgo;
+using namespace purgo::test;
+
+namespace {
+
+/// A file item whose preparation registers an application bundle with the run's collectors.
+class BundleFileItem final : public TestFileItem
+{
+public:
+    BundleFileItem(QString path, std::shared_ptr<BundleDepFileItem> bundle) : TestFileItem(std::move(path)), m_bundle(std::move(bundle)) {}
+    void onUnifiedRemoverPrepareForRemove(RemoveAccumulator &accumulator) override
+    {
+        ++prepared;
+        if (m_bundle)
+            accumulator.preremoveAlertManager().addApplicationToRemove(m_bundle);
+        accumulator.volumesCollector().addItem(*this);
+    }
+    int prepared = 0;
+
+private:
+    std::shared_ptr<BundleDepFileItem> m_bundle;
+};
+
+class DockIconItem final : public UnifiedRemoveDocIconItem
+{
+public:
+    explicit DockIconItem(QString path) : m_path(std::move(path)) {}
+    void removeItemWithListener(const UnifiedRemoveItemListenerPtr &) override {}
+    void onUnifiedRemoveItemRemoveCompleted(bool completed, const std::optional<platform::Error> &) override
+    {
+        outcomes.append(completed);
+    }
+    QSet<QString> unifiedRemoveItemPaths() const override { return {}; }
+    QString getUnifiedRemoveDocIconItemAppPath() const override { return m_path; }
+    QList<bool> outcomes;
+
+private:
+    QString m_path;
+};
+
+/// A launch-script decoder that decodes nothing, so no script can start.
+class RefusingDecoder final : public IDataDecoder
+{
+public:
+    std::optional<QByteArray> decompressData(const QByteArray &) const override { return std::nullopt; }
+};
+
+class CountingServices final : public V8Cleaner, public ServerCommunication
+{
+public:
+    void resetIfNeeded() override { ++resets; }
+    void sendCollectedRemovedData() override { ++reports; }
+    int resets = 0;
+    int reports = 0;
+};
+
+class MultyStepRemoverTest : public EngineFixture
+{
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        // The file worker that the dependency items use, as the start-up wiring installs it.
+        UnifiedFileRemover::setShared(UnifiedFileRemoverWorker::shared());
+        V8Cleaner::setShared(m_services);
+        ServerCommunication::setShared(m_services);
+        DockChanger::setDefaultTasks(m_dockTasks);
+        DockChanger::setRunningDocksSource([] { return QList<RunningDock>{}; });
+        RemovalServices::setDockBackupPathBuilder([this] { return std::optional<QString>(path("DockBackups/b.plist")); });
+        DependencyModelServices::setSystemSkipListProvider([] { return std::shared_ptr<const SystemSkipList>(); });
+        DependencyModelServices::setSizeCalculationStarter([] {});
+    }
+    void TearDown() override
+    {
+        V8Cleaner::setShared(nullptr);
+        ServerCommunication::setShared(nullptr);
+        SandboxedLoginItemsSwitch::setHandler({});
+        UnifiedFileRemover::setShared(nullptr);
+        DockChanger::setDefaultTasks(nullptr);
+        DockChanger::setRunningDocksSource({});
+        RemovalServices::setDockBackupPathBuilder({});
+        platform::AdminRunner::setElevationProgramForTesting({});
+        DependencyModelServices::setSystemSkipListProvider({});
+        DependencyModelServices::setSizeCalculationStarter({});
+        AppDependencyItemGenerator::GetInstance()->clearCache();
+        EngineFixture::TearDown();
+    }
+
+    QString appFile(const QString &name) const
+    {
+        const QString file = home() + "/Library/Application Support/" + name;
+        writeFile(file, "data");
+        return file;
+    }
+
+    std::shared_ptr<BundleDepFileItem> bundle(const QString &name)
+    {
+        const QString path = root() + "/Applications/" + name + ".app";
+        EXPECT_TRUE(platform::PropertyList::writeFile(path + "/Contents/Info.plist",
+                                                      QVariantMap{{"CFBundleIdentifier", "com.example." + name}},
+                                                      platform::PropertyList::Format::Xml).ok());
+        writeFile(path + "/Contents/MacOS/" + name, "binary");
+        return BundleDepFileItem::CreateFromFileItem(FileItem::createTreeForPath(path, 0, nullptr), BundleGroupType::Application);
+    }
+
+    /// Starts the run and waits for its completion; false when it never came.
+    bool runPipeline(const std::shared_ptr<MultyStepRemover> &remover, const std::shared_ptr<MultyStepRemoverData> &data)
+    {
+        int completions = 0;
+        remover->startUsing(data, [&] { ++completions; });
+        const bool done = waitUntil([&] { return completions > 0; }, 30000);
+        QCoreApplication::processEvents();
+        EXPECT_LE(completions, 1);
+        return done;
+    }
+
+    std::shared_ptr<CountingServices> m_services = std::make_shared<CountingServices>();
+    std::shared_ptr<FakeDockDefaultsTasks> m_dockTasks = std::make_shared<FakeDockDefaultsTasks>();
+    std::shared_ptr<ScriptedWindow> m_window = std::make_shared<ScriptedWindow>();
+};
+
+TEST_F(MultyStepRemoverTest, ARunRemovesTheItemsOnceAndIgnoresASecondStart)
+{
+    const QString file = appFile("Tool/data.bin");
+    auto item = std::make_shared<BundleFileItem>(file, nullptr);
+    auto data = std::make_shared<MultyStepRemoverData>();
+    data->unifiedRemoverItems = QList<UnifiedRemoveItemPtr>{item};
+    data->emptyFoldersForRemove = QStringList{QFileInfo(file).absolutePath()};
+    auto remover = MultyStepRemover::make();
+    remover->setContext(QString("main"));
+    ASSERT_TRUE(runPipeline(remover, data));
+
+    EXPECT_EQ(item->prepared, 1);
+    EXPECT_EQ(item->answers(), QList<bool>{true});
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(file).absolutePath())) << "the folder left empty goes too";
+    ASSERT_TRUE(remover->notRemovedInfo().has_value());
+    EXPECT_TRUE(remover->notRemovedInfo()->isEmpty());
+    // No Dock items: no backup, no Dock backup in the log.
+    EXPECT_EQ(m_dockTasks->exports, 0);
+    EXPECT_EQ(m_log->calls().value(0), "begin 1 main -");
+    EXPECT_TRUE(m_log->calls().contains("begin 1 main_empty_folder -"));
+    EXPECT_EQ(remover->removeFromVolumes(), QSet<QString>{root()});
+    EXPECT_EQ(m_services->resets, 1);
+    EXPECT_EQ(m_services->reports, 1);
+
+    // A second start does nothing, and its completion never runs.
+    bool second = false;
+    remover->startUsing(data, [&] { second = true; });
+    QCoreApplication::processEvents();
+    QThread::msleep(50);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(second);
+    EXPECT_EQ(item->prepared, 1);
+}
+
+TEST_F(MultyStepRemoverTest, AStopKeepsWhatWasNotBegunAndIsOfferedOnlyWhileItCan)
+{
+    // When Stop is pressed: before the run, while the first of three files is removed, or while
+    // the last one is (when nothing is left to stop).
+    enum class When { beforeTheRun, duringTheFirstFile, duringTheLastFile };
+    const struct
+    {
+        const char *name;
+        When when;
+        QList<bool> removed; // which of the three files go
+        bool stopped;        // the run reports that the stop kept something
+    } rows[] = {
+        {"before the run", When::beforeTheRun, {false, false, false}, true},
+        {"during the first file", When::duringTheFirstFile, {true, false, false}, true},
+        {"during the last file", When::duringTheLastFile, {true, true, true}, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QList<std::shared_ptr<BundleFileItem>> items;
+        QList<UnifiedRemoveItemPtr> list;
+        for (int i = 0; i < 3; ++i) {
+            items.append(std::make_shared<BundleFileItem>(appFile(QStringLiteral("Tool/data%1.bin").arg(i)), nullptr));
+            list.append(items.last());
+        }
+        const QString folder = QFileInfo(items.first()->getUnifiedRemoveFileItemPath()).absolutePath();
+        auto data = std::make_shared<MultyStepRemoverData>();
+        data->unifiedRemoverItems = list;
+        data->emptyFoldersForRemove = QStringList{folder};
+        auto remover = MultyStepRemover::make();
+        const std::weak_ptr<MultyStepRemover> weak = remover;
+        bool couldStop = false;
+        const auto pressStop = [weak, &couldStop] {
+            // The panel's press, on the main thread.
+            platform::syncOnMain([weak, &couldStop] {
+                const auto alive = weak.lock();
+                couldStop = alive && alive->canStop();
+                if (alive)
+                    alive->stop();
+            });
+        };
+        switch (row.when) {
+        case When::beforeTheRun:
+            pressStop();
+            break;
+        case When::duringTheFirstFile:
+            items.first()->beforeRemoval = pressStop;
+            break;
+        case When::duringTheLastFile:
+            items.last()->beforeRemoval = pressStop;
+            break;
+        }
+        ASSERT_TRUE(runPipeline(remover, data));
+        EXPECT_EQ(couldStop, row.stopped) << "Stop is offered exactly while it can keep something";
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(!QFileInfo::exists(items.at(i)->getUnifiedRemoveFileItemPath()), row.removed.at(i)) << "file " << i;
+        EXPECT_EQ(remover->wasStopped(), row.stopped);
+        EXPECT_FALSE(remover->canStop()) << "a finished run has nothing to stop";
+        EXPECT_EQ(QFileInfo::exists(folder), row.stopped) << "the folder is removed only with all it held";
+        // What was never begun is in no error record (nothing failed), and no item answered
+        // twice.
+        ASSERT_TRUE(remover->notRemovedInfo().has_value());
+        EXPECT_TRUE(remover->notRemovedInfo()->isEmpty());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(items.at(i)->answers(), row.removed.at(i) ? QList<bool>{true} : QList<bool>{}) << "file " << i;
+        QDir(folder).removeRecursively();
+    }
+}
+
+TEST_F(MultyStepRemoverTest, DockIconsAreBackedUpLoggedAndRemovedAfterTheFiles)
+{
+    const QString app = root() + "/Applications/Tool.app";
+    writeFile(app + "/Contents/MacOS/Tool", "bin");
+    ASSERT_TRUE(platform::PropertyList::writeFile(
+                    home() + "/Library/Preferences/com.apple.dock.plist",
+                    QVariantMap{{"persistent-apps", QVariantList{appTile("/Applications/Tool.app"), appTile("/Applications/Notes.app")}}},
+                    platform::PropertyList::Format::Binary)
+                    .ok());
+    auto item = std::make_shared<BundleFileItem>(app, nullptr);
+    auto icon = std::make_shared<DockIconItem>(app);
+    auto data = std::make_shared<MultyStepRemoverData>();
+    data->unifiedRemoverItems = QList<UnifiedRemoveItemPtr>{item};
+    data->unifiedDockItems = QList<UnifiedRemoveDocIconItemPtr>{icon};
+    auto remover = MultyStepRemover::make();
+    ASSERT_TRUE(runPipeline(remover, data));
+    EXPECT_EQ(m_dockTasks->exports, 1);
+    EXPECT_EQ(remover->dockItemsRemover()->backupFilePath(), path("DockBackups/b.plist"));
+    EXPECT_EQ(m_log->calls().value(0), "begin 1 - " + path("DockBackups/b.plist"));
+    EXPECT_EQ(icon->outcomes, QList<bool>{true});
+    EXPECT_TRUE(remover->notRemovedInfo()->isEmpty());
+    const auto dock = platform::PropertyList::readDictionaryFile(home() + "/Library/Preferences/com.apple.dock.plist");
+    ASSERT_TRUE(dock.ok());
+    EXPECT_EQ(dock->value("persistent-apps").toList(), QVariantList{appTile("/Applications/Notes.app")});
+}
+
+TEST_F(MultyStepRemoverTest, CancellingTheCloseAlertRemovesNothingButStillFinishes)
+{
+    const auto tool = bundle("Tool");
+    auto item = std::make_shared<BundleFileItem>(tool->getPath(), tool);
+    m_workspace->setApps({runningApp(4242, tool->getPath(), "com.example.Tool", "Tool")});
+    m_window->answers = {1}; // Cancel
+    auto data = std::make_shared<MultyStepRemoverData>();
+    data->windowForFinderAlert = m_window;
+    data->unifiedRemoverItems = QList<UnifiedRemoveItemPtr>{item};
+    auto remover = MultyStepRemover::make();
+    ASSERT_TRUE(runPipeline(remover, data));
+    EXPECT_EQ(m_window->shown.size(), 1);
+    EXPECT_TRUE(item->answers().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(tool->getPath()));
+    ASSERT_TRUE(remover->notRemovedInfo().has_value());
+    EXPECT_TRUE(remover->notRemovedInfo()->isEmpty());
+    EXPECT_FALSE(remover->unifiedRemover());
+    EXPECT_EQ(m_services->resets, 1);
+    EXPECT_EQ(m_services->reports, 1);
+    EXPECT_TRUE(m_log->calls().isEmpty());
+}
+
+TEST_F(MultyStepRemoverTest, CheckAgainThenTerminateAppendsTheKillScriptOnce)
+{
+    // "Continue", then "Terminate" on the repeat; the rights for the script are refused.
+    useElevation("echo 'Request dismissed' >&2; exit 126");
+    const auto tool = bundle("Tool");
+    auto item = std::make_shared<BundleFileItem>(tool->getPath(), tool);
+    m_workspace->setApps({runningApp(4243, tool->getPath(), "com.example.Tool", "Tool")});
+    m_window->answers = {0, 2};
+    auto data = std::make_shared<MultyStepRemoverData>();
+    data->windowForFinderAlert = m_window;
+    data->unifiedRemoverItems = QList<UnifiedRemoveItemPtr>{item};
+    auto remover = MultyStepRemover::make();
+    ASSERT_TRUE(runPipeline(remover, data));
+    EXPECT_EQ(m_window->shown.size(), 2);
+    // The kill script and the one-second sleep, appended once, after the second check, to the
+    // very script object of the data.
+    ASSERT_EQ(data->compoundBashScriptBeforeRemove->scripts().size(), 2);
+    EXPECT_TRUE(std::dynamic_pointer_cast<VerifiedKillScript>(data->compoundBashScriptBeforeRemove->scripts().at(0)));
+    EXPECT_EQ(data->compoundBashScriptBeforeRemove->scripts().at(1)->buildScript(), "sleep 1");
+}
+
+TEST_F(MultyStepRemoverTest, AScriptThatDidNotRunLeavesEveryItemReportedWithItsError)
+{
+    // The launcher cannot start the script: the task is not performed.
+    AppleScriptsManager2::shared()->setDataDecoder(std::make_shared<RefusingDecoder>());
+    const QString file = appFile("Tool/prefs.plist");
+    const QString other = appFile("Tool/cache.db");
+    auto item = std::make_shared<BundleFileItem>(file, nullptr);
+    auto otherItem = std::make_shared<BundleFileItem>(other, nullptr);
+    auto data = std::make_shared<MultyStepRemoverData>();
+    data->unifiedRemoverItems = QList<UnifiedRemoveItemPtr>{item, otherItem};
+    data->compoundBashScriptBeforeRemove->append(std::make_shared<CustomBashScript>("true", false));
+    auto remover = MultyStepRemover::make();
+    ASSERT_TRUE(runPipeline(remover, data));
+
+    // No file was touched, and none is reported as removed.
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_TRUE(QFileInfo::exists(other));
+    EXPECT_FALSE(remover->unifiedRemover());
+    ASSERT_TRUE(remover->notRemovedInfo().has_value());
+    ASSERT_EQ(remover->notRemovedInfo()->size(), 2);
+    EXPECT_EQ(remover->notRemovedInfo()->at(0)->item(), item);
+    EXPECT_EQ(remover->notRemovedInfo()->at(1)->item(), otherItem);
+    for (const auto &info : *remover->notRemovedInfo())
+        EXPECT_TRUE(info->error().has_value());
+}
+
+TEST_F(MultyStepRemoverTest, ADamagedSudoersFileWrapsEveryErrorAndKeepsItBeneath)
+{
+    const QString sudoers = root() + "/etc/sudoers";
+    writeFile(sudoers, "root ALL=(ALL) ALL\n");
+    for (const int mode : {0440, 0644}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(QFile::encodeName(sudoers).constData(), mode_t(mode)), 0);
+        auto failing = std::make_shared<ScriptedItem>("stays", false);
+        failing->error = platform::Error("com.example", 13, "denied");
+        auto data = std::make_shared<MultyStepRemoverData>();
+        data->unifiedRemoverItems = QList<UnifiedRemoveItemPtr>{failing};
+        auto remover = MultyStepRemover::make();
+        ASSERT_TRUE(runPipeline(remover, data));
+        ASSERT_EQ(remover->notRemovedInfo()->size(), 1);
+        const auto &error = remover->notRemovedInfo()->first()->error();
+        ASSERT_TRUE(error.has_value());
+        if (mode == 0440) {
+            EXPECT_EQ(error->domain(), "com.example");
+            continue;
+        }
+        EXPECT_EQ(error->code(), ErrorExtra::sudoersFileHasWrongPermissionsErrorCode);
+        ASSERT_TRUE(error->underlying());
+        EXPECT_EQ(error->underlying()->domain(), "com.example");
+        EXPECT_EQ(error->underlying()->code(), 13);
+    }
+}
+
+TEST_F(MultyStepRemoverTest, WithoutItemsOrDataTheRunStillEnds)
+{
+    QStringList asked;
+    SandboxedLoginItemsSwitch::setHandler([&](const QString &id, std::function<void(bool)> done) {
+        asked.append(id);
+        done(false);
+    });
+    auto data = std::make_shared<MultyStepRemoverData>();
+    auto remover = MultyStepRemover::make();
+    // Without items nothing runs; no agent was found running, so no login item is switched off.
+    ASSERT_TRUE(runPipeline(remover, data));
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(remover->notRemovedInfo()->isEmpty());
+
+    // Without data the run still ends.
+    auto bare = MultyStepRemover::make();
+    ASSERT_TRUE(runPipeline(bare, nullptr));
+    EXPECT_TRUE(bare->notRemovedInfo()->isEmpty());
+    bool granted = true;
+    bare->appleScriptsManagerNeedAccessToScriptsFolderWithFolder("/x", [&](bool g) { granted = g; });
+    EXPECT_FALSE(granted);
+}
+
+} // namespace

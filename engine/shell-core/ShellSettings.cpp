@@ -1,0 +1,82 @@
+#include "engine/shell-core/ShellSettings.h"
+
+#include "engine/apps-list/AppsList.h"
+#include "engine/kb/domains/SkipLeftovers.h"
+#include "engine/kb/domains/SkipListManager.h"
+#include "engine/leftovers-engine/SubdomainsSearcher.h"
+#include "foundation/preferences/ApplicationSettings.h"
+#include "foundation/promotion-core/AnalyticsDefaults.h"
+#include "engine/removal-tasks/CustomBashScript.h"
+#include "foundation/utilities/DefaultsExtensions.h"
+
+namespace purgo {
+namespace {
+
+void runHook(const std::function<void()> &hook)
+{
+    if (hook)
+        hook();
+}
+
+} // namespace
+
+int ShellSettings::appsSortType() { return int(AppsList::appsSortType()); }
+void ShellSettings::setAppsSortType(int sort)
+{
+    if (isValidSort(sort))
+        AppsList::setAppsSortType(SORT_TYPE(sort));
+}
+
+int ShellSettings::remainsSortType() { return int(AppsList::remainsSortType()); }
+void ShellSettings::setRemainsSortType(int sort)
+{
+    if (isValidSort(sort))
+        AppsList::setRemainsSortType(SORT_TYPE(sort));
+}
+
+bool ShellSettings::isValidSort(int sort)
+{
+    return sort >= 0 && sort <= 11 && sort != 7;
+}
+
+std::shared_ptr<SkipListManager> ShellSettings::skipListManager() { return SkipListManager::shared(); }
+std::shared_ptr<SkipLeftoversManager> ShellSettings::skipLeftoversManager() { return SkipLeftoversManager::shared(); }
+
+bool ShellSettings::showOpenPrefPaneInSystemPreferencesGrantAccessWarningAlert()
+{
+    return UserDefaultsExtra::getBoolValueForKey(*platform::UserDefaults::standard(),
+                                                 CustomBashScript::ShowPrefPaneWarningKey, true);
+}
+
+void ShellSettings::setShowOpenPrefPaneInSystemPreferencesGrantAccessWarningAlert(bool show)
+{
+    UserDefaultsExtra::saveBoolValue(*platform::UserDefaults::standard(), show, CustomBashScript::ShowPrefPaneWarningKey);
+}
+
+void ShellSettings::resetSettingsToDefault()
+{
+    const ShellResetHooks hooks = ShellResetHooks::current();
+    AnalyticsDefaults().setSendAnonymousData(true);
+    skipListManager()->reset();
+    if (const auto leftovers = skipLeftoversManager()) {
+        leftovers->reset();
+        leftovers->synchronize();
+    }
+    runHook(hooks.clearExtensionSkipList);
+    ShellDefaults::setRemoveFilesPermanently(false);
+    ShellDefaults::setShowSuccessfulRemoveWindow(true);
+    ShellDefaults::setDontShowConfirmationFinderAlert(false);
+    setShowOpenPrefPaneInSystemPreferencesGrantAccessWarningAlert(true);
+    ShellDefaults::setShowRevealInFinderHiddensAlert(true);
+    ShellDefaults::setShowRevealInFinderAliasAlert(true);
+    ShellDefaults::setDontShowAlertForRemoveFromNotification(false);
+    ShellDefaults::setDontShowAlertForChangeDefaultApplication(false);
+    runHook(hooks.showNewsAutomatically);
+    PreferencesModel::shared()->reset();
+    runHook(hooks.resetMainWindowFrame);
+    runHook(hooks.forgetPromotionWindowPositions);
+    runHook(hooks.resetExtensionGroupsSortKinds);
+    SubdomainsSearcher::shared()->resetAllFilesCaches();
+}
+
+} // namespace purgo

@@ -1,0 +1,631 @@
+#include "platform/Clock.h"
+#include "engine/updates-discovery/readers/ElectronYmlUpdateReader.h"
+
+#include "engine/updates-core/BundleUpdateProbes.h"
+#include "engine/updates-core/KBXMLUpdaterPlaceholdersResolver.h"
+#include "engine/updates-discovery/readers/ReaderSupport.h"
+#include "engine/updates-discovery/readers/VendorEndpoints.h"
+
+#include "foundation/base/VersionStrings.h"
+#include "platform/FileSystem.h"
+#include "platform/SystemRoot.h"
+#include "foundation/utilities/SystemUtilities.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStringDecoder>
+#include <QtCore/QTimeZone>
+
+#include <yaml-cpp/yaml.h>
+
+#include <cstdio>
+#include <exception>
+
+namespace purgo {
+
+namespace {
+
+using Kind = UpdaterReaderError::Kind;
+
+/// The largest id file and publish configuration read.
+constexpr qint64 kMaxIdFileBytes = 4096;
+constexpr qint64 kMaxConfigBytes = 1024 * 1024;
+
+/// Space, tab and the other space separators.
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
+
+QStringView trimmedBy(QStringView text, bool (*test)(QChar))
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && test(text[start]))
+        ++start;
+    while (end > start && test(text[end - 1]))
+        --end;
+    return text.mid(start, end - start);
+}
+
+/// The size of a "size:" line: "+"? digits, or "-" with only zeros (0); else nothing.
+std::optional<quint64> feedSize(const QString &value)
+{
+    if (value.size() > 1 && value.front() == QLatin1Char('-')) {
+        for (qsizetype i = 1; i < value.size(); ++i) {
+            if (value[i] != QLatin1Char('0'))
+                return std::nullopt;
+        }
+        return quint64(0);
+    }
+    return unsignedDecimal(value);
+}
+
+/// A moment in the ISO 8601 forms that electron-builder and YAML's timestamp type write:
+/// "2026-08-22", or the date, "T" (or "t", or blanks) and "hh:mm:ss" with a fraction of any
+/// length or none, then "Z", an offset ("+02", "+0200", "+02:00", "-5", blanks before it
+/// allowed) or nothing (UTC). Nothing for any other text or an impossible date or time.
+std::optional<QDateTime> feedReleaseDate(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})"
+                                                           "(?:(?:[Tt]|[ \\t]+)(\\d{1,2}):(\\d{2}):(\\d{2})(?:\\.(\\d*))?"
+                                                           "(?:[ \\t]*(?:([Zz])|([+-])(\\d{1,2})(?::?(\\d{2}))?))?)?$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    if (!match.hasCaptured(4))
+        return QDateTime(date, QTime(0, 0), QTimeZone::utc());
+    const int milliseconds = (match.captured(7) + QStringLiteral("00")).left(3).toInt();
+    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt(), milliseconds);
+    if (!time.isValid())
+        return std::nullopt;
+    int offsetSeconds = 0;
+    if (match.hasCaptured(9)) {
+        const int hours = match.captured(10).toInt();
+        const int minutes = match.hasCaptured(11) ? match.captured(11).toInt() : 0;
+        if (hours > 23 || minutes > 59)
+            return std::nullopt;
+        offsetSeconds = (hours * 3600 + minutes * 60) * (match.captured(9) == QLatin1String("-") ? -1 : 1);
+    }
+    return QDateTime(date, time, QTimeZone(offsetSeconds)).toUTC();
+}
+
+/// The id when it may stand in a header field: trimmed, 1 to 128 bytes of printable ASCII.
+std::optional<QString> usableUpdaterId(const QString &content)
+{
+    const QString id = content.trimmed();
+    if (id.isEmpty() || id.size() > 128)
+        return std::nullopt;
+    for (const QChar c : id) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+            return std::nullopt;
+    }
+    return id;
+}
+
+std::optional<QUrl> httpAddress(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!platform::HttpClient::isWebAddress(url))
+        return std::nullopt;
+    return url;
+}
+
+/// "/" + each "/"-separated piece encoded + "/", for the configured "path" (pieces "." and ".."
+/// dropped); empty when nothing is left.
+QString encodedPathSuffix(const QString &path)
+{
+    QString suffix;
+    for (const QString &piece : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (piece == QLatin1String(".") || piece == QLatin1String(".."))
+            continue;
+        suffix += VendorEndpoints::pathComponent(piece) + QLatin1Char('/');
+    }
+    return suffix;
+}
+
+std::optional<QString> nonEmpty(std::optional<QString> text)
+{
+    if (text && text->isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+/// The text of a scalar node, or nothing for a missing node, null, list or map.
+std::optional<QString> yamlScalar(const YAML::Node &node)
+{
+    if (!node.IsDefined() || !node.IsScalar())
+        return std::nullopt;
+    return QString::fromStdString(node.Scalar()).trimmed();
+}
+
+/// The first document of `text`, or nothing when it is no YAML or longer than any feed is
+/// (`kMaxFeedBytes`): the parser's memory grows a hundred times and more over what it reads, so
+/// the length is told before it starts. Nesting is bounded by the parser's own depth guard.
+std::optional<YAML::Node> yamlDocument(const QString &text)
+{
+    if (text.size() > ElectronYmlUpdateReader::kMaxFeedBytes)
+        return std::nullopt;
+    const std::string utf8 = text.toStdString();
+    if (utf8.size() > size_t(ElectronYmlUpdateReader::kMaxFeedBytes))
+        return std::nullopt;
+    try {
+        return YAML::Load(utf8);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+void printLine(const QString &line)
+{
+    std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+const QStringList &ElectronYmlUpdateReader::electronMinimumOSKeys()
+{
+    static const QStringList keys = {QStringLiteral("minOSVersion:"), QStringLiteral("darwin:"), QStringLiteral("minimumSystemVersion:"),
+                                     QStringLiteral("minimalRequiredOSVersion:")};
+    return keys;
+}
+
+platform::Result<std::unique_ptr<UpdateReader>> ElectronYmlUpdateReader::make(const platform::BundlePtr &bundle)
+{
+    return makeReader<ElectronYmlUpdateReader>(bundle);
+}
+
+ElectronYmlUpdateReader::ElectronYmlUpdateReader(Fields fields, platform::ClockPtr clock)
+    : BaseLatestUpdateFetcher(std::move(fields), std::move(clock))
+{
+}
+
+std::optional<ElectronFeedInfo> ElectronYmlUpdateReader::parseFeed(const QString &text)
+{
+    // The document as YAML: block or flow lists, quoted and folded scalars, comments and keys
+    // this reader does not know all read as the application's own updater reads them.
+    const std::optional<YAML::Node> document = yamlDocument(text);
+    if (!document || !document->IsMap())
+        return std::nullopt;
+
+    QString version;
+    QList<FileEntry> files;
+    std::optional<QString> path;
+    std::optional<QString> pathSha;
+    QString dateText;
+    std::optional<QString> notes;
+    std::optional<QString> minimum;
+    for (const auto &pair : *document) {
+        const std::optional<QString> key = yamlScalar(pair.first);
+        if (!key)
+            continue;
+        const YAML::Node &value = pair.second;
+        if (*key == QLatin1String("files") && value.IsSequence()) {
+            for (const YAML::Node &entry : value) {
+                if (!entry.IsMap())
+                    continue;
+                const auto url = nonEmpty(yamlScalar(entry["url"]));
+                const auto sha = nonEmpty(yamlScalar(entry["sha512"]));
+                const auto size = nonEmpty(yamlScalar(entry["size"]));
+                if (!url || !sha || !size)
+                    continue;
+                const auto bytes = feedSize(*size);
+                if (!bytes)
+                    continue;
+                files.append(FileEntry{*url, *sha, *bytes, nonEmpty(yamlScalar(entry["arch"])).value_or(QString())});
+            }
+            continue;
+        }
+        const auto scalar = nonEmpty(yamlScalar(value));
+        if (!scalar)
+            continue;
+        if (*key == QLatin1String("version")) {
+            if (version.isEmpty())
+                version = *scalar;
+        } else if (*key == QLatin1String("path")) {
+            path = *scalar;
+        } else if (*key == QLatin1String("sha512")) {
+            pathSha = *scalar;
+        } else if (*key == QLatin1String("releaseDate")) {
+            dateText = *scalar;
+        } else if (*key == QLatin1String("releaseNotes")) {
+            notes = *scalar;
+        } else if (electronMinimumOSKeys().contains(*key + QLatin1Char(':'))) {
+            minimum = *scalar;
+        }
+    }
+    if (files.isEmpty() && path)
+        files.append(FileEntry{*path, pathSha.value_or(QString()), 0, {}});
+    if (files.isEmpty())
+        return std::nullopt;
+
+    // A file is of an architecture by its name or by its "arch" key. An Intel Mac runs no file
+    // built for arm64 alone: it takes only the others, and with none there is no file for it.
+    // Apple silicon prefers its own and may take the others, which run translated.
+    const bool appleSilicon = MachineInfo::isAppleSilicon();
+    const auto isOf = [](const FileEntry &file, const QString &word) {
+        return file.fileName.contains(word) || file.architecture.compare(word, Qt::CaseInsensitive) == 0;
+    };
+    QList<const FileEntry *> runnable;
+    for (const FileEntry &file : files) {
+        if (appleSilicon || !isOf(file, QStringLiteral("arm64")))
+            runnable.append(&file);
+    }
+    ElectronFeedInfo info;
+    info.version = version;
+    info.releaseDate = feedReleaseDate(dateText);
+    info.releaseNotes = notes;
+    info.minimumSystemVersion = minimum;
+    if (runnable.isEmpty()) {
+        info.onlyForOtherProcessor = true;
+        return info;
+    }
+    const auto firstOf = [&runnable, &isOf](const QString &word) -> const FileEntry * {
+        for (const FileEntry *file : runnable) {
+            if (isOf(*file, word))
+                return file;
+        }
+        return nullptr;
+    };
+    const FileEntry *chosen = firstOf(appleSilicon ? QStringLiteral("arm64") : QStringLiteral("x64"));
+    if (!chosen)
+        chosen = firstOf(QStringLiteral("universal"));
+    if (!chosen)
+        chosen = runnable.front();
+    info.fileName = chosen->fileName;
+    info.sha512 = chosen->sha512;
+    info.size = chosen->size;
+    return info;
+}
+
+QMap<QString, QString> ElectronYmlUpdateReader::parseUpdateConfig(const QString &text)
+{
+    QMap<QString, QString> configuration;
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        qsizetype keyStart = 0;
+        while (keyStart < line.size() && line[keyStart] == QLatin1Char(':'))
+            ++keyStart;
+        if (keyStart == line.size())
+            continue;
+        const qsizetype colon = line.indexOf(QLatin1Char(':'), keyStart);
+        if (colon < 0 || colon + 1 >= line.size())
+            continue;
+        const QString key = trimmedBy(QStringView(line).mid(keyStart, colon - keyStart), isBlank).toString();
+        QString value = trimmedBy(QStringView(line).mid(colon + 1), isBlank).toString();
+        if (value.size() >= 1
+            && ((value.front() == QLatin1Char('\'') && value.back() == QLatin1Char('\''))
+                || (value.front() == QLatin1Char('"') && value.back() == QLatin1Char('"')))) {
+            value = value.size() >= 2 ? value.mid(1, value.size() - 2) : QString();
+        }
+        configuration.insert(key, value);
+    }
+    return configuration;
+}
+
+platform::Result<UpdaterItemPtr> ElectronYmlUpdateReader::read()
+{
+    const QString displayName = BundleUtils::displayName(*bundle());
+    const AppVersion &installed = currentAppVersion();
+
+    m_headers = {{QStringLiteral("user-agent"), QStringLiteral("electron-builder")}, {QStringLiteral("cache-control"), QStringLiteral("no-cache")}};
+    const QString kernel = OSVersion::kernelRelease();
+    if (!kernel.isEmpty()) {
+        m_headers.insert(QStringLiteral("x-os-platform"), QStringLiteral("darwin"));
+        m_headers.insert(QStringLiteral("x-os-release"), kernel);
+    }
+    if (const auto staging = stagingUserId(displayName, bundleIdentifier()))
+        m_headers.insert(QStringLiteral("x-user-staging-id"), *staging);
+
+    std::optional<KBElectronItem> entry;
+    if (const auto info = readerUpdatesSearchInfo())
+        entry = info->kbElectronleItemFor(bundleIdentifier());
+    if (entry && entry->skip)
+        return readerFailure(Kind::skippedApp);
+
+    std::optional<QUrl> folder;
+    std::optional<QString> fileName;
+    if (entry && entry->url) {
+        QUrl address = *entry->url;
+        for (const QString &component : entry->urlComponents)
+            address = appendingPathComponent(address, KBXMLUpdaterPlaceholdersResolver::resolveValue(component, installed.version, installed.build));
+        folder = address;
+        fileName = entry->ymlFileName;
+    } else {
+        const auto location = feedLocation();
+        if (location)
+            folder = location->folder;
+        fileName = entry && entry->ymlFileName ? entry->ymlFileName : (location ? location->fileName : std::nullopt);
+    }
+
+    if (bundleIdentifier() == QLatin1String("com.nordsec.nordpass")) {
+        m_headers.insert(QStringLiteral("user-agent"), QStringLiteral("NordPass electron-builder (") + installed.version + QStringLiteral(" mac ")
+                                                           + OSVersion::currentVersionString());
+    } else if (bundleIdentifier() == QLatin1String("com.evernote.Evernote")) {
+        if (!m_headers.contains(QStringLiteral("x-user-staging-id")))
+            return UpdaterReaderError::failedLoadData(std::nullopt).toError();
+    } else if (entry) {
+        const auto fields = KBXMLUpdaterPlaceholdersResolver::resolveDictionary(entry->httpHeaders, installed.version, installed.build);
+        for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+            m_headers.insert(it.key(), it.value());
+    }
+
+    const QString notFound = QStringLiteral("ElectronYmlUpdateReader:We did not find download url: ") + displayName + QLatin1Char(':')
+        + bundleIdentifier();
+    if (!folder) {
+        printLine(notFound);
+        return readerFailure(Kind::failedReadDownloadURLFromYMLFile);
+    }
+    const auto feedAddress = feedRequestURL(fileName, *folder, entry);
+    if (!feedAddress) {
+        printLine(notFound);
+        return readerFailure(Kind::failedReadDownloadURLFromYMLFile);
+    }
+    const auto data = loadFeed(feedAddress, m_headers);
+    if (!data.ok())
+        return data.error();
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(*data);
+    const auto info = decoder.hasError() ? std::nullopt : parseFeed(text);
+    if (!info) {
+        // Kept, it would answer for three hours; the next check asks the server again.
+        cacheManager().remove(bundleIdentifier(), UpdateInfoCacheManager::DataSourceType::electron);
+        return readerFailure(Kind::failedReadData);
+    }
+
+    if (compareVersionStrings(installed.version, info->version) != 1)
+        return UpdaterItemPtr();
+    if (info->minimumSystemVersion && !OSVersion::isKernelReleaseAtLeast(*info->minimumSystemVersion))
+        return UpdaterItemPtr();
+
+    // No file runs on this Mac: shown with the reason, nothing to download.
+    if (info->onlyForOtherProcessor)
+        return UpdaterItemPtr(vendorUpdate(*this,
+                                           {
+                                               .type = UpdaterItemType::custom,
+                                               .updateVersion = info->version,
+                                               .updateDate = info->releaseDate,
+                                               .description = info->releaseNotes,
+                                           },
+                                           UpdateOfferSource{.onlyForOtherProcessor = true}));
+
+    std::optional<QUrl> download;
+    if (info->fileName.contains(QLatin1String("http"))) {
+        const QUrl url(info->fileName, QUrl::StrictMode);
+        if (url.isValid() && !url.isRelative())
+            download = url;
+    } else {
+        download = appendingPathComponent(*folder, info->fileName);
+    }
+    quint64 size = info->size;
+    if (size == 0 && download) {
+        const auto remote = remoteFileSize(download->toString(QUrl::FullyEncoded));
+        size = remote.ok() && *remote > 0 ? quint64(*remote) : 0;
+    }
+
+    // The version, the file and its digest all come from the feed: over plain http whoever
+    // answered chose them, and the application ships no key that could tell. Shown, not installed.
+    return UpdaterItemPtr(vendorUpdate(*this, {
+                                                  .type = UpdaterItemType::custom,
+                                                  .updateVersion = info->version,
+                                                  .updateSize = size,
+                                                  .updateDate = info->releaseDate,
+                                                  .description = info->releaseNotes,
+                                                  .updateDownloadURL = download,
+                                                  .downloadDigest = digestFromBase64(info->sha512),
+                                              }));
+}
+
+std::optional<QUrl> ElectronYmlUpdateReader::feedRequestURL(const std::optional<QString> &fileName, const QUrl &folder,
+                                                            const std::optional<KBElectronItem> &entry) const
+{
+    const QUrl address = appendingPathComponent(folder, fileName.value_or(QStringLiteral("latest-mac.yml")));
+    if (entry && !entry->feedURLParameters.isEmpty()) {
+        const auto parameters = KBXMLUpdaterPlaceholdersResolver::resolveDictionary(entry->feedURLParameters, currentAppVersion().version,
+                                                                                    currentAppVersion().build);
+        if (auto withParameters = addingQueryParameters(address, parameters, entry->parametersOrder))
+            return withParameters;
+    }
+    if (!address.isValid())
+        return std::nullopt;
+    static const QString alphabet = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789");
+    QString noCache;
+    for (int i = 0; i < 10; ++i)
+        noCache.append(alphabet.at(int(QRandomGenerator::system()->bounded(quint32(alphabet.size())))));
+    QUrl result = address;
+    result.setQuery(QStringLiteral("noCache=") + noCache, QUrl::StrictMode);
+    if (!result.isValid())
+        return std::nullopt;
+    return result;
+}
+
+platform::Result<QByteArray> ElectronYmlUpdateReader::loadFeed(const std::optional<QUrl> &url, const QMap<QString, QString> &headers)
+{
+    if (!url)
+        return UpdaterReaderError::failedLoadData(std::nullopt).toError();
+    using Source = UpdateInfoCacheManager::DataSourceType;
+    if (auto cached = cachedDocument(*url, bundleIdentifier(), Source::electron))
+        return *cached;
+    const auto outcome = fetchDocument(*url, headers, 10);
+    if (outcome.error || !outcome.data)
+        return UpdaterReaderError::failedLoadData(outcome.error).toError();
+    // An error page is neither the feed nor worth keeping for three hours.
+    if (!outcome.response || !outcome.response->isSuccess())
+        return UpdaterReaderError::failedLoadData(platform::Error(QStringLiteral("com.quillory.http"), outcome.response ? outcome.response->statusCode : 0,
+                                                                  QStringLiteral("HTTP status %1").arg(outcome.response ? outcome.response->statusCode : 0)))
+            .toError();
+    keepDocument(*outcome.data, bundleIdentifier(), Source::electron);
+    return *outcome.data;
+}
+
+std::optional<QMap<QString, QString>> ElectronYmlUpdateReader::readUpdateConfig()
+{
+    const auto url = BundleUpdateProbes::electronUpdateConfigURL(*bundle());
+    if (!url)
+        return std::nullopt;
+    // The application's own file: a FIFO or a device there is refused, never waited on.
+    const platform::Result<QByteArray> bytes = platform::FileSystem::readFile(url->toLocalFile(), kMaxConfigBytes);
+    if (!bytes)
+        return std::nullopt;
+    QStringDecoder decoder(QStringConverter::Utf8);
+    const QString text = decoder.decode(*bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return parseUpdateConfig(text);
+}
+
+std::optional<ElectronFeedLocation> ElectronYmlUpdateReader::feedLocation()
+{
+    auto configuration = readUpdateConfig();
+    if (!configuration)
+        return std::nullopt;
+    const QString identifier = bundleIdentifier();
+    const QString displayName = BundleUtils::displayName(*bundle());
+    ElectronFeedLocation location;
+    if (identifier == QLatin1String("org.tabby")) {
+        configuration = QMap<QString, QString>{{QStringLiteral("provider"), QStringLiteral("github")},
+                                               {QStringLiteral("owner"), VendorEndpoints::text(VendorEndpoints::tabbyOwner)},
+                                               {QStringLiteral("repo"), QStringLiteral("tabby")}};
+        location.fileName = MachineInfo::isAppleSilicon() ? QStringLiteral("latest-arm64-mac.yml") : QStringLiteral("latest-x86_64-mac.yml");
+    } else {
+        if (identifier == QLatin1String("app.pocketnet.gui"))
+            configuration = QMap<QString, QString>{{QStringLiteral("provider"), QStringLiteral("github")},
+                                                   {QStringLiteral("owner"), QStringLiteral("pocketnetteam")},
+                                                   {QStringLiteral("repo"), QStringLiteral("pocketnet.gui")}};
+        const QString channel = configuration->value(QStringLiteral("channel"));
+        if (!channel.isEmpty())
+            location.fileName = channel + QStringLiteral("-mac.yml");
+    }
+
+    if (configuration->contains(QStringLiteral("url"))) {
+        location.folder = httpAddress(configuration->value(QStringLiteral("url")));
+        return location;
+    }
+    const bool forcedGitHub = identifier == QLatin1String("is.follow") || identifier == QLatin1String("com.electron.ui-tars");
+    if (!forcedGitHub && !configuration->contains(QStringLiteral("provider")))
+        return std::nullopt;
+    const QString provider = forcedGitHub ? QStringLiteral("github") : configuration->value(QStringLiteral("provider"));
+    const auto has = [&configuration](const char *key) { return configuration->contains(QLatin1String(key)); };
+    const auto value = [&configuration](const char *key) { return configuration->value(QLatin1String(key)); };
+    const QString pathSuffix = has("path") ? encodedPathSuffix(value("path")) : QString();
+
+    std::optional<QUrl> folder;
+    if (provider == QLatin1String("spaces")) {
+        if (!has("region") || !has("name"))
+            return std::nullopt;
+        QUrl url;
+        url.setScheme(QStringLiteral("https"));
+        url.setHost(value("name") + QLatin1Char('.') + value("region") + QLatin1Char('.') + VendorEndpoints::text(VendorEndpoints::spacesDomain),
+                    QUrl::StrictMode);
+        url.setPath(QStringLiteral("/") + pathSuffix, QUrl::StrictMode);
+        folder = url;
+    } else if (provider == QLatin1String("github")) {
+        if (!has("owner") || !has("repo"))
+            return std::nullopt;
+        const QString owner = value("owner");
+        QString repo = value("repo");
+        if (repo == QLatin1String("porting-kit-releases-dev"))
+            repo = QStringLiteral("porting-kit-releases");
+        if (!VendorEndpoints::isSinglePathComponent(owner) || !VendorEndpoints::isSinglePathComponent(repo))
+            return std::nullopt;
+        const QString repository = QLatin1Char('/') + VendorEndpoints::pathComponent(owner) + QLatin1Char('/') + VendorEndpoints::pathComponent(repo);
+        const auto releases = VendorEndpoints::address(VendorEndpoints::gitHub, repository + QStringLiteral("/releases"));
+        const auto tag = releases ? latestGitHubTag(*releases) : std::nullopt;
+        if (!tag) {
+            printLine(QStringLiteral("ElectronYmlUpdateReader:: Failed to build base download url : ") + displayName + QStringLiteral(": ")
+                      + identifier);
+            return std::nullopt;
+        }
+        folder = VendorEndpoints::address(VendorEndpoints::gitHub, repository + QStringLiteral("/releases/download/")
+                                                                       + VendorEndpoints::pathComponent(*tag) + QLatin1Char('/'));
+    } else if (provider == QLatin1String("s3")) {
+        const QString bucket = value("bucket");
+        if (bucket.isEmpty())
+            return std::nullopt;
+        const QString domain = VendorEndpoints::text(VendorEndpoints::s3Domain);
+        const QString region = value("region");
+        const QString s3Host = region.isEmpty() ? QStringLiteral("s3.") + domain : QStringLiteral("s3.") + region + QLatin1Char('.') + domain;
+        const QString endpoint = value("endpoint");
+        QUrl url;
+        if (!endpoint.isEmpty()) {
+            const auto base = httpAddress(endpoint);
+            if (!base)
+                return std::nullopt;
+            url = *base;
+            QString path = base->path(QUrl::FullyEncoded);
+            while (path.endsWith(QLatin1Char('/')))
+                path.chop(1);
+            url.setPath(path + QLatin1Char('/') + VendorEndpoints::pathComponent(bucket) + QLatin1Char('/') + pathSuffix, QUrl::StrictMode);
+        } else if (bucket.contains(QLatin1Char('.'))) {
+            url.setScheme(QStringLiteral("https"));
+            url.setHost(s3Host, QUrl::StrictMode);
+            url.setPath(QLatin1Char('/') + VendorEndpoints::pathComponent(bucket) + QLatin1Char('/') + pathSuffix, QUrl::StrictMode);
+        } else {
+            url.setScheme(QStringLiteral("https"));
+            url.setHost(bucket + QLatin1Char('.') + s3Host, QUrl::StrictMode);
+            url.setPath(QStringLiteral("/") + pathSuffix, QUrl::StrictMode);
+        }
+        folder = url;
+    } else {
+        return std::nullopt;
+    }
+    if (folder && (!folder->isValid() || folder->host().isEmpty()))
+        folder.reset();
+    location.folder = folder;
+    return location;
+}
+
+std::optional<QString> ElectronYmlUpdateReader::latestGitHubTag(const QUrl &releasesPage)
+{
+    const auto address = latestReleaseAddress(*this, releasesPage, m_headers);
+    if (!address)
+        return std::nullopt;
+    static const QRegularExpression pattern(QStringLiteral("/tag/([^/?#]+)$"));
+    const QRegularExpressionMatch match = pattern.match(*address);
+    if (!match.hasMatch())
+        return std::nullopt;
+    // The tag as the release has it ("v1.2.3", "1.2.3" under "vPrefixedTagName: false"), decoded
+    // once from the address; it is encoded once again in the download folder.
+    const QString tag = QUrl::fromPercentEncoding(match.captured(1).toUtf8());
+    if (tag.isEmpty() || !VendorEndpoints::isSinglePathComponent(tag))
+        return std::nullopt;
+    return tag;
+}
+
+std::optional<QString> ElectronYmlUpdateReader::readUpdaterIdFile(const QString &name, const QString &folder)
+{
+    if (!VendorEndpoints::isSinglePathComponent(name))
+        return std::nullopt;
+    const platform::Result<QByteArray> bytes =
+        platform::FileSystem::readFile(folder + QLatin1Char('/') + name + QStringLiteral("/.updaterId"), kMaxIdFileBytes);
+    if (!bytes)
+        return std::nullopt;
+    return QString::fromUtf8(*bytes);
+}
+
+std::optional<QString> ElectronYmlUpdateReader::stagingUserId(const QString &displayName, const QString &bundleIdentifier)
+{
+    const QString folder = platform::SystemRoot::home() + QStringLiteral("/Library/Application Support");
+    for (const QString &name : {displayName, bundleIdentifier}) {
+        if (const auto content = readUpdaterIdFile(name, folder)) {
+            if (auto id = usableUpdaterId(*content))
+                return id;
+        }
+    }
+    return std::nullopt;
+}
+
+DownloadDigest ElectronYmlUpdateReader::digestFromBase64(const QString &text)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    DownloadDigest digest{QStringLiteral("sha512"), {}};
+    if (decoded && decoded.decoded.size() == 64 && text.size() == 88)
+        digest.expected = decoded.decoded;
+    return digest;
+}
+
+} // namespace purgo

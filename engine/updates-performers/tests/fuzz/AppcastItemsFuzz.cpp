@@ -1,0 +1,25 @@
+// Fuzz target: an appcast feed as the program's appcast updater reads it, relative to a feed
+// address. Every item it keeps has a version, and its enclosure, when present, is a dictionary.
+#include "engine/updates-performers/AppcastUpdateDriver.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QUrl>
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray feed(reinterpret_cast<const char *>(data), qsizetype(size));
+    const auto items = purgo::AppcastUpdateDriver::parseAppcast(feed, QUrl(QStringLiteral("https://example.org/feeds/appcast.xml")));
+    if (!items)
+        return 0;
+    for (const purgo::AppcastItem &item : *items) {
+        if (item.versionString.isEmpty() || item.displayVersionString.isEmpty() || item.isEmpty)
+            std::abort();
+        const QVariant enclosure = item.propertiesDictionary.value(QStringLiteral("enclosure"));
+        if (enclosure.isValid() && enclosure.typeId() != QMetaType::QVariantMap)
+            std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,7 @@
+#include "foundation/guard/internal/GuardLog.h"
+
+namespace purgo::internal {
+
+Q_LOGGING_CATEGORY(lcGuard, "purgo.foundation.guard")
+
+} // namespace purgo::internal

@@ -1,0 +1,60 @@
+#include "foundation/utilities/WorkspaceIcons.h"
+
+#include "platform/PropertyList.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QVariantMap>
+#include <QtGui/QColor>
+
+#include <gtest/gtest.h>
+
+namespace purgo {
+namespace {
+
+// Writes an application bundle with an Info.plist and, when `iconColour` is valid, a PNG icon
+// named by "CFBundleIconFile".
+QString writeApplication(const QString &root, const QString &name, const QColor &iconColour)
+{
+    const QString path = root + QLatin1Char('/') + name;
+    QDir().mkpath(path + QStringLiteral("/Contents/Resources"));
+    QVariantMap info{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.icons")}};
+    if (iconColour.isValid()) {
+        info.insert(QStringLiteral("CFBundleIconFile"), QStringLiteral("AppIcon"));
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(iconColour);
+        EXPECT_TRUE(image.save(path + QStringLiteral("/Contents/Resources/AppIcon.png")));
+    }
+    EXPECT_TRUE(platform::PropertyList::writeFile(path + QStringLiteral("/Contents/Info.plist"), info,
+                                                  platform::PropertyList::Format::Xml)
+                    .ok());
+    return path;
+}
+
+TEST(WorkspaceIconsTest, BundleIconElseGenericIconOfTheKind)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString withIcon = writeApplication(root.path(), QStringLiteral("Painted.app"), Qt::red);
+    const QString withoutIcon = writeApplication(root.path(), QStringLiteral("Plain.app"), QColor());
+    QDir().mkpath(root.path() + QStringLiteral("/Folder"));
+
+    const QImage own = WorkspaceIcons::iconForFile(withIcon);
+    EXPECT_EQ(own.size(), QSize(16, 16)) << "the bundle's own image keeps its size";
+    EXPECT_EQ(QColor(own.pixel(8, 8)), QColor(Qt::red));
+
+    EXPECT_EQ(WorkspaceIcons::iconForFile(withoutIcon), WorkspaceIcons::genericApplicationIcon());
+    EXPECT_EQ(WorkspaceIcons::iconForFile(root.path() + QStringLiteral("/Folder")), WorkspaceIcons::genericFolderIcon());
+    EXPECT_EQ(WorkspaceIcons::iconForFile(root.path() + QStringLiteral("/missing.txt")),
+              WorkspaceIcons::genericDocumentIcon());
+    EXPECT_EQ(WorkspaceIcons::iconForFile(QString()), WorkspaceIcons::genericDocumentIcon());
+    EXPECT_EQ(WorkspaceIcons::iconForFileType(QStringLiteral("NSFileType")), WorkspaceIcons::genericDocumentIcon());
+
+    // The generic images are distinct and drawn at the icon size.
+    EXPECT_EQ(WorkspaceIcons::genericDocumentIcon().size(), QSize(64, 64));
+    EXPECT_NE(WorkspaceIcons::genericDocumentIcon(), WorkspaceIcons::genericFolderIcon());
+    EXPECT_NE(WorkspaceIcons::genericFolderIcon(), WorkspaceIcons::genericApplicationIcon());
+}
+
+} // namespace
+} // namespace purgo

@@ -1,7 +1,0 @@
-#include "packages/foundation/guard/internal/GuardLog.h"
-
-namespace purgo::internal {
-
-Q_LOGGING_CATEGORY(lcGuard, "purgo.foundation.guard")
-
-} // namespace purgo::internal

@@ -1,0 +1,13 @@
+// Entry of the menu-bar helper: one copy per user, running until the user quits it, the session
+// ends or its bundle is gone.
+#include "programs/helper/app/HelperProgram.h"
+#include "toolkit/cocoa/TranslucentWindowShapes.h"
+#include "toolkit/common-controls/probe/DesktopProbe.h"
+
+int main(int argc, char *argv[])
+{
+    purgo::DesktopProbe::startWithApplication();
+    // Where no compositor runs, translucent windows show only what they paint.
+    purgo::TranslucentWindowShapes::startWithApplication();
+    return purgo::helper::runHelperProgram(argc, argv);
+}

@@ -1,0 +1,432 @@
+#include "programs/privileged-helper/service/PackageInspection.h"
+
+#include "platform/ArchiveExtractor.h"
+#include "platform/Bundle.h"
+#include "platform/OwnedFd.h"
+#include "platform/PropertyList.h"
+#include "platform/SystemRoot.h"
+#include "platform/TempDir.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStringDecoder>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace purgo {
+
+namespace {
+
+constexpr qint64 MaxDistributionBytes = 4 * 1024 * 1024;
+constexpr qint64 MaxInfoPlistBytes = 4 * 1024 * 1024;
+
+using InspectionFd = platform::OwnedFd;
+
+bool strictlyInsideAny(const QString &path, const QStringList &folders)
+{
+    for (const QString &folder : folders) {
+        if (platform::SystemRoot::isStrictlyInside(path, folder))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QStringList PackageInspection::applicationFolders(const QString &userHome)
+{
+    QStringList folders{platform::SystemRoot::resolve(QStringLiteral("/Applications")),
+                        platform::SystemRoot::resolve(QStringLiteral("/Library/Input Methods"))};
+    if (!userHome.isEmpty())
+        folders << QDir::cleanPath(userHome + QStringLiteral("/Applications"));
+    return folders;
+}
+
+std::optional<QString> PackageInspection::distributionCustomLocation(const QString &text)
+{
+    static const QRegularExpression custom(QStringLiteral(R"re(customLocation="([^"]+)")re"));
+    const QRegularExpressionMatch m = custom.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1);
+}
+
+std::optional<QSet<QString>> PackageInspection::distributionAppPaths(const QString &text, const QStringList &folders)
+{
+    static const QRegularExpression pathAttribute(QStringLiteral(R"re(path="([^"]+\.app)")re"));
+    const std::optional<QString> custom = distributionCustomLocation(text);
+    QStringList formed;
+    for (auto it = pathAttribute.globalMatch(text); it.hasNext();) {
+        const QString s = it.next().captured(1);
+        QString logical;
+        if (s.startsWith(QLatin1Char('/')))
+            logical = s;
+        else if (s.startsWith(QLatin1String("Applications/")))
+            logical = QLatin1Char('/') + s;
+        else if (custom)
+            logical = *custom + (custom->endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + s;
+        else
+            logical = QStringLiteral("/Applications/") + s;
+        if (!logical.startsWith(QLatin1Char('/')) || logical.contains(QChar(0)))
+            continue;
+        const QString physical = platform::SystemRoot::resolve(QDir::cleanPath(logical));
+        if (physical.endsWith(QLatin1String(".app")) && strictlyInsideAny(physical, folders) && !formed.contains(physical))
+            formed << physical;
+    }
+    QSet<QString> kept;
+    for (const QString &path : formed) {
+        bool nested = false;
+        for (const QString &other : formed)
+            nested = nested || (other != path && platform::SystemRoot::isStrictlyInside(path, other));
+        if (!nested)
+            kept.insert(path);
+    }
+    if (kept.isEmpty())
+        return std::nullopt;
+    return kept;
+}
+
+bool PackageInspection::isTableOfContentsMember(const QByteArray &name)
+{
+    if (name == "Distribution" || name == "PackageInfo")
+        return true;
+    // A component's own folder and its PackageInfo; never payloads, scripts or resources.
+    const QList<QByteArray> parts = name.split('/');
+    if (parts.size() == 1 || (parts.size() == 2 && parts[1].isEmpty()))
+        return parts[0].endsWith(".pkg");
+    return parts.size() == 2 && parts[0].endsWith(".pkg") && parts[1] == "PackageInfo";
+}
+
+platform::Result<void> PackageInspection::expandTableOfContents(const QString &packagePath, const QString &destination)
+{
+    platform::ArchiveExtractor::Options options;
+    options.limits.maxTotalBytes = 64ll * 1024 * 1024;
+    options.limits.maxEntries = 10000;
+    options.memberFilter = &isTableOfContentsMember;
+    return platform::ArchiveExtractor::extract(packagePath, destination, options);
+}
+
+ScratchFolder::ScratchFolder(const QString &prefix)
+{
+    if (const platform::Result<QString> made = platform::TempDir::createFolder(prefix))
+        m_path = *made;
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    if (!m_path.isEmpty())
+        QDir(m_path).removeRecursively();
+}
+
+std::optional<QString> PackageInspection::readUtf8File(const QString &path, qint64 maxBytes)
+{
+    QFile file(path);
+    if (QFileInfo(path).isSymLink() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || file.size() > maxBytes)
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(file.readAll());
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QSet<QString>> PackageInspection::packageAppPaths(const QString &packagePath, const QStringList &folders)
+{
+    const ScratchFolder scratch(QStringLiteral("pkg-expanded-"));
+    if (scratch.path().isEmpty() || !expandTableOfContents(packagePath, scratch.path()))
+        return std::nullopt;
+    const std::optional<QString> text = readUtf8File(scratch.path() + QStringLiteral("/Distribution"), MaxDistributionBytes);
+    if (!text)
+        return std::nullopt;
+    return distributionAppPaths(*text, folders);
+}
+
+bool PackageInspection::declaresBundleIdentifier(const QString &packageInfoText, const QString &identifier)
+{
+    if (identifier.isEmpty())
+        return false;
+    const QRegularExpression bundle(QStringLiteral(R"re(<bundle\b[^>]*\bid="%1")re")
+                                        .arg(QRegularExpression::escape(identifier)));
+    return bundle.match(packageInfoText).hasMatch();
+}
+
+namespace {
+
+/// The texts of the PackageInfo files of a package (its table of contents expanded into a
+/// private scratch folder, removed again); empty when the package gives none.
+QStringList packageInfoTexts(const QString &packagePath)
+{
+    const ScratchFolder scratch(QStringLiteral("pkg-expanded-"));
+    if (scratch.path().isEmpty() || !PackageInspection::expandTableOfContents(packagePath, scratch.path()))
+        return {};
+    QStringList infos{scratch.path() + QStringLiteral("/PackageInfo")};
+    const QStringList components = QDir(scratch.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString &component : components)
+        infos << scratch.path() + QLatin1Char('/') + component + QStringLiteral("/PackageInfo");
+    QStringList texts;
+    for (const QString &info : infos) {
+        if (const std::optional<QString> text = PackageInspection::readUtf8File(info, MaxDistributionBytes))
+            texts << *text;
+    }
+    return texts;
+}
+
+/// The value of the attribute `name` in the text of one tag, unescaped of nothing.
+std::optional<QString> attribute(const QString &tag, const QString &name)
+{
+    const QRegularExpression pattern(QStringLiteral(R"re((?:^|\s)%1="([^"]*)")re").arg(QRegularExpression::escape(name)));
+    const QRegularExpressionMatch match = pattern.match(tag);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1);
+}
+
+} // namespace
+
+bool PackageInspection::packageDeclaresBundleIdentifier(const QString &packagePath, const QString &identifier)
+{
+    for (const QString &text : packageInfoTexts(packagePath)) {
+        if (declaresBundleIdentifier(text, identifier))
+            return true;
+    }
+    return false;
+}
+
+std::optional<QString> PackageInspection::packageInfoInstallLocation(const QString &packageInfoText)
+{
+    static const QRegularExpression attribute(QStringLiteral(R"re(<pkg-info\b[^>]*\binstall-location="([^"]*)")re"));
+    const QRegularExpressionMatch match = attribute.match(packageInfoText);
+    if (!match.hasMatch())
+        return QStringLiteral("/");
+    const QString location = match.captured(1);
+    if (!location.startsWith(QLatin1Char('/')) || location.contains(QChar(0)))
+        return std::nullopt;
+    return QDir::cleanPath(location);
+}
+
+QStringList PackageInspection::declaredBundlePaths(const QString &packageInfoText, const QString &identifier)
+{
+    QStringList paths;
+    const std::optional<QString> location = packageInfoInstallLocation(packageInfoText);
+    if (!location || identifier.isEmpty())
+        return paths;
+    // Opening and closing bundle tags in order; only the outermost ones are applications.
+    static const QRegularExpression tag(QStringLiteral(R"re(<(/?)bundle\b([^>]*)>)re"));
+    int depth = 0;
+    for (auto it = tag.globalMatch(packageInfoText); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (!match.captured(1).isEmpty()) {
+            depth = qMax(0, depth - 1);
+            continue;
+        }
+        QString body = match.captured(2);
+        const bool selfClosing = body.endsWith(QLatin1Char('/'));
+        if (selfClosing)
+            body.chop(1);
+        const bool topLevel = depth == 0;
+        if (!selfClosing)
+            ++depth;
+        if (!topLevel || attribute(body, QStringLiteral("id")) != identifier)
+            continue;
+        const std::optional<QString> path = attribute(body, QStringLiteral("path"));
+        if (!path || path->isEmpty() || path->contains(QChar(0)))
+            continue;
+        QString relative = *path;
+        while (relative.startsWith(QLatin1String("./")))
+            relative.remove(0, 2);
+        // No ".." may climb out of the install location.
+        if (relative.split(QLatin1Char('/')).contains(QStringLiteral("..")))
+            continue;
+        const QString logical = QDir::cleanPath(*location + QLatin1Char('/') + relative);
+        if (!logical.endsWith(QLatin1String(".app")) || paths.contains(logical))
+            continue;
+        for (const QString &folder : {QStringLiteral("/Applications"), QStringLiteral("/Library/Input Methods")}) {
+            if (platform::SystemRoot::isStrictlyInside(logical, folder)) {
+                paths << logical;
+                break;
+            }
+        }
+    }
+    return paths;
+}
+
+QStringList PackageInspection::packageBundlePaths(const QString &packagePath, const QString &identifier)
+{
+    QStringList paths;
+    for (const QString &text : packageInfoTexts(packagePath)) {
+        for (const QString &path : declaredBundlePaths(text, identifier)) {
+            if (!paths.contains(path))
+                paths << path;
+        }
+    }
+    return paths;
+}
+
+QString PackageInspection::bundleIdentifierIn(int bundleFd)
+{
+    return bundleValueIn(bundleFd, QStringLiteral("CFBundleIdentifier"));
+}
+
+QString PackageInspection::bundleValueIn(int bundleFd, const QString &key)
+{
+    const InspectionFd contents(::openat(bundleFd, "Contents", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (contents.fd < 0)
+        return {};
+    const InspectionFd info(::openat(contents.fd, "Info.plist", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st{};
+    if (info.fd < 0 || ::fstat(info.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxInfoPlistBytes)
+        return {};
+    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(info.fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    bytes.truncate(done);
+    const platform::Result<QVariantMap> plist = platform::PropertyList::readDictionary(bytes);
+    if (!plist)
+        return {};
+    const QVariant value = plist->value(key);
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
+bool PackageInspection::namesScripts(const QString &packageInfoText)
+{
+    static const QRegularExpression scripts(QStringLiteral(R"re(<(preinstall|postinstall|preupgrade|postupgrade)\b)re"));
+    return scripts.match(packageInfoText).hasMatch();
+}
+
+bool PackageInspection::Component::hasPayload() const
+{
+    return QFileInfo::exists(payload());
+}
+
+platform::Result<PackageInspection::Expanded> PackageInspection::expandPackage(const QString &packagePath, const QString &destination,
+                                                                               qint64 maxBytes, qint64 *written)
+{
+    platform::ArchiveExtractor::Options options;
+    options.skipResourceForkFolder = false;
+    if (maxBytes >= 0)
+        options.limits.maxTotalBytes = qMin(options.limits.maxTotalBytes, maxBytes);
+    options.written = written;
+    if (const platform::Result<void> unpacked = platform::ArchiveExtractor::extract(packagePath, destination, options); !unpacked)
+        return platform::Error::platform(platform::Error::InvalidData,
+                                         QStringLiteral("cannot read the package: ") + unpacked.error().message());
+    QStringList folders;
+    if (QFileInfo::exists(destination + QStringLiteral("/PackageInfo")))
+        folders << destination;
+    const QStringList subfolders = QDir(destination).entryList({QStringLiteral("*.pkg")}, QDir::Dirs | QDir::NoSymLinks, QDir::Name);
+    for (const QString &sub : subfolders)
+        folders << destination + QLatin1Char('/') + sub;
+    if (folders.isEmpty())
+        return platform::Error::platform(platform::Error::InvalidData, QStringLiteral("the package has no components"));
+    Expanded expanded;
+    for (const QString &folder : folders) {
+        const std::optional<QString> info = readUtf8File(folder + QStringLiteral("/PackageInfo"), MaxDistributionBytes);
+        if (!info)
+            return platform::Error::platform(platform::Error::InvalidData,
+                                             QStringLiteral("no readable PackageInfo in ") + QFileInfo(folder).fileName());
+        const QFileInfo scripts(folder + QStringLiteral("/Scripts"));
+        expanded.hasScripts = expanded.hasScripts || scripts.exists() || scripts.isSymLink() || namesScripts(*info);
+        const std::optional<QString> location = packageInfoInstallLocation(*info);
+        if (!location)
+            return platform::Error::platform(platform::Error::InvalidData, QStringLiteral("the install location is not an absolute path"));
+        expanded.components << Component{folder, *location};
+    }
+    return expanded;
+}
+
+QString PackageInspection::payloadEntryPath(const QString &location, const QByteArray &name)
+{
+    QString member = QString::fromUtf8(name);
+    while (member.startsWith(QLatin1String("./")))
+        member.remove(0, 2);
+    return QDir::cleanPath(location + QLatin1Char('/') + member);
+}
+
+platform::Result<QStringList> PackageInspection::payloadEntries(const Component &component, const QString &scratch)
+{
+    QStringList entries;
+    platform::ArchiveExtractor::Options listing;
+    listing.skipResourceForkFolder = false;
+    listing.memberFilter = [&](const QByteArray &name) {
+        entries << payloadEntryPath(component.location, name);
+        return false;
+    };
+    if (const platform::Result<void> listed = platform::ArchiveExtractor::extract(component.payload(), scratch, listing); !listed)
+        return platform::Error::platform(platform::Error::InvalidData,
+                                         QStringLiteral("unreadable payload: ") + listed.error().message());
+    return entries;
+}
+
+platform::Result<QString> PackageInspection::unpackBundleRecords(const Component &component, const QString &bundle,
+                                                                 const QString &destination)
+{
+    const QString location = component.location == QLatin1String("/") ? QString() : component.location;
+    if (!platform::SystemRoot::isStrictlyInside(bundle, component.location))
+        return platform::Error::platform(platform::Error::InvalidData, bundle + QStringLiteral(" is not in the component"));
+    const QString relative = bundle.mid(location.size() + 1);
+    // The application's folder and those that lead to it, as the payload holds them: each must be
+    // a folder, never a link that would lead the installer's writes elsewhere.
+    QStringList folders;
+    for (const QString &part : relative.split(QLatin1Char('/')))
+        folders << (folders.isEmpty() ? part : folders.last() + QLatin1Char('/') + part);
+    QStringList wanted = folders;
+    wanted << relative + QStringLiteral("/Contents/Info.plist") << relative + QStringLiteral("/Contents/_CodeSignature/SigningInfo.plist");
+    platform::ArchiveExtractor::Options options;
+    options.skipResourceForkFolder = false;
+    options.limits.maxTotalBytes = 2 * MaxInfoPlistBytes;
+    options.memberFilter = [&](const QByteArray &name) {
+        return wanted.contains(payloadEntryPath(QStringLiteral("/"), name).mid(1));
+    };
+    if (const platform::Result<void> unpacked = platform::ArchiveExtractor::extract(component.payload(), destination, options); !unpacked)
+        return platform::Error::platform(platform::Error::InvalidData,
+                                         QStringLiteral("unreadable payload: ") + unpacked.error().message());
+    for (const QString &folder : folders) {
+        struct stat st{};
+        if (::lstat(QFile::encodeName(destination + QLatin1Char('/') + folder).constData(), &st) == 0 && !S_ISDIR(st.st_mode))
+            return platform::Error::platform(platform::Error::InvalidData,
+                                             payloadEntryPath(component.location, QFile::encodeName(folder))
+                                                 + QStringLiteral(" is no folder in the package"));
+    }
+    return destination + QLatin1Char('/') + relative;
+}
+
+std::optional<QString> PackageInspection::appDisplayName(const QString &bundlePath)
+{
+    const platform::BundlePtr bundle = platform::Bundle::atPath(bundlePath);
+    if (!bundle)
+        return std::nullopt;
+    for (const char *key : {"CFBundleDisplayName", "CFBundleName"}) {
+        const QVariant value = bundle->objectForInfoDictionaryKey(QLatin1String(key));
+        if (value.typeId() == QMetaType::QString && !value.toString().isEmpty())
+            return value.toString() + QStringLiteral(".app");
+    }
+    return std::nullopt;
+}
+
+QSet<QString> PackageInspection::expectedAppPaths(const QString &packagePath, const std::optional<QString> &displayName,
+                                                  const QString &oldAppPath, const QStringList &folders)
+{
+    if (std::optional<QSet<QString>> paths = packageAppPaths(packagePath, folders))
+        return *paths;
+    const QString name = displayName.value_or(QFileInfo(oldAppPath).fileName());
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String("..") || name == QLatin1String("."))
+        return {};
+    const QString candidate = platform::SystemRoot::resolve(QStringLiteral("/Applications/") + name);
+    if (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink())
+        return {candidate};
+    return {};
+}
+
+} // namespace purgo

@@ -1,0 +1,143 @@
+#include "programs/privileged-helper/service/PackageInspection.h"
+
+#include "platform/SystemRoot.h"
+
+#include "tests/common/ArchiveWriter.h"
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+
+using namespace purgo;
+
+namespace {
+
+class PackageInspectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_root = QDir(m_dir.path()).canonicalPath();
+        m_home = m_root + QStringLiteral("/Users/ann");
+        QDir().mkpath(m_home);
+        platform::SystemRoot::set(m_root, m_home);
+        m_folders = PackageInspection::applicationFolders(m_home);
+    }
+    void TearDown() override { platform::SystemRoot::reset(); }
+
+    QSet<QString> under(const QStringList &logical) const
+    {
+        QSet<QString> out;
+        for (const QString &path : logical)
+            out.insert(m_root + path);
+        return out;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_root;
+    QString m_home;
+    QStringList m_folders;
+};
+
+} // namespace
+
+TEST_F(PackageInspectionTest, DistributionPaths)
+{
+    struct Row
+    {
+        const char *label;
+        const char *text;
+        QStringList expected; ///< logical; empty: no answer
+    } rows[] = {
+        {"custom location", R"(<pkg-ref customLocation="/Applications/Utilities"/><bundle path="Foo.app"/>)",
+         {QStringLiteral("/Applications/Utilities/Foo.app")}},
+        {"relative to Applications", R"(<bundle path="Applications/Foo.app"/>)", {QStringLiteral("/Applications/Foo.app")}},
+        {"absolute path outside the application folders", R"(<bundle path="/Library/Vendor/Foo.app"/>)", {}},
+        {"absolute input method", R"(<bundle path="/Library/Input Methods/Kb.app"/>)", {QStringLiteral("/Library/Input Methods/Kb.app")}},
+        {"default folder", R"(<bundle path="Foo.app"/>)", {QStringLiteral("/Applications/Foo.app")}},
+        {"custom location with a slash", R"(customLocation="/Applications/Tools/" path="Foo.app")", {QStringLiteral("/Applications/Tools/Foo.app")}},
+        {"first custom location wins", R"(customLocation="/Applications/A" customLocation="/Applications/B" path="Foo.app")",
+         {QStringLiteral("/Applications/A/Foo.app")}},
+        {"not an application", R"(<bundle path="Foo.plugin"/>)", {}},
+        {"dot dot out", R"(<bundle path="/Applications/../etc/Evil.app"/>)", {}},
+        {"dot dot inside", R"(<bundle path="/Applications/x/../Foo.app"/>)", {QStringLiteral("/Applications/Foo.app")}},
+        {"nested application", R"(path="Foo.app" path="Foo.app/Contents/Helper.app")", {QStringLiteral("/Applications/Foo.app")}},
+        {"the folder itself", R"(path="/Applications/.app")", {QStringLiteral("/Applications/.app")}},
+        {"sibling folder", R"(path="/Applications-other/Foo.app")", {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        const std::optional<QSet<QString>> paths = PackageInspection::distributionAppPaths(QString::fromUtf8(row.text), m_folders);
+        if (row.expected.isEmpty())
+            EXPECT_FALSE(paths.has_value());
+        else
+            EXPECT_EQ(paths, under(row.expected));
+    }
+    // The user's own Applications folder counts as well.
+    EXPECT_EQ(PackageInspection::distributionAppPaths(QStringLiteral("path=\"%1/Applications/Mine.app\"").arg(m_home), m_folders),
+              (QSet<QString>{m_home + QStringLiteral("/Applications/Mine.app")}));
+}
+
+TEST_F(PackageInspectionTest, PackagesAndTheFallbackCandidate)
+{
+    const QString pkg = m_root + QStringLiteral("/Foo.pkg");
+    ASSERT_TRUE(test::writeArchive(pkg, test::ArchiveFormat::xar,
+                                   {test::ArchiveMember::file("Distribution", R"(<choice><pkg-ref/><bundle path="Applications/Foo.app"/></choice>)"),
+                                    test::ArchiveMember::file("foo.pkg/PackageInfo", "<pkg-info/>")}));
+    EXPECT_EQ(PackageInspection::expectedAppPaths(pkg, std::nullopt, m_root + QStringLiteral("/Applications/Foo.app"), m_folders),
+              under({QStringLiteral("/Applications/Foo.app")}));
+
+    // No Distribution: the candidate by display name, when it exists now.
+    const QString bare = m_root + QStringLiteral("/Bare.pkg");
+    ASSERT_TRUE(test::writeArchive(bare, test::ArchiveFormat::xar, {test::ArchiveMember::file("PackageInfo", "<pkg-info/>")}));
+    const QString old = m_home + QStringLiteral("/Applications/Old.app");
+    EXPECT_TRUE(PackageInspection::expectedAppPaths(bare, QStringLiteral("Foo.app"), old, m_folders).isEmpty());
+    QDir().mkpath(m_root + QStringLiteral("/Applications/Foo.app"));
+    EXPECT_EQ(PackageInspection::expectedAppPaths(bare, QStringLiteral("Foo.app"), old, m_folders),
+              under({QStringLiteral("/Applications/Foo.app")}));
+    QDir().mkpath(m_root + QStringLiteral("/Applications/Old.app"));
+    EXPECT_EQ(PackageInspection::expectedAppPaths(bare, std::nullopt, old, m_folders), under({QStringLiteral("/Applications/Old.app")}));
+}
+
+TEST_F(PackageInspectionTest, DisplayNames)
+{
+    const QString app = m_root + QStringLiteral("/Applications/Foo.app");
+    test::writeFile(app + QStringLiteral("/Contents/Info.plist"),
+                    "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleDisplayName</key><integer>3</integer>"
+                    "<key>CFBundleName</key><string>Bar</string></dict></plist>");
+    EXPECT_EQ(PackageInspection::appDisplayName(app), QStringLiteral("Bar.app"));
+    EXPECT_FALSE(PackageInspection::appDisplayName(m_root + QStringLiteral("/Applications/Missing.app")));
+}
+
+TEST_F(PackageInspectionTest, BundlePathsOfAPackageInfoAreItsTopLevelApplicationsWithTheIdentifier)
+{
+    struct Row
+    {
+        const char *label;
+        const char *text;
+        QStringList expected; ///< logical
+    } rows[] = {
+        {"relative to the install location", R"(<pkg-info install-location="/Applications"><bundle path="./Foo.app" id="com.example.foo"/>)",
+         {QStringLiteral("/Applications/Foo.app")}},
+        {"location / with the folder in the path", R"(<pkg-info><bundle id="com.example.foo" path="./Applications/Utilities/Foo.app"/>)",
+         {QStringLiteral("/Applications/Utilities/Foo.app")}},
+        {"another identifier", R"(<pkg-info install-location="/Applications"><bundle path="./Victim.app" id="com.victim.app"/>)", {}},
+        {"an identifier that only begins alike", R"(<pkg-info install-location="/Applications"><bundle path="./Foo.app" id="com.example.foo.helper"/>)", {}},
+        {"outside the application folders", R"(<pkg-info install-location="/Library/Vendor"><bundle path="./Foo.app" id="com.example.foo"/>)", {}},
+        {"climbing out with ..", R"(<pkg-info install-location="/Applications"><bundle path="../etc/Foo.app" id="com.example.foo"/>)", {}},
+        {"not an application", R"(<pkg-info install-location="/Applications"><bundle path="./Foo.plugin" id="com.example.foo"/>)", {}},
+        {"a relative location", R"(<pkg-info install-location="Applications"><bundle path="./Foo.app" id="com.example.foo"/>)", {}},
+        {"a bundle inside a bundle", R"(<pkg-info install-location="/Applications"><bundle path="./Bar.app" id="com.example.bar">)"
+                                     R"(<bundle path="./Contents/Helpers/Foo.app" id="com.example.foo"/></bundle>)"
+                                     R"(<bundle path="./Foo.app" id="com.example.foo"></bundle>)",
+         {QStringLiteral("/Applications/Foo.app")}},
+        {"an input method", R"(<pkg-info install-location="/Library/Input Methods"><bundle path="./Kana.app" id="com.example.foo"/>)",
+         {QStringLiteral("/Library/Input Methods/Kana.app")}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(PackageInspection::declaredBundlePaths(QString::fromUtf8(row.text), QStringLiteral("com.example.foo")), row.expected);
+    }
+}

@@ -1,0 +1,1253 @@
+#include "programs/privileged-helper/service/UpdateInstallation.h"
+
+#include "platform/Bundle.h"
+#include "platform/SystemRoot.h"
+#include "engine/updates-install/UpdateInstaller.h"
+
+#include "tests/common/ArchiveWriter.h"
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+#include <openssl/bio.h>
+#include <openssl/dsa.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace purgo;
+using namespace purgo::UpdaterXPCProtocol;
+
+namespace {
+
+constexpr uid_t Ann = 65534;
+
+class UpdateInstallationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "the helper's installation works as root (file-system identity, owners)";
+        char pattern[] = "/tmp/purgo-install-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        ::chmod(pattern, 0755);
+        root = QFileInfo(QString::fromLatin1(pattern)).canonicalFilePath();
+        home = root + QStringLiteral("/Users/ann");
+        QDir().mkpath(home + QStringLiteral("/Downloads"));
+        QDir().mkpath(root + QStringLiteral("/Applications"));
+        QDir().mkpath(root + QStringLiteral("/staging"));
+        for (const QString &folder : {root + QStringLiteral("/Users"), root + QStringLiteral("/Applications")})
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+        chownTree(home, Ann);
+        platform::SystemRoot::set(root, home);
+        // Ann administers the machine unless a test says otherwise.
+        options.lookUpUser = [this](uid_t uid) {
+            return uid == Ann ? std::optional<HelperUser>(HelperUser{QStringLiteral("ann"), Ann, annIsAdministrator})
+                              : std::nullopt;
+        };
+        options.stagingParent = root + QStringLiteral("/staging");
+        options.installerProgram = root + QStringLiteral("/installer");
+    }
+    void TearDown() override
+    {
+        BundleSwap::setFaultForTesting({});
+        platform::SystemRoot::reset();
+        if (!root.isEmpty())
+            QDir(root).removeRecursively();
+    }
+
+    static void chownTree(const QString &path, uid_t uid)
+    {
+        (void)::lchown(QFile::encodeName(path).constData(), uid, uid);
+        QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            (void)::lchown(QFile::encodeName(it.next()).constData(), uid, uid);
+    }
+
+    static void makeApp(const QString &path, const QString &identifier, const QString &version, uid_t owner = 0)
+    {
+        test::writeFile(path + QStringLiteral("/Contents/Info.plist"),
+                        QStringLiteral("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                                       "<key>CFBundleIdentifier</key><string>%1</string>"
+                                       "<key>CFBundleVersion</key><string>%2</string></dict></plist>")
+                            .arg(identifier, version)
+                            .toUtf8());
+        test::writeFile(path + QStringLiteral("/Contents/MacOS/exe"), "#!/bin/sh\n");
+        for (const QString &folder : {path, path + QStringLiteral("/Contents"), path + QStringLiteral("/Contents/MacOS")})
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+        chownTree(path, owner);
+    }
+
+    static QString versionOf(const QString &path)
+    {
+        const platform::BundlePtr bundle = platform::Bundle::atPath(path);
+        return bundle ? bundle->bundleVersion() : QString();
+    }
+
+    static struct stat statOf(const QString &path)
+    {
+        struct stat st{};
+        (void)::lstat(QFile::encodeName(path).constData(), &st);
+        return st;
+    }
+
+    /// A fake installer: a shell script with `body`, its environment written to "installer-env"
+    /// and its arguments, one a line, to "installer-arguments".
+    void writeInstaller(const QString &body)
+    {
+        test::writeFile(options.installerProgram,
+                        QStringLiteral("#!/bin/sh\n/usr/bin/env > '%1/installer-env'\nprintf '%s\\n' \"$@\" > '%1/installer-arguments'\n%2\n")
+                            .arg(root, body)
+                            .toUtf8());
+        ::chmod(QFile::encodeName(options.installerProgram).constData(), 0755);
+    }
+
+    /// A package (xar) whose Distribution names `distributionPath` and whose PackageInfo puts a
+    /// bundle of that name with `identifier` into "/Applications", in ann's downloads.
+    QString writePackage(const QByteArray &distributionPath, const QByteArray &identifier = "com.example.foo")
+    {
+        const QString pkg = home + QStringLiteral("/Downloads/Foo.pkg");
+        const QByteArray name = distributionPath.mid(distributionPath.lastIndexOf('/') + 1);
+        EXPECT_TRUE(test::writeArchive(pkg, test::ArchiveFormat::xar,
+                                       {test::ArchiveMember::file("Distribution", "<choice><bundle path=\"" + distributionPath + "\"/></choice>"),
+                                        test::ArchiveMember::file("foo.pkg/PackageInfo",
+                                                                  "<pkg-info install-location=\"/Applications\"><bundle path=\"./" + name
+                                                                      + "\" id=\"" + identifier + "\"/></pkg-info>")}));
+        chownTree(pkg, Ann);
+        return pkg;
+    }
+
+    Install request(const QString &oldApp, const QString &update, std::optional<QString> receipt = std::nullopt) const
+    {
+        return Install{oldApp, update, std::move(receipt), QStringLiteral("ann"), home};
+    }
+
+    UpdaterXPCService::Outcome run(const Install &install)
+    {
+        return UpdateInstallation::perform(install, PeerIdentity{Ann, Ann, 1}, service, options);
+    }
+
+    bool stagingIsEmpty() const
+    {
+        return QDir(options.stagingParent).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+
+    /// A signing record for the bundle at `path`.
+    static void sign(const QString &path, const QString &team, const QString &leaf)
+    {
+        test::writeFile(path + QStringLiteral("/Contents/_CodeSignature/SigningInfo.plist"),
+                        QStringLiteral("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                                       "<key>Certificates</key><array><string>%1</string><string>Developer ID Certification Authority</string></array>"
+                                       "<key>TeamIdentifier</key><string>%2</string></dict></plist>")
+                            .arg(leaf, team)
+                            .toUtf8());
+    }
+
+    QString root, home;
+    bool annIsAdministrator = true;
+    UpdateInstallation::Options options;
+    UpdaterXPCService service;
+};
+
+} // namespace
+
+TEST_F(UpdateInstallationTest, ABundleUpdateTakesTheOldOnesPlaceOwnedLikeItAndTrashesTheOldOneForTheUser)
+{
+    const QString old = root + QStringLiteral("/Applications/Foo.app");
+    makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"));
+    const QString update = home + QStringLiteral("/Downloads/Foo.app");
+    makeApp(update, QStringLiteral("com.example.foo"), QStringLiteral("2.0"), Ann);
+    ::chmod(QFile::encodeName(update + QStringLiteral("/Contents/MacOS/exe")).constData(), 04755);
+    ::symlink("/etc/passwd", QFile::encodeName(update + QStringLiteral("/Contents/passwd")).constData());
+
+    const UpdaterXPCService::Outcome outcome = run(request(old, update));
+    ASSERT_FALSE(outcome) << outcome->message.toStdString();
+    EXPECT_EQ(versionOf(old), QStringLiteral("2.0"));
+    EXPECT_EQ(versionOf(home + QStringLiteral("/.Trash/Foo.app")), QStringLiteral("1.0"));
+    EXPECT_EQ(statOf(home + QStringLiteral("/.Trash")).st_uid, Ann);
+    // Owned like the old application, whoever asked (here an administrator); modes as unpacked,
+    // without set-id bits; a link stays a link.
+    for (const QString &item : {old, old + QStringLiteral("/Contents/MacOS/exe"), old + QStringLiteral("/Contents/passwd")}) {
+        EXPECT_EQ(statOf(item).st_uid, 0u) << item.toStdString();
+        EXPECT_EQ(statOf(item).st_gid, 0u) << item.toStdString();
+    }
+    EXPECT_EQ(statOf(old + QStringLiteral("/Contents/MacOS/exe")).st_mode & 07777, 0755u);
+    EXPECT_EQ(QFile::symLinkTarget(old + QStringLiteral("/Contents/passwd")), QStringLiteral("/etc/passwd"));
+    EXPECT_EQ(versionOf(update), QStringLiteral("2.0")); // the user's copy is not taken away
+    EXPECT_TRUE(stagingIsEmpty());
+}
+
+TEST_F(UpdateInstallationTest, RequestsThatNameAnythingButThePeersOwnAreRefused)
+{
+    const QString old = root + QStringLiteral("/Applications/Foo.app");
+    makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"));
+    const QString update = home + QStringLiteral("/Downloads/Foo.app");
+    makeApp(update, QStringLiteral("com.example.foo"), QStringLiteral("2.0"), Ann);
+    makeApp(root + QStringLiteral("/Library/Foo.app"), QStringLiteral("com.example.foo"), QStringLiteral("1.0"));
+    makeApp(root + QStringLiteral("/private/Other.app"), QStringLiteral("com.example.other"), QStringLiteral("2.0"));
+    ::chmod(QFile::encodeName(root + QStringLiteral("/private")).constData(), 0700);
+    makeApp(home + QStringLiteral("/Downloads/Other.app"), QStringLiteral("com.example.other"), QStringLiteral("2.0"), Ann);
+    QDir().mkpath(root + QStringLiteral("/Users/bob"));
+    ::symlink(QFile::encodeName(home).constData(), QFile::encodeName(root + QStringLiteral("/Users/link")).constData());
+    ::symlink(QFile::encodeName(old).constData(), QFile::encodeName(root + QStringLiteral("/Applications/Link.app")).constData());
+    ::symlink(QFile::encodeName(root + QStringLiteral("/private/Other.app")).constData(),
+              QFile::encodeName(home + QStringLiteral("/Downloads/Sneaky.app")).constData());
+
+    struct Row
+    {
+        const char *name;
+        Install install;
+    };
+    const QString apps = root + QStringLiteral("/Applications");
+    const std::vector<Row> rows = {
+        {"another user's name", Install{old, update, std::nullopt, QStringLiteral("bob"), home}},
+        {"a home the peer does not own", Install{old, update, std::nullopt, QStringLiteral("ann"), root + QStringLiteral("/Users/bob")}},
+        {"a home reached through a link", Install{old, update, std::nullopt, QStringLiteral("ann"), root + QStringLiteral("/Users/link")}},
+        {"an application outside the application folders", request(root + QStringLiteral("/Library/Foo.app"), update)},
+        {"an application named through ..", request(apps + QStringLiteral("/../Applications/Foo.app"), update)},
+        {"an application that is a link", request(apps + QStringLiteral("/Link.app"), update)},
+        {"an application that does not exist", request(apps + QStringLiteral("/Gone.app"), update)},
+        {"a missing update", request(old, home + QStringLiteral("/Downloads/Missing.app"))},
+        {"an update that is a link", request(old, home + QStringLiteral("/Downloads/Sneaky.app"))},
+        {"an update the peer cannot read", request(old, root + QStringLiteral("/private/Other.app"))},
+        {"an update of another application", request(old, home + QStringLiteral("/Downloads/Other.app"))},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const UpdaterXPCService::Outcome outcome = run(row.install);
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->code, int(requestRefused));
+        EXPECT_TRUE(outcome->message.startsWith(QStringLiteral("request refused: "))) << outcome->message.toStdString();
+        EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+        EXPECT_EQ(versionOf(root + QStringLiteral("/Library/Foo.app")), QStringLiteral("1.0"));
+        EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/.Trash")));
+        EXPECT_TRUE(stagingIsEmpty());
+    }
+}
+
+TEST_F(UpdateInstallationTest, OnlyAppAndPkgAreInstalled)
+{
+    const QString old = root + QStringLiteral("/Applications/Foo.app");
+    makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"));
+    for (const auto &[file, extension] : {std::pair{QStringLiteral("Foo.PKG"), QStringLiteral("PKG")},
+                                          std::pair{QStringLiteral("Foo"), QString()}}) {
+        test::writeFile(home + QStringLiteral("/Downloads/") + file, "x");
+        const UpdaterXPCService::Outcome outcome = run(request(old, home + QStringLiteral("/Downloads/") + file));
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->code, int(unsupportedExtension));
+        EXPECT_EQ(outcome->message, QStringLiteral("unsupported extension: ") + extension);
+    }
+}
+
+TEST_F(UpdateInstallationTest, AFailedFileStepLeavesTheOldApplicationAsItWas)
+{
+    const QString old = root + QStringLiteral("/Applications/Foo.app");
+    const QString update = home + QStringLiteral("/Downloads/Foo.app");
+    makeApp(update, QStringLiteral("com.example.foo"), QStringLiteral("2.0"), Ann);
+    for (const BundleSwap::Step step : {BundleSwap::Step::move, BundleSwap::Step::swap, BundleSwap::Step::trash}) {
+        SCOPED_TRACE(int(step));
+        QDir(old).removeRecursively();
+        makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"));
+        BundleSwap::setFaultForTesting([step](BundleSwap::Step at) { return at == step ? EIO : 0; });
+        const UpdaterXPCService::Outcome outcome = run(request(old, update));
+        EXPECT_TRUE(outcome);
+        EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+        EXPECT_EQ(statOf(old).st_uid, 0u);
+        EXPECT_TRUE(QDir(root + QStringLiteral("/Applications")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    == QStringList{QStringLiteral("Foo.app")});
+        EXPECT_TRUE(stagingIsEmpty());
+    }
+}
+
+TEST_F(UpdateInstallationTest, PackagesAreInstalledAndTheirApplicationsBroughtToTheOldOnesPlace)
+{
+    const QString systemFoo = root + QStringLiteral("/Applications/Foo.app");
+    const QString userApps = home + QStringLiteral("/Applications");
+    QDir().mkpath(userApps);
+    chownTree(userApps, Ann);
+    makeApp(root + QStringLiteral("/payload/Foo.app"), QStringLiteral("com.example.foo"), QStringLiteral("2.0"));
+    // Renamed in this version: another name, the same identifier.
+    makeApp(root + QStringLiteral("/payload/Bar.app"), QStringLiteral("com.example.foo"), QStringLiteral("2.0"));
+    const QString install = QStringLiteral("/bin/rm -rf '%1/Applications/%2'; /bin/cp -R '%1/payload/%2' '%1/Applications/%2'; "
+                                           "/bin/chmod -R 0700 '%1/Applications/%2'")
+                                .arg(root);
+
+    struct Row
+    {
+        const char *name;
+        QString oldApp;
+        QByteArray distributionPath;
+        QString installed;      ///< what the installer writes
+        bool existedBefore;     ///< something at the package's location before
+        bool unrelatedBeside;   ///< an unrelated Bar.app beside the old application
+        QString expectNewAt;    ///< where version 2.0 ends up
+        bool expectOldTrashed;
+        bool expectLeftAtPackagePlace;
+    };
+    const QString userFoo = userApps + QStringLiteral("/Foo.app");
+    const std::vector<Row> rows = {
+        {"the package installs over the old application", systemFoo, "Applications/Foo.app", install.arg(QStringLiteral("Foo.app")),
+         false, false, systemFoo, false, true},
+        {"installed elsewhere, nothing there before: moved into the old place", userFoo, "Applications/Foo.app",
+         install.arg(QStringLiteral("Foo.app")), false, false, userFoo, true, false},
+        {"installed elsewhere over an existing one: copied into the old place", userFoo, "Applications/Foo.app",
+         install.arg(QStringLiteral("Foo.app")), true, false, userFoo, true, true},
+        {"another name: placed beside the old application", userFoo, "Applications/Bar.app",
+         install.arg(QStringLiteral("Bar.app")), false, false, userApps + QStringLiteral("/Bar.app"), false, false},
+        {"another name with an unrelated item beside: it stays", userFoo, "Applications/Bar.app",
+         install.arg(QStringLiteral("Bar.app")), false, true, root + QStringLiteral("/Applications/Bar.app"), false, true},
+        {"an expected path that is the old application written differently", systemFoo, "/Applications/./Foo.app",
+         install.arg(QStringLiteral("Foo.app")), false, false, systemFoo, false, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const QString &path : {systemFoo, userFoo, root + QStringLiteral("/Applications/Bar.app"),
+                                    userApps + QStringLiteral("/Bar.app"), home + QStringLiteral("/.Trash")})
+            QDir(path).removeRecursively();
+        makeApp(row.oldApp, QStringLiteral("com.example.foo"), QStringLiteral("1.0"), 501);
+        ::chown(QFile::encodeName(row.oldApp).constData(), 501, 80);
+        ::chmod(QFile::encodeName(row.oldApp).constData(), 0775);
+        if (row.existedBefore)
+            makeApp(systemFoo, QStringLiteral("com.example.foo"), QStringLiteral("0.9"));
+        if (row.unrelatedBeside)
+            makeApp(userApps + QStringLiteral("/Bar.app"), QStringLiteral("com.example.unrelated"), QStringLiteral("7.0"), Ann);
+        writeInstaller(row.installed);
+        const QString pkg = writePackage(row.distributionPath);
+
+        const UpdaterXPCService::Outcome outcome = run(request(row.oldApp, pkg));
+        ASSERT_FALSE(outcome) << outcome->message.toStdString();
+        EXPECT_EQ(versionOf(row.expectNewAt), QStringLiteral("2.0"));
+        // Owned like the old application, its mode on every item.
+        EXPECT_EQ(statOf(row.expectNewAt).st_uid, 501u);
+        EXPECT_EQ(statOf(row.expectNewAt).st_gid, 80u);
+        EXPECT_EQ(statOf(row.expectNewAt + QStringLiteral("/Contents/Info.plist")).st_mode & 07777, 0775u);
+        EXPECT_EQ(QFileInfo::exists(home + QStringLiteral("/.Trash/Foo.app")), row.expectOldTrashed);
+        const QString packagePlace = root + QStringLiteral("/Applications/") + QFileInfo(row.expectNewAt).fileName();
+        if (row.expectNewAt != packagePlace)
+            EXPECT_EQ(QFileInfo::exists(packagePlace), row.expectLeftAtPackagePlace);
+        if (row.unrelatedBeside) {
+            EXPECT_EQ(versionOf(userApps + QStringLiteral("/Bar.app")), QStringLiteral("7.0"));
+            EXPECT_EQ(statOf(userApps + QStringLiteral("/Bar.app")).st_uid, Ann);
+        }
+        if (QFileInfo(row.expectNewAt).fileName() == QLatin1String("Bar.app"))
+            EXPECT_EQ(versionOf(userFoo), QStringLiteral("1.0"));
+        // The installer saw only HOME and USER.
+        const QByteArray environment = test::readFile(root + QStringLiteral("/installer-env"));
+        EXPECT_TRUE(environment.contains("HOME=" + QFile::encodeName(home) + "\n")) << environment.constData();
+        EXPECT_TRUE(environment.contains("USER=ann\n"));
+        EXPECT_FALSE(environment.contains("PATH=/"));
+        EXPECT_TRUE(stagingIsEmpty());
+    }
+}
+
+TEST_F(UpdateInstallationTest, PackageFailuresAndReceipts)
+{
+    const QString old = root + QStringLiteral("/Applications/Foo.app");
+    makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"));
+    test::writeFile(home + QStringLiteral("/Downloads/receipt"), "receipt bytes");
+    chownTree(home + QStringLiteral("/Downloads/receipt"), Ann);
+    const QString receipt = root + QStringLiteral("/Applications/Foo.app/Contents/_MASReceipt/receipt");
+
+    // The installer fails: its error output in the reply, no receipt.
+    writeInstaller(QStringLiteral("printf x >&2; exit 1"));
+    UpdaterXPCService::Outcome outcome = run(request(old, writePackage("Applications/Foo.app"), home + QStringLiteral("/Downloads/receipt")));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->code, int(installerFailed));
+    EXPECT_EQ(outcome->message, QStringLiteral("installer exited with code 1: x"));
+    EXPECT_FALSE(QFileInfo::exists(receipt));
+
+    // A package that does not install the old application: refused before the installer runs.
+    QFile::remove(root + QStringLiteral("/installer-env"));
+    outcome = run(request(old, writePackage("Applications/Foo.app", "com.example.other")));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->code, int(requestRefused));
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/installer-env")));
+
+    // Success: the receipt goes into the bundle, root's and 0644, never through a link.
+    writeInstaller(QStringLiteral("exit 0"));
+    outcome = run(request(old, writePackage("Applications/Foo.app"), home + QStringLiteral("/Downloads/receipt")));
+    ASSERT_FALSE(outcome) << outcome->message.toStdString();
+    EXPECT_EQ(test::readFile(receipt), QByteArray("receipt bytes"));
+    EXPECT_EQ(statOf(receipt).st_mode & 07777, 0644u);
+    EXPECT_EQ(statOf(receipt).st_uid, 0u);
+
+    QDir(old + QStringLiteral("/Contents/_MASReceipt")).removeRecursively();
+    ::symlink("/etc", QFile::encodeName(old + QStringLiteral("/Contents/_MASReceipt")).constData());
+    EXPECT_FALSE(UpdateInstallation::installReceipt(home + QStringLiteral("/Downloads/receipt"), old));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/etc/receipt")));
+
+    // A receipt the user cannot give (not theirs to read) is left out; the install succeeds.
+    test::writeFile(root + QStringLiteral("/secret"), "secret");
+    ::chmod(QFile::encodeName(root + QStringLiteral("/secret")).constData(), 0600);
+    QFile::remove(old + QStringLiteral("/Contents/_MASReceipt"));
+    outcome = run(request(old, writePackage("Applications/Foo.app"), root + QStringLiteral("/secret")));
+    EXPECT_FALSE(outcome);
+    EXPECT_FALSE(QFileInfo::exists(receipt));
+}
+
+TEST_F(UpdateInstallationTest, TheUsersTrashIsNeverReachedThroughALink)
+{
+    const QString item = root + QStringLiteral("/Applications/Foo.app");
+    makeApp(item, QStringLiteral("com.example.foo"), QStringLiteral("1.0"));
+    QDir().mkpath(root + QStringLiteral("/elsewhere"));
+    ::symlink(QFile::encodeName(root + QStringLiteral("/elsewhere")).constData(), QFile::encodeName(home + QStringLiteral("/.Trash")).constData());
+    EXPECT_FALSE(UpdateInstallation::moveToUserTrash(item, Ann, Ann, home));
+    EXPECT_TRUE(QFileInfo::exists(item));
+    EXPECT_TRUE(QDir(root + QStringLiteral("/elsewhere")).isEmpty());
+
+    // A taken name is numbered.
+    QFile::remove(home + QStringLiteral("/.Trash"));
+    makeApp(home + QStringLiteral("/.Trash/Foo.app"), QStringLiteral("com.example.foo"), QStringLiteral("0.1"), Ann);
+    chownTree(home + QStringLiteral("/.Trash"), Ann);
+    ASSERT_TRUE(UpdateInstallation::moveToUserTrash(item, Ann, Ann, home));
+    EXPECT_EQ(versionOf(home + QStringLiteral("/.Trash/Foo 2.app")), QStringLiteral("1.0"));
+}
+
+TEST_F(UpdateInstallationTest, ThePackageToolInstallsARealPackageAndRefusesScripts)
+{
+    options.installerProgram = QStringLiteral(PURGO_HELPER_TOOLS_DIR) + QStringLiteral("/purgo-pkgtool");
+    const QString old = root + QStringLiteral("/Applications/Foo.app");
+    makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"), 501);
+    ::chmod(QFile::encodeName(old).constData(), 0775);
+    const QString payload = root + QStringLiteral("/payload.cpio.gz");
+    ASSERT_TRUE(test::writeArchive(payload, test::ArchiveFormat::cpioGz, test::appMembers("./", "Foo", "com.example.foo", "2.0")));
+    const auto writeRealPackage = [&](const QList<test::ArchiveMember> &extra) {
+        const QString pkg = home + QStringLiteral("/Downloads/Foo.pkg");
+        QFile::remove(pkg);
+        QList<test::ArchiveMember> members{
+            test::ArchiveMember::file("Distribution", "<choice><pkg-ref id=\"foo\"/><bundle path=\"Applications/Foo.app\"/></choice>"),
+            test::ArchiveMember::folder("foo.pkg/"),
+            test::ArchiveMember::file("foo.pkg/PackageInfo",
+                                      "<pkg-info install-location=\"/Applications\"><bundle path=\"./Foo.app\" id=\"com.example.foo\"/></pkg-info>"),
+            test::ArchiveMember::file("foo.pkg/Payload", test::readFile(payload)),
+        };
+        EXPECT_TRUE(test::writeArchive(pkg, test::ArchiveFormat::xar, members << extra));
+        chownTree(pkg, Ann);
+        return pkg;
+    };
+
+    // Scripts would run as root in the system's installer: the helper refuses them itself.
+    for (const test::ArchiveMember &scripts :
+         {test::ArchiveMember::file("foo.pkg/Scripts", "x"),
+          test::ArchiveMember::file("bar.pkg/PackageInfo", "<pkg-info><scripts><postinstall file=\"./post\"/></scripts></pkg-info>")}) {
+        SCOPED_TRACE(scripts.name.constData());
+        const UpdaterXPCService::Outcome outcome = run(request(old, writeRealPackage({scripts})));
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->code, int(requestRefused));
+        EXPECT_EQ(outcome->message, QStringLiteral("request refused: the package carries scripts"));
+        EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+    }
+
+    UpdaterXPCService::Outcome outcome;
+
+    outcome = run(request(old, writeRealPackage({})));
+    ASSERT_FALSE(outcome) << outcome->message.toStdString();
+    EXPECT_EQ(versionOf(old), QStringLiteral("2.0"));
+    EXPECT_EQ(statOf(old + QStringLiteral("/Contents/MacOS/Foo")).st_uid, 501u);
+    EXPECT_EQ(statOf(old + QStringLiteral("/Contents/MacOS/Foo")).st_mode & 07777, 0775u);
+    EXPECT_TRUE(stagingIsEmpty());
+}
+
+TEST_F(UpdateInstallationTest, OnlyBundlesThisInstallationPutInPlaceWithTheOldIdentifierAreHandedOver)
+{
+    // ann's own application in her folder; the package's Distribution (hers to write) also names
+    // two of root's applications, one of them even carrying her application's identifier, and its
+    // PackageInfo claims both.
+    const QString userApps = home + QStringLiteral("/Applications");
+    QDir().mkpath(userApps);
+    chownTree(userApps, Ann);
+    const QString old = userApps + QStringLiteral("/Foo.app");
+    makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"), Ann);
+    const QString victim = root + QStringLiteral("/Applications/Victim.app");
+    const QString sameIdentifier = root + QStringLiteral("/Applications/Twin.app");
+    makeApp(victim, QStringLiteral("com.victim.app"), QStringLiteral("1.0"));
+    makeApp(sameIdentifier, QStringLiteral("com.example.foo"), QStringLiteral("1.0"));
+    makeApp(root + QStringLiteral("/payload/Foo.app"), QStringLiteral("com.example.foo"), QStringLiteral("2.0"));
+    writeInstaller(QStringLiteral("/bin/cp -R '%1/payload/Foo.app' '%1/Applications/Foo.app'").arg(root));
+    const QString pkg = home + QStringLiteral("/Downloads/Foo.pkg");
+    QByteArray bundles;
+    for (const QByteArray name : {"Foo.app", "Victim.app", "Twin.app"})
+        bundles += "<bundle path=\"./" + name + "\" id=\"com.example.foo\"/>";
+    ASSERT_TRUE(test::writeArchive(pkg, test::ArchiveFormat::xar,
+                                   {test::ArchiveMember::file("Distribution", "<choice><bundle path=\"Applications/Foo.app\"/>"
+                                                                              "<bundle path=\"/Applications/Victim.app\"/>"
+                                                                              "<bundle path=\"/Applications/Twin.app\"/></choice>"),
+                                    test::ArchiveMember::file("foo.pkg/PackageInfo",
+                                                              "<pkg-info install-location=\"/Applications\">" + bundles + "</pkg-info>")}));
+    chownTree(pkg, Ann);
+
+    const UpdaterXPCService::Outcome outcome = run(request(old, pkg));
+    ASSERT_FALSE(outcome) << outcome->message.toStdString();
+    EXPECT_EQ(versionOf(old), QStringLiteral("2.0"));
+    EXPECT_EQ(statOf(old).st_uid, Ann);
+    EXPECT_EQ(statOf(old + QStringLiteral("/Contents/Info.plist")).st_uid, Ann);
+    for (const QString &path : {victim, sameIdentifier}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(versionOf(path), QStringLiteral("1.0"));
+        EXPECT_EQ(statOf(path).st_uid, 0u);
+        EXPECT_EQ(statOf(path + QStringLiteral("/Contents/MacOS/exe")).st_uid, 0u);
+        EXPECT_FALSE(QFileInfo::exists(userApps + QLatin1Char('/') + QFileInfo(path).fileName())) << "relocated to the user";
+    }
+    // The installer gets its own arguments and nothing else: the package (root's copy) and the
+    // target.
+    const QList<QByteArray> arguments = test::readFile(root + QStringLiteral("/installer-arguments")).split('\n');
+    ASSERT_EQ(arguments.size(), 5) << arguments.join('|').constData();
+    EXPECT_EQ(arguments[0], "-pkg");
+    EXPECT_TRUE(arguments[1].startsWith(QFile::encodeName(options.stagingParent) + "/") && arguments[1].endsWith("/Foo.pkg"))
+        << arguments[1].constData();
+    EXPECT_EQ(arguments[2], "-target");
+    EXPECT_EQ(arguments[3], QFile::encodeName(root));
+    EXPECT_EQ(arguments[4], "");
+}
+
+TEST_F(UpdateInstallationTest, APackageWhosePayloadHoldsAnotherApplicationIsRefusedWholeBeforeTheInstallerRuns)
+{
+    // The installer would write whatever the payload holds.
+    writeInstaller(QStringLiteral("exit 0"));
+    const QString old = root + QStringLiteral("/Applications/Foo.app");
+    makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"), 501);
+    const QString victim = root + QStringLiteral("/Applications/Victim.app");
+    makeApp(victim, QStringLiteral("com.victim.app"), QStringLiteral("1.0"));
+    const QString payload = root + QStringLiteral("/payload.cpio.gz");
+    ASSERT_TRUE(test::writeArchive(payload, test::ArchiveFormat::cpioGz,
+                                   test::appMembers("./", "Foo", "com.example.foo", "2.0")
+                                       << test::appMembers("./", "Victim", "com.victim.app", "6.6")));
+    const QString pkg = home + QStringLiteral("/Downloads/Foo.pkg");
+    ASSERT_TRUE(test::writeArchive(
+        pkg, test::ArchiveFormat::xar,
+        {test::ArchiveMember::file("Distribution", "<choice><bundle path=\"Applications/Foo.app\"/></choice>"),
+         test::ArchiveMember::folder("foo.pkg/"),
+         test::ArchiveMember::file("foo.pkg/PackageInfo",
+                                   "<pkg-info install-location=\"/Applications\"><bundle path=\"./Foo.app\" id=\"com.example.foo\"/></pkg-info>"),
+         test::ArchiveMember::file("foo.pkg/Payload", test::readFile(payload))}));
+    chownTree(pkg, Ann);
+
+    const UpdaterXPCService::Outcome outcome = run(request(old, pkg));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->code, int(requestRefused));
+    EXPECT_TRUE(outcome->message.contains(QStringLiteral("/Applications/Victim.app"))) << outcome->message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/installer-arguments"))) << "the installer ran";
+    EXPECT_EQ(versionOf(victim), QStringLiteral("1.0"));
+    EXPECT_EQ(statOf(victim).st_uid, 0u);
+    EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+    EXPECT_EQ(statOf(old).st_uid, 501u);
+    EXPECT_TRUE(stagingIsEmpty());
+}
+
+TEST_F(UpdateInstallationTest, APackageWritesOnlyWhatItsUserCouldReplaceOrPlaceOnTheOtherRoads)
+{
+    options.installerProgram = QStringLiteral(PURGO_HELPER_TOOLS_DIR) + QStringLiteral("/purgo-pkgtool");
+    const QString leaf = QStringLiteral("Developer ID Application: Victim Ltd (TEAMVVVVVV)");
+    const QString victim = root + QStringLiteral("/Applications/Victim.app");
+    const QString userApps = home + QStringLiteral("/Applications");
+    const QString mine = userApps + QStringLiteral("/Mine.app");
+    const QString cannotReplace = QStringLiteral("the user cannot replace ") + victim + QStringLiteral(" and is no administrator");
+
+    struct Row
+    {
+        const char *name;
+        bool administrator;
+        QString oldApp;           ///< the request's application
+        QByteArray mineIdentifier; ///< of ann's own ~/Applications/Mine.app, when she has one
+        QByteArray name_;         ///< the application the package holds, put in "/Applications"
+        QByteArray identifier;    ///< its identifier, in PackageInfo and Info.plist
+        bool signedLikeVictim;    ///< the payload's application carries the victim's signing record
+        QString refusal;          ///< after "request refused: "; empty: installed
+        QString installedAt;      ///< where the new version then is
+    };
+    const std::vector<Row> rows = {
+        {"root's application, the package made by a user without a key", false, victim, {}, "Victim", "com.victim.app", true,
+         cannotReplace, {}},
+        {"the user's own application claiming root's application's identifier", false, mine, "com.victim.app", "Victim",
+         "com.victim.app", true, cannotReplace, {}},
+        {"a new application beside root's, for a user who is no administrator", false, victim, {}, "Victim 2", "com.victim.app",
+         true,
+         QStringLiteral("only an administrator may have a new application placed at ") + root
+             + QStringLiteral("/Applications/Victim 2.app"),
+         {}},
+        {"root's application for an administrator, another signing identity", true, victim, {}, "Victim", "com.victim.app", false,
+         QStringLiteral("the update is not signed like the installed application"), {}},
+        {"root's application for an administrator, the same signing identity", true, victim, {}, "Victim", "com.victim.app", true,
+         {}, victim},
+        // A vendor's package installs into the system's folder what updates the user's own copy.
+        {"the user's own application, a package into the system's folder", false, mine, "com.ann.mine", "Mine", "com.ann.mine",
+         false, {}, mine},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const QString &path : {victim, userApps, home + QStringLiteral("/.Trash"), root + QStringLiteral("/Applications/Mine.app"),
+                                    root + QStringLiteral("/Applications/Victim 2.app")})
+            QDir(path).removeRecursively();
+        makeApp(victim, QStringLiteral("com.victim.app"), QStringLiteral("1.0"));
+        sign(victim, QStringLiteral("TEAMVVVVVV"), leaf);
+        QDir().mkpath(userApps);
+        if (!row.mineIdentifier.isEmpty())
+            makeApp(mine, QString::fromLatin1(row.mineIdentifier), QStringLiteral("1.0"), Ann);
+        chownTree(userApps, Ann);
+        annIsAdministrator = row.administrator;
+
+        QList<test::ArchiveMember> payloadMembers = test::appMembers("./", row.name_, row.identifier, "6.6");
+        if (row.signedLikeVictim)
+            payloadMembers << test::ArchiveMember::file(
+                "./" + row.name_ + ".app/Contents/_CodeSignature/SigningInfo.plist",
+                test::readFile(victim + QStringLiteral("/Contents/_CodeSignature/SigningInfo.plist")));
+        const QString payload = root + QStringLiteral("/payload.cpio.gz");
+        QFile::remove(payload);
+        ASSERT_TRUE(test::writeArchive(payload, test::ArchiveFormat::cpioGz, payloadMembers));
+        const QString pkg = home + QStringLiteral("/Downloads/Update.pkg");
+        QFile::remove(pkg);
+        ASSERT_TRUE(test::writeArchive(
+            pkg, test::ArchiveFormat::xar,
+            {test::ArchiveMember::file("Distribution", "<choice><bundle path=\"Applications/" + row.name_ + ".app\"/></choice>"),
+             test::ArchiveMember::folder("update.pkg/"),
+             test::ArchiveMember::file("update.pkg/PackageInfo", "<pkg-info install-location=\"/Applications\"><bundle path=\"./"
+                                                                     + row.name_ + ".app\" id=\"" + row.identifier + "\"/></pkg-info>"),
+             test::ArchiveMember::file("update.pkg/Payload", test::readFile(payload))}));
+        chownTree(pkg, Ann);
+
+        const UpdaterXPCService::Outcome outcome = run(request(row.oldApp, pkg));
+        if (row.refusal.isEmpty()) {
+            ASSERT_FALSE(outcome) << outcome->message.toStdString();
+            EXPECT_EQ(versionOf(row.installedAt), QStringLiteral("6.6"));
+            // Owned like the application it updates.
+            EXPECT_EQ(statOf(row.installedAt + QStringLiteral("/Contents/Info.plist")).st_uid, row.installedAt == mine ? Ann : 0u);
+        } else {
+            ASSERT_TRUE(outcome);
+            EXPECT_EQ(outcome->code, int(requestRefused));
+            EXPECT_EQ(outcome->message, QStringLiteral("request refused: ") + row.refusal);
+        }
+        // Root's application is never the user's, and nothing new stays in the system's folder for her.
+        EXPECT_EQ(versionOf(victim), row.installedAt == victim ? QStringLiteral("6.6") : QStringLiteral("1.0"));
+        EXPECT_EQ(statOf(victim).st_uid, 0u);
+        EXPECT_EQ(statOf(victim + QStringLiteral("/Contents/MacOS/exe")).st_uid, 0u);
+        EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/Applications/Mine.app")));
+        EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/Applications/Victim 2.app")));
+        if (!row.mineIdentifier.isEmpty() && row.installedAt != mine)
+            EXPECT_EQ(versionOf(mine), QStringLiteral("1.0"));
+        EXPECT_TRUE(stagingIsEmpty());
+    }
+}
+
+TEST_F(UpdateInstallationTest, APackageWhoseApplicationIsALinkIsRefusedBeforeTheInstallerRuns)
+{
+    // The installer would make the link, and whatever it writes then goes where the link leads.
+    writeInstaller(QStringLiteral("exit 0"));
+    const QString old = root + QStringLiteral("/Applications/Foo.app");
+    makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"));
+    const QString payload = root + QStringLiteral("/payload.cpio.gz");
+    ASSERT_TRUE(test::writeArchive(payload, test::ArchiveFormat::cpioGz, {test::ArchiveMember::symlink("./Foo.app", ".")}));
+    const QString pkg = home + QStringLiteral("/Downloads/Foo.pkg");
+    ASSERT_TRUE(test::writeArchive(
+        pkg, test::ArchiveFormat::xar,
+        {test::ArchiveMember::file("Distribution", "<choice><bundle path=\"Applications/Foo.app\"/></choice>"),
+         test::ArchiveMember::folder("foo.pkg/"),
+         test::ArchiveMember::file("foo.pkg/PackageInfo",
+                                   "<pkg-info install-location=\"/Applications\"><bundle path=\"./Foo.app\" id=\"com.example.foo\"/></pkg-info>"),
+         test::ArchiveMember::file("foo.pkg/Payload", test::readFile(payload))}));
+    chownTree(pkg, Ann);
+    const UpdaterXPCService::Outcome outcome = run(request(old, pkg));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->message, QStringLiteral("request refused: the package cannot be read: /Applications/Foo.app is no folder in the package"));
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/installer-arguments"))) << "the installer ran";
+    EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+}
+
+TEST_F(UpdateInstallationTest, ANewApplicationOnItsWayIntoTheUsersFolderNeverStaysInTheSystemsFolder)
+{
+    // ann (no administrator) updates her own Mine.app with a package that installs into the
+    // system's folder under another name; beside her application stands an unrelated item of
+    // that name, which is never replaced: the new application cannot go in, and may not stay.
+    annIsAdministrator = false;
+    const QString userApps = home + QStringLiteral("/Applications");
+    makeApp(userApps + QStringLiteral("/Mine.app"), QStringLiteral("com.ann.mine"), QStringLiteral("1.0"), Ann);
+    makeApp(userApps + QStringLiteral("/Renamed.app"), QStringLiteral("com.ann.other"), QStringLiteral("7.0"), Ann);
+    chownTree(userApps, Ann);
+    makeApp(root + QStringLiteral("/payload/Renamed.app"), QStringLiteral("com.ann.mine"), QStringLiteral("2.0"));
+    writeInstaller(QStringLiteral("/bin/cp -R '%1/payload/Renamed.app' '%1/Applications/Renamed.app'").arg(root));
+    const UpdaterXPCService::Outcome outcome =
+        run(request(userApps + QStringLiteral("/Mine.app"), writePackage("Applications/Renamed.app", "com.ann.mine")));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->message, QStringLiteral("request refused: the new application could not be brought into the user's own folder"));
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/Applications/Renamed.app")));
+    EXPECT_EQ(versionOf(userApps + QStringLiteral("/Renamed.app")), QStringLiteral("7.0"));
+    EXPECT_EQ(versionOf(userApps + QStringLiteral("/Mine.app")), QStringLiteral("1.0"));
+}
+
+TEST_F(UpdateInstallationTest, TheRelocationIntoTheUsersFolderNeverFollowsALinkSheSwappedIn)
+{
+    // While the installer runs, ann swaps her Applications folder for a link to a system folder.
+    const QString userApps = home + QStringLiteral("/Applications");
+    const QString daemons = root + QStringLiteral("/Library/LaunchDaemons");
+    makeApp(root + QStringLiteral("/payload/Foo.app"), QStringLiteral("com.example.foo"), QStringLiteral("2.0"));
+    makeApp(root + QStringLiteral("/payload/Bar.app"), QStringLiteral("com.example.foo"), QStringLiteral("2.0"));
+    for (const char *name : {"Foo.app", "Bar.app"}) {
+        SCOPED_TRACE(name);
+        for (const QString &path : {userApps, userApps + QStringLiteral(".real"), daemons, root + QStringLiteral("/Applications")})
+            QDir(path).removeRecursively();
+        QFile::remove(userApps);
+        QDir().mkpath(daemons);
+        QDir().mkpath(root + QStringLiteral("/Applications"));
+        QDir().mkpath(userApps);
+        chownTree(userApps, Ann);
+        const QString old = userApps + QStringLiteral("/Foo.app");
+        makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"), Ann);
+        writeInstaller(QStringLiteral("/bin/cp -R '%1/payload/%2' '%1/Applications/%2'; /bin/mv '%3' '%3.real'; /bin/ln -s '%4' '%3'")
+                           .arg(root, QString::fromLatin1(name), userApps, daemons));
+        const UpdaterXPCService::Outcome outcome = run(request(old, writePackage("Applications/" + QByteArray(name))));
+        ASSERT_FALSE(outcome) << outcome->message.toStdString();
+        EXPECT_TRUE(QDir(daemons).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) << "moved through the link";
+        EXPECT_EQ(versionOf(root + QStringLiteral("/Applications/") + QString::fromLatin1(name)), QStringLiteral("2.0"));
+        EXPECT_EQ(versionOf(userApps + QStringLiteral(".real/Foo.app")), QStringLiteral("1.0"));
+    }
+}
+
+TEST_F(UpdateInstallationTest, ABundleUpdateNeedsTheInstalledSigningIdentityAndTheRightToReplace)
+{
+    const QString leaf = QStringLiteral("Developer ID Application: Signer Ltd (TEAM111111)");
+    const QString other = QStringLiteral("Developer ID Application: Forger Ltd (TEAM999999)");
+    struct Row
+    {
+        const char *name;
+        bool inUsersFolder; ///< the installed application lies in ann's own ~/Applications, hers
+        bool administrator;
+        std::optional<std::pair<QString, QString>> updateSignature; ///< team, leaf
+        bool replaced;
+    };
+    const std::vector<Row> rows = {
+        {"a forged team", false, true, std::pair{QStringLiteral("TEAM999999"), leaf}, false},
+        {"another leaf of the same team", false, true, std::pair{QStringLiteral("TEAM111111"), other}, false},
+        {"no signing record", false, true, std::nullopt, false},
+        {"the same identity for a user who could not replace it", false, false, std::pair{QStringLiteral("TEAM111111"), leaf}, false},
+        {"the same identity for an administrator", false, true, std::pair{QStringLiteral("TEAM111111"), leaf}, true},
+        {"the same identity in the user's own folder", true, false, std::pair{QStringLiteral("TEAM111111"), leaf}, true},
+        {"a forged team in the user's own folder", true, false, std::pair{QStringLiteral("TEAM999999"), other}, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(home + QStringLiteral("/.Trash")).removeRecursively();
+        QDir(home + QStringLiteral("/Applications")).removeRecursively();
+        const QString folder = row.inUsersFolder ? home + QStringLiteral("/Applications") : root + QStringLiteral("/Applications");
+        const QString old = folder + QStringLiteral("/Signed.app");
+        QDir(old).removeRecursively();
+        makeApp(old, QStringLiteral("com.example.signed"), QStringLiteral("1.0"), row.inUsersFolder ? Ann : 0);
+        sign(old, QStringLiteral("TEAM111111"), leaf);
+        if (row.inUsersFolder)
+            chownTree(home + QStringLiteral("/Applications"), Ann);
+        const QString update = home + QStringLiteral("/Downloads/Signed.app");
+        QDir(update).removeRecursively();
+        makeApp(update, QStringLiteral("com.example.signed"), QStringLiteral("2.0"), Ann);
+        if (row.updateSignature) {
+            sign(update, row.updateSignature->first, row.updateSignature->second);
+            chownTree(update, Ann);
+        }
+        annIsAdministrator = row.administrator;
+
+        const UpdaterXPCService::Outcome outcome = run(request(old, update));
+        if (row.replaced) {
+            ASSERT_FALSE(outcome) << outcome->message.toStdString();
+            EXPECT_EQ(versionOf(old), QStringLiteral("2.0"));
+            // Owned like the old one: root's stays root's, the user's own stays hers.
+            EXPECT_EQ(statOf(old + QStringLiteral("/Contents/Info.plist")).st_uid, row.inUsersFolder ? Ann : 0u);
+        } else {
+            ASSERT_TRUE(outcome);
+            EXPECT_EQ(outcome->code, int(requestRefused)) << outcome->message.toStdString();
+            EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+            EXPECT_EQ(statOf(old).st_uid, row.inUsersFolder ? Ann : 0u);
+        }
+        EXPECT_TRUE(stagingIsEmpty());
+    }
+}
+
+namespace {
+
+struct KeyFree
+{
+    void operator()(EVP_PKEY *key) const { EVP_PKEY_free(key); }
+    void operator()(EVP_PKEY_CTX *context) const { EVP_PKEY_CTX_free(context); }
+    void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
+    void operator()(BIO *bio) const { BIO_free(bio); }
+};
+
+/// A key that signs update archives as the update framework does: Ed25519 over the archive, or
+/// DSA with SHA-1 over the archive's SHA-1.
+class ArchiveKey
+{
+public:
+    enum class Kind { ed, dsa };
+    explicit ArchiveKey(Kind kind) : m_kind(kind)
+    {
+        EVP_PKEY *raw = nullptr;
+        if (kind == Kind::ed) {
+            std::unique_ptr<EVP_PKEY_CTX, KeyFree> generator(EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr));
+            EXPECT_EQ(EVP_PKEY_keygen_init(generator.get()), 1);
+            EXPECT_EQ(EVP_PKEY_keygen(generator.get(), &raw), 1);
+        } else {
+            std::unique_ptr<EVP_PKEY_CTX, KeyFree> parameters(EVP_PKEY_CTX_new_from_name(nullptr, "DSA", nullptr));
+            EXPECT_EQ(EVP_PKEY_paramgen_init(parameters.get()), 1);
+            EXPECT_EQ(EVP_PKEY_CTX_set_dsa_paramgen_bits(parameters.get(), 2048), 1);
+            EXPECT_EQ(EVP_PKEY_paramgen(parameters.get(), &raw), 1);
+            std::unique_ptr<EVP_PKEY, KeyFree> params(raw);
+            std::unique_ptr<EVP_PKEY_CTX, KeyFree> generator(EVP_PKEY_CTX_new(params.get(), nullptr));
+            raw = nullptr;
+            EXPECT_EQ(EVP_PKEY_keygen_init(generator.get()), 1);
+            EXPECT_EQ(EVP_PKEY_keygen(generator.get(), &raw), 1);
+        }
+        m_key.reset(raw);
+    }
+
+    /// Base64 of the raw Ed25519 key, or the DSA key's PEM.
+    [[nodiscard]] QByteArray publicKey() const
+    {
+        if (m_kind == Kind::ed) {
+            QByteArray raw(32, '\0');
+            size_t length = 32;
+            EXPECT_EQ(EVP_PKEY_get_raw_public_key(m_key.get(), reinterpret_cast<unsigned char *>(raw.data()), &length), 1);
+            return raw.toBase64();
+        }
+        std::unique_ptr<BIO, KeyFree> bio(BIO_new(BIO_s_mem()));
+        PEM_write_bio_PUBKEY(bio.get(), m_key.get());
+        char *data = nullptr;
+        const long size = BIO_get_mem_data(bio.get(), &data);
+        return QByteArray(data, size);
+    }
+
+    [[nodiscard]] QByteArray sign(const QByteArray &archive) const
+    {
+        const QByteArray message = m_kind == Kind::ed ? archive : QCryptographicHash::hash(archive, QCryptographicHash::Sha1);
+        std::unique_ptr<EVP_MD_CTX, KeyFree> context(EVP_MD_CTX_new());
+        EXPECT_EQ(EVP_DigestSignInit(context.get(), nullptr, m_kind == Kind::ed ? nullptr : EVP_sha1(), nullptr, m_key.get()), 1);
+        size_t length = 0;
+        const auto *bytes = reinterpret_cast<const unsigned char *>(message.constData());
+        EVP_DigestSign(context.get(), nullptr, &length, bytes, size_t(message.size()));
+        QByteArray signature(qsizetype(length), '\0');
+        EXPECT_EQ(EVP_DigestSign(context.get(), reinterpret_cast<unsigned char *>(signature.data()), &length, bytes,
+                                 size_t(message.size())),
+                  1);
+        signature.resize(qsizetype(length));
+        return signature.toBase64();
+    }
+
+    /// Keys for the whole run: making DSA parameters takes a while.
+    static const ArchiveKey &shared(Kind kind, int which = 0)
+    {
+        static const ArchiveKey ed[2] = {ArchiveKey(Kind::ed), ArchiveKey(Kind::ed)};
+        if (kind == Kind::ed)
+            return ed[which];
+        static const ArchiveKey dsa(Kind::dsa);
+        return dsa;
+    }
+
+private:
+    Kind m_kind;
+    std::unique_ptr<EVP_PKEY, KeyFree> m_key;
+};
+
+class ArchiveUpdateTest : public UpdateInstallationTest
+{
+protected:
+    /// The Info.plist of com.example.signed at `version` with these extra entries.
+    static QByteArray infoPlist(const QByteArray &version, const QByteArray &extra)
+    {
+        return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>com.example.signed</string>"
+               "<key>CFBundleVersion</key><string>"
+               + version + "</string>" + extra + "</dict></plist>";
+    }
+
+    /// A zip of Signed.app at `version` in ann's downloads, whose Info.plist carries `extra`, with
+    /// `more` members; its bytes.
+    QByteArray writeArchive(const QString &path, const QByteArray &extra = {}, const QByteArray &version = "2.0",
+                            const QList<test::ArchiveMember> &more = {})
+    {
+        QFile::remove(path);
+        EXPECT_TRUE(test::writeArchive(path, test::ArchiveFormat::zip,
+                                       QList<test::ArchiveMember>{test::ArchiveMember::folder("Signed.app/"),
+                                                                  test::ArchiveMember::folder("Signed.app/Contents/"),
+                                                                  test::ArchiveMember::file("Signed.app/Contents/Info.plist", infoPlist(version, extra)),
+                                                                  test::ArchiveMember::file("Signed.app/Contents/MacOS/exe", "#!/bin/sh\n", 0755)}
+                                           + more));
+        chownTree(path, Ann);
+        return test::readFile(path);
+    }
+
+    /// The request for the archive at `path`, open as the peer handed it over.
+    Install archiveRequest(const QString &old, const QString &path, const ArchiveSignatures &signatures) const
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        EXPECT_GE(fd, 0);
+        return Install{old, path, std::nullopt, QStringLiteral("ann"), home, signatures, std::make_shared<const ReceivedDescriptor>(fd)};
+    }
+};
+
+} // namespace
+
+TEST_F(ArchiveUpdateTest, ARootOwnedApplicationIsUpdatedForAnyUserOnlyWhenItsOwnKeyVerifiesTheArchiveRootHolds)
+{
+    annIsAdministrator = false;
+    const ArchiveKey &ed = ArchiveKey::shared(ArchiveKey::Kind::ed);
+    const ArchiveKey &otherEd = ArchiveKey::shared(ArchiveKey::Kind::ed, 1);
+    const ArchiveKey &dsa = ArchiveKey::shared(ArchiveKey::Kind::dsa);
+    const QByteArray edEntry = "<key>SUPublicEDKey</key><string>" + ed.publicKey() + "</string>";
+    const QByteArray dsaEntry = "<key>SUPublicDSAKeyFile</key><string>dsa_pub.pem</string>";
+    const QString old = root + QStringLiteral("/Applications/Signed.app");
+    const QString archive = home + QStringLiteral("/Downloads/Signed-2.0.zip");
+    const QString swapped = home + QStringLiteral("/Downloads/Other.zip");
+    const QString cannotReplace = QStringLiteral("the user cannot replace ") + old + QStringLiteral(" and is no administrator");
+
+    enum class Signature { good, garbage, otherKey, none, ofAnotherArchive };
+    struct Row
+    {
+        const char *name;
+        QByteArray installedKeys; ///< Info.plist entries of the installed application
+        bool keysTheUserCanChange; ///< the installed Info.plist is ann's
+        QByteArray updateKeys;    ///< Info.plist entries of the update
+        Signature ed;
+        Signature dsa;
+        bool replaced;
+        QString refusal; ///< the reason after "request refused: "
+        QByteArray installedVersion = "1.0";
+        QByteArray updateVersion = "2.0";
+    };
+    const QString badSignature = QStringLiteral("the update's signature does not match the installed application's key");
+    const std::vector<Row> rows = {
+        {"an EdDSA key and its signature", edEntry, false, edEntry, Signature::good, Signature::none, true, {}},
+        {"a garbage signature", edEntry, false, edEntry, Signature::garbage, Signature::none, false, badSignature},
+        {"a signature made by another key", edEntry, false, edEntry, Signature::otherKey, Signature::none, false, badSignature},
+        {"no signature", edEntry, false, edEntry, Signature::none, Signature::none, false, badSignature},
+        {"the archive handed over is not the one signed", edEntry, false, edEntry, Signature::ofAnotherArchive, Signature::none,
+         false, badSignature},
+        {"the key only in the update", {}, false, edEntry, Signature::good, Signature::none, false, cannotReplace},
+        {"a key the user could have written", edEntry, true, edEntry, Signature::good, Signature::none, false, cannotReplace},
+        {"a DSA key and its signature", dsaEntry, false, {}, Signature::none, Signature::good, true, {}},
+        {"a DSA key and a garbage signature", dsaEntry, false, {}, Signature::none, Signature::garbage, false, badSignature},
+        {"both keys and only the DSA signature", edEntry + dsaEntry, false, {}, Signature::none, Signature::good, false, badSignature},
+        {"both keys and the EdDSA signature", edEntry + dsaEntry, false, {}, Signature::good, Signature::none, true, {}},
+        // A vendor's own older build verifies too: it must not take the place of a later one.
+        {"an older version, well signed", edEntry, false, edEntry, Signature::good, Signature::none, false,
+         QStringLiteral("the update is older than the installed application"), "3.0"},
+        {"the same version, well signed", edEntry, false, edEntry, Signature::good, Signature::none, true, {}, "2.0"},
+        // Pre-releases rank below their release, whatever their digits say.
+        {"an old beta, well signed", edEntry, false, edEntry, Signature::good, Signature::none, false,
+         QStringLiteral("the update is older than the installed application"), "1.5", "1.0b7"},
+        {"a release candidate of the installed release", edEntry, false, edEntry, Signature::good, Signature::none, false,
+         QStringLiteral("the update is older than the installed application"), "1.4", "1.4-rc9"},
+        {"a beta of the next release", edEntry, false, edEntry, Signature::good, Signature::none, true, {}, "1.4", "1.5b2"},
+        {"a version that cannot be ordered", edEntry, false, edEntry, Signature::good, Signature::none, false,
+         QStringLiteral("the update's version cannot be ordered against the installed application's"), "1.4", "2.0 (45)"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(home + QStringLiteral("/.Trash")).removeRecursively();
+        QDir(old).removeRecursively();
+        makeApp(old, QStringLiteral("com.example.signed"), QString::fromLatin1(row.installedVersion));
+        test::writeFile(old + QStringLiteral("/Contents/Info.plist"), infoPlist(row.installedVersion, row.installedKeys));
+        test::writeFile(old + QStringLiteral("/Contents/Resources/dsa_pub.pem"), dsa.publicKey());
+        ::chmod(QFile::encodeName(old + QStringLiteral("/Contents/Resources")).constData(), 0755);
+        if (row.keysTheUserCanChange)
+            chownTree(old + QStringLiteral("/Contents/Info.plist"), Ann);
+        const QByteArray bytes = writeArchive(archive, row.updateKeys, row.updateVersion);
+        const QByteArray otherBytes = writeArchive(swapped, row.updateKeys + "<key>Other</key><string>1</string>", row.updateVersion);
+
+        const auto signature = [&](Signature kind, const ArchiveKey &key, const ArchiveKey &other) -> QByteArray {
+            switch (kind) {
+            case Signature::good: return key.sign(bytes);
+            case Signature::garbage: return "bm90IGEgc2lnbmF0dXJl";
+            case Signature::otherKey: return other.sign(bytes);
+            case Signature::ofAnotherArchive: return key.sign(bytes);
+            case Signature::none: break;
+            }
+            return {};
+        };
+        const ArchiveSignatures signatures{signature(row.ed, ed, otherEd), signature(row.dsa, dsa, dsa)};
+        // The signed archive's name, another archive's bytes.
+        Install install = archiveRequest(old, row.ed == Signature::ofAnotherArchive ? swapped : archive, signatures);
+        install.updateFilePath = archive;
+
+        const UpdaterXPCService::Outcome outcome = run(install);
+        if (row.replaced) {
+            ASSERT_FALSE(outcome) << outcome->message.toStdString();
+            EXPECT_EQ(versionOf(old), QString::fromLatin1(row.updateVersion));
+            // Owned like the old application, as unpacked otherwise.
+            EXPECT_EQ(statOf(old).st_uid, 0u);
+            EXPECT_EQ(statOf(old + QStringLiteral("/Contents/MacOS/exe")).st_uid, 0u);
+            EXPECT_EQ(statOf(old + QStringLiteral("/Contents/MacOS/exe")).st_mode & 07777, 0755u);
+            EXPECT_EQ(versionOf(home + QStringLiteral("/.Trash/Signed.app")), QString::fromLatin1(row.installedVersion));
+        } else {
+            ASSERT_TRUE(outcome);
+            EXPECT_EQ(outcome->code, int(requestRefused));
+            EXPECT_EQ(outcome->message, QStringLiteral("request refused: ") + row.refusal);
+            EXPECT_EQ(versionOf(old), QString::fromLatin1(row.installedVersion));
+            EXPECT_EQ(statOf(old).st_uid, 0u);
+            EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/.Trash")));
+        }
+        EXPECT_EQ(test::readFile(archive), bytes); // the user's download is left as it was
+        EXPECT_TRUE(stagingIsEmpty());
+    }
+}
+
+TEST_F(ArchiveUpdateTest, AnArchiveRequestNeedsItsArchiveAndAnArchiveRootCanUnpack)
+{
+    annIsAdministrator = false;
+    const ArchiveKey &ed = ArchiveKey::shared(ArchiveKey::Kind::ed);
+    const QString old = root + QStringLiteral("/Applications/Signed.app");
+    makeApp(old, QStringLiteral("com.example.signed"), QStringLiteral("1.0"));
+    test::writeFile(old + QStringLiteral("/Contents/Info.plist"),
+                    infoPlist("1.0", "<key>SUPublicEDKey</key><string>" + ed.publicKey() + "</string>"));
+    const QString archive = home + QStringLiteral("/Downloads/Signed.zip");
+    const QByteArray bytes = writeArchive(archive);
+    const QString image = home + QStringLiteral("/Downloads/Signed.dmg");
+    test::writeFile(image, bytes);
+    const QString folder = home + QStringLiteral("/Downloads/Signed.tar");
+    QDir().mkpath(folder);
+    test::writeFile(home + QStringLiteral("/Downloads/Other.zip"), "not an archive");
+
+    struct Row
+    {
+        const char *name;
+        Install install;
+        int code;
+    };
+    Install withoutFile = archiveRequest(old, archive, ArchiveSignatures{ed.sign(bytes), {}});
+    withoutFile.archiveFile.reset();
+    Install notAnArchive = archiveRequest(old, home + QStringLiteral("/Downloads/Other.zip"), ArchiveSignatures{ed.sign("not an archive"), {}});
+    const std::vector<Row> rows = {
+        {"no descriptor", withoutFile, int(requestRefused)},
+        {"a zip named as a disk image", archiveRequest(old, image, ArchiveSignatures{ed.sign(bytes), {}}), int(requestRefused)},
+        {"a folder", archiveRequest(old, folder, ArchiveSignatures{ed.sign(bytes), {}}), int(requestRefused)},
+        {"signed bytes that are no archive", notAnArchive, int(requestRefused)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const UpdaterXPCService::Outcome outcome = run(row.install);
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->code, row.code) << outcome->message.toStdString();
+        EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+        EXPECT_TRUE(stagingIsEmpty());
+    }
+}
+
+TEST_F(ArchiveUpdateTest, WhatCostsTheUserNothingOrCannotStandInIsRefusedBeforeRootCopiesAByte)
+{
+    annIsAdministrator = false;
+    const ArchiveKey &ed = ArchiveKey::shared(ArchiveKey::Kind::ed);
+    const QString old = root + QStringLiteral("/Applications/Signed.app");
+    const QString withKey = "<key>SUPublicEDKey</key><string>" + QString::fromLatin1(ed.publicKey()) + "</string>";
+    const QString archive = home + QStringLiteral("/Downloads/Signed.zip");
+    const QByteArray bytes = writeArchive(archive);
+    // A sparse file and a memory file of a gigabyte each: their sizes, almost none of it written.
+    constexpr off_t hollowSize = 1ll << 30;
+    const QString sparse = home + QStringLiteral("/Downloads/Sparse.zip");
+    {
+        QFile file(sparse);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        ASSERT_TRUE(file.resize(hollowSize));
+    }
+    chownTree(sparse, Ann);
+    const int memory = ::memfd_create("Signed.zip", MFD_CLOEXEC);
+    ASSERT_GE(memory, 0);
+    ASSERT_EQ(::ftruncate(memory, hollowSize), 0);
+    const auto descriptor = std::make_shared<const ReceivedDescriptor>(memory);
+
+    const QString hollow = QStringLiteral("the update cannot be read: the archive holds far less than its size");
+    const QString cannotReplace = QStringLiteral("the user cannot replace ") + old + QStringLiteral(" and is no administrator");
+    const QString badSignature = QStringLiteral("the update's signature does not match the installed application's key");
+    struct Row
+    {
+        const char *name;
+        bool installedKey;
+        std::function<Install()> install;
+        QString refusal;
+    };
+    const std::vector<Row> rows = {
+        {"a sparse file", true, [&] { return archiveRequest(old, sparse, ArchiveSignatures{ed.sign(bytes), {}}); }, hollow},
+        {"a memory file never written", true,
+         [&] {
+             return Install{old, archive, std::nullopt, QStringLiteral("ann"), home, ArchiveSignatures{ed.sign(bytes), {}}, descriptor};
+         },
+         hollow},
+        // A descriptor root cannot read shows whether root began to copy before it decided.
+        {"no key, and the user could not replace the application", false,
+         [&] {
+             Install install = archiveRequest(old, archive, ArchiveSignatures{ed.sign(bytes), {}});
+             install.archiveFile = std::make_shared<const ReceivedDescriptor>(
+                 ::open(QFile::encodeName(archive).constData(), O_WRONLY | O_CLOEXEC));
+             return install;
+         },
+         cannotReplace},
+        {"a key, and no signature for it", true,
+         [&] {
+             Install install = archiveRequest(old, archive, ArchiveSignatures{{}, "c2lnbmVk"});
+             install.archiveFile = std::make_shared<const ReceivedDescriptor>(
+                 ::open(QFile::encodeName(archive).constData(), O_WRONLY | O_CLOEXEC));
+             return install;
+         },
+         badSignature},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(old).removeRecursively();
+        makeApp(old, QStringLiteral("com.example.signed"), QStringLiteral("1.0"));
+        test::writeFile(old + QStringLiteral("/Contents/Info.plist"), infoPlist("1.0", row.installedKey ? withKey.toLatin1() : QByteArray()));
+        const UpdaterXPCService::Outcome outcome = run(row.install());
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->code, int(requestRefused));
+        EXPECT_EQ(outcome->message, QStringLiteral("request refused: ") + row.refusal);
+        EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+        EXPECT_TRUE(stagingIsEmpty());
+    }
+}
+
+TEST_F(UpdateInstallationTest, RootStagesABundleOnlyForAUserWhoMayReplaceAndOnlyWhatItHolds)
+{
+    const QString old = root + QStringLiteral("/Applications/Foo.app");
+    const QString update = home + QStringLiteral("/Downloads/Foo.app");
+    struct Row
+    {
+        const char *name;
+        bool administrator;
+        std::function<void()> prepare; ///< shapes the update (ann's) before the request
+        qint64 limit;
+        QString refusal;
+    };
+    const QString resources = update + QStringLiteral("/Contents/Resources");
+    const std::vector<Row> rows = {
+        {"a sparse file inside the bundle", true,
+         [&] {
+             QFile file(resources + QStringLiteral("/sparse.bin"));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(file.resize(1ll << 30));
+         },
+         16ll << 30, QStringLiteral("the update cannot be read: sparse.bin holds far less than its size")},
+        {"more than root stages for one user", true,
+         [&] { test::writeFile(resources + QStringLiteral("/data.bin"), QByteArray(64 * 1024, 'x')); }, 32 * 1024,
+         QStringLiteral("the update cannot be read: more than root stages for one user")},
+        // A file root may not read for her shows whether root began to copy before it decided.
+        {"a user who could not replace the application", false,
+         [&] {
+             test::writeFile(resources + QStringLiteral("/closed.bin"), "x");
+             ::chown(QFile::encodeName(resources + QStringLiteral("/closed.bin")).constData(), 0, 0);
+             ::chmod(QFile::encodeName(resources + QStringLiteral("/closed.bin")).constData(), 0600);
+         },
+         16ll << 30, QStringLiteral("the user cannot replace ") + old + QStringLiteral(" and is no administrator")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(old).removeRecursively();
+        QDir(update).removeRecursively();
+        makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"));
+        makeApp(update, QStringLiteral("com.example.foo"), QStringLiteral("2.0"), Ann);
+        QDir().mkpath(resources);
+        chownTree(update, Ann);
+        row.prepare();
+        annIsAdministrator = row.administrator;
+        options.maxStagedBytesPerUser = row.limit;
+        const UpdaterXPCService::Outcome outcome = run(request(old, update));
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->code, int(requestRefused));
+        EXPECT_EQ(outcome->message, QStringLiteral("request refused: ") + row.refusal);
+        EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+        EXPECT_TRUE(stagingIsEmpty());
+    }
+}
+
+TEST_F(ArchiveUpdateTest, AnArchiveWithNamesBeyondAsciiIsInstalledWholeInTheCLocale)
+{
+    // The helper's whole environment is its root folder, so it runs in the C locale.
+    annIsAdministrator = false;
+    const ArchiveKey &ed = ArchiveKey::shared(ArchiveKey::Kind::ed);
+    const QByteArray edEntry = "<key>SUPublicEDKey</key><string>" + ed.publicKey() + "</string>";
+    const QString old = root + QStringLiteral("/Applications/Signed.app");
+    makeApp(old, QStringLiteral("com.example.signed"), QStringLiteral("1.0"));
+    test::writeFile(old + QStringLiteral("/Contents/Info.plist"), infoPlist("1.0", edEntry));
+    const QString archive = home + QStringLiteral("/Downloads/Signed-2.0.zip");
+    const QByteArray bytes = writeArchive(archive, edEntry, "2.0",
+                                          {test::ArchiveMember::file("Signed.app/Contents/MacOS/\xc3\x89" "diteur", "#!/bin/sh\necho 2\n", 0755),
+                                           test::ArchiveMember::file("Signed.app/Contents/Resources/\xc3\x9c" "berblick.png", "png")});
+
+    const test::CLocaleScope cLocale;
+    const UpdaterXPCService::Outcome outcome = run(archiveRequest(old, archive, ArchiveSignatures{ed.sign(bytes), {}}));
+    ASSERT_FALSE(outcome) << outcome->message.toStdString();
+    EXPECT_EQ(versionOf(old), QStringLiteral("2.0"));
+    EXPECT_EQ(test::readFile(old + QStringLiteral("/Contents/MacOS/Éditeur")), QByteArray("#!/bin/sh\necho 2\n"));
+    EXPECT_EQ(statOf(old + QStringLiteral("/Contents/MacOS/Éditeur")).st_mode & 07777, 0755u);
+    EXPECT_EQ(test::readFile(old + QStringLiteral("/Contents/Resources/Überblick.png")), QByteArray("png"));
+    EXPECT_EQ(test::readFile(old + QStringLiteral("/Contents/MacOS/exe")), QByteArray("#!/bin/sh\n"));
+    EXPECT_TRUE(stagingIsEmpty());
+}
+
+TEST_F(UpdateInstallationTest, TheSwapActsOnTheFolderAndTheApplicationItCheckedWhateverTheUserRenames)
+{
+    // ann's own application in her own folder; root's application of the same identifier beside
+    // the system's. While the swap runs she renames things in her folder.
+    const QString userApps = home + QStringLiteral("/Applications");
+    const QString system = root + QStringLiteral("/Applications/Foo.app");
+    const QString update = home + QStringLiteral("/Downloads/Foo.app");
+    struct Row
+    {
+        const char *name;
+        BundleSwap::Step at;
+        bool folderForALink; ///< her Applications folder becomes a link to the system's; else her Foo.app another folder
+        bool replaced;
+    };
+    const Row rows[] = {
+        {"the folder swapped for a link before the update moves in", BundleSwap::Step::move, true, true},
+        {"the folder swapped for a link before the swap", BundleSwap::Step::swap, true, true},
+        {"the application swapped for another folder before the swap", BundleSwap::Step::swap, false, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const QString &path : {userApps, userApps + QStringLiteral(".real"), system, home + QStringLiteral("/.Trash"), update})
+            QDir(path).removeRecursively();
+        QFile::remove(userApps);
+        QDir().mkpath(userApps);
+        chownTree(userApps, Ann);
+        const QString old = userApps + QStringLiteral("/Foo.app");
+        makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"), Ann);
+        makeApp(system, QStringLiteral("com.example.foo"), QStringLiteral("1.0"));
+        makeApp(update, QStringLiteral("com.example.foo"), QStringLiteral("2.0"), Ann);
+        BundleSwap::setFaultForTesting([&](BundleSwap::Step step) {
+            if (step != row.at)
+                return 0;
+            if (row.folderForALink) {
+                (void)::rename(QFile::encodeName(userApps).constData(), QFile::encodeName(userApps + QStringLiteral(".real")).constData());
+                (void)::symlink(QFile::encodeName(root + QStringLiteral("/Applications")).constData(), QFile::encodeName(userApps).constData());
+            } else {
+                (void)::rename(QFile::encodeName(old).constData(), QFile::encodeName(userApps + QStringLiteral("/Moved.app")).constData());
+                makeApp(old, QStringLiteral("com.example.other"), QStringLiteral("7.0"), Ann);
+            }
+            return 0;
+        });
+
+        const UpdaterXPCService::Outcome outcome = run(request(old, update));
+        BundleSwap::setFaultForTesting({});
+        EXPECT_EQ(versionOf(system), QStringLiteral("1.0"));
+        EXPECT_EQ(statOf(system).st_uid, 0u);
+        EXPECT_EQ(QDir(root + QStringLiteral("/Applications")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("Foo.app")});
+        if (row.replaced) {
+            ASSERT_FALSE(outcome) << outcome->message.toStdString();
+            EXPECT_EQ(versionOf(userApps + QStringLiteral(".real/Foo.app")), QStringLiteral("2.0"));
+            EXPECT_EQ(versionOf(home + QStringLiteral("/.Trash/Foo.app")), QStringLiteral("1.0"));
+        } else {
+            ASSERT_TRUE(outcome);
+            EXPECT_EQ(versionOf(old), QStringLiteral("7.0"));
+            EXPECT_EQ(versionOf(userApps + QStringLiteral("/Moved.app")), QStringLiteral("1.0"));
+            EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/.Trash")));
+        }
+        EXPECT_TRUE(stagingIsEmpty());
+    }
+}

@@ -1,0 +1,25 @@
+// Fuzz target: what a peer's "/proc/<pid>" files say (memory map, status, environment), which the
+// peer shapes itself (file names, environment). Nothing may crash; every mapping kept is exactly
+// one of anonymous, the kernel's own, gone, or a file named by an absolute path.
+#include "programs/privileged-helper/service/PeerCheck.h"
+
+#include <QtCore/QByteArray>
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray text(reinterpret_cast<const char *>(data), qsizetype(size));
+    if (const auto mappings = purgo::PeerCheck::executableMappings(text)) {
+        for (const purgo::PeerCheck::CodeMapping &mapping : *mappings) {
+            const int kinds = int(mapping.anonymous) + int(mapping.kernel) + int(mapping.deleted);
+            if (kinds > 1 || (kinds == 0 && !mapping.path.startsWith(QLatin1Char('/'))))
+                std::abort();
+        }
+    }
+    if (const auto tracer = purgo::PeerCheck::tracerPid(text); tracer && *tracer < 0)
+        std::abort();
+    (void)purgo::PeerCheck::loaderVariableIn(text);
+    return 0;
+}

@@ -1,0 +1,20 @@
+// Entry of the main application.
+#include "programs/purgo/delegate/RunPurgo.h"
+#include "toolkit/cocoa/TranslucentWindowShapes.h"
+#include "toolkit/common-controls/probe/DesktopProbe.h"
+
+#include <QtCore/QtGlobal>
+
+int main(int argc, char *argv[])
+{
+    // No generated code in this process: the privileged update helper serves only a process
+    // whose every executable page comes from a file of root's, and the JITs of regular
+    // expressions and of the script engine map anonymous executable memory. Set before the
+    // first expression or script runs.
+    qputenv("QT_ENABLE_REGEXP_JIT", "0");
+    qputenv("QV4_FORCE_INTERPRETER", "1");
+    purgo::DesktopProbe::startWithApplication();
+    // Where no compositor runs, translucent windows show only what they paint.
+    purgo::TranslucentWindowShapes::startWithApplication();
+    return purgo::runPurgo(argc, argv);
+}

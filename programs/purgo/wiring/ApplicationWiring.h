@@ -1,0 +1,79 @@
+#pragma once
+
+#include "screens/main-window/WindowController.h"
+#include "screens/shell-menu/MainMenuDelegate.h"
+#include "screens/shell-ui/RequestWindowHost.h"
+#include "programs/purgo/wiring/ScanWiring.h"
+#include "programs/purgo/wiring/UpdatesWiring.h"
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace purgo {
+
+namespace platform {
+class PreviewPanel;
+} // namespace platform
+
+/// What the wiring takes from the application delegate: its windows for the review panel, the
+/// request window and the menu, its Finder notice and its control of the preview panel.
+class ApplicationDelegateSide : public RequestWindowHost, public MainMenuAppDelegate
+{
+public:
+    /// The delegate's window (the main window), for the time-limited performer and the shell's
+    /// dialogs; null until it exists.
+    [[nodiscard]] virtual QWidget *delegateWindow() const = 0;
+    /// The notice before a removal that Finder must confirm: `window` null answers yes at once.
+    virtual void showConfirmationFinderAlert(QWidget *window, bool aboutApplications, std::function<void(bool confirmed)> completion) = 0;
+    /// The preview panel asks who controls it as it is made or shown.
+    [[nodiscard]] virtual bool acceptsPreviewPanelControl(platform::PreviewPanel &panel) = 0;
+    virtual void beginPreviewPanelControl(platform::PreviewPanel &panel) = 0;
+
+protected:
+    ApplicationDelegateSide() = default;
+};
+
+/// What a caller may choose of the program's start-up wiring.
+struct ApplicationWiringOptions
+{
+    ScanWiringOptions scan;
+    UpdatesWiringOptions updates;
+    /// The application delegate (not owned; it outlives the wiring's use). Null (tests and tools):
+    /// no main menu, and the hooks that reach the delegate keep their defaults.
+    ApplicationDelegateSide *delegate = nullptr;
+    /// Whether the user accepted the privacy policy; empty: the standard suite's
+    /// "isUserAcceptedPrivacyPolicy".
+    std::function<bool()> isUserAcceptedPrivacyPolicy;
+    /// Makes the open panel of the main window's uninstall and reset commands; empty keeps the
+    /// window's plain panel.
+    main_window::WindowController::ApplicationPanelFactory applicationPanel;
+};
+
+/// What the wiring made that the program keeps for its life.
+struct ApplicationWiring
+{
+    /// The main menu, when a delegate was given.
+    std::unique_ptr<MainMenuDelegate> mainMenu;
+};
+
+/// The program's whole start-up wiring, in a fixed order: the entry's fonts and localisation;
+/// `wireScan`, `wireShell`, `wireHistory`, `wireMainWindow`; the wiring of every other area (the
+/// activation, extensions, empty views, removal, details, right pane, updates, installing, the
+/// update job, the updates screen, the small controls, the list, the review panel, the shell's
+/// windows, access, preferences, promotion and recommendations); then the hooks the application
+/// shell sets itself: the markup bridge's system font, the alerts' style, the time-limited
+/// performer's window, the main-window fallback of the shell's dialogs, the review panel's view
+/// of the delegate, the Finder notice, the preview panel's controller, the open panel, the main
+/// menu with its self-update entry, upgrade check and test mode, and the hooks no other area set
+/// (the permission rows' factory, the close alert's accessory, the application registry, the
+/// campaign marks, the display names' time limit, the AppleScript runner of the privacy
+/// settings, the e-mail of the time-limited performer, the rule base's test mode and the
+/// promotion's link seams). Call once on the GUI thread after the application object exists.
+///
+///     AppDelegate delegate;
+///     const ApplicationWiring wiring = wireApplication({.delegate = &delegate});
+[[nodiscard]] ApplicationWiring wireApplication(const ApplicationWiringOptions &options = {});
+
+} // namespace purgo

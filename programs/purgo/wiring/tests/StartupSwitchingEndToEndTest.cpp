@@ -1,0 +1,270 @@
+// Startup programs switched as the program wires it, on a scanned demo tree: a launch agent
+// switched off through its controller is unloaded in the launchd stand-in's store, stays off
+// after the state refresh and leaves one history log whose row switches it on again; a login
+// item inside an application is switched on through a job written for its identifier and off
+// through the removal's and the login-item registration's hooks; the suite's companion switches
+// and the startup items of the switch before a removal reach the shell and the model.
+#include "programs/purgo/wiring/ExtensionsWiring.h"
+#include "programs/purgo/wiring/tests/DemoTreeStart.h"
+
+#include "engine/shell-core/LaunchdJobUnloader.h"
+#include "screens/shell-ui/HelperLaunchManager.h"
+#include "engine/apps-list/AppsListManager.h"
+#include "engine/extensions/manager/ExtManager.h"
+#include "engine/extensions/scanners/StartupItems.h"
+#include "engine/extensions/startup/StartupItemController.h"
+#include "engine/history/log/LogDocuments.h"
+#include "engine/history/log/QOLog.h"
+#include "engine/history/model/HRCustomLogs.h"
+#include "engine/history/restore/HRCustomActionPerformers.h"
+#include "platform/LaunchServices.h"
+#include "platform/LaunchdJobs.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ScriptLauncher.h"
+#include "platform/tests/EventLoopWait.h"
+#include "engine/removal-engine/PipelineServices.h"
+#include "engine/removal-engine/StartupPreUninstallDisabler.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace purgo::test {
+namespace {
+
+using extensions::LaunchAgentExtItem;
+using extensions::LoginItemExtItem;
+using extensions::StartupItemControllerImp;
+using platform::LaunchdJobs;
+
+constexpr qint64 kScanPatienceMs = 5 * 60 * 1000;
+
+/// A demo tree scanned once by the wired applications list (the standard paths are fixed at
+/// first use), with the launchd tool beside the test's programs.
+class ScannedDemoTree final : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        QString error;
+        tree = startOnDemoTree(m_dir.filePath(QStringLiteral("root")), demo::DemoOptions{QStringLiteral("ann"), 16, 300, 3}, &error);
+        ASSERT_FALSE(tree.root.isEmpty()) << error.toStdString();
+        // The tool runs with the tree as its system.
+        qputenv("PURGO_ROOT", QFile::encodeName(tree.root));
+        platform::ScriptLauncher::setLaunchctlToolPath(QStringLiteral(PURGO_MACOS_DIR) + QStringLiteral("/purgo-launchctl"));
+        wireOfflineScan();
+        const auto manager = AppsListManager::sharedManager();
+        manager->rescan();
+        ASSERT_TRUE(spinUntil([&] { return !manager->isScanning() && !startupItems().empty(); }, kScanPatienceMs));
+    }
+    void TearDown() override { qunsetenv("PURGO_ROOT"); }
+
+    static std::vector<extensions::GenericExtItemPtr> startupItems()
+    {
+        const auto group = extensions::ExtManager::sharedManager()->groups()->findGroupWithType(extensions::ExtGroupStartupItems, true);
+        return group ? group->allItems() : std::vector<extensions::GenericExtItemPtr>();
+    }
+
+    demo::DemoTree tree;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+ScannedDemoTree *const g_tree = static_cast<ScannedDemoTree *>(::testing::AddGlobalTestEnvironment(new ScannedDemoTree));
+
+QStringList loadedLabels(LaunchdJobs::Domain domain)
+{
+    QStringList labels;
+    for (const QVariant &job : LaunchdJobs::jobDictionaries(domain))
+        labels << job.toMap().value(QStringLiteral("Label")).toString();
+    return labels;
+}
+
+/// Marks the item with the wrong state, then lets the application "become active": the
+/// scanner's state refresh must read the real one from the store.
+bool refreshedState(const extensions::GenericExtItemPtr &item, bool expected)
+{
+    item->setIsEnabled(!expected);
+    platform::NotificationCenter::defaultCenter().post(extensions::ExtScannerStartupItems::didBecomeActiveNotification);
+    return spinUntil([&] { return item->isEnabled() == expected; }, 20000);
+}
+
+/// The custom changes of every log the history holds.
+QList<HRCustomChange> historyChanges()
+{
+    EXPECT_TRUE(Log::waitForPendingWork(20000));
+    QList<HRCustomChange> changes;
+    const auto folder = QOLog::shared()->logFolderPath();
+    if (!folder)
+        return changes;
+    for (const QString &name : QDir(*folder).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name)) {
+        const QJsonObject log = QJsonDocument::fromJson(readFile(*folder + QLatin1Char('/') + name)).object();
+        for (const QJsonValue &value : log.value(QStringLiteral("custom_changes")).toArray()) {
+            const QJsonObject entry = value.toObject();
+            changes.append(HRCustomChange{entry.value(QStringLiteral("type")).toString(),
+                                          entry.value(QStringLiteral("modification_date")).toString(),
+                                          entry.value(QStringLiteral("path")).toString(),
+                                          entry.value(QStringLiteral("bundle_id")).toString()});
+        }
+    }
+    return changes;
+}
+
+TEST(StartupSwitchingEndToEnd, ALaunchAgentSwitchedOffIsUnloadedStaysOffAndItsHistoryRowSwitchesItOn)
+{
+    ASSERT_FALSE(g_tree->tree.root.isEmpty());
+    std::shared_ptr<LaunchAgentExtItem> agent;
+    for (const auto &item : ScannedDemoTree::startupItems()) {
+        const auto candidate = std::dynamic_pointer_cast<LaunchAgentExtItem>(item);
+        if (candidate && candidate->isEnabled() && !candidate->isSystem()
+            && candidate->executablePath()->startsWith(g_tree->tree.home + QStringLiteral("/Library/LaunchAgents/")))
+            agent = candidate;
+    }
+    ASSERT_TRUE(agent) << "the demo tree loads a launch agent of the user";
+    const QString label = *agent->label();
+    ASSERT_TRUE(loadedLabels(LaunchdJobs::Domain::user).contains(label));
+    const int logsBefore = historyChanges().size();
+
+    const auto controller = StartupItemControllerImp::make(agent);
+    controller->switchEnabledWithWindow(nullptr);
+    EXPECT_TRUE(controller->isLoading());
+    ASSERT_TRUE(spinUntil([&] { return !controller->isLoading(); }, 30000));
+    EXPECT_FALSE(agent->isEnabled());
+    EXPECT_FALSE(loadedLabels(LaunchdJobs::Domain::user).contains(label));
+    EXPECT_EQ(LaunchdJobs::overrideDisabled(LaunchdJobs::Domain::user, label), true);
+    EXPECT_TRUE(refreshedState(agent, false));
+
+    const QList<HRCustomChange> changes = historyChanges();
+    ASSERT_EQ(changes.size(), logsBefore + 1);
+    const auto ofAgent = [&](const HRCustomChange &c) { return c.path == agent->executablePath(); };
+    const auto written = std::find_if(changes.begin(), changes.end(), ofAgent);
+    ASSERT_NE(written, changes.end());
+    EXPECT_EQ(written->type, QStringLiteral("startupProgram_disable"));
+    EXPECT_EQ(written->bundleID, label);
+
+    // The history's row of that change switches the program the other way.
+    const QList<HRCustomLogPtr> records = HRCustomLogBuilder::buildCustomLogs({*written});
+    ASSERT_EQ(records.size(), 1);
+    const auto log = std::dynamic_pointer_cast<HRStartupProgramLog>(records.first());
+    ASSERT_TRUE(log && log->extItem());
+    const auto performer = std::make_shared<HRStartupItemActionPerformer>(log);
+    ASSERT_TRUE(performer->menu());
+    performer->changeState();
+    ASSERT_TRUE(spinUntil([&] { return agent->isEnabled(); }, 30000));
+    EXPECT_TRUE(loadedLabels(LaunchdJobs::Domain::user).contains(label));
+    // The row logs the change once it looked at the switched item: only then may the state refresh
+    // below touch the item.
+    ASSERT_TRUE(spinUntil([&] { return historyChanges().size() == logsBefore + 2; }, 20000));
+    EXPECT_TRUE(refreshedState(agent, true));
+    const QList<HRCustomChange> after = historyChanges();
+    EXPECT_EQ(std::count_if(after.begin(), after.end(), ofAgent), 2);
+    EXPECT_EQ(std::count_if(after.begin(), after.end(),
+                            [&](const HRCustomChange &c) { return ofAgent(c) && c.type == QStringLiteral("startupProgram_enable"); }),
+              1);
+}
+
+TEST(StartupSwitchingEndToEnd, ALoginItemInsideAnApplicationIsSwitchedThroughAJobForItsIdentifier)
+{
+    ASSERT_FALSE(g_tree->tree.root.isEmpty());
+    std::shared_ptr<LoginItemExtItem> login;
+    for (const auto &item : ScannedDemoTree::startupItems()) {
+        const auto candidate = std::dynamic_pointer_cast<LoginItemExtItem>(item);
+        if (candidate && candidate->isSandboxedLoginItem() && candidate->bundleID())
+            login = candidate;
+    }
+    ASSERT_TRUE(login) << "the demo tree has an application with a login item";
+    const QString identifier = *login->bundleID();
+    ASSERT_FALSE(login->isEnabled());
+    // The workspace knows login items inside applications by their identifier.
+    ASSERT_TRUE(platform::LaunchServices::registerApplication(*login->executablePath()).ok());
+
+    const auto controller = StartupItemControllerImp::make(login);
+    controller->setEnabledStateWithWindow(nullptr, true);
+    ASSERT_TRUE(spinUntil([&] { return !controller->isLoading(); }, 30000));
+    EXPECT_TRUE(login->isEnabled());
+    const QVariantList jobs = LaunchdJobs::jobDictionaries(LaunchdJobs::Domain::user);
+    const auto job = std::find_if(jobs.begin(), jobs.end(), [&](const QVariant &entry) {
+        return entry.toMap().value(QStringLiteral("Label")).toString() == identifier;
+    });
+    ASSERT_NE(job, jobs.end());
+    EXPECT_TRUE(job->toMap().value(QStringLiteral("ProgramArguments")).toList().first().toString().startsWith(
+        platform::SystemRoot::toLogical(*login->executablePath()) + QStringLiteral("/Contents/MacOS/")));
+    EXPECT_FALSE(QFileInfo::exists(g_tree->tree.home + QStringLiteral("/Library/Caches/") + identifier + QStringLiteral(".plist")));
+    EXPECT_TRUE(refreshedState(login, true));
+
+    // The removal's switch of an application's login item, and the registration's unloader.
+    bool switched = false;
+    bool answered = false;
+    SandboxedLoginItemsSwitch::disableSandboxedLoginItemWithBundleID(identifier, [&](bool ok) {
+        switched = ok;
+        answered = true;
+    });
+    ASSERT_TRUE(spinUntil([&] { return answered; }, 30000));
+    EXPECT_TRUE(switched);
+    EXPECT_FALSE(loadedLabels(LaunchdJobs::Domain::user).contains(identifier));
+    EXPECT_TRUE(refreshedState(login, false));
+
+    std::optional<bool> unknown;
+    LaunchdJobUnloader::shared()->disableSandboxedLoginItemWithBundleID(QStringLiteral("com.example.nobody"),
+                                                                        [&](bool ok) { unknown = ok; });
+    ASSERT_TRUE(spinUntil([&] { return unknown.has_value(); }, 30000));
+    EXPECT_FALSE(*unknown) << "nothing is known of that identifier";
+    std::optional<bool> known;
+    LaunchdJobUnloader::shared()->disableSandboxedLoginItemWithBundleID(identifier, [&](bool ok) { known = ok; });
+    ASSERT_TRUE(spinUntil([&] { return known.has_value(); }, 30000));
+    EXPECT_TRUE(*known);
+}
+
+class HeardHelper final : public extensions::SuiteLoginItemSwitches::HelperListener
+{
+public:
+    void helperStateDidChange() override { ++changed; }
+    void helperSwitchDidEnd() override { ++ended; }
+    int changed = 0;
+    int ended = 0;
+};
+
+TEST(StartupSwitchingEndToEnd, TheSuitesSwitchesAndTheSwitchBeforeARemovalReachTheShellAndTheModel)
+{
+    ASSERT_FALSE(g_tree->tree.root.isEmpty());
+    const auto switches = extensions::SuiteLoginItemSwitches::shared();
+    ASSERT_TRUE(switches);
+    EXPECT_EQ(switches->monitorBundleID(), QStringLiteral("com.quillory.Purgo-Tri-Monitor"));
+    EXPECT_EQ(switches->helperBundleID(), HelperLaunchManager::helperBundleIdentifier());
+    const bool helperWas = HelperLaunchManager::shared().isHelperEnabled();
+    HelperLaunchManager::shared().setIsHelperEnabled(!helperWas);
+    EXPECT_EQ(switches->isHelperEnabled(), !helperWas);
+    HelperLaunchManager::shared().setIsHelperEnabled(helperWas);
+
+    const auto heard = std::make_shared<HeardHelper>();
+    switches->addHelperListener(heard);
+    HelperLaunchManager::shared().listeners().forEach([](HelperLaunchManagerDelegate &delegate) {
+        delegate.helperLaunchWillStart();
+        delegate.helperLaunchDidStart(true);
+    });
+    EXPECT_EQ(heard->changed, 1);
+    EXPECT_EQ(heard->ended, 1);
+    switches->removeHelperListener(heard.get());
+    HelperLaunchManager::shared().listeners().forEach([](HelperLaunchManagerDelegate &delegate) { delegate.helperLaunchDidStop(true); });
+    EXPECT_EQ(heard->ended, 1);
+
+    // The switch before a removal sees the startup group's items, each with a controller.
+    const auto items = StartupPreUninstallDisabler::startupItems();
+    ASSERT_TRUE(items);
+    const auto all = items->allItems();
+    EXPECT_EQ(size_t(all.size()), ScannedDemoTree::startupItems().size());
+    ASSERT_FALSE(all.isEmpty());
+    const auto controller = items->makeController(all.first());
+    ASSERT_TRUE(controller);
+    EXPECT_FALSE(controller->isLoading());
+}
+
+} // namespace
+} // namespace purgo::test

@@ -1,0 +1,227 @@
+// The folder-entry display snapshot and the rows' file answers, the selection counter and the
+// promotion trigger of the applications list.
+#include "screens/details/SelectedFilesContexMenuItem.h"
+#include "screens/details/SelectionCounters.h"
+#include "screens/details/TreeItemCellViewDisplayItem.h"
+
+#include "engine/apps-list/AppsList.h"
+#include "engine/leftovers-engine/AppDependencyItem.h"
+#include "engine/files/DepFileItem.h"
+#include "engine/files/FileItem.h"
+#include "engine/files/SimpleFileTree.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SystemRoot.h"
+
+#include "tests/common/TestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace purgo {
+namespace {
+
+class TreeItemDisplayTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        platform::SystemRoot::set(m_dir.path(), m_dir.path() + QStringLiteral("/Users/ann"));
+        QDir().mkpath(folder());
+        test::writeFile(folder() + QStringLiteral("/prefs.plist"), "x");
+        QFile::link(folder() + QStringLiteral("/prefs.plist"), folder() + QStringLiteral("/link.plist"));
+        QFile::link(folder() + QStringLiteral("/gone"), folder() + QStringLiteral("/broken"));
+    }
+    void TearDown() override { platform::SystemRoot::reset(); }
+
+    QString folder() const { return m_dir.path() + QStringLiteral("/Users/ann/Library/Caches/com.ex.notes"); }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(TreeItemDisplayTest, FolderEntriesShowTheirNamePathAndWhetherTheyCanBeRevealed)
+{
+    const QUrl parent = QUrl::fromLocalFile(folder());
+    const struct
+    {
+        SimpleFileTreeItem item;
+        QString path;
+        bool alias;
+        bool exists;
+    } cases[] = {
+        {SimpleFileTreeItem(false, false, QStringLiteral("prefs.plist"), parent), folder() + QStringLiteral("/prefs.plist"), false, true},
+        {SimpleFileTreeItem(false, true, QStringLiteral("link.plist"), parent), folder() + QStringLiteral("/link.plist"), true, true},
+        // A broken link is still something to show.
+        {SimpleFileTreeItem(false, true, QStringLiteral("broken"), parent), folder() + QStringLiteral("/broken"), true, true},
+        {SimpleFileTreeItem(false, false, QStringLiteral("removed.db"), parent), folder() + QStringLiteral("/removed.db"), false, false},
+        // Without a folder URL: the placeholder path, nothing to reveal.
+        {SimpleFileTreeItem(false, false, QStringLiteral("lost"), QUrl()), TreeItemCellViewDisplayItemImp::NonExistentPath, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item.name().toStdString());
+        const auto d = TreeItemCellViewDisplayItemImp::withSimpleFileTreeItem(c.item);
+        EXPECT_EQ(d->title(), c.item.name());
+        EXPECT_FALSE(d->titleColor());
+        EXPECT_FALSE(d->version());
+        EXPECT_FALSE(d->image().isNull());
+        EXPECT_EQ(d->showAliasSign(), c.alias);
+        EXPECT_TRUE(d->isPathStringRepresentsPath());
+        EXPECT_EQ(d->pathString(), c.path);
+        EXPECT_EQ(d->fileExistsAtSpecifiedPath(), c.exists);
+        EXPECT_EQ(SelectedFilesContexMenuItem::fileExists(c.item), c.exists);
+    }
+    // Only the existence can change after the snapshot.
+    const auto d = TreeItemCellViewDisplayItemImp::withSimpleFileTreeItem(cases[0].item);
+    d->setFileExistsAtSpecifiedPath(false);
+    EXPECT_FALSE(d->fileExistsAtSpecifiedPath());
+}
+
+TEST_F(TreeItemDisplayTest, ExtensionFilesShowOnlyIconAndPath)
+{
+    const auto with = TreeItemCellViewDisplayItemImp::withExtensionDependencyPath(folder() + QStringLiteral("/prefs.plist"));
+    EXPECT_TRUE(with->title().isEmpty());
+    EXPECT_FALSE(with->showAliasSign());
+    EXPECT_EQ(with->pathString(), folder() + QStringLiteral("/prefs.plist"));
+    EXPECT_TRUE(with->fileExistsAtSpecifiedPath());
+    for (const std::optional<QString> &none : {std::optional<QString>(), std::optional<QString>(QString())}) {
+        const auto without = TreeItemCellViewDisplayItemImp::withExtensionDependencyPath(none);
+        EXPECT_EQ(without->pathString(), TreeItemCellViewDisplayItemImp::NonExistentPath);
+        EXPECT_FALSE(without->fileExistsAtSpecifiedPath());
+        EXPECT_FALSE(without->image().isNull());
+    }
+}
+
+TEST_F(TreeItemDisplayTest, RelatedItemsGiveTheirPathAndTheDockIconItsGroupName)
+{
+    const FileItemPtr file = FileItem::createTreeForPath(folder(), 1, nullptr);
+    ASSERT_TRUE(file);
+    const AppDependencyItemPtr item = AppDependencyItem::make(DepFileItem::make(file, 0));
+    const auto d = TreeItemCellViewDisplayItemImp::withAppDependencyItem(*item);
+    EXPECT_EQ(d->title(), item->getName());
+    EXPECT_EQ(d->titleColor(), QColor(QStringLiteral("#5e6167")));
+    EXPECT_TRUE(d->isPathStringRepresentsPath());
+    EXPECT_EQ(d->pathString(), folder());
+    EXPECT_TRUE(d->fileExistsAtSpecifiedPath());
+    EXPECT_EQ(SelectedFilesContexMenuItem::fileURL(*item), QUrl::fromLocalFile(folder()));
+
+    const auto dock = AppDependencyDocIconItem::make(m_dir.path() + QStringLiteral("/Applications/Notes.app"));
+    const auto dd = TreeItemCellViewDisplayItemImp::withAppDependencyItem(*dock);
+    EXPECT_FALSE(dd->isPathStringRepresentsPath());
+    EXPECT_EQ(dd->pathString(), QStringLiteral("Dock Icon"));
+    EXPECT_FALSE(dd->fileExistsAtSpecifiedPath());
+    EXPECT_FALSE(SelectedFilesContexMenuItem::fileURL(*dock));
+}
+
+class RecordingListener final : public SelectionInfoListener
+{
+public:
+    void onSelectionInfoChanged() override { ++calls; }
+    int calls = 0;
+};
+
+TEST(SelectionCountersTest, CountPhrasesFollowTheTypeAndKeepLargeCounts)
+{
+    const struct
+    {
+        qint64 count;
+        int rawType;
+        const char *countText;
+        const char *countLabel;
+        bool updates;
+    } cases[] = {
+        {1, 0, "1 app(s)", "app(s)", false},         {999, 1, "999 file(s)", "file(s)", false},
+        {1000, 1, "1000 file(s)", "file(s)", false}, {1000, 0, "1000 app(s)", "app(s)", false},
+        {3, 2, "3 file(s)", "file(s)", true},        {2, 7, "2 file(s)", "file(s)", false},
+    };
+    BaseSelectionInfo info;
+    EXPECT_EQ(info.itemsType(), SelectedItemsType::files);
+    EXPECT_EQ(info.mode(), SelectionInfoMode::sizeAndCount);
+    for (const auto &c : cases) {
+        info.updateWithSize(4096, c.count, c.rawType);
+        EXPECT_EQ(info.selectedCountText(), QString::fromUtf8(c.countText));
+        // The footer shows the number apart, so its label is the phrase without it.
+        EXPECT_EQ(info.countLabel(), QString::fromUtf8(c.countLabel));
+        EXPECT_EQ(info.stateLabel(), QStringLiteral("selected"));
+        EXPECT_EQ(info.showsDashForZeroSize(), c.updates);
+        EXPECT_EQ(info.selectedSize(), 4096);
+        EXPECT_EQ(info.selectedCount(), c.count);
+    }
+}
+
+TEST(SelectionCountersTest, EveryUpdateTellsEachLiveListenerOnce)
+{
+    BaseSelectionInfo info;
+    auto first = std::make_shared<RecordingListener>();
+    auto gone = std::make_shared<RecordingListener>();
+    info.listeners().add(first);
+    info.listeners().add(gone);
+    gone.reset();
+    info.updateWithSize(0, 0, SelectedItemsType::files);
+    info.updateWithSize(0, 0, SelectedItemsType::files);
+    EXPECT_EQ(first->calls, 2);
+}
+
+class CountingPresenter final : public SelectionPresenter
+{
+public:
+    void present() override { ++presented; }
+    int presented = 0;
+};
+
+TEST(SelectionManagerTest, OnlyHandMadeChangesInGroupThreeShowTheOffer)
+{
+    qint64 group = 0;
+    std::optional<int> eventType;
+    int made = 0;
+    std::shared_ptr<CountingPresenter> last;
+    QUrl seenUrl;
+    QString seenIdentifier;
+    SelectionManager manager({[&] { return group; }, [] { return std::optional<QUrl>(QUrl(QStringLiteral("https://ex.test/o"))); },
+                              [&](const QUrl &url, const QString &identifier, std::function<QWidget *()>) {
+                                  ++made;
+                                  seenUrl = url;
+                                  seenIdentifier = identifier;
+                                  last = std::make_shared<CountingPresenter>();
+                                  return last;
+                              },
+                              [&] { return eventType; }});
+    const auto post = [] { platform::NotificationCenter::defaultCenter().post(AppNotification::isKovalaCanBeShown_AutomaticallyNotificationName()); };
+
+    for (qint64 g : {0, 1, 2}) {
+        group = g;
+        post();
+    }
+    EXPECT_EQ(made, 0);
+    eventType = 1;
+    manager.onSelectionChanged(); // no presenter yet
+
+    group = 3;
+    post();
+    ASSERT_EQ(made, 1);
+    EXPECT_EQ(seenUrl, QUrl(QStringLiteral("https://ex.test/o")));
+    EXPECT_EQ(seenIdentifier, QStringLiteral("Offer3"));
+    const auto built = last;
+
+    // A later group other than 3 keeps the presenter.
+    group = 1;
+    post();
+    EXPECT_EQ(manager.selectionPresenter(), built);
+
+    const struct
+    {
+        std::optional<int> type;
+        int presents;
+    } events[] = {{std::nullopt, 0}, {22, 0}, {3, 0}, {1, 1}, {2, 1}, {10, 1}, {11, 1}};
+    for (const auto &e : events) {
+        const int before = built->presented;
+        eventType = e.type;
+        manager.onSelectionChanged();
+        EXPECT_EQ(built->presented - before, e.presents) << (e.type ? *e.type : -1);
+    }
+}
+
+} // namespace
+} // namespace purgo
