@@ -496,9 +496,28 @@ void quitAndCheck(Program &program, const QString &entry)
             return;
         }
         ::kill(pid_t(program.pid()), SIGTERM);
-    } else if (!program.ask(QStringLiteral("trigger"), entry).value(QStringLiteral("triggered")).toBool()) {
-        fail(QStringLiteral("%1: no enabled menu entry \"%2\" to quit with").arg(program.name(), entry));
-        return;
+    } else {
+        // A window that has just opened may still be building its menu: ask again for a while.
+        bool triggered = false;
+        QDeadlineTimer until(10000);
+        while (!triggered && program.running() && !until.hasExpired()) {
+            triggered = program.ask(QStringLiteral("trigger"), entry).value(QStringLiteral("triggered")).toBool();
+            if (!triggered)
+                pause(500);
+        }
+        if (!triggered && !program.running()) {
+            // The main program replaces a companion that is not its own tree's or version's
+            // (it ends it and starts its own): that one must have ended cleanly too.
+            const QString how = program.waitForEnd(0);
+            note(QStringLiteral("%1 had ended before its \"%2\": %3").arg(program.name(), entry, how));
+            if (how != QLatin1String("status 0"))
+                fail(QStringLiteral("%1 ended with %2").arg(program.name(), how));
+            return;
+        }
+        if (!triggered) {
+            fail(QStringLiteral("%1: no enabled menu entry \"%2\" to quit with").arg(program.name(), entry));
+            return;
+        }
     }
     const QString how = program.waitForEnd(20000);
     const QString through = entry.isEmpty() ? QStringLiteral("SIGTERM") : u'"' + entry + u'"';
