@@ -123,9 +123,9 @@ INSTANTIATE_TEST_SUITE_P(Seeds, SeparationInvariantsOfSeed, ::testing::ValuesIn(
 
 TEST(SeparationInvariants, AsManySeedsAsAsked)
 {
-    const QByteArray asked = qgetenv("PURGO_SEPARATION_TREE_SEEDS");
-    if (asked.isEmpty())
-        GTEST_SKIP() << "PURGO_SEPARATION_TREE_SEEDS=<first>:<count> runs more seeds";
+    // PURGO_SEPARATION_TREE_SEEDS=<first>:<count> runs as many as asked; without it, the four
+    // seeds after the fixed ones.
+    const QByteArray asked = qEnvironmentVariable("PURGO_SEPARATION_TREE_SEEDS", QStringLiteral("9:4")).toUtf8();
     const QList<QByteArray> parts = asked.split(':');
     const std::uint32_t first = parts.value(0).toUInt();
     const std::uint32_t count = parts.value(1, "100").toUInt();
