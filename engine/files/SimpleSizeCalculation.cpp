@@ -114,8 +114,11 @@ std::uint64_t FolderSizeWalk::sizeOfFolder(const QString &path, SimpleFileTree *
 }
 
 std::uint64_t FolderSizeWalk::sizeOfFolder(const QString &path, SimpleFileTree *tree, bool skipTrashLog,
-                                           const std::function<bool()> &isCancelled, KeptListings keptListings)
+                                           const std::function<bool()> &isCancelled, KeptListings keptListings,
+                                           std::int64_t *entries)
 {
+    if (entries)
+        *entries = 0;
     bool useKeptFolders = keptListings != KeptListings::unused;
     const auto takeKept = [leave = keptListings == KeptListings::leftInPlace](internal::KeptFolders &kept, dev_t device, ino_t inode) {
         return leave ? kept.find(device, inode) : kept.take(device, inode);
@@ -136,6 +139,9 @@ std::uint64_t FolderSizeWalk::sizeOfFolder(const QString &path, SimpleFileTree *
     if (stack.empty() && !openWalkFrame(internal::Directory::openPath(root), root, 0, stack))
         return 0;
     std::uint64_t total = 0;
+    std::int64_t counted = 0;
+    // A tree or a count follows what lies inside packages and backups; a bare size does not.
+    const bool listing = tree || entries;
     bool skipping = false;
     int skipDepth = 0;
     while (!stack.empty()) {
@@ -191,7 +197,7 @@ std::uint64_t FolderSizeWalk::sizeOfFolder(const QString &path, SimpleFileTree *
         if (!isDir)
             total += blocks * 512;
 
-        if (tree && !(skipping && depth > skipDepth)) {
+        if (listing && !(skipping && depth > skipDepth)) {
             // Packages and backups are single entries of the tree; their contents still count.
             if (isDir && (platform::FileSystem::isPackage(fullPath)
                           || PathsGenerator::isBackupDirectoryOrInBackupDirectory(fullPath))) {
@@ -201,7 +207,10 @@ std::uint64_t FolderSizeWalk::sizeOfFolder(const QString &path, SimpleFileTree *
                 skipping = false;
             }
             // The entries of one folder share its record; no URL is made per folder.
-            tree->addEntry(isDir, S_ISLNK(mode), name, folderOf(stack, stack.size() - 1, *tree));
+            if (tree)
+                tree->addEntry(isDir, S_ISLNK(mode), name, folderOf(stack, stack.size() - 1, *tree));
+            if (entries && name != ".DS_Store")
+                ++counted;
         }
 
         if (descend) {
@@ -219,6 +228,8 @@ std::uint64_t FolderSizeWalk::sizeOfFolder(const QString &path, SimpleFileTree *
     }
     if (tree)
         tree->squeeze();
+    if (entries)
+        *entries = counted;
     return total;
 }
 
@@ -274,11 +285,23 @@ void SimpleSizeCalculation::performWorkForObject(const std::any &object)
         return;
     const SimpleSizeCalculationTaskPtr task = *held;
     std::uint64_t size = 0;
+    std::int64_t deepCount = 1;
     const QFileInfo info(task->itemPath);
-    if (!task->itemPath.isEmpty() && platform::FileSystem::exists(task->itemPath))
-        size = !info.isDir()                ? sizeOfFile(task->itemPath)
-               : task->measuresAsTheList ? FolderSizeWalk::sizeOfFolder(task->itemPath, nullptr, true, {})
-                                         : fastFolderSizeOfItemWithPath(task->itemPath);
+    if (!task->itemPath.isEmpty() && platform::FileSystem::exists(task->itemPath)) {
+        if (!info.isDir()) {
+            size = sizeOfFile(task->itemPath);
+        } else {
+            // The list gives a package or a backup folder no tree: one entry, as a link is (the
+            // walk does not open a link).
+            const bool countsInside = task->countsEntries && !info.isSymLink() && !platform::FileSystem::isPackage(task->itemPath)
+                                      && !PathsGenerator::isBackupDirectoryOrInBackupDirectory(task->itemPath);
+            std::int64_t entries = 0;
+            size = FolderSizeWalk::sizeOfFolder(task->itemPath, nullptr, task->measuresAsTheList, {},
+                                                FolderSizeWalk::KeptListings::unused, countsInside ? &entries : nullptr);
+            deepCount += entries;
+        }
+    }
+    task->setItemDeepCount(deepCount);
     task->setItemSize(size);
     if (task->listener)
         platform::onMain([task] {

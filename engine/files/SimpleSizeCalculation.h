@@ -44,8 +44,13 @@ public:
         taken,       // measures from them and drops them (as `useKeptFolders` above)
         leftInPlace, // measures from them and leaves them for whatever reads them next
     };
+    /// With `entries`, also counts what a tree of the walk would hold (as above: nothing inside a
+    /// package or a backup folder), whether or not a tree is given; ".DS_Store" entries never
+    /// count, whatever `skipTrashLog`. It is set to 0 for a cancelled walk or a folder that cannot
+    /// be opened.
     [[nodiscard]] static std::uint64_t sizeOfFolder(const QString &path, SimpleFileTree *tree, bool skipTrashLog,
-                                                    const std::function<bool()> &isCancelled, KeptListings kept);
+                                                    const std::function<bool()> &isCancelled, KeptListings kept,
+                                                    std::int64_t *entries = nullptr);
     /// Drops every folder the walk kept (the measurements they were kept for are done); the
     /// memory is given back on a thread of the pool.
     static void releaseKeptFolders();
@@ -75,6 +80,12 @@ public:
 
     [[nodiscard]] std::uint64_t itemSize() const { return m_itemSize.load(std::memory_order_acquire); }
     void setItemSize(std::uint64_t size) { m_itemSize.store(size, std::memory_order_release); }
+    /// What the path holds, counted as the list counts the files of an application's item: 1 for
+    /// a file, a link, a package, a backup folder or nothing at the path; for another folder, 1
+    /// and every entry below it that its tree would hold (see `FolderSizeWalk`). Known with the
+    /// size when `countsEntries`; 1 otherwise.
+    [[nodiscard]] std::int64_t itemDeepCount() const { return m_itemDeepCount.load(std::memory_order_acquire); }
+    void setItemDeepCount(std::int64_t count) { m_itemDeepCount.store(count, std::memory_order_release); }
 
     /// Told when the size is known (held strongly until then). Set before `addTask`.
     std::shared_ptr<SimpleSizeCalculationTaskListener> listener;
@@ -84,9 +95,13 @@ public:
     /// size is shown beside the list's for the same files (the leftovers of a trashed
     /// application), it is the same size. Set before `addTask`.
     bool measuresAsTheList = false;
+    /// Counts the entries of a folder in the same walk as its size (`itemDeepCount`). Set before
+    /// `addTask`.
+    bool countsEntries = false;
 
 private:
     std::atomic<std::uint64_t> m_itemSize{0};
+    std::atomic<std::int64_t> m_itemDeepCount{1};
 };
 
 /// The process-wide measurer of plain paths: four workers measure the added tasks, newest first,

@@ -544,6 +544,11 @@ void RemoveDisplayFileItem::enumerateFilePaths(const FilePathBlock &block)
     block(m_cachedPath, isMarkedAsRemoved(), m_cachedFileSize, true, deepCount());
 }
 
+qint64 RemoveDisplayFileItem::deepCount() const
+{
+    return m_delegate ? std::max<qint64>(m_delegate->removeDisplayDeepCount(), 1) : 1;
+}
+
 QSet<QString> RemoveDisplayFileItem::unifiedRemoveItemPaths() const
 {
     return m_cachedPath.isEmpty() ? QSet<QString>() : QSet<QString>{m_cachedPath};

@@ -295,6 +295,8 @@ public:
     [[nodiscard]] quint64 getCachedSize() const override { return quint64(std::max<qint64>(m_cachedFileSize, 0)); }
     void enumerateRemovePairs(const RemovePairBlock &block) override;
     void enumerateFilePaths(const FilePathBlock &block) override;
+    /// The delegate's count (at least 1).
+    [[nodiscard]] qint64 deepCount() const override;
 
     // The unified remove item.
     [[nodiscard]] QString getUnifiedRemoveFileItemPath() const override { return m_cachedPath; }

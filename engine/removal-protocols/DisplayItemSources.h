@@ -97,6 +97,9 @@ public:
     /// A null text when the item has no path to remove.
     [[nodiscard]] virtual QString removeDisplayPath() const = 0;
     [[nodiscard]] virtual qint64 removeDisplayFileSize() const = 0;
+    /// How many files and folders go with the row, counted as an application's file row counts
+    /// them (a folder itself and every entry its tree holds); 1 for a single file.
+    [[nodiscard]] virtual qint64 removeDisplayDeepCount() const { return 1; }
     [[nodiscard]] virtual bool isRemoveDisplayFileSizeCalculated() const = 0;
     [[nodiscard]] virtual bool removeDisplayCheckIsActuallyRemoved() const = 0;
     virtual void onRemoveDisplayFileItemRemoved() = 0;

@@ -280,8 +280,17 @@ FastRemoveItemPtr FastRemoveItem::makeWithPathForRemove(const PathForRemovePtr &
     auto item = std::make_shared<FastRemoveItem>(Private{});
     item->m_pathForRemove = path;
     if (path) {
-        if (!path->isSizeCalculated())
-            SimpleSizeCalculation::GetInstance()->addTask(std::make_shared<SimpleSizeCalculationTask>(item, path->path()));
+        // Anything but a folder (a link to one too) is one entry: nothing to wait for.
+        if (!path->isDeepCountCalculated()) {
+            const QFileInfo info(path->path());
+            if (!info.isDir() || info.isSymLink())
+                path->setDeepCount(1);
+        }
+        if (!path->isSizeCalculated() || !path->isDeepCountCalculated()) {
+            auto task = std::make_shared<SimpleSizeCalculationTask>(item, path->path());
+            task->countsEntries = true;
+            SimpleSizeCalculation::GetInstance()->addTask(task);
+        }
         item->m_sGroupName = AppDependencyGroup::GetGroupNameByType(path->type());
         item->m_domainIdentifier = DomainBundleIdentifier::make(path->bundleId());
     }
@@ -332,7 +341,12 @@ std::int32_t FastRemoveItem::getGroupType() const
 
 void FastRemoveItem::onSimpleSizeCalculationTaskComplete(const SimpleSizeCalculationTaskPtr &task)
 {
-    if (m_pathForRemove && task)
+    if (!m_pathForRemove || !task)
+        return;
+    // The count first: a known size makes the row ready to go. A size given with the path stays.
+    if (!m_pathForRemove->isDeepCountCalculated())
+        m_pathForRemove->setDeepCount(task->itemDeepCount());
+    if (!m_pathForRemove->isSizeCalculated())
         m_pathForRemove->setSize(task->itemSize());
 }
 
@@ -347,9 +361,14 @@ qint64 FastRemoveItem::removeDisplayFileSize() const
     return m_pathForRemove ? qint64(m_pathForRemove->getSize()) : 0;
 }
 
+qint64 FastRemoveItem::removeDisplayDeepCount() const
+{
+    return m_pathForRemove ? m_pathForRemove->getDeepCount() : 1;
+}
+
 bool FastRemoveItem::isRemoveDisplayFileSizeCalculated() const
 {
-    return m_pathForRemove && m_pathForRemove->isSizeCalculated();
+    return m_pathForRemove && m_pathForRemove->isSizeCalculated() && m_pathForRemove->isDeepCountCalculated();
 }
 
 bool FastRemoveItem::removeDisplayCheckIsActuallyRemoved() const

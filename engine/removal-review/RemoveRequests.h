@@ -82,6 +82,12 @@ public:
     [[nodiscard]] quint64 getSize() const { return m_nSize; }
     void setSize(quint64 size);
     [[nodiscard]] bool isSizeCalculated() const { return m_bIsSizeCalculated; }
+    /// What goes with the path, counted as the main window's review counts the files of an
+    /// application (`SimpleSizeCalculationTask::itemDeepCount`); 1 until it is known.
+    [[nodiscard]] qint64 getDeepCount() const { return m_deepCount > 0 ? m_deepCount : 1; }
+    /// A count below 1 is taken as 1.
+    void setDeepCount(qint64 count) { m_deepCount = count > 0 ? count : 1; }
+    [[nodiscard]] bool isDeepCountCalculated() const { return m_deepCount > 0; }
     /// True when nothing is at the path (a broken link counts as something) or it lies in the Trash.
     [[nodiscard]] bool checkIsRemovedByUser() const;
     [[nodiscard]] const QString &path() const { return m_path; }
@@ -92,6 +98,7 @@ public:
 
 private:
     quint64 m_nSize = 0;
+    qint64 m_deepCount = 0; // 0 while not known
     bool m_bIsSizeCalculated = false;
     std::int32_t m_type;
     QString m_bundleId;
@@ -112,7 +119,9 @@ class FastRemoveItem final : public SimpleSizeCalculationTaskListener,
     };
 
 public:
-    /// Starts a size task on the shared calculator when the path's size is not set yet.
+    /// Starts a size task on the shared calculator, which also counts what the path holds, when
+    /// the path's size or count is not set yet. The count of anything but a folder (one) is set
+    /// at once.
     [[nodiscard]] static FastRemoveItemPtr makeWithPathForRemove(const PathForRemovePtr &path);
     [[nodiscard]] static FastRemoveItemPtr makeWithDependencyItem(const std::shared_ptr<AppDependencyItem> &item,
                                                                   const QString &groupName);
@@ -135,6 +144,10 @@ public:
     QString removeDisplayName() const override;
     QString removeDisplayPath() const override { return pathValueForRemove(); }
     qint64 removeDisplayFileSize() const override;
+    /// The path's count; 1 without a path.
+    qint64 removeDisplayDeepCount() const override;
+    /// The size and the count are both known: a row is not removed before its count is, so the
+    /// result counts what went.
     bool isRemoveDisplayFileSizeCalculated() const override;
     bool removeDisplayCheckIsActuallyRemoved() const override;
     void onRemoveDisplayFileItemRemoved() override {}

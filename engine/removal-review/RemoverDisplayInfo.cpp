@@ -242,6 +242,7 @@ void RemoverDisplayInfo::addRemoveDisplayItem(const std::shared_ptr<RemoveDispla
         return;
     m_items.append(item);
     m_countOfItemsForRemove += item->calculateCountOfUnifiedRemoveItems();
+    m_isUniqueFilesCountFinal = false; // the row's files are counted next time
 }
 
 void RemoverDisplayInfo::addEmptyFolderPathForRemove(const std::optional<QString> &path)
@@ -305,8 +306,12 @@ quint64 RemoverDisplayInfo::calculateTotalSizeThatNeedToRemove()
 
 std::int64_t RemoverDisplayInfo::calculateTotalUniqueItemsCount()
 {
-    if (m_uniqueFilesCount == 0)
+    // A row's count may still arrive until every row is ready (a folder's count comes with its
+    // size): only a count taken since then is kept.
+    if (m_uniqueFilesCount == 0 || !m_isUniqueFilesCountFinal) {
         m_uniqueFilesCount = calculateTotalCountForItems(m_items, true);
+        m_isUniqueFilesCountFinal = m_removePossibilityChecker && m_removePossibilityChecker->isPossibleToRemove();
+    }
     return m_uniqueFilesCount;
 }
 

@@ -221,6 +221,7 @@ private:
     QList<QList<UnifiedRemoveItemPtr>> m_pairedRemoveItems;
     QList<QList<UnifiedRemoveDocIconItemPtr>> m_pairedDockIcons;
     std::int64_t m_uniqueFilesCount = 0;
+    bool m_isUniqueFilesCountFinal = false; // taken once every row was ready, no row added since
     /// What the removed rows' files add up to, kept as rows are marked removed (over all
     /// attempts only these sums are read, so no list of those rows is kept): each path's bytes
     /// once (`m_nTotalRemovedSize`), and the item count of every row ever marked removed, the

@@ -14,6 +14,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <random>
 #include <thread>
 
 #include <fcntl.h>
@@ -422,6 +424,136 @@ TEST_F(FolderSizeTest, TasksAddedAfterACancelAreMeasured)
     QTest::qWait(100);
     EXPECT_LT(recorder->done.size(), 300) << "the waiting tasks were dropped";
     EXPECT_FALSE(calculation->processor()->countOfWaitingObjects());
+}
+
+/// Measures one path as a hand-over's size task does (counting its entries) and answers the task.
+SimpleSizeCalculationTaskPtr measuredWithCount(const QString &p, bool countsEntries = true)
+{
+    auto calculation = SimpleSizeCalculation::make();
+    auto recorder = std::make_shared<Recorder>();
+    auto task = std::make_shared<SimpleSizeCalculationTask>(recorder, p);
+    task->countsEntries = countsEntries;
+    calculation->addTask(task);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recorder->done.size() == 1; }, 10000));
+    return task;
+}
+
+/// What the list's review counts for an item at `p`: its folder's tree (none for a package or a
+/// backup folder) with the folder itself, or 1.
+std::int64_t countAsTheList(const QString &p)
+{
+    const QFileInfo info(p);
+    if (!info.isDir() || info.isSymLink() || platform::FileSystem::isPackage(p))
+        return 1;
+    SimpleFileTree tree;
+    (void)FolderSizeWalk::sizeOfFolder(p, &tree, true, {}, FolderSizeWalk::KeptListings::unused);
+    return tree.countOfFiles() + tree.countOfFolders() + 1;
+}
+
+TEST_F(FolderSizeTest, ASizeTaskCountsWhatGoesWithThePathInTheSameWalk)
+{
+    file(QStringLiteral("outside/one"));
+    file(QStringLiteral("outside/two"));
+    file(QStringLiteral("outside/three"));
+    struct Shape
+    {
+        const char *name;
+        std::function<QString()> make;
+        std::int64_t count;
+    };
+    const std::vector<Shape> shapes = {
+        {"a single file", [&] { return file(QStringLiteral("single.txt")); }, 1},
+        {"an empty folder", [&] { return folder(QStringLiteral("Empty")); }, 1},
+        {"nested folders",
+         [&] {
+             file(QStringLiteral("Nested/a/b/c/deep.bin"));
+             file(QStringLiteral("Nested/top.txt"));
+             return path(QStringLiteral("Nested"));
+         },
+         6}, // Nested, a, b, c, deep.bin, top.txt
+        {"a link inside a folder is one entry and is not followed",
+         [&] {
+             file(QStringLiteral("Linked/real.txt"));
+             link(QStringLiteral("Linked/to-outside"), path(QStringLiteral("outside")));
+             return path(QStringLiteral("Linked"));
+         },
+         3},
+        {"a link to a folder given as the path",
+         [&] { return link(QStringLiteral("root-link"), path(QStringLiteral("outside"))); }, 1},
+        {"a .DS_Store counts for the size only",
+         [&] {
+             file(QStringLiteral("Store/.DS_Store"), QByteArray(5000, 's'));
+             file(QStringLiteral("Store/kept.txt"));
+             return path(QStringLiteral("Store"));
+         },
+         2},
+        {"a package inside a folder is one entry",
+         [&] {
+             file(QStringLiteral("WithTool/Tool.app/Contents/MacOS/tool"));
+             file(QStringLiteral("WithTool/Tool.app/Contents/Info.plist"));
+             file(QStringLiteral("WithTool/readme"));
+             return path(QStringLiteral("WithTool"));
+         },
+         3},
+        {"a package given as the path", [&] { return path(QStringLiteral("WithTool/Tool.app")); }, 1},
+        {"nothing at the path", [&] { return path(QStringLiteral("missing")); }, 1},
+    };
+    for (const Shape &shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const QString p = shape.make();
+        const SimpleSizeCalculationTaskPtr task = measuredWithCount(p);
+        EXPECT_EQ(task->itemDeepCount(), shape.count);
+        EXPECT_EQ(task->itemDeepCount(), countAsTheList(p)) << "as the list's review counts it";
+        // The size is what it was without the count.
+        const QFileInfo info(p);
+        EXPECT_EQ(task->itemSize(), !info.exists() ? 0u
+                                    : info.isDir() ? SimpleSizeCalculation::fastFolderSizeOfItemWithPath(p)
+                                                   : SimpleSizeCalculation::sizeOfFile(p));
+    }
+    // A task that is not asked to count leaves a folder at 1.
+    EXPECT_EQ(measuredWithCount(path(QStringLiteral("Nested")), false)->itemDeepCount(), 1);
+}
+
+TEST_F(FolderSizeTest, TheCountOfGeneratedTreesIsTheListsTreeAndTheSizeStaysTheSame)
+{
+    // Trees of folders, files, links (to files, folders and nothing), ".DS_Store" files and
+    // packages, from fixed seeds.
+    for (const unsigned seed : {1u, 7u, 42u, 2024u, 99991u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const QString top = QStringLiteral("Gen%1").arg(seed);
+        QStringList folders{top};
+        folder(top);
+        const int entries = 20 + int(random() % 80);
+        for (int i = 0; i < entries; ++i) {
+            const QString parent = folders.at(qsizetype(random() % std::uint32_t(folders.size())));
+            switch (random() % 6) {
+            case 0:
+            case 1:
+                file(parent + QStringLiteral("/f%1.bin").arg(i), QByteArray(int(random() % 9000), 'g'));
+                break;
+            case 2:
+                folders.append(folder(parent + QStringLiteral("/d%1").arg(i)).mid(path(QString()).size()));
+                break;
+            case 3:
+                link(parent + QStringLiteral("/l%1").arg(i), random() % 2 ? path(folders.first()) : path(QStringLiteral("nowhere")));
+                break;
+            case 4:
+                file(parent + QStringLiteral("/.DS_Store"), QByteArray(700, 's'));
+                break;
+            default: {
+                const QString package = parent + QStringLiteral("/p%1.bundle").arg(i);
+                file(package + QStringLiteral("/Contents/x"), QByteArray(300, 'p'));
+                folders.append(package); // its own entries go inside it
+                break;
+            }
+            }
+        }
+        const QString p = path(top);
+        const SimpleSizeCalculationTaskPtr task = measuredWithCount(p);
+        EXPECT_EQ(task->itemDeepCount(), countAsTheList(p));
+        EXPECT_EQ(task->itemSize(), SimpleSizeCalculation::fastFolderSizeOfItemWithPath(p));
+    }
 }
 
 } // namespace

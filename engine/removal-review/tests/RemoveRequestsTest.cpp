@@ -329,5 +329,48 @@ TEST_F(RemoveRequestsTest, QuickRemovalItems)
     EXPECT_FALSE(empty->buildRemoveDisplayItem());
 }
 
+TEST_F(RemoveRequestsTest, AHandedOverPathIsReadyOnceItsSizeAndItsCountAreKnown)
+{
+    const QString single = file(QStringLiteral("Caches/one.db"), QByteArray(10, 'x'));
+    file(QStringLiteral("Support/Tool/a/b.txt"));
+    file(QStringLiteral("Support/Tool/c.txt"));
+    const QString tool = path(QStringLiteral("Support/Tool")); // Tool, a, b.txt, c.txt
+    struct Row
+    {
+        const char *name;
+        QString path;
+        std::optional<quint64> givenSize;
+        bool readyAtOnce;
+        qint64 count;
+        std::optional<quint64> sizeAfter; // none: as measured
+    };
+    const std::vector<Row> rows = {
+        {"a file of known size", single, 10, true, 1, 10},
+        {"a file to measure", single, std::nullopt, false, 1, std::nullopt},
+        {"a folder of known size waits for its count and keeps the size", tool, 5, false, 4, 5},
+        {"a folder to measure", tool, std::nullopt, false, 4, std::nullopt},
+        {"nothing at the path", path(QStringLiteral("missing")), 7, true, 1, 7},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const PathForRemovePtr offered = PathForRemove::make(row.path, 3, QStringLiteral("com.example.tool"));
+        if (row.givenSize)
+            offered->setSize(*row.givenSize);
+        const FastRemoveItemPtr item = FastRemoveItem::makeWithPathForRemove(offered);
+        EXPECT_EQ(item->isRemoveDisplayFileSizeCalculated(), row.readyAtOnce);
+        for (int i = 0; i < 1000 && !item->isRemoveDisplayFileSizeCalculated(); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            QThread::msleep(5);
+        }
+        ASSERT_TRUE(item->isRemoveDisplayFileSizeCalculated());
+        EXPECT_EQ(item->removeDisplayDeepCount(), row.count);
+        EXPECT_EQ(item->buildRemoveDisplayItem()->deepCount(), row.count);
+        if (row.sizeAfter)
+            EXPECT_EQ(offered->getSize(), *row.sizeAfter);
+        else
+            EXPECT_GT(offered->getSize(), 0u);
+    }
+}
+
 } // namespace
 } // namespace purgo::test

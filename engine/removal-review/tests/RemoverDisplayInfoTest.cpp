@@ -3,11 +3,18 @@
 #include "engine/apps-list/AppsListManager.h"
 #include "platform/Clock.h"
 #include "engine/removal-engine/DependencyDisplaySource.h"
+#include "engine/removal-review/RemovePossibilityChecker.h"
+#include "engine/removal-review/RemoveRequests.h"
 #include "engine/removal-review/tests/ReviewTestSupport.h"
 #include "engine/removal-tasks/ScriptObjects.h"
 #include "foundation/utilities/AppErrors.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtTest/QTest>
+
+#include <unistd.h>
 
 namespace purgo::test {
 namespace {
@@ -109,6 +116,24 @@ protected:
         env.removeFilesPermanently = [] { return false; };
         env.onRemovedPaths = [this](const QSet<QString> &paths) { removedPaths.unite(paths); };
         return RemoverDisplayInfo::make(env);
+    }
+
+    /// A row for a path handed over as the Trash monitor hands it over: no size, no count.
+    std::pair<FastRemoveItemPtr, RemoveDisplayItemPtr> handedOver(const QString &path)
+    {
+        const FastRemoveItemPtr item = FastRemoveItem::makeWithPathForRemove(PathForRemove::make(path, kSupport, QStringLiteral("com.example.tool")));
+        return {item, item->buildRemoveDisplayItem()};
+    }
+
+    /// Runs the readiness check until it ends, while the shared size calculation measures.
+    bool waitUntilReady(const std::shared_ptr<RemoverDisplayInfo> &info)
+    {
+        info->checkPosibilityOfRemoveWithListener(nullptr);
+        return QTest::qWaitFor([&] {
+            clock->advance(RemoveDisplayInfoRemovePossibilityChecker::PassIntervalMs);
+            drainMainQueue();
+            return info->isPossibleToRemove();
+        }, 10000);
     }
 
     /// Runs the readiness check to its end.
@@ -346,6 +371,152 @@ TEST_F(RemoverDisplayInfoTest, FilesRemovedOutsideTheProgramAreAccounted)
     EXPECT_EQ(info->getCountOfErrorsLastTry(), 0);
     EXPECT_TRUE(info->isAllOperationsPermormedSuccessfuly());
     EXPECT_EQ(info->items(), QList<RemoveDisplayItemPtr>{row});
+}
+
+/// A run that moves every item's files out of the way (folders whole), except those under `keep`.
+ScriptedPipeline::Run trashAllBut(const QStringList &keep, std::optional<platform::Error> error)
+{
+    return [keep, error](ScriptedPipeline &pipeline, const std::shared_ptr<MultyStepRemoverData> &data) {
+        QList<UnifiedRemoveItemPtr> removed;
+        QList<UnifiedRemoveErrorInfoPtr> failed;
+        for (const UnifiedRemoveItemPtr &item : data->unifiedRemoverItems.value_or(QList<UnifiedRemoveItemPtr>())) {
+            const auto paths = item->unifiedRemoveItemPaths();
+            if (std::any_of(keep.begin(), keep.end(), [&](const QString &path) { return paths.contains(path); })) {
+                failed.append(std::make_shared<const UnifiedRemoveErrorInfo>(item, error));
+                continue;
+            }
+            for (const QString &path : paths) {
+                const QFileInfo info(path);
+                if (info.isDir() && !info.isSymLink())
+                    QDir(path).removeRecursively();
+                else
+                    QFile::remove(path);
+            }
+            removed.append(item);
+        }
+        if (const auto listener = data->unifiedRemoverProgressListener.lock())
+            listener->ondidRemoveItems(removed);
+        pipeline.notRemoved = failed;
+    };
+}
+
+TEST_F(RemoverDisplayInfoTest, AHandedOverPathCountsEveryFileAndFolderThatGoesWithIt)
+{
+    // The main window's review counts an application's file as a folder's tree with the folder
+    // itself: files and folders below it, a link as one entry (never followed), a package as
+    // one entry, no ".DS_Store". A handed-over path counts the same way, in the review and in
+    // what the run removed.
+    const QString elsewhere = folder(QStringLiteral("elsewhere"));
+    for (int i = 0; i < 5; ++i)
+        file(QStringLiteral("elsewhere/f%1").arg(i));
+    const auto link = [this](const QString &relative, const QString &target) {
+        EXPECT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path(relative)).constData()), 0);
+        return path(relative);
+    };
+    struct Shape
+    {
+        const char *name;
+        std::function<QString()> make;
+        qint64 count;
+    };
+    const std::vector<Shape> shapes = {
+        {"a single file", [&] { return file(QStringLiteral("Caches/one.db")); }, 1},
+        {"an empty folder", [&] { return folder(QStringLiteral("Support/Empty")); }, 1},
+        {"a folder of 60 entries in nested folders",
+         [&] {
+             // 3 folders of 9 files, each with a sub-folder of 9 more: 3 × (1 + 9 + 1 + 9) = 60.
+             for (int f = 0; f < 3; ++f) {
+                 for (int i = 0; i < 9; ++i) {
+                     file(QStringLiteral("Support/Tool/part%1/file%2").arg(f).arg(i));
+                     file(QStringLiteral("Support/Tool/part%1/inner/file%2").arg(f).arg(i));
+                 }
+             }
+             file(QStringLiteral("Support/Tool/part0/.DS_Store"), QByteArray(4000, 's'));
+             return path(QStringLiteral("Support/Tool"));
+         },
+         61},
+        {"a link inside a folder is one entry and is not followed",
+         [&] {
+             file(QStringLiteral("Support/Linked/real.txt"));
+             link(QStringLiteral("Support/Linked/to-elsewhere"), elsewhere);
+             return path(QStringLiteral("Support/Linked"));
+         },
+         3},
+        {"a package inside a folder is one entry",
+         [&] {
+             file(QStringLiteral("Support/Plugins/Kit.bundle/Contents/MacOS/kit"));
+             file(QStringLiteral("Support/Plugins/Kit.bundle/Contents/Info.plist"));
+             file(QStringLiteral("Support/Plugins/notes.txt"));
+             return path(QStringLiteral("Support/Plugins"));
+         },
+         3},
+    };
+    QStringList paths;
+    qint64 total = 0;
+    for (const Shape &shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const QString handed = shape.make();
+        paths.append(handed);
+        total += shape.count;
+        // Each path alone: the count asked before it arrived is not the one kept.
+        const auto alone = model({});
+        const auto [item, row] = handedOver(handed);
+        alone->addRemoveDisplayItem(row);
+        EXPECT_GE(alone->calculateTotalUniqueItemsCount(), 1);
+        ASSERT_TRUE(waitUntilReady(alone));
+        EXPECT_EQ(row->deepCount(), shape.count);
+        EXPECT_EQ(alone->calculateTotalUniqueItemsCount(), shape.count);
+    }
+
+    // All of them in one review, removed in one run: the run removed what the review counted.
+    const auto info = model({trashAllBut({}, std::nullopt)});
+    QList<FastRemoveItemPtr> items;
+    for (const QString &handed : std::as_const(paths)) {
+        const auto [item, row] = handedOver(handed);
+        items.append(item);
+        info->addRemoveDisplayItem(row);
+    }
+    (void)info->calculateTotalUniqueItemsCount(); // the panel asks as it opens
+    ASSERT_TRUE(waitUntilReady(info));
+    EXPECT_EQ(info->calculateTotalUniqueItemsCount(), total);
+    info->removeWithMainWindow(nullptr, false);
+    ASSERT_TRUE(info->isAllOperationsPermormedSuccessfuly());
+    for (const QString &handed : std::as_const(paths))
+        EXPECT_FALSE(QFileInfo::exists(handed)) << handed.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(elsewhere + QStringLiteral("/f0"))) << "the link was not followed";
+    EXPECT_EQ(info->countPerformedOperations(), total);
+    EXPECT_EQ(info->calculateTotalUniqueItemsCount(), total);
+}
+
+TEST_F(RemoverDisplayInfoTest, AHandedOverFolderThatStaysIsNotCountedAsRemoved)
+{
+    for (int i = 0; i < 7; ++i)
+        file(QStringLiteral("Support/Goes/f%1").arg(i)); // 8 with the folder
+    for (int i = 0; i < 4; ++i)
+        file(QStringLiteral("Caches/Stays/sub/f%1").arg(i)); // 6 with the folders
+    const QString goes = path(QStringLiteral("Support/Goes"));
+    const QString stays = path(QStringLiteral("Caches/Stays"));
+    const auto info = model({trashAllBut({stays}, platform::Error(QStringLiteral("test"), 1)), trashAllBut({}, std::nullopt)});
+    QList<FastRemoveItemPtr> items;
+    for (const QString &handed : {goes, stays}) {
+        const auto [item, row] = handedOver(handed);
+        items.append(item);
+        info->addRemoveDisplayItem(row);
+    }
+    ASSERT_TRUE(waitUntilReady(info));
+    EXPECT_EQ(info->calculateTotalUniqueItemsCount(), 14);
+
+    info->removeWithMainWindow(nullptr, false);
+    EXPECT_EQ(info->getCountOfErrorsLastTry(), 1);
+    EXPECT_FALSE(info->isAllOperationsPermormedSuccessfuly());
+    EXPECT_EQ(info->countPerformedOperations(), 8) << "only what went";
+    EXPECT_TRUE(QFileInfo::exists(stays));
+
+    // The retry takes the rest; every file counts once over both runs.
+    info->removeWithMainWindow(nullptr, false);
+    EXPECT_TRUE(info->isAllOperationsPermormedSuccessfuly());
+    EXPECT_EQ(info->countPerformedOperations(), 14);
+    EXPECT_EQ(info->calculateTotalUniqueItemsCount(), 14);
 }
 
 TEST_F(RemoverDisplayInfoTest, TheTotalSizeFollowsRowsAddedAfterItWasAsked)

@@ -7,12 +7,17 @@
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "engine/removal-engine/ProposePermanentRemoveLocalizable.h"
+#include "engine/removal-review/RemovePossibilityChecker.h"
 #include "engine/removal-review/RemoveRequests.h"
 #include "engine/removal-review/RemoverDisplayInfo.h"
+#include "engine/texts/SelectedFilesLocalizable.h"
 #include "foundation/utilities/AppErrors.h"
+#include "screens/details/SelectionCounters.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -214,6 +219,72 @@ TEST_F(ReviewPanelRemovalTest, ASoundTrashOrAnErrorFreeRunOffersNothing)
     world.brokenTrashVolumes = {QStringLiteral("/Volumes/Data")};
     panel->onOperationsDisplayInfoChanged(model);
     EXPECT_TRUE(world.alerts.isEmpty());
+}
+
+TEST_F(ReviewPanelRemovalTest, AHandOverShowsAndReportsEveryFileAndFolderThatGoes)
+{
+    // The Trash monitor hands over a folder of 60 entries (folders and files below it, one of
+    // them a link to a folder elsewhere) and a file, without sizes. The counter counts as the
+    // main window's review does: the folder, its 60 entries and the file.
+    const auto write = [this](const QString &relative) {
+        const QString path = folder.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(100, 'x'));
+    };
+    for (int i = 0; i < 10; ++i)
+        write(QStringLiteral("elsewhere/f%1").arg(i));
+    for (int part = 0; part < 4; ++part) {
+        for (int i = 0; i < 13; ++i)
+            write(QStringLiteral("Tool/part%1/file%2").arg(part).arg(i)); // 4 × 14 = 56
+    }
+    write(QStringLiteral("Tool/deep/er/file")); // deep, er, file and the link: 60
+    ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("elsewhere")), folder.filePath(QStringLiteral("Tool/deep/er/link"))));
+    write(QStringLiteral("notes.txt"));
+    const qint64 expected = 1 + 60 + 1;
+
+    RemoverDisplayInfo::Environment env;
+    env.makePipeline = [this] {
+        auto pipeline = std::make_shared<ScriptedPipeline>(QStringList(), std::nullopt);
+        pipelines.append(pipeline);
+        return pipeline;
+    };
+    env.preremovalScripts = [](const DomainIdentifierPtr &, bool) { return QList<KnowledgeRecordRemovalScriptsPtr>(); };
+    env.postremovalScripts = env.preremovalScripts;
+    env.removeFilesPermanently = [] { return false; };
+    env.onRemovedPaths = [](const QSet<QString> &) {};
+    model = RemoverDisplayInfo::make(env);
+    for (const QString &relative : {QStringLiteral("Tool"), QStringLiteral("notes.txt")}) {
+        const FastRemoveItemPtr item = FastRemoveItem::makeWithPathForRemove(
+            PathForRemove::make(folder.filePath(relative), 3, QStringLiteral("com.example.offered")));
+        offeredItems.append(item);
+        model->addRemoveDisplayItem(item->buildRemoveDisplayItem());
+    }
+    panel = new SelectedFilesVC(nullptr, world.environment());
+    panel->resize(720, 520);
+    panel->configWithData(std::make_shared<ScriptedDataManager>(model, SelectedFilesSource::notification));
+    panel->setPresenterController(presenter);
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        world.advance(RemoveDisplayInfoRemovePossibilityChecker::PassIntervalMs);
+        return panel->state() == ReviewPanelState::ready;
+    }, 10000)) << "state " << int(panel->state());
+    EXPECT_EQ(panel->displaySelectionInfo()->selectedCount(), expected);
+
+    panel->pressMainButton();
+    world.advance(2000);
+    ASSERT_EQ(panel->state(), ReviewPanelState::succeeded);
+    ASSERT_NE(panel->animationContainer(), nullptr);
+    EXPECT_EQ(panel->animationContainer()->removedCount(), expected);
+    EXPECT_EQ(RemoveAnimationContainer::resultTexts(SuccessOperationsType::remove, 0, panel->animationContainer()->removedCount(),
+                                                    std::nullopt)
+                  .title,
+              SelectedFilesLocalizable::successfulyRemovedItems(expected));
+    const auto shown = panel->animationContainer()->resultsAnimationView()->layerNamed(QStringLiteral("youJustSuccesfullyRemovedLayer"));
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->value(QStringLiteral("string")).toString().contains(QString::number(expected)))
+        << shown->value(QStringLiteral("string")).toString().toStdString();
 }
 
 } // namespace

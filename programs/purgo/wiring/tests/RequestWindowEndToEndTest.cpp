@@ -32,6 +32,7 @@
 #include "engine/removal-review/RemoveRequests.h"
 #include "engine/removal-review/RemoverDisplayInfo.h"
 #include "engine/updates-core/UpdaterTypes.h"
+#include "screens/details/SelectionCounters.h"
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QElapsedTimer>
@@ -224,6 +225,16 @@ TEST(RequestWindowEndToEndTest, AMonitorMessageOpensTheWindowAndRemoveTrashesExa
         << "state " << int(panel->state());
     EXPECT_EQ(panel->source(), SelectedFilesSource::notification);
     saveArtefact(window, QStringLiteral("request-window-ready"));
+    // The counter counts the offered files as the main window's review counts the same files of
+    // the remains list: each folder with everything its listing holds.
+    qint64 asTheList = 0;
+    for (const QString &path : valid) {
+        const AppDependencyItemPtr listed = AppDependencyItemGenerator::GetInstance()->getCachedItemByPath(path);
+        ASSERT_TRUE(listed) << "the remains list shows " << path.toStdString();
+        asTheList += listed->deepCount();
+    }
+    EXPECT_GT(asTheList, valid.size()) << "the remains hold folders";
+    EXPECT_EQ(panel->displaySelectionInfo()->selectedCount(), asTheList);
 
     // A second message of the monitor arrives meanwhile: it waits.
     controller->showRemoveWindowWithPaths(sendAsTheMonitor(second), false);
@@ -237,6 +248,8 @@ TEST(RequestWindowEndToEndTest, AMonitorMessageOpensTheWindowAndRemoveTrashesExa
     ASSERT_TRUE(spinUntil([&] { return panel->mainButtonView() != nullptr; }, 5000));
     spinUntil([] { return false; }, 1500); // the success screen plays
     saveArtefact(window, QStringLiteral("request-window-succeeded"));
+    ASSERT_NE(panel->animationContainer(), nullptr);
+    EXPECT_EQ(panel->animationContainer()->removedCount(), asTheList) << "the success screen counts what went";
     // The main button's long title fits inside it.
     const AnimateRemoveButton *done = panel->mainButtonView();
     EXPECT_EQ(done->titleView()->titleLabel()->stringValue(), QStringLiteral("Show All Applications"));
