@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolkit/cocoa/TrackingArea.h"
 #include "toolkit/ui-kit/controls/ButtonWithTrackingArea.h"
 #include "toolkit/ui-kit/style/MarkupStyleBridge.h"
 #include "toolkit/cocoa/Unsmoothable.h"
