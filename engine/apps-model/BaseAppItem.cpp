@@ -3,6 +3,7 @@
 #include "engine/apps-model/BaseAppDisplayInfo.h"
 #include "engine/apps-model/DependenciesContainer.h"
 #include "engine/leftovers-engine/AppDependenciesList.h"
+#include "engine/leftovers-engine/AppDependencyGroup.h"
 #include "engine/leftovers-engine/AppDependencyItem.h"
 #include "engine/files/PathsGenerator.h"
 #include "platform/Bundle.h"
