@@ -1,4 +1,5 @@
 #include "platform/Clock.h"
+#include "platform/animation/Animation.h"
 #include "platform/animation/Layer.h"
 #include "platform/animation/LayerTransform.h"
 #include "platform/animation/LayerValues.h"
