@@ -6,7 +6,9 @@
 //   purgo_bench_appslist [--root <existing demo root>] [--rounds N]
 
 #include "ScanBenchSupport.h"
+#include "engine/apps-list/AppsList.h"
 #include "engine/apps-list/AppsListManager.h"
+#include "engine/apps/SessionLoginItems.h"
 #include "platform/SystemRoot.h"
 #include "tools/demo-root/DemoTree.h"
 

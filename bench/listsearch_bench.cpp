@@ -10,6 +10,8 @@
 //   purgo_bench_listsearch [--root <existing demo root>] [--rounds N]
 
 #include "ScanBenchSupport.h"
+#include "engine/apps-model/BaseAppDisplayInfo.h"
+#include "engine/apps/SessionLoginItems.h"
 #include "screens/main-window-list/AppicationCellView.h"
 #include "screens/main-window-list/AppsListContentPresenter.h"
 #include "screens/main-window-list/AppsListVC.h"

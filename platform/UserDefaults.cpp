@@ -1,6 +1,7 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/Bundle.h"
+#include "platform/Error.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
 #include "platform/ExclusiveFileLock.h"

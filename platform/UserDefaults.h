@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/Error.h"
-
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
 #include <QtCore/QMutex>
@@ -15,6 +13,8 @@
 
 namespace purgo::platform {
 
+template<typename T>
+class Result;
 class UserDefaults;
 using UserDefaultsPtr = std::shared_ptr<UserDefaults>;
 

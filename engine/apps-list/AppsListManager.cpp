@@ -1,5 +1,7 @@
 #include "engine/apps-list/AppsListManager.h"
 
+#include "engine/apps-list/AppsList.h"
+#include "engine/apps-model/BaseAppItem.h"
 #include "engine/apps/AppSecurityInfoManager.h"
 #include "engine/apps/AppsSearchers.h"
 #include "engine/apps/ScanLocationManager.h"
@@ -25,6 +27,7 @@
 #include "platform/SystemRoot.h"
 #include "foundation/preferences/ApplicationSettings.h"
 #include "engine/removal-tasks/HomebrewManager.h"
+#include "platform/UserDefaults.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

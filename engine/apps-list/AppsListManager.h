@@ -1,11 +1,9 @@
 #pragma once
 
-#include "engine/apps/SessionLoginItems.h"
-#include "engine/apps-list/AppsList.h"
-#include "engine/apps-list/AppsSearch.h"
-#include "engine/apps-model/BaseAppItem.h"
-#include "platform/UserDefaults.h"
+#include "engine/apps-list/AppsSearchListener.h"
+#include "engine/apps-model/AppsListManagerProtocol.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QSet>
@@ -18,7 +16,17 @@
 #include <optional>
 #include <vector>
 
+namespace purgo::platform {
+class DispatchQueue;
+class UserDefaults;
+using UserDefaultsPtr = std::shared_ptr<UserDefaults>;
+} // namespace purgo::platform
+
 namespace purgo {
+
+class AppsList;
+using AppsListPtr = std::shared_ptr<AppsList>;
+struct SessionLoginItemRecord;
 
 class AddAppsOperation;
 class AppSecurityInfoManager;

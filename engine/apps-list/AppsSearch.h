@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/apps-list/AppsSearchListener.h"
 #include "engine/apps-model/BaseAppItem.h"
 #include "engine/leftovers-engine/DependenciesTreeSeparatorDelegate.h"
 #include "platform/BatchedMainTasks.h"
@@ -22,12 +23,6 @@ class AppsListManager;
 class SizeCalculation;
 struct SessionLoginItemRecord;
 
-class AppsSearchListener
-{
-public:
-    virtual ~AppsSearchListener() = default;
-    virtual void onFoundAppsAndDependencies() = 0;
-};
 
 /// One scan from start to end on the serial queue "com.quillory.appslistmanager.background":
 /// it starts the separation engine and, as the engine's delegate, puts every found application

@@ -1,7 +1,9 @@
 #include "engine/apps-model/BaseAppItem.h"
 
+#include "engine/apps-model/BaseAppDisplayInfo.h"
 #include "engine/apps-model/DependenciesContainer.h"
 #include "engine/leftovers-engine/AppDependenciesList.h"
+#include "engine/leftovers-engine/AppDependencyGroup.h"
 #include "engine/leftovers-engine/AppDependencyItem.h"
 #include "engine/files/PathsGenerator.h"
 #include "platform/Bundle.h"
@@ -63,10 +65,46 @@ std::shared_ptr<BaseAppItem> BaseAppItem::make(const DomainIdentifierPtr &identi
 }
 
 BaseAppItem::BaseAppItem(Private, DomainIdentifierPtr identifier)
-    : m_domainIdentifier(std::move(identifier))
+    : m_displayInfo(std::make_shared<BaseAppDisplayInfo>())
+    , m_domainIdentifier(std::move(identifier))
     , m_bundleId(bundleIdOfIdentifier(m_domainIdentifier))
     , m_isTheAppItself(isRunningProgramsIdentifier(m_bundleId))
 {
+}
+
+bool BaseAppItem::isLeftover() const
+{
+    return m_displayInfo->isLeftover();
+}
+
+std::optional<QDateTime> BaseAppItem::getCreationDate() const
+{
+    return m_displayInfo->creationDate();
+}
+
+std::optional<QDateTime> BaseAppItem::getModifDate() const
+{
+    return m_displayInfo->lastModifDate();
+}
+
+std::optional<QDateTime> BaseAppItem::getLastAccessDate() const
+{
+    return m_displayInfo->lastAccessDate();
+}
+
+QImage BaseAppItem::getIcon() const
+{
+    return m_displayInfo->displayIcon();
+}
+
+std::optional<QString> BaseAppItem::getVersion() const
+{
+    return m_displayInfo->version();
+}
+
+bool BaseAppItem::hasAppWith32bitOnlyArchitecture() const
+{
+    return m_displayInfo->hasAppWith32bitOnlyArchitecture();
 }
 
 void BaseAppItem::finishCreation()

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "engine/apps-model/BaseAppDisplayInfo.h"
+#include "engine/apps-model/AppsListManagerProtocol.h"
 #include "engine/apps/protocols/AppsContainer.h"
 #include "engine/apps/protocols/DependenciesContainerProtocol.h"
+#include "foundation/utilities/WeakListeners.h"
 
 #include <QtCore/QString>
 
@@ -83,20 +84,20 @@ public:
     [[nodiscard]] std::shared_ptr<AppsList> getList() const override;
     void markThatHasElementInSkipList() override { m_hasElementInSkipList = true; }
     [[nodiscard]] AppsContainerPtr higherLevelRepresentation() const override { return nullptr; }
-    [[nodiscard]] bool isLeftover() const override { return m_displayInfo->isLeftover(); }
+    [[nodiscard]] bool isLeftover() const override;
     void prepareForSortWithSorter(const AppsListSorter &, std::int64_t) override {}
     [[nodiscard]] QUrl getInteractiveURL() const override;
     [[nodiscard]] std::shared_ptr<AppDependencyItem> getMainBundleDependencyItem() const override;
     [[nodiscard]] QString getBundleID() const override { return m_bundleId.value_or(QString()); }
     /// The display information's binary name, else `getAlternativeDisplayName`.
     [[nodiscard]] QString getBinaryName() const override;
-    [[nodiscard]] std::optional<QDateTime> getCreationDate() const override { return m_displayInfo->creationDate(); }
-    [[nodiscard]] std::optional<QDateTime> getModifDate() const override { return m_displayInfo->lastModifDate(); }
-    [[nodiscard]] std::optional<QDateTime> getLastAccessDate() const override { return m_displayInfo->lastAccessDate(); }
-    [[nodiscard]] QImage getIcon() const override { return m_displayInfo->displayIcon(); }
+    [[nodiscard]] std::optional<QDateTime> getCreationDate() const override;
+    [[nodiscard]] std::optional<QDateTime> getModifDate() const override;
+    [[nodiscard]] std::optional<QDateTime> getLastAccessDate() const override;
+    [[nodiscard]] QImage getIcon() const override;
     [[nodiscard]] std::shared_ptr<SupportedFileTypesGroup> getSupportedFileTypesGroup() const override { return nullptr; }
     [[nodiscard]] QList<std::shared_ptr<DefaultApplicationItem>> getExtensions() const override { return {}; }
-    [[nodiscard]] std::optional<QString> getVersion() const override { return m_displayInfo->version(); }
+    [[nodiscard]] std::optional<QString> getVersion() const override;
     [[nodiscard]] std::shared_ptr<AppDependenciesList> getDependencies() const override;
     /// The container's total size (negative as 0) as text.
     [[nodiscard]] QString getDisplaySize() const override;
@@ -118,7 +119,7 @@ public:
     [[nodiscard]] bool isLastInGroupContainer() const override;
     /// An executable of the item lies outside the Trash.
     [[nodiscard]] bool hasAppNotInTrash() const override;
-    [[nodiscard]] bool hasAppWith32bitOnlyArchitecture() const override { return m_displayInfo->hasAppWith32bitOnlyArchitecture(); }
+    [[nodiscard]] bool hasAppWith32bitOnlyArchitecture() const override;
     [[nodiscard]] bool isTheAppItself() const final { return m_isTheAppItself; }
     /// The unique identifier, then "|" and the main bundle's path when there is one.
     [[nodiscard]] QString dndParametersString() const override;
@@ -160,7 +161,7 @@ private:
 
     std::weak_ptr<AppsContainer> m_parent;
     bool m_hasElementInSkipList = false;
-    std::shared_ptr<BaseAppDisplayInfo> m_displayInfo = std::make_shared<BaseAppDisplayInfo>();
+    std::shared_ptr<BaseAppDisplayInfo> m_displayInfo;
     const DomainIdentifierPtr m_domainIdentifier;
     DomainGroupIdentifierPtr m_preferedGroupIdentifier;
     const std::optional<QString> m_bundleId;
@@ -176,41 +177,6 @@ private:
 
 using BaseAppItemPtr = std::shared_ptr<BaseAppItem>;
 
-/// The identity of a request to add one application to the list: its bundle path and its
-/// domain identifier, either may be absent.
-class AddAppTaskID final
-{
-public:
-    AddAppTaskID(std::optional<QString> path, DomainIdentifierPtr domainIdentifier)
-        : m_path(std::move(path))
-        , m_domainIdentifier(std::move(domainIdentifier))
-    {
-    }
 
-    [[nodiscard]] const std::optional<QString> &path() const { return m_path; }
-    [[nodiscard]] const DomainIdentifierPtr &domainIdentifier() const { return m_domainIdentifier; }
-
-private:
-    const std::optional<QString> m_path;
-    const DomainIdentifierPtr m_domainIdentifier;
-};
-
-/// What the application model asks of the applications-list manager, which implements it.
-class AppsListManagerProtocol
-{
-public:
-    virtual ~AppsListManagerProtocol() = default;
-
-    /// The applications are being scanned.
-    [[nodiscard]] virtual bool isScanning() const = 0;
-    /// The listed entry of that identifier, or null.
-    [[nodiscard]] virtual AppsContainerPtr appByIdentifier(const DomainIdentifierPtr &identifier) const = 0;
-    /// The listed entry of the application at that bundle path, or null.
-    [[nodiscard]] virtual AppsContainerPtr findAppItemByAppPath(const QString &path) const = 0;
-
-    /// The entry an add request created: by its identifier first, else by its path; null when
-    /// neither finds one.
-    [[nodiscard]] AppsContainerPtr findAppByTaskID(const AddAppTaskID &taskID) const;
-};
 
 } // namespace purgo

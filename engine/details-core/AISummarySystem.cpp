@@ -2,6 +2,7 @@
 
 #include "engine/details-core/AIFileInsightManager.h"
 #include "engine/details-core/AIFileInsightRequest.h"
+#include "engine/details-core/AISummaryInstall.h"
 #include "engine/details-core/KBAppsInfoManager.h"
 #include "foundation/base/MacOSVersion.h"
 #include "platform/SystemLanguageModel.h"

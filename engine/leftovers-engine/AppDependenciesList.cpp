@@ -1,5 +1,6 @@
 #include "engine/leftovers-engine/AppDependenciesList.h"
 
+#include "engine/leftovers-engine/AppDependencyGroup.h"
 #include "engine/leftovers-engine/DependencyModelServices.h"
 #include "engine/files/SystemSkipList.h"
 #include "foundation/utilities/SystemUtilities.h"

@@ -2,8 +2,9 @@
 
 #include "engine/apps/protocols/DependenciesContainerProtocol.h"
 #include "engine/kb/domains/BundleFilePathPrefixTree.h"
-#include "engine/leftovers-engine/AppDependencyGroup.h"
+#include "engine/leftovers-engine/AppDependencyGroupListener.h"
 #include "engine/leftovers-engine/internal/ItemSet.h"
+#include "foundation/utilities/WeakListeners.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QSet>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/leftovers-engine/AppDependencyGroupListener.h"
 #include "engine/leftovers-engine/AppDependencyGroupName.h"
 #include "engine/leftovers-engine/AppDependencyItem.h"
 #include "engine/leftovers-engine/internal/ItemSet.h"
@@ -17,21 +18,6 @@
 namespace purgo {
 
 class AppDependenciesList;
-
-/// The list that owns a group, told of every change of the group.
-class AppDependencyGroupListener
-{
-public:
-    virtual ~AppDependencyGroupListener() = default;
-    [[nodiscard]] virtual std::shared_ptr<AppDependenciesList> getGroupDependenciesList() = 0;
-    virtual void onDependencyGroupWillChange(const AppDependencyGroupPtr &group) = 0;
-    virtual void onDependencyGroupDidChanged(const AppDependencyGroupPtr &group) = 0;
-    virtual void onDependencyItemSelectionDidChanged(const AppDependencyItemPtr &item, const AppDependencyGroupPtr &group) = 0;
-    virtual void onDependencyItemDidCalculateSize(const AppDependencyItemPtr &item, const AppDependencyGroupPtr &group) = 0;
-    virtual void onDependencyItemDidAddedToGroup(const AppDependencyItemPtr &item, const AppDependencyGroupPtr &group) = 0;
-    virtual void onDependencyItemWillRemovedFromGroup(const AppDependencyItemPtr &item, const AppDependencyGroupPtr &group) = 0;
-    virtual void onDependencyItemDidRemovedFromGroup(const AppDependencyItemPtr &item, const AppDependencyGroupPtr &group) = 0;
-};
 
 /// The row that shows a group.
 class AppDependencyGroupViewModelListener

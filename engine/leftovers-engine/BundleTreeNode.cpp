@@ -1,5 +1,6 @@
 #include "engine/leftovers-engine/BundleTreeNode.h"
 
+#include "engine/kb/core/KnowledgeBase.h"
 #include "engine/leftovers-engine/AppDependencyItem.h"
 #include "engine/leftovers-engine/BundleExcludeList.h"
 #include "engine/files/PathsGenerator.h"

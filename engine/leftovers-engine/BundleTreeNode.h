@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/kb/core/KnowledgeBase.h"
+#include "engine/kb/core/KnowledgeBaseDomainNode.h"
 #include "engine/kb/domains/DomainIdentifier.h"
 #include "engine/kb/domains/SeparatedBundleItem.h"
 #include "engine/files/BundleDepFileItem.h"

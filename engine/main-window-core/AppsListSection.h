@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/apps/protocols/AppsContainer.h"
+#include "foundation/utilities/WeakListeners.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

@@ -1,5 +1,6 @@
 #include "engine/main-window-core/FakeAppsList.h"
 
+#include "engine/apps-model/BaseAppDisplayInfo.h"
 #include "engine/apps/ApplicationsDirectoryLightScanner.h"
 #include "engine/kb/domains/DomainIdentifier.h"
 #include "platform/Bundle.h"

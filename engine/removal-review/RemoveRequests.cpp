@@ -1,5 +1,6 @@
 #include "engine/removal-review/RemoveRequests.h"
 
+#include "engine/files/SimpleSizeCalculation.h"
 #include "engine/leftovers-engine/AppDependencyGroup.h"
 #include "engine/leftovers-engine/AppDependencyItem.h"
 #include "engine/files/PathsGenerator.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/kb/domains/DomainIdentifier.h"
-#include "engine/files/SimpleSizeCalculation.h"
+#include "engine/files/SimpleSizeCalculationTask.h"
 #include "engine/removal-protocols/DisplayItemSources.h"
 #include "foundation/utilities/WeakListeners.h"
 

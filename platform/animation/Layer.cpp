@@ -1,5 +1,7 @@
 #include "platform/animation/Layer.h"
 
+#include "platform/animation/Animation.h"
+#include "platform/animation/LayerTransform.h"
 #include "platform/animation/LayerValues.h"
 #include "platform/animation/MediaTiming.h"
 
@@ -362,6 +364,11 @@ void Layer::setFrame(const QRectF &frame)
 LayerTransform Layer::transform() const
 {
     return modelValue(LayerProperty::transform).value<LayerTransform>();
+}
+
+void Layer::setTransform(const LayerTransform &t)
+{
+    setValue(QStringLiteral("transform"), QVariant::fromValue(t));
 }
 
 void Layer::addAnimation(const AnimationPtr &animation, const QString &key)

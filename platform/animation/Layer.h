@@ -1,8 +1,5 @@
 #pragma once
 
-#include "platform/animation/Animation.h"
-#include "platform/animation/LayerTransform.h"
-
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QPointF>
@@ -23,8 +20,11 @@
 
 namespace purgo::platform {
 
+class Animation;
+using AnimationPtr = std::shared_ptr<Animation>;
 class Layer;
 using LayerPtr = std::shared_ptr<Layer>;
+struct LayerTransform;
 
 /// Told by the root of a layer tree of every change in the tree (`Layer::setTreeObserver`).
 class LayerTreeObserver
@@ -171,7 +171,7 @@ public:
     [[nodiscard]] double opacity() const { return modelValue(LayerProperty::opacity).toDouble(); }
     void setOpacity(double v) { setValue(QStringLiteral("opacity"), v); }
     [[nodiscard]] LayerTransform transform() const;
-    void setTransform(const LayerTransform &t) { setValue(QStringLiteral("transform"), QVariant::fromValue(t)); }
+    void setTransform(const LayerTransform &t);
     void setBackgroundColor(const QColor &c) { setValue(QStringLiteral("backgroundColor"), c); }
     void setBorderColor(const QColor &c) { setValue(QStringLiteral("borderColor"), c); }
     void setBorderWidth(double v) { setValue(QStringLiteral("borderWidth"), v); }

@@ -17,6 +17,7 @@
 #include "foundation/preferences/ApplicationSettings.h"
 
 #include <QtCore/QEvent>
+#include <QtGui/QScreen>
 #include <QtGui/QWindow>
 
 namespace purgo {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolkit/cocoa/ImageView.h"
 #include "toolkit/ui-kit/views/TrackingAreaViews.h"
 #include "toolkit/cocoa/View.h"
 

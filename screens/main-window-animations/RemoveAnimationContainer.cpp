@@ -1,5 +1,6 @@
 #include "screens/main-window-animations/RemoveAnimationContainer.h"
 
+#include "platform/animation/LayerTransform.h"
 #include "screens/main-window-animations/AnimateRemoveButton.h"
 #include "screens/main-window-animations/AnimationSupport.h"
 #include "screens/main-window-animations/SuccessRemoveResultsAnimationView.h"

@@ -1,5 +1,6 @@
 #include "screens/main-window-animations/RemoveAnimationViews.h"
 
+#include "platform/animation/LayerTransform.h"
 #include "screens/main-window-animations/AnimationSupport.h"
 #include "toolkit/cocoa/ImageView.h"
 #include "toolkit/cocoa/LayerHostView.h"

@@ -1,5 +1,6 @@
 #include "screens/main-window-animations/SuccessRemoveResultsAnimationView.h"
 
+#include "platform/animation/LayerTransform.h"
 #include "screens/main-window-animations/AnimationSupport.h"
 #include "engine/texts/SelectedFilesLocalizable.h"
 #include "toolkit/ui-kit/controls/ButtonStyleModifiers.h"

@@ -2,6 +2,7 @@
 
 #include "engine/main-window-core/LeftMenuItem.h"
 #include "toolkit/ui-kit/views/EventHandleViews.h"
+#include "toolkit/ui-kit/views/FocusMovement.h"
 #include "toolkit/ui-kit/views/TrackingAreaViews.h"
 #include "toolkit/cocoa/TableView.h"
 #include "platform/Clock.h"

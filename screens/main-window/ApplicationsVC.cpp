@@ -1,5 +1,6 @@
 #include "screens/main-window/ApplicationsVC.h"
 
+#include "engine/extensions/model/ExtItem.h"
 #include "screens/details/AppsServiceFilesController.h"
 #include "screens/details-review/SelectedFilesVC.h"
 #include "screens/details-review/SelectedFilesVCPresenterFromApp.h"

@@ -3,6 +3,7 @@
 #include "toolkit/cocoa/ColourAttribute.h"
 
 #include "toolkit/cocoa/StyledText.h"
+#include "toolkit/cocoa/TrackingArea.h"
 #include "toolkit/cocoa/Unsmoothable.h"
 #include "platform/animation/Layer.h"
 #include "platform/animation/LayerPainter.h"

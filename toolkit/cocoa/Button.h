@@ -1,7 +1,6 @@
 #pragma once
 
 #include "toolkit/cocoa/Shadow.h"
-#include "toolkit/cocoa/TrackingArea.h"
 #include "toolkit/cocoa/View.h"
 #include "foundation/base/SmallUtilities.h"
 #include "foundation/base/TextAttributes.h"
@@ -27,6 +26,8 @@ using LayerPtr = std::shared_ptr<Layer>;
 } // namespace platform
 
 class ButtonCell;
+class TrackingArea;
+using TrackingAreaPtr = std::shared_ptr<TrackingArea>;
 
 /// Where a button's image sits relative to its title.
 enum class ImagePosition : int {

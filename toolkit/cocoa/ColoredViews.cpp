@@ -1,6 +1,7 @@
 #include "toolkit/cocoa/ColoredViews.h"
 
 #include "toolkit/cocoa/LayoutConstraint.h"
+#include "toolkit/cocoa/SeparatorView.h"
 #include "toolkit/cocoa/ViewExtensions.h"
 #include "platform/animation/LayerPainter.h"
 

@@ -1,4 +1,7 @@
 #include "toolkit/cocoa/CustomButton.h"
+
+#include "toolkit/cocoa/CustomButtonStyle.h"
+#include "toolkit/cocoa/TrackingArea.h"
 #include "toolkit/cocoa/Unsmoothable.h"
 
 #include <cmath>
@@ -9,7 +12,8 @@ CustomButton::CustomButton(QWidget *parent)
     : Button(parent),
       m_style(std::make_shared<CustomButtonStyle>()),
       m_normalTitleGenerator(std::make_shared<EmptyCustomButtonAttributedStringGenerator>()),
-      m_alternateTitleGenerator(std::make_shared<EmptyCustomButtonAttributedStringGenerator>())
+      m_alternateTitleGenerator(std::make_shared<EmptyCustomButtonAttributedStringGenerator>()),
+      m_trackingAreaOptions(TrackingAreaOption::mouseEnteredAndExited | TrackingAreaOption::activeInKeyWindow)
 {
 }
 

@@ -1,11 +1,18 @@
 #pragma once
 
 #include "toolkit/cocoa/Button.h"
-#include "toolkit/cocoa/CustomButtonStyle.h"
 
+#include <memory>
 #include <optional>
 
 namespace purgo {
+
+class CustomButtonAttributedStringGenerator;
+using CustomButtonAttributedStringGeneratorPtr = std::shared_ptr<CustomButtonAttributedStringGenerator>;
+class CustomButtonStyle;
+using CustomButtonStylePtr = std::shared_ptr<CustomButtonStyle>;
+class CustomButtonStyleModifier;
+using CustomButtonStyleModifierPtr = std::shared_ptr<const CustomButtonStyleModifier>;
 
 /// The kit's push button whose titles are never set directly: it keeps a `CustomButtonStyle`
 /// and two title generators and, whenever its title, enabled state or style changes, makes its
@@ -99,7 +106,7 @@ private:
     const CustomButtonStylePtr m_style;
     CustomButtonAttributedStringGeneratorPtr m_normalTitleGenerator;
     CustomButtonAttributedStringGeneratorPtr m_alternateTitleGenerator;
-    quint32 m_trackingAreaOptions = TrackingAreaOption::mouseEnteredAndExited | TrackingAreaOption::activeInKeyWindow;
+    quint32 m_trackingAreaOptions;
     bool m_clickEnabled = true;
     mutable std::optional<QSizeF> m_intrinsicContentSizeCached;
     std::optional<Qt::CursorShape> m_useCursor;

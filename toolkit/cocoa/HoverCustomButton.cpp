@@ -1,6 +1,8 @@
 #include "toolkit/cocoa/HoverCustomButton.h"
 
+#include "toolkit/cocoa/CustomButtonStyle.h"
 #include "toolkit/cocoa/PackageBundle.h"
+#include "toolkit/cocoa/StateStyle.h"
 #include "toolkit/cocoa/Unsmoothable.h"
 #include "toolkit/cocoa/ViewExtensions.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "toolkit/cocoa/ButtonCell.h"
 #include "toolkit/cocoa/CustomButton.h"
 #include "toolkit/cocoa/StateStyle.h"
-#include "toolkit/cocoa/Unsmoothable.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>

@@ -1,6 +1,7 @@
 #include "toolkit/cocoa/TextView.h"
 
 #include "toolkit/cocoa/Screens.h"
+#include "toolkit/cocoa/StyledText.h"
 
 #include <QtCore/QMetaObject>
 #include <QtCore/QUrl>
@@ -12,7 +13,7 @@
 
 namespace purgo {
 
-TQTextView::TQTextView(QWidget *parent) : View(parent)
+TQTextView::TQTextView(QWidget *parent) : View(parent), m_layout(std::make_unique<StyledTextLayout>())
 {
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
@@ -20,15 +21,20 @@ TQTextView::TQTextView(QWidget *parent) : View(parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    m_layout.setDefaultFont(font());
+    m_layout->setDefaultFont(font());
     relayout();
 }
 
 TQTextView::~TQTextView() = default;
 
+const AttributedString &TQTextView::attributedString() const
+{
+    return m_layout->text();
+}
+
 void TQTextView::setAttributedString(const AttributedString &text)
 {
-    m_layout.setText(text);
+    m_layout->setText(text);
     relayout();
 }
 
@@ -39,13 +45,13 @@ void TQTextView::setString(const QString &text)
 
 void TQTextView::setDefaultFont(const QFont &font)
 {
-    m_layout.setDefaultFont(font);
+    m_layout->setDefaultFont(font);
     relayout();
 }
 
 void TQTextView::setDefaultTextColor(const QColor &colour)
 {
-    m_layout.setDefaultColour(colour);
+    m_layout->setDefaultColour(colour);
     setNeedsDisplay();
 }
 
@@ -68,7 +74,7 @@ TextRange TQTextView::selectionRangeForProposedRange(TextRange proposed, Selecti
 
 const StyledTextLayout &TQTextView::textLayout() const
 {
-    return m_layout;
+    return *m_layout;
 }
 
 QPointF TQTextView::textContainerOrigin() const
@@ -83,7 +89,7 @@ double TQTextView::containerWidth(double viewWidth) const
 
 void TQTextView::relayout()
 {
-    m_layout.layout(containerWidth(width()));
+    m_layout->layout(containerWidth(width()));
     updateGeometry();
     setNeedsDisplay();
 }
@@ -93,14 +99,14 @@ bool TQTextView::isPointOverLink(const QPointF &point) const
     // Container coordinates: the inset off; the padding is part of the container.
     const QPointF inContainer = point - textContainerOrigin();
     const QPointF inText = inContainer - QPointF(m_padding, 0);
-    const QRectF used = m_layout.usedRect();
+    const QRectF used = m_layout->usedRect();
     if (!used.isValid() || !used.contains(inText))
         return false;
-    const std::optional<qsizetype> index = m_layout.characterIndexForPoint(inText);
-    if (!index || *index >= m_layout.text().string.size())
+    const std::optional<qsizetype> index = m_layout->characterIndexForPoint(inText);
+    if (!index || *index >= m_layout->text().string.size())
         return false;
-    const QRectF glyph = m_layout.glyphRect(*index);
-    const QVariant link = attributeAt(m_layout.text(), *index, TextAttribute::link);
+    const QRectF glyph = m_layout->glyphRect(*index);
+    const QVariant link = attributeAt(m_layout->text(), *index, TextAttribute::link);
     if (!link.isValid() || link.isNull())
         return false;
     return glyph.contains(inText);
@@ -133,19 +139,19 @@ void TQTextView::refreshAfterBecomingKey()
 void TQTextView::drawRect(QPainter &painter, const QRectF &dirtyRect)
 {
     View::drawRect(painter, dirtyRect);
-    m_layout.draw(painter, textContainerOrigin() + QPointF(m_padding, 0));
+    m_layout->draw(painter, textContainerOrigin() + QPointF(m_padding, 0));
 }
 
 int TQTextView::heightForWidth(int w) const
 {
-    StyledTextLayout measure(m_layout.text(), m_layout.defaultFont(), m_layout.defaultColour());
+    StyledTextLayout measure(m_layout->text(), m_layout->defaultFont(), m_layout->defaultColour());
     measure.layout(containerWidth(w));
     return int(std::ceil(measure.size().height() + 2 * m_inset.height()));
 }
 
 QSize TQTextView::sizeHint() const
 {
-    const QSizeF text = m_layout.size();
+    const QSizeF text = m_layout->size();
     return QSize(int(std::ceil(text.width() + 2 * m_inset.width() + 2 * m_padding)),
                  int(std::ceil(text.height() + 2 * m_inset.height())));
 }
@@ -161,7 +167,7 @@ void TQTextView::mousePressEvent(QMouseEvent *event)
     m_pressedLinkIndex.reset();
     if (event->button() == Qt::LeftButton && m_selectable && isPointOverLink(event->position())) {
         const QPointF inText = event->position() - textContainerOrigin() - QPointF(m_padding, 0);
-        m_pressedLinkIndex = m_layout.characterIndexForPoint(inText);
+        m_pressedLinkIndex = m_layout->characterIndexForPoint(inText);
         event->accept();
         return;
     }
@@ -179,7 +185,7 @@ void TQTextView::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
     if (!isPointOverLink(event->position()))
         return;
-    const QVariant link = attributeAt(m_layout.text(), index, TextAttribute::link);
+    const QVariant link = attributeAt(m_layout->text(), index, TextAttribute::link);
     emit linkClicked(link, index);
     if (m_linkHandler && m_linkHandler(link, index))
         return;

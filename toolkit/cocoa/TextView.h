@@ -1,14 +1,17 @@
 #pragma once
 
-#include "toolkit/cocoa/StyledText.h"
 #include "toolkit/cocoa/View.h"
+#include "foundation/base/SmallUtilities.h"
 
 #include <QtCore/QSizeF>
 #include <QtCore/QVariant>
 
 #include <functional>
+#include <memory>
 
 namespace purgo {
+
+class StyledTextLayout;
 
 /// A character range: location and length.
 struct TextRange
@@ -37,7 +40,7 @@ public:
     explicit TQTextView(QWidget *parent = nullptr);
     ~TQTextView() override;
 
-    [[nodiscard]] const AttributedString &attributedString() const { return m_layout.text(); }
+    [[nodiscard]] const AttributedString &attributedString() const;
     void setAttributedString(const AttributedString &text);
     /// Plain text in the default font and colour.
     void setString(const QString &text);
@@ -96,7 +99,7 @@ private:
     [[nodiscard]] double containerWidth(double viewWidth) const;
     void relayout();
 
-    StyledTextLayout m_layout;
+    std::unique_ptr<StyledTextLayout> m_layout;
     QSizeF m_inset;
     double m_padding = 5.0;
     bool m_selectable = false;

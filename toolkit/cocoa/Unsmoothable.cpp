@@ -1,5 +1,7 @@
 #include "toolkit/cocoa/Unsmoothable.h"
 
+#include "toolkit/cocoa/StyledText.h"
+
 #include <QtCore/QDir>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "toolkit/cocoa/Button.h"
-#include "toolkit/cocoa/Unsmoothable.h"
+#include "toolkit/cocoa/ButtonCell.h"
 
 #include <QtCore/QRectF>
 #include <QtCore/QSizeF>

@@ -1,6 +1,7 @@
 #include "toolkit/common-controls/TextField.h"
 
 #include "toolkit/cocoa/Appearance.h"
+#include "toolkit/cocoa/StyledText.h"
 #include "foundation/base/SmallUtilities.h"
 #include "foundation/base/TextAttributes.h"
 
@@ -11,7 +12,9 @@
 
 namespace purgo {
 
-TQTextField::TQTextField(QWidget *parent) : View(parent), m_font(QFont()) {}
+TQTextField::TQTextField(QWidget *parent) : View(parent), m_font(QFont()), m_layout(std::make_unique<StyledTextLayout>()) {}
+
+TQTextField::~TQTextField() = default;
 
 void TQTextField::setAttributedStringValue(const AttributedString &value)
 {
@@ -46,9 +49,9 @@ void TQTextField::refresh()
     AttributedString shown = m_value;
     if (m_textColor)
         addAttribute(shown, TextAttribute::foregroundColor, *m_textColor);
-    m_layout.setDefaultFont(m_font);
-    m_layout.setText(shown);
-    m_layout.layout(m_maxWidth);
+    m_layout->setDefaultFont(m_font);
+    m_layout->setText(shown);
+    m_layout->layout(m_maxWidth);
     const std::optional<ParagraphStyle> style = paragraphStyleAt(shown, 0);
     m_lineBreakMode = style ? std::optional(style->lineBreakMode) : std::nullopt;
     m_alignsInBox = style && (style->alignment == TextAlignment::center || style->alignment == TextAlignment::right);
@@ -65,22 +68,22 @@ void TQTextField::refresh()
 
 QSize TQTextField::sizeHint() const
 {
-    const QSizeF size = m_value.string.isEmpty() ? QSizeF(0, 0) : m_layout.size();
+    const QSizeF size = m_value.string.isEmpty() ? QSizeF(0, 0) : m_layout->size();
     return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
 }
 
 const StyledTextLayout &TQTextField::layoutForWidth() const
 {
     // Within a point of the text's width nothing is cut that shows, and nothing moves.
-    const double textWidth = m_layout.size().width();
+    const double textWidth = m_layout->size().width();
     const bool narrower = m_truncates && width() + 1.0 < textWidth;
     // A centred or right-aligned text without a wrapping width is laid out in the field's width,
     // which places it there; a text with a wrapping width is aligned within that width already.
     const bool wider = m_alignsInBox && m_maxWidth <= 0 && width() > textWidth + 1.0;
     if (m_value.string.isEmpty() || (!narrower && !wider))
-        return m_layout;
+        return *m_layout;
     if (!m_fitted || m_fitted->layoutWidth() != double(width())) {
-        m_fitted = std::make_unique<StyledTextLayout>(m_layout.text(), m_layout.defaultFont(), m_layout.defaultColour());
+        m_fitted = std::make_unique<StyledTextLayout>(m_layout->text(), m_layout->defaultFont(), m_layout->defaultColour());
         m_fitted->layout(std::max(1, width()));
     }
     return *m_fitted;
@@ -101,8 +104,8 @@ void TQTextField::drawRect(QPainter &painter, const QRectF &dirtyRect)
     // palette's text colour in dark (black would vanish on a dark ground).
     const QColor label = AppAppearance::of(palette()) == Appearance::Dark ? palette().color(QPalette::WindowText)
                                                                           : QColor(Qt::black);
-    if (m_layout.defaultColour() != label) {
-        m_layout.setDefaultColour(label);
+    if (m_layout->defaultColour() != label) {
+        m_layout->setDefaultColour(label);
         m_fitted.reset();
     }
     const StyledTextLayout &layout = layoutForWidth();

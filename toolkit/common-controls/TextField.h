@@ -1,7 +1,8 @@
 #pragma once
 
-#include "toolkit/cocoa/StyledText.h"
 #include "toolkit/cocoa/View.h"
+#include "foundation/base/SmallUtilities.h"
+#include "foundation/base/TextAttributes.h"
 
 #include <QtGui/QColor>
 #include <QtGui/QFont>
@@ -10,6 +11,8 @@
 #include <optional>
 
 namespace purgo {
+
+class StyledTextLayout;
 
 /// A non-editable label of styled text that sizes itself to its text (one line per paragraph
 /// unless a width is given through `preferredMaxLayoutWidth`). A text colour, when set, colours
@@ -24,6 +27,7 @@ class TQTextField : public View
 
 public:
     explicit TQTextField(QWidget *parent = nullptr);
+    ~TQTextField() override;
 
     [[nodiscard]] const AttributedString &attributedStringValue() const { return m_value; }
     void setAttributedStringValue(const AttributedString &value);
@@ -54,7 +58,7 @@ private:
     std::optional<QColor> m_textColor;
     QFont m_font;
     double m_maxWidth = 0.0;
-    StyledTextLayout m_layout;
+    std::unique_ptr<StyledTextLayout> m_layout;
     bool m_truncates = false;
     bool m_alignsInBox = false; // centred or right-aligned: placed within the field's width
     std::optional<LineBreakMode> m_lineBreakMode;

@@ -1,5 +1,6 @@
 #include "engine/apps-list/AppsGroupItem.h"
 
+#include "engine/apps-model/BaseAppDisplayInfo.h"
 #include "engine/apps/AppSecurityInfoManager.h"
 #include "engine/apps/NotarizationState.h"
 #include "engine/apps-list/AppsList.h"

@@ -1,6 +1,8 @@
+#include "engine/apps-model/BaseAppDisplayInfo.h"
 #include "engine/apps-model/BaseAppItem.h"
 
 #include "engine/apps-model/tests/AppModelTestItems.h"
+#include "engine/apps/NotarizationState.h"
 #include "engine/leftovers-engine/AppDependencyItem.h"
 #include "engine/leftovers-engine/tests/ModelTestSupport.h"
 #include "platform/Bundle.h"

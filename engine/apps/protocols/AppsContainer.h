@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/kb/domains/DomainIdentifier.h"
-#include "foundation/utilities/WeakListeners.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
@@ -21,6 +20,9 @@
 /// Header only, so that the dependency model below the application model can use entries
 /// without linking it.
 namespace purgo {
+
+template<typename T>
+class Listeners;
 
 class AppDependenciesList;
 class AppDependencyItem;

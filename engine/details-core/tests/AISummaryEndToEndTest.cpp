@@ -4,6 +4,7 @@
 // config carries the shipped apps-info description instead.
 #include "engine/details-core/AIAppAppInfoConfig.h"
 #include "engine/details-core/AIFileInsightManager.h"
+#include "engine/details-core/AISummaryInstall.h"
 #include "engine/details-core/AISummarySystem.h"
 #include "engine/details-core/KBAppsInfoManager.h"
 

@@ -1,5 +1,6 @@
 #include "engine/extensions/browsers/BrowserItems.h"
 
+#include "engine/extensions/model/ExtensionDependencyItem.h"
 #include "engine/texts/ExtensionsLocalizable.h"
 #include "engine/extensions/browsers/ChromiumExtensions.h"
 #include "engine/leftovers-engine/AppDependencyGroupName.h"

@@ -2,6 +2,7 @@
 
 #include "engine/extensions/model/BrowserPluginsExtGroup.h"
 #include "engine/extensions/model/ExtItem.h"
+#include "engine/files/DepFileItem.h"
 #include "engine/removal-protocols/ExtensionItems.h"
 #include "engine/removal-protocols/RemovedItemDataCollected.h"
 

@@ -2,6 +2,7 @@
 
 #include "engine/extensions/browsers/BrowserItems.h"
 #include "engine/extensions/model/ExtGroup.h"
+#include "engine/files/DepFileItem.h"
 #include "engine/removal-engine/PipelineServices.h"
 
 #include <QtCore/QJsonObject>

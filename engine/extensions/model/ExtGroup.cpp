@@ -1,5 +1,6 @@
 #include "engine/extensions/model/ExtGroup.h"
 
+#include "engine/extensions/model/ExtItem.h"
 #include "engine/extensions/model/ExtModelServices.h"
 #include "engine/texts/AppModelLocalizable.h"
 #include "engine/texts/ExtensionsLocalizable.h"

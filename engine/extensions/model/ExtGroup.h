@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/extensions/model/ExtGroupTypes.h"
-#include "engine/extensions/model/ExtItem.h"
+#include "engine/extensions/model/ExtItemListener.h"
 #include "engine/extensions/model/ExtensionsFilterCondition.h"
 
 #include <QtCore/QList>

@@ -2,6 +2,7 @@
 
 #include "engine/extensions/model/ExtGroup.h"
 #include "engine/extensions/model/ExtModelServices.h"
+#include "engine/extensions/model/ExtensionDependencyItem.h"
 #include "engine/files/UserExtSkipList.h"
 #include "engine/texts/ExtensionsLocalizable.h"
 #include "foundation/base/MacOSVersion.h"

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "engine/extensions/model/ExtGroupTypes.h"
-#include "engine/extensions/model/ExtensionDependencyItem.h"
+#include "engine/extensions/model/ExtItemListener.h"
+#include "engine/extensions/model/ExtensionDependencyItemParent.h"
+#include "engine/files/DepFileItem.h"
 #include "engine/files/ExtensionSkipItems.h"
+#include "engine/files/SimpleSizeCalculationTask.h"
+#include "engine/removal-protocols/DisplayItemSources.h"
 #include "engine/removal-protocols/ExtensionItems.h"
 
 #include <QtCore/QString>
@@ -22,18 +26,6 @@ namespace purgo::extensions {
 
 class GenericExtGroup;
 class GenericExtItem;
-
-/// Told before and after every change of an item, of its switch and of its removal. Listeners
-/// are held weakly and called on the thread that made the change.
-class GenericExtItemListener
-{
-public:
-    virtual ~GenericExtItemListener() = default;
-    virtual void onExtItemWillChanged(GenericExtItem &) {}
-    virtual void onExtItemWasChanged(GenericExtItem &) {}
-    virtual void onExtItemWasRemoved(GenericExtItem &) {}
-    virtual void onExtItemChangedEnableState(GenericExtItem &) {}
-};
 
 /// One thing an extension group shows: its names and paths, its own and total size, its switch,
 /// selection and newest mark, and whether its file still exists.

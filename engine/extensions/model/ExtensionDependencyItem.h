@@ -1,7 +1,8 @@
 #pragma once
 
+#include "engine/extensions/model/ExtensionDependencyItemParent.h"
 #include "engine/files/DepFileItem.h"
-#include "engine/files/SimpleSizeCalculation.h"
+#include "engine/files/SimpleSizeCalculationTask.h"
 #include "engine/removal-protocols/DisplayItemSources.h"
 
 #include <QtCore/QString>
@@ -16,18 +17,7 @@ class RemoveDisplayItem;
 
 namespace purgo::extensions {
 
-class ExtensionDependencyItem;
 
-/// The owner of dependency items: hears their sizes and their removal.
-class ExtensionDependencyItemParent
-{
-public:
-    virtual ~ExtensionDependencyItemParent() = default;
-    virtual void onExtensionDependencyItemCalculatedSize(ExtensionDependencyItem &item) = 0;
-    virtual void onExtensionDependencyItemRemoved(ExtensionDependencyItem &item) = 0;
-    /// What the history log files the owner's removed files under; empty for nothing.
-    [[nodiscard]] virtual QString extensionLogGroupIdentifier() const { return {}; }
-};
 
 /// One file that belongs to an extension item (a support file, a cache, a preference file): it
 /// measures its size, reports it to its item and stands for the file in the removal lists.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/extensions/model/ExtGroup.h"
+#include "engine/extensions/model/ExtItem.h"
 #include "engine/history/model/HRStartupItems.h"
 #include "engine/history/restore/HRCustomActionPerformers.h"
 #include "platform/Clock.h"

@@ -2,6 +2,7 @@
 
 #include "engine/files/MetadataQuery.h"
 #include "engine/files/PathsGenerator.h"
+#include "engine/files/SimpleSizeCalculation.h"
 #include "engine/files/SpotlightEasySearch.h"
 #include "platform/Bundle.h"
 #include "platform/FileSystem.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/files/SimpleSizeCalculation.h"
+#include "engine/files/SimpleSizeCalculationTask.h"
 #include "platform/Dispatch.h"
 
 #include <QtCore/QDateTime>
@@ -14,6 +14,10 @@
 #include <mutex>
 #include <optional>
 #include <vector>
+
+namespace purgo {
+class SimpleSizeCalculation;
+} // namespace purgo
 
 namespace purgo::helper {
 

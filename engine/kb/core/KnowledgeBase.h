@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/kb/core/ExtensionsSkipList.h"
+#include "engine/kb/core/KnowledgeBaseDomainNode.h"
 #include "engine/kb/core/KnowledgeBaseData.h"
 #include "engine/kb/domains/FileTrees.h"
 #include "engine/kb/domains/SystemDomains.h"
@@ -18,17 +19,6 @@
 
 namespace purgo {
 
-/// A domain node of the separation engine's bundle tree, as the knowledge base marks it.
-class KnowledgeBaseDomainNode
-{
-public:
-    virtual ~KnowledgeBaseDomainNode() = default;
-    virtual void markAsTreeWithStrongAppReference() = 0;
-    virtual void markAsCommonDomain() = 0;
-    /// The domain is a component its vendor's products share (its kind: "updater", …).
-    virtual void markAsSharedComponent(const QString &kind) = 0;
-    virtual void addParentDomainIdentifier(const DomainIdentifierPtr &parent, const QString &reportMark) = 0;
-};
 
 /// What the knowledge base asks of the separation engine during one run: its domains, and the
 /// search-rule reports (reached only through the locking proxy while rules run in parallel).

@@ -1,3 +1,4 @@
+#include "engine/apps-model/BaseAppDisplayInfo.h"
 #include "engine/main-window-core/CategoryActiveItemManager.h"
 #include "engine/apps-model/BaseAppItem.h"
 #include "engine/kb/domains/DomainIdentifier.h"

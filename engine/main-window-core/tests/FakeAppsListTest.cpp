@@ -1,3 +1,4 @@
+#include "engine/apps-model/BaseAppDisplayInfo.h"
 #include "engine/main-window-core/FakeAppsList.h"
 #include "engine/apps/ApplicationsDirectoryLightScanner.h"
 #include "platform/PropertyList.h"

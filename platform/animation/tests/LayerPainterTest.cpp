@@ -1,3 +1,4 @@
+#include "platform/animation/Animation.h"
 #include "platform/animation/Layer.h"
 #include "platform/animation/LayerPainter.h"
 #include "platform/animation/LayerTransform.h"

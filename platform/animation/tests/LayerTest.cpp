@@ -1,5 +1,7 @@
 #include "platform/Clock.h"
+#include "platform/animation/Animation.h"
 #include "platform/animation/Layer.h"
+#include "platform/animation/LayerTransform.h"
 #include "platform/animation/LayerValues.h"
 #include "platform/animation/Transaction.h"
 

@@ -1,5 +1,6 @@
 #include "programs/purgo/wiring/ScanWiring.h"
 
+#include "engine/details-core/AISummaryInstall.h"
 #include "engine/details-core/AISummarySystem.h"
 #include "programs/purgo/wiring/AutoSelectionWiring.h"
 #include "programs/purgo/wiring/ExtensionsWiring.h"

@@ -1,6 +1,8 @@
 // The quick-remove pane: its content per expert mode at set-up, the cross-fade on a mode change
 // (the old content named until the fade ends), changes during a fade, a repeated mode, an empty
 // selection, keyboard focus, its making by name, and pictures of both contents.
+#include "engine/apps-model/BaseAppDisplayInfo.h"
+#include "engine/apps-model/BaseAppItem.h"
 #include "screens/details/QuickRemoveViewController.h"
 
 #include "screens/details/AppDependenciesVC.h"

@@ -6,6 +6,7 @@
 #include "screens/details/TreeItemCellViewDisplayItem.h"
 
 #include "screens/main-window-controls/tests/ControlsTestSupport.h"
+#include "toolkit/cocoa/CustomButtonStyle.h"
 #include "toolkit/ui-kit/style/FigmaColor.h"
 #include "toolkit/ui-kit/views/SmallViews.h"
 #include "engine/files/SimpleFileTree.h"

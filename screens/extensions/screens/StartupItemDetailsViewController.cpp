@@ -1,3 +1,4 @@
+#include "engine/apps-list/AppsList.h"
 #include "engine/extensions/startup/StartupItemController.h"
 #include "screens/extensions/screens/StartupItemDetailsViewController.h"
 

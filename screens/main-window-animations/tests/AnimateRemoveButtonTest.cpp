@@ -1,6 +1,7 @@
 // The animated Remove button: background and lid by enabled, hover, press and icon state; when
 // a click sends the action; the two kinds of cross-fade; the icon views and their swap when the
 // removal mode changes; and pictures of its looks.
+#include "platform/animation/LayerTransform.h"
 #include "screens/main-window-animations/AnimateRemoveButton.h"
 
 #include "screens/main-window-animations/AnimationSupport.h"

@@ -1,6 +1,7 @@
 // The success transition over a small panel: the snapshot layers' timelines, the Show details
 // button's slide, the success animation's begin times at speed 5, the finish step, the result
 // texts, Show details, the runs that do nothing, and pictures of its key frames.
+#include "platform/animation/LayerTransform.h"
 #include "screens/main-window-animations/RemoveAnimationContainer.h"
 
 #include "screens/main-window-animations/AnimateRemoveButton.h"

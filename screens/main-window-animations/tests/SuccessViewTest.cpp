@@ -1,6 +1,7 @@
 // The success animation: the layers it builds, its timeline read back from the layers at the
 // transition's speed, its texts, a second run, an appearance switch, the Show details button's
 // look, and pictures of its key frames.
+#include "platform/animation/LayerTransform.h"
 #include "screens/main-window-animations/SuccessRemoveResultsAnimationView.h"
 
 #include "screens/main-window-animations/tests/AnimationsTestSupport.h"

@@ -2,6 +2,7 @@
 #include "screens/main-window-controls/AppGroupHelpWC.h"
 #include "screens/main-window-controls/SpotlightWC.h"
 #include "screens/main-window-controls/tests/ControlsTestSupport.h"
+#include "toolkit/common-controls/TextField.h"
 #include "toolkit/ui-kit/views/DrawnViews.h"
 #include "platform/Bundle.h"
 #include "platform/Clock.h"

@@ -2,6 +2,7 @@
 #include "screens/main-window-controls/DefaultHeaderController.h"
 #include "screens/main-window-controls/SortByButton.h"
 #include "screens/main-window-controls/tests/ControlsTestSupport.h"
+#include "toolkit/common-controls/TextField.h"
 #include "toolkit/ui-kit/views/ViewControllerFactory.h"
 #include "toolkit/cocoa/ImageView.h"
 #include "platform/Bundle.h"

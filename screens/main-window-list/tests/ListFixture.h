@@ -3,6 +3,7 @@
 // A model of the applications screen for the list's tests: a manager of its own whose lists the
 // test fills with entries of fixed names, sizes and ticks, and groups of them.
 
+#include "engine/apps-list/AppsList.h"
 #include "engine/main-window-core/AppsListSection.h"
 #include "engine/main-window-core/CategoryActiveItemManager.h"
 #include "engine/main-window-core/tests/ListTestEntries.h"

@@ -2,6 +2,7 @@
 // sections rebuild and hide, the camera card's link by system, and the cards' looks by state.
 #include "screens/permissions/AppPermissionsVC.h"
 
+#include "toolkit/cocoa/CustomButtonStyle.h"
 #include "toolkit/ui-kit/style/FigmaColor.h"
 #include "foundation/base/LocalizationManager.h"
 #include "platform/PropertyList.h"

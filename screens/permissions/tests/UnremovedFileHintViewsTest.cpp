@@ -1,6 +1,7 @@
 // The unremoved-file hint's bubble, its gap and its pointer, and the action buttons' looks.
 #include "screens/permissions/UnremovedFileHintViews.h"
 
+#include "toolkit/cocoa/CustomButtonStyle.h"
 #include "toolkit/ui-kit/style/FigmaColor.h"
 
 #include "tests/common/TestSupport.h"

@@ -1,3 +1,4 @@
+#include "platform/animation/LayerTransform.h"
 #include "toolkit/animations/ArrowGenerator.h"
 
 #include "toolkit/animations/tests/SceneTestSupport.h"

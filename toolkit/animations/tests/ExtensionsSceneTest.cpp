@@ -1,3 +1,4 @@
+#include "platform/animation/LayerTransform.h"
 #include "toolkit/animations/ExtensionsView.h"
 
 #include "toolkit/animations/AnimationsBundle.h"

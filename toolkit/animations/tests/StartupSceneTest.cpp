@@ -1,3 +1,4 @@
+#include "platform/animation/LayerTransform.h"
 #include "toolkit/animations/StartupProgramsView.h"
 
 #include "toolkit/animations/AnimationsBundle.h"

@@ -1,5 +1,6 @@
 #include "toolkit/cocoa/ColoredViews.h"
 #include "toolkit/cocoa/LayoutConstraint.h"
+#include "toolkit/cocoa/SeparatorView.h"
 #include "toolkit/cocoa/tests/CocoaTestSupport.h"
 
 #include "tests/common/RecordingPaintDevice.h"

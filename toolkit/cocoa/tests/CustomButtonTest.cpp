@@ -1,4 +1,6 @@
 #include "toolkit/cocoa/CustomButton.h"
+#include "toolkit/cocoa/CustomButtonStyle.h"
+#include "toolkit/cocoa/TrackingArea.h"
 #include "toolkit/cocoa/Unsmoothable.h"
 #include "toolkit/cocoa/tests/CocoaTestSupport.h"
 

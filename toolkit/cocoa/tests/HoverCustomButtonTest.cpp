@@ -1,3 +1,4 @@
+#include "toolkit/cocoa/CustomButtonStyle.h"
 #include "toolkit/cocoa/HoverCustomButton.h"
 #include "toolkit/cocoa/Unsmoothable.h"
 #include "toolkit/cocoa/tests/CocoaTestSupport.h"

@@ -1,3 +1,4 @@
+#include "platform/animation/LayerTransform.h"
 #include "toolkit/cocoa/LayerHostView.h"
 #include "toolkit/cocoa/LayerAnimations.h"
 

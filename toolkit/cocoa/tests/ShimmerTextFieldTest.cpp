@@ -1,3 +1,4 @@
+#include "platform/animation/Animation.h"
 #include "toolkit/cocoa/ShimmerTextField.h"
 
 #include "platform/animation/Layer.h"

@@ -1,3 +1,4 @@
+#include "toolkit/cocoa/StyledText.h"
 #include "toolkit/cocoa/TextView.h"
 #include "toolkit/cocoa/Unsmoothable.h"
 #include "toolkit/cocoa/tests/CocoaTestSupport.h"

@@ -1,3 +1,4 @@
+#include "platform/animation/Animation.h"
 #include "toolkit/cocoa/LayerHostView.h"
 #include "toolkit/cocoa/VisualEffectView.h"
 #include "platform/animation/Layer.h"

@@ -1,5 +1,7 @@
 #include "toolkit/common-controls/diskaccess/DraggableLogoView.h"
 
+#include "platform/Bundle.h"
+#include "platform/animation/Animation.h"
 #include "platform/animation/Layer.h"
 #include "foundation/utilities/SystemUtilities.h"
 

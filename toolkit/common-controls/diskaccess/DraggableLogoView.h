@@ -4,9 +4,6 @@
 
 #include "toolkit/cocoa/ImageView.h"
 
-#include "platform/Bundle.h"
-#include "platform/animation/Animation.h"
-
 #include <QtCore/QMimeData>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -15,6 +12,9 @@
 #include <memory>
 
 namespace purgo::platform {
+class Bundle;
+using BundlePtr = std::shared_ptr<Bundle>;
+class KeyframeAnimation;
 class Layer;
 using LayerPtr = std::shared_ptr<Layer>;
 } // namespace purgo::platform

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "toolkit/cocoa/Button.h"
-#include "toolkit/cocoa/Unsmoothable.h"
+#include "toolkit/cocoa/TrackingArea.h"
+#include "toolkit/cocoa/ButtonCell.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QPropertyAnimation>

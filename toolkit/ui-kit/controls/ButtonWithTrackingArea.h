@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolkit/cocoa/Button.h"
+#include "toolkit/cocoa/TrackingArea.h"
 
 #include <optional>
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "toolkit/cocoa/TrackingArea.h"
 #include "toolkit/ui-kit/controls/ButtonWithTrackingArea.h"
 #include "toolkit/ui-kit/style/MarkupStyleBridge.h"
-#include "toolkit/cocoa/Unsmoothable.h"
+#include "toolkit/cocoa/ButtonCell.h"
 
 /// Buttons that add one behaviour each outside the style modifiers: the two-styled image button
 /// (the main window's Remove button), the pointing-hand hover button and the link button. The

@@ -1,5 +1,8 @@
 #include "toolkit/ui-kit/views/DrawnViews.h"
 
+#include "toolkit/cocoa/Gradient.h"
+#include "toolkit/cocoa/LayerHostView.h"
+#include "toolkit/cocoa/Unsmoothable.h"
 #include "toolkit/ui-kit/style/FigmaColor.h"
 #include "toolkit/ui-kit/views/CommonComponentsDrawer.h"
 #include "toolkit/ui-kit/views/SmallViews.h"

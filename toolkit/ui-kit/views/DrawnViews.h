@@ -1,26 +1,30 @@
 #pragma once
 
 #include "toolkit/cocoa/Appearance.h"
+#include "toolkit/cocoa/ButtonCell.h"
 #include "toolkit/cocoa/ColoredViews.h"
-#include "toolkit/cocoa/Gradient.h"
 #include "toolkit/cocoa/ImageView.h"
-#include "toolkit/cocoa/LayerHostView.h"
 #include "toolkit/cocoa/StackView.h"
 #include "toolkit/cocoa/TableView.h"
-#include "toolkit/cocoa/Unsmoothable.h"
 #include "toolkit/cocoa/View.h"
-
-#include "platform/animation/Animation.h"
-#include "platform/animation/Layer.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 
+#include <memory>
 #include <optional>
 
 /// Views that draw themselves: images placed to whole points, rounded backgrounds, separators,
 /// the spinner, and the row and pane backgrounds the lists share.
 namespace purgo {
+
+namespace platform {
+class BasicAnimation;
+class Layer;
+using LayerPtr = std::shared_ptr<Layer>;
+} // namespace platform
+
+class LayerHostView;
 
 /// How an image fills its view, by the platform's raw values.
 enum class ImageScaling : int { proportionallyDown = 0, axesIndependently = 1, none = 2, proportionallyUpOrDown = 3 };

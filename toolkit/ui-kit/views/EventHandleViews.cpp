@@ -1,5 +1,7 @@
 #include "toolkit/ui-kit/views/EventHandleViews.h"
 
+#include "toolkit/cocoa/Event.h"
+
 #include <QtGui/QKeyEvent>
 
 namespace purgo {

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "toolkit/ui-kit/views/FocusMovement.h"
+#include "toolkit/ui-kit/views/EventHandleViewDelegate.h"
 #include "toolkit/cocoa/ColoredViews.h"
-#include "toolkit/cocoa/Event.h"
 #include "toolkit/cocoa/OutlineView.h"
 #include "toolkit/cocoa/TableView.h"
 #include "toolkit/cocoa/WeakDelegate.h"
@@ -18,6 +17,8 @@ class QKeyEvent;
 /// Views that let a controller take chosen keys before the view's own key handling, and the key
 /// codes screens compare presses with.
 namespace purgo {
+
+struct Event;
 
 /// The virtual key codes (ANSI positions) of the keys screens react to. A Qt key press becomes
 /// such a code through `platform::macKeyCode`.

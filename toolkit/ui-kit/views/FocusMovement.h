@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolkit/ui-kit/views/EventHandleViewDelegate.h"
 #include "toolkit/cocoa/ViewController.h"
 
 #include <QtGui/QKeyEvent>
@@ -27,14 +28,6 @@ public:
     [[nodiscard]] virtual std::shared_ptr<MoveResponderProtocol> rightNextResponder() const = 0;
     virtual void setRightNextResponder(const std::shared_ptr<MoveResponderProtocol> &responder) = 0;
     [[nodiscard]] virtual QWidget *view() = 0;
-};
-
-/// Receives key presses from the event-handling views; answers whether it used the key.
-class EventHandleViewDelegate
-{
-public:
-    virtual ~EventHandleViewDelegate() = default;
-    [[nodiscard]] virtual bool eventHandleViewTranslateEvent(const QKeyEvent &event) = 0;
 };
 
 /// A pane controller that turns Left Arrow into a move to its left neighbour and Right Arrow or

@@ -4,6 +4,7 @@
 
 #include "engine/extensions/browsers/ChromiumExtensions.h"
 #include "engine/extensions/browsers/tests/BrowserTestSupport.h"
+#include "engine/extensions/model/ExtensionDependencyItem.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
 

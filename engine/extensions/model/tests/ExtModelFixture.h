@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/extensions/model/ExtGroup.h"
+#include "engine/extensions/model/ExtItem.h"
 #include "engine/extensions/model/ExtModelServices.h"
 #include "engine/files/FileItem.h"
 #include "engine/files/SimpleSizeCalculation.h"

@@ -1,6 +1,7 @@
 // The installed-applications search: which Spotlight results are taken, the sizing of the
 // application folders' bundles Spotlight missed, the 20-level listing and the order of its
 // tests, the occurrence count, and the real walk over a fixture tree.
+#include "engine/files/SimpleSizeCalculation.h"
 #include "engine/helper/applications/HelperSpotlightAppsSearcher.h"
 #include "engine/helper/model/tests/HelperTestSupport.h"
 

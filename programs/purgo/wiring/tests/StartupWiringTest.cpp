@@ -2,6 +2,7 @@
 // window's own screen, once the window is made), every hook that a lower library leaves to the
 // program is set, each row checking what the hook now does (or that the library holds the
 // program's object), or saying why its default does the real job here.
+#include "engine/details-core/AISummaryInstall.h"
 #include "screens/details/RemainsOutlineCells.h"
 #include "screens/details/SelectionCounters.h"
 #include "screens/details-review/SelectedFilesDataDisplayController.h"

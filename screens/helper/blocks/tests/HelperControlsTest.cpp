@@ -4,6 +4,7 @@
 #include "screens/helper/blocks/HelperControls.h"
 #include "screens/helper/blocks/tests/BlocksTestSupport.h"
 
+#include "toolkit/cocoa/CustomButtonStyle.h"
 #include "toolkit/ui-kit/style/FigmaColor.h"
 #include "platform/Clock.h"
 

@@ -1,6 +1,7 @@
 // The updates screen's details pane: what it shows of the focused update (versions, size, date,
 // place, source, release notes as written) and its uninstall link by what the applications list
 // knows of the application.
+#include "engine/apps-list/AppsList.h"
 #include "screens/updates/screen/UpdaterAppDetailsViewController.h"
 
 #include "engine/removal-review/tests/ReviewTestSupport.h"

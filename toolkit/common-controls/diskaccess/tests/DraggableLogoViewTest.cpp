@@ -1,5 +1,7 @@
 // The draggable application icon: its image, its drag data and session hooks, and the bounce.
 
+#include "platform/Bundle.h"
+#include "platform/animation/Animation.h"
 #include "toolkit/common-controls/diskaccess/DraggableLogoView.h"
 
 #include "platform/Clock.h"

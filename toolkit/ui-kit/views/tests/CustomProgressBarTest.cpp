@@ -1,3 +1,4 @@
+#include "platform/animation/Animation.h"
 #include "toolkit/ui-kit/views/CustomProgressBar.h"
 
 #include "toolkit/ui-kit/style/ColorCatalog.h"

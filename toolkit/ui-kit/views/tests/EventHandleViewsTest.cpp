@@ -1,3 +1,4 @@
+#include "toolkit/cocoa/Event.h"
 #include "toolkit/ui-kit/views/EventHandleViews.h"
 
 #include <gtest/gtest.h>

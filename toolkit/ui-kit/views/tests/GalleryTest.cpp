@@ -3,6 +3,7 @@
 // helpers, the popup main view, and the drawing and text views. Written to
 // <build>/artefacts/views-gallery.png; a few pixels are checked.
 
+#include "foundation/base/TextAttributes.h"
 #include "toolkit/ui-kit/style/FigmaColor.h"
 #include "toolkit/ui-kit/views/CommonComponentsDrawer.h"
 #include "toolkit/ui-kit/views/PopupWindowMainView.h"
