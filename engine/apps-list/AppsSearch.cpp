@@ -26,6 +26,18 @@ std::vector<std::shared_ptr<DepFileItem>> measuredFiles(const std::vector<AppsSe
     return files;
 }
 
+/// Adds the items to the entry, which hears of them once per group rather than once an item.
+void addAllToAppItem(const AppsContainerPtr &item, const std::vector<AppsSearch::Dependency> &made)
+{
+    const std::shared_ptr<AppDependenciesList> list = item->getDependencies();
+    if (list)
+        list->holdItemAddedNotices();
+    for (const AppsSearch::Dependency &dependency : made)
+        AppsSearch::addToAppItem(item, dependency);
+    if (list)
+        list->releaseItemAddedNotices();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -136,8 +148,7 @@ void AppsSearch::foundAppInfo(const std::shared_ptr<BundleDepFileItem> &bundle, 
         const AppsContainerPtr item = isVisibleByUser ? list->addAppWithIdentifier(identifier)
                                                       : list->addAppNotVisibleAppWithIdentifier(identifier);
         if (item)
-            for (const Dependency &dependency : made)
-                addToAppItem(item, dependency);
+            addAllToAppItem(item, made);
     });
 }
 
@@ -171,8 +182,7 @@ void AppsSearch::foundDependendencies(const std::vector<std::shared_ptr<DepFileI
             item = list->addAppWithIdentifier(identifier);
         }
         if (item)
-            for (const Dependency &dependency : made)
-                addToAppItem(item, dependency);
+            addAllToAppItem(item, made);
         leave();
     });
 }

@@ -6,6 +6,7 @@
 #include "foundation/utilities/SystemUtilities.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace purgo {
 
@@ -369,8 +370,25 @@ void AppDependenciesList::notifyListenerThatRemoveListChanged()
 
 void AppDependenciesList::notifyListenerThatItemAdded(const AppDependencyItemPtr &item, const AppDependencyGroupPtr &group)
 {
+    if (m_itemAddedHolds > 0) {
+        const auto held = std::find_if(m_heldItemAddedNotices.begin(), m_heldItemAddedNotices.end(),
+                                       [&group](const auto &notice) { return notice.first == group; });
+        if (held != m_heldItemAddedNotices.end())
+            held->second = item;
+        else
+            m_heldItemAddedNotices.emplace_back(group, item);
+        return;
+    }
     if (const auto owner = listener())
         owner->onDepencyItemAdded(item, group);
+}
+
+void AppDependenciesList::releaseItemAddedNotices()
+{
+    if (m_itemAddedHolds <= 0 || --m_itemAddedHolds > 0)
+        return;
+    for (const auto &[group, item] : std::exchange(m_heldItemAddedNotices, {}))
+        notifyListenerThatItemAdded(item, group);
 }
 
 void AppDependenciesList::notifyListenerThatItemRemoved(const AppDependencyItemPtr &item, const AppDependencyGroupPtr &group)

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace purgo {
@@ -140,6 +141,12 @@ public:
     void notifyListenerThatListChanged();
     void notifyListenerThatRemoveListChanged();
     void notifyListenerThatItemAdded(const AppDependencyItemPtr &item, const AppDependencyGroupPtr &group);
+    /// While held (the holds nest), the listener hears of added items once per group, when the
+    /// last hold is released: of the group's last item added, in the order the groups first
+    /// gained one. Adding many files at once then updates the entry once instead of once a file
+    /// (an entry's dates and details are read again from all its files each time).
+    void holdItemAddedNotices() { ++m_itemAddedHolds; }
+    void releaseItemAddedNotices();
     void notifyListenerThatItemRemoved(const AppDependencyItemPtr &item, const AppDependencyGroupPtr &group);
 
     [[nodiscard]] DependenciesContainerProtocolPtr container() const { return m_container.lock(); }
@@ -178,6 +185,8 @@ private:
     std::int64_t countOfNonFileSystemItem = 0;
     Listeners<AppDependenciesListViewModelListener> m_viewModelListeners;
     std::shared_ptr<UserBundleFilePathPrefixTree> m_prefixTree;
+    int m_itemAddedHolds = 0;
+    std::vector<std::pair<AppDependencyGroupPtr, AppDependencyItemPtr>> m_heldItemAddedNotices; // a group once
 };
 
 /// Remembers which files of which applications were selected, so that a new search of the

@@ -4,6 +4,7 @@
 #include "engine/apps/AppsSearcherBase.h"
 #include "engine/apps/SteamManager.h"
 #include "engine/kb/domains/BundleFilePathPrefixTree.h"
+#include "engine/kb/domains/DomainIdentifier.h"
 #include "engine/kb/domains/SkipListManager.h"
 #include "engine/leftovers-engine/AppsGroupInfo.h"
 #include "engine/leftovers-engine/BundleGroupTree.h"
@@ -482,11 +483,8 @@ void DependenciesTreeSeparator::onFoundAppsPaths(const QStringList &paths)
     // Reading a bundle (its Info.plist, under the scan's watchdog) takes most of the time and
     // needs nothing of the engine: the bundles are read side by side first, then registered one
     // by one in the order given.
-    PreparedBundles prepared = prepareBundles(paths);
-    for (const QString &path : paths) {
-        if (!path.isNull())
-            addBundleWithPath(path, &prepared);
-    }
+    for (const PreparedBundle &prepared : prepareBundles(paths))
+        addPreparedBundle(prepared);
 }
 
 void DependenciesTreeSeparator::onFoundBundleIdItems(const QList<BundleIdItemPtr> &items)
@@ -530,21 +528,27 @@ void DependenciesTreeSeparator::onAppsSearchComplete()
 
 void DependenciesTreeSeparator::addBundleWithPath(const QString &path)
 {
-    addBundleWithPath(path, nullptr);
-}
-
-void DependenciesTreeSeparator::addBundleWithPath(const QString &path, PreparedBundles *prepared)
-{
     if (path.isEmpty())
         return;
     if (const std::optional<QString> parent = StringParentFolder::parentBundlePath(path))
-        addBundleWithPath(*parent, prepared);
+        addBundleWithPath(*parent);
     // A path met again (an enclosing bundle of several) gets a new item, as it always did.
-    const BundleDepFileItemPtr bundle = prepared && prepared->contains(path) ? prepared->take(path) : makeBundleItem(path);
+    const BundleDepFileItemPtr bundle = makeBundleItem(path);
     if (bundle && (bundle->isInOtherApp() || BundleDepFileItem::isPathInFramework(path)))
         m_nestedBundles.push_back(bundle);
     if (bundle)
         (void)addDepItem(bundle);
+}
+
+void DependenciesTreeSeparator::addPreparedBundle(const PreparedBundle &prepared)
+{
+    const BundleDepFileItemPtr &bundle = prepared.item;
+    if (!bundle)
+        return;
+    if (bundle->isInOtherApp() || BundleDepFileItem::isPathInFramework(prepared.path))
+        m_nestedBundles.push_back(bundle);
+    // The domain read ahead is the one placing the item would read from the same Info.plist.
+    (void)addDepItem(bundle, DepFileItemPtr(), false, prepared.domain);
 }
 
 namespace {
@@ -583,28 +587,44 @@ BundleDepFileItemPtr DependenciesTreeSeparator::makeBundleItem(const QString &pa
     return BundleDepFileItem::CreateFromFileItem(fileItem, group);
 }
 
-DependenciesTreeSeparator::PreparedBundles DependenciesTreeSeparator::prepareBundles(const QStringList &paths) const
+std::vector<DependenciesTreeSeparator::PreparedBundle> DependenciesTreeSeparator::prepareBundles(const QStringList &paths) const
 {
-    QStringList unique;
-    QSet<QString> seen;
+    // The registrations in addBundleWithPath's order: the enclosing bundles outermost first,
+    // then the path; a bundle enclosing several paths is registered again for each.
+    std::vector<PreparedBundle> order;
+    order.reserve(std::size_t(paths.size()));
+    QHash<QString, QStringList> chains; // a path's enclosing bundles, outermost first, and itself
     for (const QString &path : paths) {
-        for (std::optional<QString> at = path; at && !at->isEmpty(); at = StringParentFolder::parentBundlePath(*at)) {
-            if (seen.contains(*at))
-                break;
-            seen.insert(*at);
-            unique.append(*at);
+        if (path.isEmpty())
+            continue;
+        auto chain = chains.constFind(path);
+        if (chain == chains.constEnd()) {
+            QStringList made;
+            for (std::optional<QString> at = path; at && !at->isEmpty(); at = StringParentFolder::parentBundlePath(*at))
+                made.prepend(*at);
+            chain = chains.insert(path, made);
         }
+        for (const QString &at : *chain)
+            order.push_back(PreparedBundle{at, nullptr, nullptr});
     }
-    std::vector<BundleDepFileItemPtr> made(std::size_t(unique.size()));
-    internal::ParallelTasks tasks(std::min(internal::ParallelTasks::defaultThreadCount(), int(unique.size())));
-    for (qsizetype i = 0; i < unique.size(); ++i)
-        tasks.add([this, &unique, &made, i] { made[std::size_t(i)] = makeBundleItem(unique.at(i)); });
+    const auto prepare = [this](PreparedBundle &registration) {
+        registration.item = makeBundleItem(registration.path);
+        // Placing a bundle reads the domain of its Info.plist; a framework's is never placed.
+        if (registration.item && !BundleDepFileItem::isPathInFramework(registration.item->getPath()))
+            registration.domain = DomainIdentifierBuilder::shared()->findIdentifierForBundleAt(registration.item->getPath());
+    };
+    // A few registrations a task: one each would cost more in handing over than in reading.
+    constexpr std::size_t perTask = 8;
+    const std::size_t taskCount = (order.size() + perTask - 1) / perTask;
+    internal::ParallelTasks tasks(std::max(1, std::min(internal::ParallelTasks::defaultThreadCount(), int(taskCount))));
+    for (std::size_t first = 0; first < order.size(); first += perTask) {
+        tasks.add([&order, &prepare, first] {
+            for (std::size_t i = first; i < std::min(order.size(), first + perTask); ++i)
+                prepare(order[i]);
+        });
+    }
     tasks.run();
-    PreparedBundles prepared;
-    prepared.reserve(unique.size());
-    for (qsizetype i = 0; i < unique.size(); ++i)
-        prepared.insert(unique.at(i), made[std::size_t(i)]);
-    return prepared;
+    return order;
 }
 
 void DependenciesTreeSeparator::onAddedBundleDepItem(const BundleDepFileItemPtr &item, const BundleTreeNodePtr &tree)

@@ -228,14 +228,22 @@ public:
     // Registering applications.
     /// Registers the enclosing bundle first; a file name of group type −1 is not registered.
     void addBundleWithPath(const QString &path);
-    /// Bundle items read ahead of their registration, by path (null: nothing to register).
-    using PreparedBundles = QHash<QString, BundleDepFileItemPtr>;
-    /// As above, taking the item of a path from `prepared` the first time that path is met.
-    void addBundleWithPath(const QString &path, PreparedBundles *prepared);
+    /// One registration of a bundle read ahead of it: the item (null: nothing to register) and
+    /// the domain its Info.plist names, as registering would read them.
+    struct PreparedBundle
+    {
+        QString path;
+        BundleDepFileItemPtr item;
+        DomainIdentifierPtr domain;
+    };
+    /// Registers one bundle read ahead (its enclosing bundle was registered before it).
+    void addPreparedBundle(const PreparedBundle &prepared);
     /// The bundle item of an application path, read from the disk; needs no engine state.
     [[nodiscard]] BundleDepFileItemPtr makeBundleItem(const QString &path) const;
-    /// The items of the paths and of the bundles enclosing them, read side by side.
-    [[nodiscard]] PreparedBundles prepareBundles(const QStringList &paths) const;
+    /// Every registration `addBundleWithPath` makes for the paths, in its order (an enclosing
+    /// bundle before what it holds, and again for each path inside it), each read side by side
+    /// with the others: the bundle's item and its domain.
+    [[nodiscard]] std::vector<PreparedBundle> prepareBundles(const QStringList &paths) const;
     void processAppInfo(const BundleDepFileItemPtr &item, const BundleTreeNodePtr &tree);
     [[nodiscard]] bool isCanShowAppWithInfo(const BundleDepFileItemPtr &item) const;
     [[nodiscard]] bool isCanShowSafariExtensionOfInfo(const BundleDepFileItemPtr &item) const;

@@ -4,6 +4,7 @@
 #include "engine/leftovers-separation/DependenciesTreeSeparator.h"
 
 #include "engine/leftovers-engine/NameSeparators.h"
+#include "engine/files/internal/ParallelTasks.h"
 #include "platform/FileSystem.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace purgo {
 
@@ -265,27 +267,61 @@ void DependenciesTreeSeparator::attachNamedHelpers()
     };
     // Programs of the application's jobs that lie outside every bundle (a privileged helper
     // tool) are its own too.
-    QHash<QString, DomainIdentifierPtr> programs;
-    for (const DepFileItemPtr &item : jobs) {
-        const auto data = platform::FileSystem::readFile(item->getPath(), kLaunchJobMaxBytes);
-        if (!data)
-            continue;
-        const auto job = platform::PropertyList::readDictionary(*data);
-        if (!job)
-            continue;
-        QString program = job->value(QStringLiteral("Program")).toString();
-        if (program.isEmpty()) {
-            const QVariantList arguments = job->value(QStringLiteral("ProgramArguments")).toList();
-            program = arguments.isEmpty() ? QString() : arguments.first().toString();
-        }
-        DomainIdentifierPtr owner = program.startsWith(QLatin1Char('/'))
-                                        ? installedApplicationAround(installed, platform::SystemRoot::toPhysical(program))
-                                        : nullptr;
-        const QString label = job->value(QStringLiteral("Label")).toString();
-        if (!owner) {
+    // Each job's file is read and parsed side by side with the others (what it says needs no
+    // state of the engine); the jobs are then decided one by one in their order, since a label
+    // an earlier job gave its application names it for the later ones.
+    struct LaunchJob
+    {
+        bool read = false;
+        QString program;
+        QString label;
+        QStringList associated;
+        DomainIdentifierPtr around; // the installed application its program lies in
+    };
+    std::vector<LaunchJob> parsed(jobs.size());
+    {
+        const auto parse = [&jobs, &parsed, &installed](std::size_t index) {
+            const auto data = platform::FileSystem::readFile(jobs[index]->getPath(), kLaunchJobMaxBytes);
+            if (!data)
+                return;
+            const auto job = platform::PropertyList::readDictionary(*data);
+            if (!job)
+                return;
+            LaunchJob &out = parsed[index];
+            out.read = true;
+            out.program = job->value(QStringLiteral("Program")).toString();
+            if (out.program.isEmpty()) {
+                const QVariantList arguments = job->value(QStringLiteral("ProgramArguments")).toList();
+                out.program = arguments.isEmpty() ? QString() : arguments.first().toString();
+            }
+            if (out.program.startsWith(QLatin1Char('/')))
+                out.around = installedApplicationAround(installed, platform::SystemRoot::toPhysical(out.program));
+            out.label = job->value(QStringLiteral("Label")).toString();
             const QVariant associated = job->value(QStringLiteral("AssociatedBundleIdentifiers"));
-            const QStringList identifiers = associated.typeId() == QMetaType::QString ? QStringList{associated.toString()} : associated.toStringList();
-            for (const QString &identifier : identifiers) {
+            out.associated = associated.typeId() == QMetaType::QString ? QStringList{associated.toString()} : associated.toStringList();
+        };
+        constexpr std::size_t perTask = 8;
+        const std::size_t taskCount = (jobs.size() + perTask - 1) / perTask;
+        internal::ParallelTasks tasks(std::max(1, std::min(internal::ParallelTasks::defaultThreadCount(), int(taskCount))));
+        for (std::size_t first = 0; first < jobs.size(); first += perTask) {
+            tasks.add([&parse, &jobs, first] {
+                for (std::size_t i = first; i < std::min(jobs.size(), first + perTask); ++i)
+                    parse(i);
+            });
+        }
+        tasks.run();
+    }
+    QHash<QString, DomainIdentifierPtr> programs;
+    for (std::size_t index = 0; index < jobs.size(); ++index) {
+        const DepFileItemPtr &item = jobs[index];
+        const LaunchJob &job = parsed[index];
+        if (!job.read)
+            continue;
+        const QString &program = job.program;
+        DomainIdentifierPtr owner = job.around;
+        const QString &label = job.label;
+        if (!owner) {
+            for (const QString &identifier : job.associated) {
                 if (const DomainIdentifierPtr domain = DomainBundleIdentifier::make(identifier.toLower()); domain && byIdentifier.contains(domain->uniqueIdentifier())) {
                     owner = byIdentifier.value(domain->uniqueIdentifier());
                     break;

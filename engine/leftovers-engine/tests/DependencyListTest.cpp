@@ -128,6 +128,33 @@ TEST_F(ListTest, OneEntryPerPath)
     expectSumsMatchGroups(*m_list);
 }
 
+TEST_F(ListTest, HeldNoticesOfAddedItemsComeOncePerGroupWhenTheLastHoldIsReleased)
+{
+    const QString first = file(QStringLiteral("first.plist"));
+    const QString cache = folder(QStringLiteral("Caches/com.example.held"));
+    const QString second = file(QStringLiteral("second.plist"));
+    const QStringList &events = m_entry->container->events;
+    m_list->holdItemAddedNotices();
+    m_list->holdItemAddedNotices();
+    m_list->addDependencyItem(item(first, kPreferences, 1), kPreferences);
+    m_list->addDependencyItem(item(cache, kCaches, 2), kCaches);
+    m_list->addDependencyItem(item(second, kPreferences, 3), kPreferences);
+    EXPECT_TRUE(events.isEmpty()) << events.join(QLatin1Char('\n')).toStdString();
+    m_list->releaseItemAddedNotices();
+    EXPECT_TRUE(events.isEmpty()) << "the outer hold still holds";
+    EXPECT_EQ(m_list->getTotalSize(), 6) << "only the notices wait, not the items";
+    m_list->releaseItemAddedNotices();
+    // The groups in the order they first gained an item, each with its last item.
+    EXPECT_EQ(events, (QStringList{QStringLiteral("added %1 to Preferences").arg(second), QStringLiteral("added %1 to Caches").arg(cache)}));
+
+    // Released, every addition is heard at once; a release without a hold holds nothing.
+    m_list->releaseItemAddedNotices();
+    const QString third = file(QStringLiteral("third.plist"));
+    m_list->addDependencyItem(item(third, kPreferences, 4), kPreferences);
+    EXPECT_EQ(events.size(), 3);
+    EXPECT_EQ(events.value(2), QStringLiteral("added %1 to Preferences").arg(third));
+}
+
 TEST_F(ListTest, AnItemWithoutAPathHidesNothing)
 {
     // An item without a file has no place among the listed paths.

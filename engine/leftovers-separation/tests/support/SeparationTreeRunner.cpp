@@ -79,6 +79,8 @@ class ListsRecorder final : public DependenciesTreeSeparatorDelegate
 public:
     void foundAppInfo(const std::shared_ptr<BundleDepFileItem> &, const DomainIdentifierPtr &identifier, bool isVisibleByUser) override
     {
+        const QString domain = identifier ? identifier->uniqueIdentifier() : QStringLiteral("(none)");
+        found.append(domain + (isVisibleByUser ? QStringLiteral(" visible") : QStringLiteral(" hidden")));
         if (identifier && isVisibleByUser)
             visible.insert(identifier->uniqueIdentifier());
     }
@@ -101,6 +103,7 @@ public:
         bool skipLeftover = false;
     };
     QSet<QString> visible;
+    QStringList found;
     std::vector<Report> reports;
     bool complete = false;
 };
@@ -132,6 +135,7 @@ struct SeparationTreeRunner::State
     platform::UserDefaultsPtr groupDefaults;
     PreferenceItem<bool>::Ptr nestedEnabled;
     std::shared_ptr<BundleTreeRules> rules;
+    int rulesAtOnce = 1; // the knowledge base's own count, for the parallel form
 };
 
 SeparationTreeRunner::SeparationTreeRunner(const QString &ruleDocument, const QString &workFolder) : m_state(std::make_unique<State>())
@@ -158,6 +162,7 @@ SeparationTreeRunner::SeparationTreeRunner(const QString &ruleDocument, const QS
     options.withUpdater = false;
     s.knowledgeBase = KnowledgeBase::make(options);
     s.knowledgeBase->prepareForUse();
+    s.rulesAtOnce = s.knowledgeBase->searchRulesAtOnce();
 
     // What the scan's start-up wiring sets: the system domains, the system-bundle test and the
     // settings' store (here one of the runner's own).
@@ -191,12 +196,13 @@ bool SeparationTreeRunner::isReady(QString *error) const
     return m_state->error.isEmpty() && m_state->knowledgeBase;
 }
 
-SeparationLists SeparationTreeRunner::run(const GeneratedTree &tree, const TreeSettings &settings)
+SeparationLists SeparationTreeRunner::run(const GeneratedTree &tree, const TreeSettings &settings, Form form)
 {
     State &s = *m_state;
     SeparationLists lists;
     if (!isReady())
         return lists;
+    s.knowledgeBase->setSearchRulesAtOnce(form == Form::serial ? 1 : s.rulesAtOnce);
     platform::SystemRoot::set(tree.root, tree.home);
     UserDefaultsSettings::setUnsafeUninstallMode(settings.showSystemApplications);
     s.nestedEnabled->setValue(settings.nestedApplications);
@@ -261,7 +267,17 @@ SeparationLists SeparationTreeRunner::run(const GeneratedTree &tree, const TreeS
     };
     services.enumerateSteamIds = [](const auto &) {};
     services.loadArchitectures = [](const QStringList &) {};
-    services.updateStatus = [](const QString &) {};
+    // The engine's lines come from its working queue and the rules' walks: kept under a lock.
+    struct Statuses
+    {
+        std::mutex lock;
+        QStringList lines;
+    };
+    const auto statuses = std::make_shared<Statuses>();
+    services.updateStatus = [statuses](const QString &line) {
+        const std::lock_guard guard(statuses->lock);
+        statuses->lines.append(line);
+    };
     services.findSafariExtensionsForAppPath = [](const QString &) {};
     services.buildSkipTree = skipTree;
     services.onSkippedWithPath = [](const QString &) {};
@@ -283,8 +299,19 @@ SeparationLists SeparationTreeRunner::run(const GeneratedTree &tree, const TreeS
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         }
-        lists.separationInfo = engine->reportTexts().separationInfo;
+        const SeparationReportTexts texts = engine->reportTexts();
+        lists.separationInfo = texts.separationInfo;
+        lists.skipSection = texts.skipSection;
     }
+    {
+        const std::lock_guard guard(statuses->lock);
+        lists.statuses = statuses->lines;
+    }
+    lists.applicationsFound = recorder->found;
+    for (const ListsRecorder::Report &report : recorder->reports)
+        lists.reports.append(QStringLiteral("%1 %2: %3")
+                                 .arg(report.domain, report.skipLeftover ? QStringLiteral("skipped") : QStringLiteral("listed"),
+                                      report.paths.join(QStringLiteral(", "))));
     // As the applications model files them: an application's own, the skipped remains (and
     // those the rule file hides from the remains list), the remains.
     for (const ListsRecorder::Report &report : recorder->reports) {

@@ -29,7 +29,7 @@
 // The same seed writes the same tree. `writeGeneratedTree` empties the parts of the root and the
 // home it writes first, so one root serves every tree of a process (the standard paths are fixed
 // at first use). Another form of the separation can be run over the same trees and its lists
-// checked the same way, or compared with `SeparationTreeRunner::run`'s.
+// checked the same way, or compared with `SeparationTreeRunner::run`'s (its serial form is one).
 
 #include <QtCore/QHash>
 #include <QtCore/QString>
@@ -123,6 +123,15 @@ struct SeparationLists
     /// What the separation noted on each node (the support report's "SeparationInfo.txt"), for
     /// reading a fault; empty when the separation keeps no notes.
     QString separationInfo;
+    /// The skip-paths section of the support report.
+    QString skipSection;
+    /// Every report of files in the order the engine made it: "<domain> listed|skipped: <path>, …"
+    /// (the paths in the report's order).
+    QStringList reports;
+    /// Every application the engine announced, in its order: "<domain> visible|hidden".
+    QStringList applicationsFound;
+    /// The engine's status lines, in order.
+    QStringList statuses;
 };
 
 /// Every file a list holds (itself, inside a listed folder, or a listed item inside it) where it
@@ -156,7 +165,14 @@ public:
 
     /// False (with the reason) when the rule document gave no knowledge base.
     [[nodiscard]] bool isReady(QString *error = nullptr) const;
-    [[nodiscard]] SeparationLists run(const GeneratedTree &tree, const TreeSettings &settings);
+    /// How the rules' walks go: side by side (as a scan runs them), or one after another (the
+    /// serial form every side-by-side piece must give the same as).
+    enum class Form
+    {
+        parallel,
+        serial,
+    };
+    [[nodiscard]] SeparationLists run(const GeneratedTree &tree, const TreeSettings &settings, Form form = Form::parallel);
 
 private:
     struct State;
