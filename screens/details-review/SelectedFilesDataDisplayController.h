@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/details-review/ReviewPanelInterfaces.h"
 #include "screens/details/RemainsOutlineCells.h"
 #include "screens/details-review/ReviewRowCells.h"
 #include "screens/details-review/ReviewRows.h"
@@ -18,15 +19,6 @@ namespace purgo {
 class SelectedFilesApplicationUpdateCell;
 class SelectedFilesContextMenuController;
 class UpdateAppDisplayItem;
-
-/// The panel as its list asks it.
-class SelectedFilesDataDisplayControllerDelegate
-{
-public:
-    virtual ~SelectedFilesDataDisplayControllerDelegate() = default;
-    [[nodiscard]] virtual bool isRemovingProcessing() const = 0;
-    [[nodiscard]] virtual OperationsDisplayInfoPtr removerDisplayInfo() const = 0;
-};
 
 /// Another cell for update rows and another explanation of a failed update, set by start-up
 /// wiring where it wants them; each member left empty keeps the updates' own row

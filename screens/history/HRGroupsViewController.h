@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/history/HRRestorationInterfaces.h"
 #include "toolkit/ui-kit/views/DrawnViews.h"
 #include "toolkit/ui-kit/views/FocusMovement.h"
 #include "engine/history/model/HRSelectionCounter.h"
@@ -25,23 +26,6 @@ namespace purgo {
 
 class EventHandleTableView;
 class HRLogsGroupCellView;
-
-/// Whether the history may be changed now (the window controller answers).
-class HRAbilitiesMasterListener
-{
-public:
-    virtual ~HRAbilitiesMasterListener() = default;
-    [[nodiscard]] virtual bool canChangeHistory() = 0;
-};
-
-class HRLogsGroupCellViewListener
-{
-public:
-    virtual ~HRLogsGroupCellViewListener() = default;
-    virtual void restoreAllFiles(const HRRemovalLogGroupViewModelPtr &group) = 0;
-    virtual void clearHistory(const HRRemovalLogGroupViewModelPtr &group) = 0;
-    virtual void clearAllHistory() = 0;
-};
 
 class HRGroupContextMenuControllerDelegate
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/default-apps/window/OpenWithInterfaces.h"
 #include "screens/main-window-controls/SortByButton.h"
 #include "screens/main-window-search/NoAppsFoundInfo.h"
 #include "screens/main-window-search/SearchBarPresenter.h"
@@ -73,15 +74,6 @@ public:
 
 private:
     Presenter m_presenter;
-};
-
-/// Told when the selected document type changes.
-class DefaultApplicationsVCDelegate
-{
-public:
-    virtual ~DefaultApplicationsVCDelegate() = default;
-    /// None: nothing is selected.
-    virtual void defaultApplicationDidSelectContainer(const DefaultApplicationsContainerPtr &container) = 0;
 };
 
 /// The document-type list of the Open With window: a search field and a sort button above a table

@@ -817,4 +817,54 @@ void AppDepExtensionsVC::grantAccessWindowClosed()
     });
 }
 
+QWidget *AppDepExtensionsVC::view()
+{
+    return ViewController::view();
+}
+
+EventHandleOutlineView *AppDepExtensionsVC::outlineView() const
+{
+    return m_outlineView;
+}
+
+CheckboxWithAccentBackground *AppDepExtensionsVC::selectAllCheckbox() const
+{
+    return m_selectAllCheckbox;
+}
+
+Button *AppDepExtensionsVC::selectAllButton() const
+{
+    return m_selectAllButton;
+}
+
+QWidget *AppDepExtensionsVC::noExtensionsView() const
+{
+    return m_noExtensionsView;
+}
+
+QWidget *AppDepExtensionsVC::sortControlContainer() const
+{
+    return m_sortControlContainer;
+}
+
+QWidget *AppDepExtensionsVC::topGradientSeparatorView() const
+{
+    return m_topGradientSeparatorView;
+}
+
+QWidget *AppDepExtensionsVC::fullDiskAccessPanel() const
+{
+    return m_fullDiskAccessPanel;
+}
+
+QMenu *AppDepExtensionsVC::contextMenu() const
+{
+    return m_contextMenu;
+}
+
+AppDepExtensionsSortController *AppDepExtensionsVC::sortController() const
+{
+    return m_sortController.get();
+}
+
 } // namespace purgo

@@ -92,7 +92,7 @@ public:
     bool canPerformAppMenuAction(qint64 action, QAction *menuItem) override;
     void performAppMenuAction(qint64 action) override;
 
-    QWidget *view() override { return ViewController::view(); }
+    QWidget *view() override;
     void makeFirstResponder() override;
     bool eventHandleViewTranslateEvent(const QKeyEvent &event) override;
 
@@ -137,19 +137,19 @@ public:
     bool isMenuItemValid(AppDepExtensionsContextualMenuController &, int, const ExtMenuTarget &) override { return true; }
     void willPerformActionFor(AppDepExtensionsContextualMenuController &, int) override {}
 
-    [[nodiscard]] EventHandleOutlineView *outlineView() const { return m_outlineView; }
+    [[nodiscard]] EventHandleOutlineView *outlineView() const;
     [[nodiscard]] const std::vector<ExtListElement> &extGroupItems() const { return m_extGroupItems; }
     [[nodiscard]] AppDepExtensionsVCExpandStateStorage &expandStateStorage() { return m_expandStorage; }
-    [[nodiscard]] CheckboxWithAccentBackground *selectAllCheckbox() const { return m_selectAllCheckbox; }
-    [[nodiscard]] Button *selectAllButton() const { return m_selectAllButton; }
-    [[nodiscard]] QWidget *noExtensionsView() const { return m_noExtensionsView; }
-    [[nodiscard]] QWidget *sortControlContainer() const { return m_sortControlContainer; }
+    [[nodiscard]] CheckboxWithAccentBackground *selectAllCheckbox() const;
+    [[nodiscard]] Button *selectAllButton() const;
+    [[nodiscard]] QWidget *noExtensionsView() const;
+    [[nodiscard]] QWidget *sortControlContainer() const;
     /// The line along the list's top edge, shown for the name sorts (3 and 4) only.
-    [[nodiscard]] QWidget *topGradientSeparatorView() const { return m_topGradientSeparatorView; }
-    [[nodiscard]] QWidget *fullDiskAccessPanel() const { return m_fullDiskAccessPanel; }
-    [[nodiscard]] QMenu *contextMenu() const { return m_contextMenu; }
+    [[nodiscard]] QWidget *topGradientSeparatorView() const;
+    [[nodiscard]] QWidget *fullDiskAccessPanel() const;
+    [[nodiscard]] QMenu *contextMenu() const;
     [[nodiscard]] AppDepExtensionsContextualMenuController &contextualMenuController() { return *m_menuController; }
-    [[nodiscard]] AppDepExtensionsSortController *sortController() const { return m_sortController.get(); }
+    [[nodiscard]] AppDepExtensionsSortController *sortController() const;
     [[nodiscard]] ExtOutlineNodePtr nodeAtRow(int row) const;
     [[nodiscard]] int rowOfItem(const ExtItemPtr &item) const;
     /// The text the empty view shows.

@@ -5,6 +5,7 @@
 // (a window, a finished scan) without a time of its own; the whole case has a generous limit.
 #include "screens/details-review/SelectedFilesVC.h"
 
+#include "programs/purgo/wiring/ApplicationWiring.h"
 #include "screens/main-window-list/AppsListDataDisplayController.h"
 #include "screens/main-window-animations/AnimateRemoveButton.h"
 #include "screens/main-window-list/AppsListInterfaces.h"

@@ -12,6 +12,8 @@
 // the updates screen with its rows.
 #include "programs/purgo/wiring/tests/DemoTreeStart.h"
 
+#include "screens/main-window-list/AppsListDataDisplayController.h"
+#include "screens/main-window-animations/AnimateRemoveButton.h"
 #include "screens/main-window-list/AppsListContentPresenter.h"
 #include "programs/purgo/wiring/tests/MainWindowOffline.h"
 #include "programs/purgo/wiring/tests/OfflineUpdates.h"
