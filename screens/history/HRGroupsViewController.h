@@ -1,10 +1,10 @@
 #pragma once
 
+#include "screens/history/HRHistoryWidgets.h"
 #include "screens/history/HRRestorationInterfaces.h"
 #include "toolkit/ui-kit/views/DrawnViews.h"
 #include "toolkit/ui-kit/views/FocusMovement.h"
 #include "engine/history/model/HRSelectionCounter.h"
-#include "screens/history/HRRestorationViewController.h"
 #include "toolkit/cocoa/TableView.h"
 #include "platform/WatchedPointer.h"
 
@@ -135,7 +135,7 @@ public:
     }
     [[nodiscard]] std::shared_ptr<HRAbilitiesMasterListener> abilitiesMaster() const { return m_abilitiesMaster.lock(); }
     void setAbilitiesMaster(const std::weak_ptr<HRAbilitiesMasterListener> &master) { m_abilitiesMaster = master; }
-    [[nodiscard]] EventHandleTableView *tableView() const { return m_tableView; }
+    [[nodiscard]] EventHandleTableView *tableView() const;
     [[nodiscard]] HRStyledLabel *statusLabel() const { return m_statusLabel; }
     [[nodiscard]] QMenu *tableViewContextMenu() const { return m_tableViewContextMenu.get(); }
     [[nodiscard]] const std::optional<QList<HRRemovalLogGroupViewModelPtr>> &groups() const { return m_groups; }

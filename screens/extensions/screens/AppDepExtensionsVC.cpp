@@ -1,4 +1,8 @@
 #include "toolkit/ui-kit/views/DrawnViews.h"
+
+#include "screens/extensions/screens/ExtensionItemMenu.h"
+#include "screens/extensions/screens/ExtensionsSortController.h"
+#include "toolkit/common-controls/TextField.h"
 #include "engine/extensions/model/ExtItem.h"
 #include "engine/extensions/startup/StartupItemController.h"
 #include "screens/extensions/screens/AppDepExtensionsVC.h"
@@ -865,6 +869,11 @@ QMenu *AppDepExtensionsVC::contextMenu() const
 AppDepExtensionsSortController *AppDepExtensionsVC::sortController() const
 {
     return m_sortController.get();
+}
+
+AppDepExtensionsContextualMenuController &AppDepExtensionsVC::contextualMenuController()
+{
+    return *m_menuController;
 }
 
 } // namespace purgo

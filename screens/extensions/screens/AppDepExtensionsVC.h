@@ -1,15 +1,11 @@
 #pragma once
 
 #include "screens/main-window-controls/ScreenControllerFactory.h"
-#include "toolkit/ui-kit/views/DrawnViews.h"
 #include "toolkit/ui-kit/views/FocusMovement.h"
 #include "engine/extensions/model/ExtGroup.h"
-#include "screens/extensions/screens/ExtensionItemMenu.h"
-#include "screens/extensions/screens/ExtensionsSortController.h"
+#include "screens/extensions/screens/ExtensionsScreenInterfaces.h"
 #include "screens/extensions/screens/ExtensionsSorting.h"
-#include "toolkit/ui-kit/controls/CheckboxWithAccentBackground.h"
 #include "toolkit/cocoa/OutlineView.h"
-#include "toolkit/common-controls/TextField.h"
 #include "platform/NotificationCenter.h"
 
 #include <QtCore/QHash>
@@ -26,11 +22,15 @@ class QScrollArea;
 namespace purgo {
 
 class Button;
+class CheckboxWithAccentBackground;
 class CustomDisclosureButton;
 class DefaultHeaderController;
 class DiskAccessInstructionPopupPresenterImpl;
 class EventHandleOutlineView;
+class GradientSeparatorView;
 class PGProgressIndicator;
+class SortByButton;
+class TQTextField;
 
 /// Remembered expanded or collapsed sections, per section title and group type; a title never
 /// saved counts as expanded. Nothing is written to disk.
@@ -148,7 +148,7 @@ public:
     [[nodiscard]] QWidget *topGradientSeparatorView() const;
     [[nodiscard]] QWidget *fullDiskAccessPanel() const;
     [[nodiscard]] QMenu *contextMenu() const;
-    [[nodiscard]] AppDepExtensionsContextualMenuController &contextualMenuController() { return *m_menuController; }
+    [[nodiscard]] AppDepExtensionsContextualMenuController &contextualMenuController();
     [[nodiscard]] AppDepExtensionsSortController *sortController() const;
     [[nodiscard]] ExtOutlineNodePtr nodeAtRow(int row) const;
     [[nodiscard]] int rowOfItem(const ExtItemPtr &item) const;

@@ -3,6 +3,7 @@
 // clearing and closing through the action provider, and the hooks it calls.
 #include "engine/history/model/HRStringsLocalizable.h"
 
+#include "screens/history/HRRestorationViewController.h"
 #include "screens/history/HRGroupsViewController.h"
 #include "screens/history/HRHistoryWidgets.h"
 #include "toolkit/cocoa/CustomButton.h"
