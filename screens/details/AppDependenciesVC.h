@@ -6,8 +6,6 @@
 #include "toolkit/ui-kit/controls/CheckboxWithAccentBackground.h"
 #include "toolkit/ui-kit/views/FocusMovement.h"
 #include "engine/apps/protocols/AppsContainer.h"
-#include "engine/apps/protocols/DependenciesContainerProtocol.h"
-#include "engine/leftovers-engine/AppDependenciesList.h"
 #include "toolkit/cocoa/Button.h"
 #include "platform/NotificationCenter.h"
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/main-window-core/AppsListSection.h"
-#include "screens/main-window-list/AppicationCellView.h"
 #include "screens/main-window-list/AppsListCellInterfaces.h"
 #include "toolkit/ui-kit/views/EventHandleViews.h"
 #include "engine/apps/protocols/AppsContainer.h"

@@ -2,7 +2,6 @@
 
 #include "screens/updates/screen/UpdaterListInterfaces.h"
 #include "engine/updates-core/UpdaterItem.h"
-#include "engine/updates-discovery/UpdatesSection.h"
 
 #include "toolkit/ui-kit/controls/CheckboxWithAccentBackground.h"
 #include "toolkit/ui-kit/controls/DisclosureButton.h"

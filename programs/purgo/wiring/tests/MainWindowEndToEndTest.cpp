@@ -7,6 +7,7 @@
 // declined, stays: the panel shows the failure, and the log does not count the file as moved.
 #include "programs/purgo/wiring/tests/DemoTreeStart.h"
 
+#include "engine/leftovers-engine/AppDependenciesList.h"
 #include "screens/main-window-list/AppsListDataDisplayController.h"
 #include "programs/purgo/wiring/tests/MainWindowOffline.h"
 #include "programs/purgo/wiring/tests/RemovalLogs.h"

@@ -6,6 +6,7 @@
 // over update rows driven by a scripted job. Pictures of each state go to build/artefacts.
 #include "screens/details-review/SelectedFilesVC.h"
 
+#include "screens/removal-ui/UnremovedFileHintWC.h"
 #include "screens/main-window-animations/AnimateRemoveButton.h"
 #include "screens/details-review/SelectedFilesDataDisplayController.h"
 #include "toolkit/ui-kit/views/CustomProgressBar.h"
