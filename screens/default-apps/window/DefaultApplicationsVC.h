@@ -1,14 +1,12 @@
 #pragma once
 
 #include "screens/default-apps/window/OpenWithInterfaces.h"
-#include "screens/main-window-controls/SortByButton.h"
-#include "screens/main-window-search/NoAppsFoundInfo.h"
+#include "screens/main-window-search/NoAppsFoundDataSource.h"
 #include "screens/main-window-search/SearchBarPresenter.h"
 #include "screens/shell-alerts/AppWindowAlertsController.h"
 #include "toolkit/ui-kit/views/EventHandleViews.h"
 #include "toolkit/ui-kit/views/FocusMovement.h"
 #include "engine/default-apps/DefaultApplicationsCollector.h"
-#include "screens/default-apps/window/DefaultApplicationCell.h"
 #include "toolkit/cocoa/TableView.h"
 
 #include <QtCore/QPointer>
@@ -20,6 +18,10 @@
 #include <optional>
 
 namespace purgo {
+
+class DefaultApplicationCell;
+class NoAppsFoundInfo;
+class SortByButton;
 
 class SearchBarViewController;
 
@@ -145,7 +147,7 @@ public:
 
     [[nodiscard]] DefaultApplicationsGroup &group() const { return m_collector->group(); }
     [[nodiscard]] EventHandleTableView *tableView() const { return m_tableView; }
-    [[nodiscard]] SortByButton *sortByButton() const { return m_sortByButton; }
+    [[nodiscard]] SortByButton *sortByButton() const;
     [[nodiscard]] const std::shared_ptr<SearchBarViewController> &searchVC() const { return m_searchVC; }
     [[nodiscard]] QMenu *contextMenu() const { return m_contextMenu; }
     [[nodiscard]] AppWindowAlertsController &alertController() { return m_alertController; }

@@ -8,6 +8,7 @@ namespace purgo {
 
 class DefaultApplicationsContainer;
 using DefaultApplicationsContainerPtr = std::shared_ptr<DefaultApplicationsContainer>;
+class DefaultApplicationCell;
 class SelectDefaultApplicationVC;
 
 /// Told when the selected document type changes.
@@ -38,6 +39,14 @@ public:
     /// Shows the application with its supported document types.
     virtual void selectDefaultApplicationsControllerTryToSelectAppWithBundleID(SelectDefaultApplicationVC &controller,
                                                                               const QString &bundleID) = 0;
+};
+
+/// Told when a row's show-all-files button is pressed.
+class DefaultApplicationCellDelegate
+{
+public:
+    virtual ~DefaultApplicationCellDelegate() = default;
+    virtual void defaultApplicationCellDidPressShowAllFiles(DefaultApplicationCell &cell) = 0;
 };
 
 } // namespace purgo

@@ -3,6 +3,8 @@
 // the forwarded menu commands, and pictures of every state in light and dark.
 #include "screens/details-rightpane/DependenciesEmptySelectionStateViewController.h"
 
+#include "screens/default-apps/window/DefaultApplicationCell.h"
+#include "screens/main-window-controls/SortByButton.h"
 #include "screens/default-apps/window/DefaultApplicationsVC.h"
 #include "screens/default-apps/window/OpenWithCloseButton.h"
 #include "screens/default-apps/window/SelectDefaultApplicationVC.h"
