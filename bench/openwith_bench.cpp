@@ -12,6 +12,7 @@
 //   QT_QPA_PLATFORM=offscreen purgo_bench_openwith [--rounds N]
 #include "BenchTiming.h"
 
+#include "screens/default-apps/window/DefaultApplicationsVC.h"
 #include "screens/main-window-search/SearchBarViewController.h"
 #include "toolkit/ui-kit/style/MarkupStyleBridge.h"
 #include "engine/apps-list/AppsListManager.h"

@@ -1,5 +1,6 @@
 #include "screens/details-info/AppGeneralInfoViewContoller.h"
 
+#include "engine/apps-model/AppSecurityState.h"
 #include "engine/texts/AppDependenciesLocalizable.h"
 #include "toolkit/ui-kit/controls/MessagePopover.h"
 #include "toolkit/ui-kit/style/FigmaTextStyle.h"

@@ -3,11 +3,9 @@
 #include "screens/details/AppGeneralInfoPresenter.h"
 #include "toolkit/ui-kit/style/FigmaColor.h"
 #include "engine/apps/NotarizationState.h"
-#include "engine/apps-model/AppSecurityState.h"
 #include "toolkit/cocoa/Button.h"
 #include "toolkit/cocoa/View.h"
 #include "toolkit/cocoa/ViewController.h"
-#include "platform/animation/Layer.h"
 
 #include <QtCore/QPointer>
 

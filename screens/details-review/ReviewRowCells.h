@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/details-review/ReviewPanelInterfaces.h"
 #include "screens/details/TreeItemCellViewDisplayItem.h"
 #include "screens/details-review/ReviewRows.h"
 #include "toolkit/ui-kit/views/TableExtensions.h"
@@ -22,22 +23,6 @@ class TKTickerScrollView;
 class TQTextField;
 class WhiteTitleButton;
 class SelectedFilesCellView;
-
-/// The review list's side of an item row: its status button was pressed.
-class SelectedFilesCellViewListener
-{
-public:
-    virtual ~SelectedFilesCellViewListener() = default;
-    virtual void cellViewOnStatusButtonPressed(SelectedFilesCellView &cell) = 0;
-};
-
-/// The review list's side of a row's expand button: the row is to open (true) or close.
-class SelectedFilesCellExpandStateListener
-{
-public:
-    virtual ~SelectedFilesCellExpandStateListener() = default;
-    virtual void cellViewExpandedStateChanged(QWidget &cell, bool expanded) = 0;
-};
 
 /// Where a login-item row's open button leads: the pane of the system settings that lists the
 /// login items, for the row's login item. No such pane exists here: without a handler the request

@@ -1,4 +1,8 @@
 #include "screens/details/RemainsOutlineCells.h"
+
+#include "screens/details-review/ReviewRowCells.h"
+#include "screens/details-review/ReviewRows.h"
+#include "screens/removal-ui/UnremovedFileHintWC.h"
 #include "screens/details-review/SelectedFilesDataDisplayController.h"
 
 #include "screens/details/ReviewPanelCells.h"
@@ -559,6 +563,21 @@ void SelectedFilesDataDisplayController::tryToShowErrorHintAboveFirstErrorRow(in
         if (alive.lock())
             tryToShowErrorHintAboveFirstErrorRow(attempts - 1);
     });
+}
+
+CustomOutlineView *SelectedFilesDataDisplayController::outlineView() const
+{
+    return m_outlineView;
+}
+
+SelectedFilesContextMenuController *SelectedFilesDataDisplayController::contextMenuController() const
+{
+    return m_contextMenuController.get();
+}
+
+UnremovedFileHintWC *SelectedFilesDataDisplayController::hintWC() const
+{
+    return m_hintWC;
 }
 
 } // namespace purgo

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "screens/details/RemainsOutlineCells.h"
-#include "screens/details-review/ReviewRowCells.h"
+#include "screens/details-review/ReviewPanelInterfaces.h"
 #include "screens/details-review/ReviewRows.h"
-#include "screens/removal-ui/UnremovedFileHintWC.h"
 #include "engine/removal-review/OperationsDisplayInfo.h"
+#include "toolkit/cocoa/OutlineView.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
@@ -15,18 +14,14 @@
 
 namespace purgo {
 
+class CustomOutlineView;
+class OperationErrorInfo;
+using OperationErrorInfoPtr = std::shared_ptr<OperationErrorInfo>;
 class SelectedFilesApplicationUpdateCell;
 class SelectedFilesContextMenuController;
+class TableCellView;
+class UnremovedFileHintWC;
 class UpdateAppDisplayItem;
-
-/// The panel as its list asks it.
-class SelectedFilesDataDisplayControllerDelegate
-{
-public:
-    virtual ~SelectedFilesDataDisplayControllerDelegate() = default;
-    [[nodiscard]] virtual bool isRemovingProcessing() const = 0;
-    [[nodiscard]] virtual OperationsDisplayInfoPtr removerDisplayInfo() const = 0;
-};
 
 /// Another cell for update rows and another explanation of a failed update, set by start-up
 /// wiring where it wants them; each member left empty keeps the updates' own row
@@ -102,11 +97,11 @@ public:
     [[nodiscard]] bool hideErrorsWhileUpdate() const { return m_hideErrorsWhileUpdate; }
     void setHideErrorsWhileUpdate(bool hide) { m_hideErrorsWhileUpdate = hide; }
 
-    [[nodiscard]] CustomOutlineView *outlineView() const { return m_outlineView; }
+    [[nodiscard]] CustomOutlineView *outlineView() const;
     /// The top-level rows in display order.
     [[nodiscard]] const QList<SelectedFilesListItemPtr> &datasOfRows() const { return m_datasOfRows; }
-    [[nodiscard]] SelectedFilesContextMenuController *contextMenuController() const { return m_contextMenuController.get(); }
-    [[nodiscard]] UnremovedFileHintWC *hintWC() const { return m_hintWC; }
+    [[nodiscard]] SelectedFilesContextMenuController *contextMenuController() const;
+    [[nodiscard]] UnremovedFileHintWC *hintWC() const;
     [[nodiscard]] ReviewHintPresenter &hintPresenter() { return m_hints; }
     /// How many cells the list made (new, not reused) since its creation.
     [[nodiscard]] int madeCellCount() const { return m_madeCells; }

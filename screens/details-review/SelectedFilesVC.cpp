@@ -1,5 +1,11 @@
 #include "screens/details-review/SelectedFilesVC.h"
 
+#include "screens/details-review/SelectedFilesDataDisplayController.h"
+#include "screens/main-window-animations/RemoveAnimationViews.h"
+#include "screens/main-window-animations/SuccessRemoveResultsAnimationView.h"
+#include "screens/main-window-animations/RemoveAnimationContainer.h"
+#include "toolkit/cocoa/Button.h"
+#include "engine/removal-tasks/SudoersPermissionFixer.h"
 #include "screens/details/RemainsOutlineCells.h"
 #include "screens/details/ReviewPanelCells.h"
 #include "screens/details/ReviewPanelViews.h"
@@ -984,6 +990,56 @@ void SelectedFilesVC::mousePressEvent(QMouseEvent *event)
         return;
     }
     event->accept();
+}
+
+CustomProgressBar *SelectedFilesVC::progressBar() const
+{
+    return m_progressBar;
+}
+
+Button *SelectedFilesVC::showSuccessfulRemoveStateCheckbox() const
+{
+    return m_showSuccessfulRemoveState;
+}
+
+ReviewListDisplay *SelectedFilesVC::list() const
+{
+    return m_displayController.get();
+}
+
+BaseSelectionInfo *SelectedFilesVC::displaySelectionInfo() const
+{
+    return m_displaySelectionInfo.get();
+}
+
+QWidget *SelectedFilesVC::listContainer() const
+{
+    return m_containerView;
+}
+
+QWidget *SelectedFilesVC::counterContainer() const
+{
+    return m_twoSegmentedCounterContainer;
+}
+
+QWidget *SelectedFilesVC::bottomBarView() const
+{
+    return m_bottomBarView;
+}
+
+CustomButton *SelectedFilesVC::secondButtonView() const
+{
+    return m_secondButton;
+}
+
+RemoveAnimationContainer *SelectedFilesVC::animationContainer() const
+{
+    return m_animationContainer;
+}
+
+QWidget *SelectedFilesVC::rootView()
+{
+    return this;
 }
 
 } // namespace purgo

@@ -1,13 +1,7 @@
 #pragma once
 
-#include "screens/details-review/SelectedFilesDataDisplayController.h"
+#include "screens/details-review/ReviewPanelInterfaces.h"
 #include "screens/details-review/SelectedFilesVCPresenterController.h"
-#include "screens/main-window-animations/AnimateRemoveButton.h"
-#include "screens/main-window-animations/RemoveAnimationViews.h"
-#include "screens/main-window-animations/SuccessRemoveResultsAnimationView.h"
-#include "screens/main-window-animations/RemoveAnimationContainer.h"
-#include "toolkit/ui-kit/views/CustomProgressBar.h"
-#include "toolkit/cocoa/Button.h"
 #include "toolkit/cocoa/WindowRelations.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
@@ -25,7 +19,13 @@
 
 namespace purgo {
 
+class AlertSheetHost;
+class AnimateRemoveButton;
 class BaseSelectionInfo;
+class Button;
+class CustomProgressBar;
+class RemoveAnimationContainer;
+class SelectedFilesDataDisplayController;
 class CustomButton;
 class PGProgressIndicator;
 class RemoveListCancelButton;
@@ -169,15 +169,15 @@ public:
     [[nodiscard]] bool isMainButtonEnabled() const;
     [[nodiscard]] QString secondButtonTitle() const { return m_secondButtonTitle; }
     [[nodiscard]] bool isSecondButtonVisible() const;
-    [[nodiscard]] CustomProgressBar *progressBar() const { return m_progressBar; }
+    [[nodiscard]] CustomProgressBar *progressBar() const;
     [[nodiscard]] bool isProgressBarVisible() const;
     [[nodiscard]] bool isResultStatusVisible() const;
     [[nodiscard]] QString resultStatusText() const;
     [[nodiscard]] bool isCheckboxVisible() const;
     [[nodiscard]] bool isQuitButtonVisible() const;
-    [[nodiscard]] Button *showSuccessfulRemoveStateCheckbox() const { return m_showSuccessfulRemoveState; }
+    [[nodiscard]] Button *showSuccessfulRemoveStateCheckbox() const;
     [[nodiscard]] bool isSpinnerAnimating() const;
-    [[nodiscard]] ReviewListDisplay *list() const { return m_displayController.get(); }
+    [[nodiscard]] ReviewListDisplay *list() const;
     /// The list's data source when the list is the default one.
     [[nodiscard]] SelectedFilesDataDisplayController *displayController() const;
     /// The grouping the list shows now.
@@ -185,23 +185,23 @@ public:
     [[nodiscard]] const SelectedFilesGroupsPtr &groupsByType() const { return m_groupsByType; }
     [[nodiscard]] SelectedFilesGroupsPtr groupsDuringRemove() const;
     [[nodiscard]] SelectedFilesGroupsPtr groupsAfterRemoveWithErrors() const;
-    [[nodiscard]] BaseSelectionInfo *displaySelectionInfo() const { return m_displaySelectionInfo.get(); }
+    [[nodiscard]] BaseSelectionInfo *displaySelectionInfo() const;
     [[nodiscard]] SelectedFilesDialogPurposeViewController *purposeTitleViewController() const
     {
         return m_purposeTitleViewController.get();
     }
 
     // The views the success animation works on.
-    [[nodiscard]] QWidget *listContainer() const { return m_containerView; }
+    [[nodiscard]] QWidget *listContainer() const;
     [[nodiscard]] QWidget *headerLabel() const;
-    [[nodiscard]] QWidget *counterContainer() const { return m_twoSegmentedCounterContainer; }
+    [[nodiscard]] QWidget *counterContainer() const;
     [[nodiscard]] AnimateRemoveButton *mainButtonView() const;
     /// The bar under the list: the counters, then the progress bar or the result, then the buttons.
-    [[nodiscard]] QWidget *bottomBarView() const { return m_bottomBarView; }
-    [[nodiscard]] CustomButton *secondButtonView() const { return m_secondButton; }
+    [[nodiscard]] QWidget *bottomBarView() const;
+    [[nodiscard]] CustomButton *secondButtonView() const;
     /// The success screen, once a run succeeded.
-    [[nodiscard]] RemoveAnimationContainer *animationContainer() const { return m_animationContainer; }
-    [[nodiscard]] QWidget *rootView() { return this; }
+    [[nodiscard]] RemoveAnimationContainer *animationContainer() const;
+    [[nodiscard]] QWidget *rootView();
     /// The views shown at the end of the success animation and the main button's title then.
     [[nodiscard]] QList<QWidget *> viewsToShowOnSuccess() const;
     [[nodiscard]] QString successMainButtonTitle() const;

@@ -109,4 +109,24 @@ void SelectedFilesVCPresenterFromApp::processCloseActionWithCompletion(std::func
     });
 }
 
+SelectedFilesVCHostScreen *SelectedFilesVCPresenterFromApp::controller() const
+{
+    return m_controller;
+}
+
+QWidget *SelectedFilesVCPresenterFromApp::viewToHide() const
+{
+    return m_viewToHide;
+}
+
+QWidget *SelectedFilesVCPresenterFromApp::selectedFilesVC() const
+{
+    return m_selectedFilesVC;
+}
+
+QLabel *SelectedFilesVCPresenterFromApp::captureView() const
+{
+    return m_captureView;
+}
+
 } // namespace purgo

@@ -35,14 +35,14 @@ public:
 
     // SelectedFilesVCPresenterController
     [[nodiscard]] bool isReadyToWork() const override { return !m_isAnimating; }
-    [[nodiscard]] SelectedFilesVCHostScreen *controller() const override { return m_controller; }
+    [[nodiscard]] SelectedFilesVCHostScreen *controller() const override;
     void processCloseActionWithCompletion(std::function<void()> completion, bool mainButtonAction) override;
 
     /// Not owned; the screen outlives its presenter.
     void setController(SelectedFilesVCHostScreen *controller) { m_controller = controller; }
-    [[nodiscard]] QWidget *viewToHide() const { return m_viewToHide; }
+    [[nodiscard]] QWidget *viewToHide() const;
     void setViewToHide(QWidget *view) { m_viewToHide = view; }
-    [[nodiscard]] QWidget *selectedFilesVC() const { return m_selectedFilesVC; }
+    [[nodiscard]] QWidget *selectedFilesVC() const;
     void setSelectedFilesVC(QWidget *panel) { m_selectedFilesVC = panel; }
     [[nodiscard]] const std::function<void()> &hideAnimationBlock() const { return m_hideAnimationBlock; }
     void setHideAnimationBlock(std::function<void()> block) { m_hideAnimationBlock = std::move(block); }
@@ -52,7 +52,7 @@ public:
     /// Slides the panel to the top of its container; `completion` gets whether it was shown.
     void showAnimated(bool animated, std::function<void(bool shown)> completion);
     /// The still image laid over the panel while it slides away, if any.
-    [[nodiscard]] QLabel *captureView() const { return m_captureView; }
+    [[nodiscard]] QLabel *captureView() const;
 
 private:
     platform::ClockPtr m_clock;

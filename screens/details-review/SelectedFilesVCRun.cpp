@@ -3,6 +3,10 @@
 
 #include "screens/details-review/SelectedFilesVC.h"
 
+#include "screens/details-review/SelectedFilesDataDisplayController.h"
+#include "screens/main-window-animations/RemoveAnimationViews.h"
+#include "screens/main-window-animations/SuccessRemoveResultsAnimationView.h"
+#include "engine/removal-tasks/SudoersPermissionFixer.h"
 #include "screens/details/ReviewPanelCells.h"
 #include "screens/main-window-animations/AnimateRemoveButton.h"
 #include "screens/main-window-animations/RemoveAnimationContainer.h"

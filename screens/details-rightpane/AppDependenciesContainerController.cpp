@@ -1,5 +1,6 @@
 #include "screens/details-rightpane/AppDependenciesContainerController.h"
 
+#include "screens/main-window-search/NoAppsFoundInfo.h"
 #include "engine/shell-core/DiskAccessRestoreManager.h"
 #include "toolkit/ui-kit/views/ViewControllerFactory.h"
 #include "platform/Dispatch.h"

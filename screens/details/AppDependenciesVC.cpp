@@ -1,5 +1,8 @@
 #include "screens/details/AppDependenciesVC.h"
 
+#include "engine/leftovers-engine/AppDependenciesList.h"
+#include "engine/leftovers-engine/AppDependencyGroup.h"
+#include "engine/leftovers-engine/AppDependencyItem.h"
 #include "screens/details/AppDependenceTreeItemCellView.h"
 #include "screens/details/QuickLookController.h"
 #include "screens/details/SelectedFilesContexMenuItem.h"

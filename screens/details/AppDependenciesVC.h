@@ -1,12 +1,11 @@
 #pragma once
 
+#include "screens/details/AppDependenciesHost.h"
 #include "screens/details/AppsServiceFilesController.h"
 #include "screens/details/RemainsOutlineCells.h"
 #include "toolkit/ui-kit/controls/CheckboxWithAccentBackground.h"
 #include "toolkit/ui-kit/views/FocusMovement.h"
 #include "engine/apps/protocols/AppsContainer.h"
-#include "engine/apps/protocols/DependenciesContainerProtocol.h"
-#include "engine/leftovers-engine/AppDependenciesList.h"
 #include "toolkit/cocoa/Button.h"
 #include "platform/NotificationCenter.h"
 
@@ -27,25 +26,6 @@ class ConcurrentSelectionAlertManager;
 class SimpleFileTreeItem;
 class SupportedFileTypesGroup;
 class AppItemSupportedFileType;
-
-/// The host of the remains view in the main window: the selection questions and the note that an
-/// application group's common folder stays. Set by start-up wiring as the main window lands.
-class AppDependenciesHost
-{
-public:
-    virtual ~AppDependenciesHost() = default;
-    [[nodiscard]] virtual ConcurrentSelectionAlertManager *concurrentSelectionAlertManager() = 0;
-    virtual void showFolderWillNotBeRemovedAlertForGroup(const AppsContainerPtr &group) = 0;
-};
-
-/// Shows hidden files the file manager would not show; set by start-up wiring.
-class HiddenItemRevealer
-{
-public:
-    virtual ~HiddenItemRevealer() = default;
-    [[nodiscard]] virtual bool isItemHidden(const QString &path) const = 0;
-    virtual void showHiddenFileAt(const QString &path, QWidget *window) = 0;
-};
 
 /// What the remains view does outside itself. Every member has a default except the ones named
 /// as set by start-up wiring; tests replace them.

@@ -1,5 +1,7 @@
 #include "screens/details/RemainsOutlineCells.h"
 
+#include "engine/leftovers-engine/AppDependencyGroup.h"
+#include "engine/leftovers-engine/AppDependencyItem.h"
 #include "engine/texts/AppDependenciesLocalizable.h"
 #include "engine/texts/AppModelLocalizable.h"
 #include "engine/texts/GeneralStringsLocalizable.h"

@@ -3,8 +3,6 @@
 #include "screens/details/TreeItemCellViewDisplayItem.h"
 #include "toolkit/ui-kit/views/EventHandleViews.h"
 #include "toolkit/ui-kit/views/TableExtensions.h"
-#include "engine/leftovers-engine/AppDependencyGroup.h"
-#include "engine/leftovers-engine/AppDependencyItem.h"
 #include "foundation/utilities/ValueTracker.h"
 
 #include <QtCore/QPointer>
@@ -15,6 +13,10 @@
 
 namespace purgo {
 
+class AppDependencyGroup;
+class AppDependencyItem;
+using AppDependencyGroupPtr = std::shared_ptr<AppDependencyGroup>;
+using AppDependencyItemPtr = std::shared_ptr<AppDependencyItem>;
 class Button;
 class CheckboxWithAccentBackground;
 class CustomDisclosureButton;

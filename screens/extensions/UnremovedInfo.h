@@ -1,8 +1,8 @@
 #pragma once
 
+#include "toolkit/cocoa/CustomButtonStyle.h"
 #include "screens/removal-ui/UnremovedFileHintWC.h"
 
-#include "toolkit/cocoa/CustomButtonStyle.h"
 #include "toolkit/common-controls/diskaccess/InstructionPopup.h"
 
 #include <QtCore/QPointer>

@@ -1,4 +1,7 @@
 #include "engine/history/model/HRDateGroups.h"
+
+#include "screens/history/HRGroupsViewController.h"
+#include "screens/history/HRRestorationViewController.h"
 #include "screens/history/HRFileRestorationWindowController.h"
 
 #include "foundation/links/PGLink.h"
@@ -479,6 +482,51 @@ void HRFileRestorationWindowControllerImpl::helpButtonPressed()
 {
     if (const std::optional<QUrl> url = PGLinkItem::info(PGLink::restoreHelp).url)
         static_cast<void>(platform::Workspace::openURL(*url));
+}
+
+QWidget *HRFileRestorationWindowControllerImpl::window() const
+{
+    return m_window;
+}
+
+HRStyledLabel *HRFileRestorationWindowControllerImpl::statusLabel() const
+{
+    return m_statusLabel;
+}
+
+PGProgressIndicator *HRFileRestorationWindowControllerImpl::statusProgressIndicator() const
+{
+    return m_statusProgressIndicator;
+}
+
+TwoStyledButtonWithTrackingArea *HRFileRestorationWindowControllerImpl::restorationButton() const
+{
+    return m_restorationButton;
+}
+
+CustomButton *HRFileRestorationWindowControllerImpl::closeWindowButton() const
+{
+    return m_closeWindowButton;
+}
+
+ButtonWithTrackingArea *HRFileRestorationWindowControllerImpl::helpButton() const
+{
+    return m_helpButton;
+}
+
+ButtonWithTrackingArea *HRFileRestorationWindowControllerImpl::closeWindowRedButton() const
+{
+    return m_closeWindowRedButton;
+}
+
+HRStyledLabel *HRFileRestorationWindowControllerImpl::headerTitle() const
+{
+    return m_headerTitle;
+}
+
+HRStyledLabel *HRFileRestorationWindowControllerImpl::headerSubtitle() const
+{
+    return m_headerSubtitle;
 }
 
 } // namespace purgo

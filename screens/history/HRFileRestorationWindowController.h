@@ -1,13 +1,7 @@
 #pragma once
 
-#include "toolkit/ui-kit/controls/TrackingButtons.h"
-#include "toolkit/ui-kit/views/DrawnViews.h"
+#include "screens/history/HRRestorationInterfaces.h"
 #include "engine/history/model/HRSelectionCounter.h"
-#include "screens/history/HRHistoryWidgets.h"
-#include "toolkit/cocoa/ColoredViews.h"
-#include "toolkit/cocoa/CustomButton.h"
-#include "screens/history/HRGroupsViewController.h"
-#include "screens/history/HRRestorationViewController.h"
 #include "toolkit/cocoa/View.h"
 
 #include <QtCore/QPointer>
@@ -25,38 +19,15 @@
 ///     controller->showSessions(sessionViewModels);
 namespace purgo {
 
-
-/// What the history window is busy with.
-enum class HRCurrentOperation : int { removingLogsFiles = 0, restoring = 1, noOperation = 2 };
-
-/// The presenter, as the window asks it.
-class HRFileRestorationWindowControllerActionProvider
-{
-public:
-    virtual ~HRFileRestorationWindowControllerActionProvider() = default;
-    virtual void restoreLogs(const QList<HRRemovalLogViewModelPtr> &items, std::function<void()> completion) = 0;
-    virtual void clearHistory(const QList<HRRemovalLogGroupViewModelPtr> &groups, bool all,
-                              HRClearCompletion completion) = 0;
-    virtual void confirmClose(HRCurrentOperation during, std::function<void(bool mayClose)> completion) = 0;
-    virtual void showCustomAlert(const HRCustomAlert &alert) = 0;
-};
-
-/// The window, as the presenter drives it.
-class HRFileRestorationWindowController
-{
-public:
-    virtual ~HRFileRestorationWindowController() = default;
-    virtual void showProgress(const QString &text) = 0;
-    virtual void showSessions(const QList<HRRemovalLogSessionViewModelPtr> &sessions) = 0;
-    [[nodiscard]] virtual std::shared_ptr<HRFileRestorationWindowControllerActionProvider> actionProvider() const = 0;
-    virtual void setActionProvider(const std::weak_ptr<HRFileRestorationWindowControllerActionProvider> &provider) = 0;
-    [[nodiscard]] virtual QWidget *window() const = 0;
-    [[nodiscard]] virtual std::function<void()> userWantsCloseBlock() const = 0;
-    virtual void setUserWantsCloseBlock(std::function<void()> block) = 0;
-    virtual void showRestorationResult(qint64 total, qint64 failed) = 0;
-    virtual void clearStatus() = 0;
-};
-using HRFileRestorationWindowControllerPtr = std::shared_ptr<HRFileRestorationWindowController>;
+class ButtonWithTrackingArea;
+class ColoredView;
+class CustomButton;
+class HRGroupsViewController;
+class HRLogsListProxy;
+class HRRestorationViewController;
+class HRStyledLabel;
+class PGProgressIndicator;
+class TwoStyledButtonWithTrackingArea;
 
 /// A frameless, translucent, resizable top-level without shadow that may become key and main;
 /// its content view draws the rounded body.
@@ -119,7 +90,7 @@ public:
     {
         m_actionProvider = provider;
     }
-    [[nodiscard]] QWidget *window() const override { return m_window; }
+    [[nodiscard]] QWidget *window() const override;
     [[nodiscard]] std::function<void()> userWantsCloseBlock() const override { return m_userWantsCloseBlock; }
     void setUserWantsCloseBlock(std::function<void()> block) override { m_userWantsCloseBlock = std::move(block); }
     void showRestorationResult(qint64 total, qint64 failed) override;
@@ -151,14 +122,14 @@ public:
     }
     [[nodiscard]] const std::shared_ptr<HRRestorationViewController> &filesVC() const { return m_filesVC; }
     [[nodiscard]] const std::shared_ptr<HRGroupsViewController> &groupsVC() const { return m_groupsVC; }
-    [[nodiscard]] HRStyledLabel *statusLabel() const { return m_statusLabel; }
-    [[nodiscard]] PGProgressIndicator *statusProgressIndicator() const { return m_statusProgressIndicator; }
-    [[nodiscard]] TwoStyledButtonWithTrackingArea *restorationButton() const { return m_restorationButton; }
-    [[nodiscard]] CustomButton *closeWindowButton() const { return m_closeWindowButton; }
-    [[nodiscard]] ButtonWithTrackingArea *helpButton() const { return m_helpButton; }
-    [[nodiscard]] ButtonWithTrackingArea *closeWindowRedButton() const { return m_closeWindowRedButton; }
-    [[nodiscard]] HRStyledLabel *headerTitle() const { return m_headerTitle; }
-    [[nodiscard]] HRStyledLabel *headerSubtitle() const { return m_headerSubtitle; }
+    [[nodiscard]] HRStyledLabel *statusLabel() const;
+    [[nodiscard]] PGProgressIndicator *statusProgressIndicator() const;
+    [[nodiscard]] TwoStyledButtonWithTrackingArea *restorationButton() const;
+    [[nodiscard]] CustomButton *closeWindowButton() const;
+    [[nodiscard]] ButtonWithTrackingArea *helpButton() const;
+    [[nodiscard]] ButtonWithTrackingArea *closeWindowRedButton() const;
+    [[nodiscard]] HRStyledLabel *headerTitle() const;
+    [[nodiscard]] HRStyledLabel *headerSubtitle() const;
 
     /// Delay of the notification posted after a restoration (1 s; tests shorten it).
     void setPostRestorationDelayMs(int delay) { m_postRestorationDelayMs = delay; }

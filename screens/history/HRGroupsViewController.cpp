@@ -1,5 +1,6 @@
 #include "screens/history/HRGroupsViewController.h"
 
+#include "screens/history/HRRestorationViewController.h"
 #include "toolkit/ui-kit/views/CommonComponentsDrawer.h"
 #include "toolkit/ui-kit/views/EventHandleViews.h"
 #include "engine/history/model/HRStringsLocalizable.h"
@@ -386,6 +387,11 @@ bool HRGroupsViewController::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return MoveResponderSupportViewController::eventFilter(watched, event);
+}
+
+EventHandleTableView *HRGroupsViewController::tableView() const
+{
+    return m_tableView;
 }
 
 } // namespace purgo

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "screens/history/HRHistoryWidgets.h"
+#include "screens/history/HRRestorationInterfaces.h"
 #include "toolkit/ui-kit/views/DrawnViews.h"
 #include "toolkit/ui-kit/views/FocusMovement.h"
 #include "engine/history/model/HRSelectionCounter.h"
-#include "screens/history/HRRestorationViewController.h"
 #include "toolkit/cocoa/TableView.h"
 #include "platform/WatchedPointer.h"
 
@@ -25,23 +26,6 @@ namespace purgo {
 
 class EventHandleTableView;
 class HRLogsGroupCellView;
-
-/// Whether the history may be changed now (the window controller answers).
-class HRAbilitiesMasterListener
-{
-public:
-    virtual ~HRAbilitiesMasterListener() = default;
-    [[nodiscard]] virtual bool canChangeHistory() = 0;
-};
-
-class HRLogsGroupCellViewListener
-{
-public:
-    virtual ~HRLogsGroupCellViewListener() = default;
-    virtual void restoreAllFiles(const HRRemovalLogGroupViewModelPtr &group) = 0;
-    virtual void clearHistory(const HRRemovalLogGroupViewModelPtr &group) = 0;
-    virtual void clearAllHistory() = 0;
-};
 
 class HRGroupContextMenuControllerDelegate
 {
@@ -151,7 +135,7 @@ public:
     }
     [[nodiscard]] std::shared_ptr<HRAbilitiesMasterListener> abilitiesMaster() const { return m_abilitiesMaster.lock(); }
     void setAbilitiesMaster(const std::weak_ptr<HRAbilitiesMasterListener> &master) { m_abilitiesMaster = master; }
-    [[nodiscard]] EventHandleTableView *tableView() const { return m_tableView; }
+    [[nodiscard]] EventHandleTableView *tableView() const;
     [[nodiscard]] HRStyledLabel *statusLabel() const { return m_statusLabel; }
     [[nodiscard]] QMenu *tableViewContextMenu() const { return m_tableViewContextMenu.get(); }
     [[nodiscard]] const std::optional<QList<HRRemovalLogGroupViewModelPtr>> &groups() const { return m_groups; }

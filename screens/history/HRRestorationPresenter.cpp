@@ -1,5 +1,7 @@
 #include "screens/history/HRRestorationPresenter.h"
 
+#include "engine/history/model/HRCustomLogs.h"
+#include "screens/history/HRFileRestorationWindowController.h"
 #include "foundation/links/PGLink.h"
 #include "engine/history/model/HRCustomLogs.h"
 #include "engine/history/model/HRStringsLocalizable.h"

@@ -2,7 +2,7 @@
 
 #include "engine/history/restore/HRDockTilesRestorer.h"
 #include "engine/history/model/HRLogsScanner.h"
-#include "screens/history/HRFileRestorationWindowController.h"
+#include "screens/history/HRRestorationInterfaces.h"
 #include "screens/history/HRHistoryHooks.h"
 #include "screens/history/HRRestorationManager.h"
 #include "toolkit/cocoa/SystemAlert.h"
@@ -23,6 +23,7 @@
 ///     HRRestorationManager::shared().present(mainWindow, windowController);
 namespace purgo {
 
+class HRFileRestorationWindowControllerImpl;
 class TQDiskAccessInstructionPopupPresenter;
 
 class HRRestorationPresenterImpl final : public HRRestorationPresenter,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/history/HRRestorationInterfaces.h"
 #include "toolkit/ui-kit/views/FocusMovement.h"
 #include "engine/history/model/HRDateGroups.h"
 #include "screens/history/HRHistoryWidgets.h"
@@ -28,60 +29,6 @@
 namespace purgo {
 
 class HRRestorationViewController;
-
-/// The alerts of the files pane; the presenter turns them into alert windows.
-struct HRCustomAlert
-{
-    struct CannotShowRestoredFile
-    {
-        QString path;
-        friend bool operator==(const CannotShowRestoredFile &, const CannotShowRestoredFile &) = default;
-    };
-    struct CannotRestoreSomeFiles
-    {
-        qint64 count = 0;
-        friend bool operator==(const CannotRestoreSomeFiles &, const CannotRestoreSomeFiles &) = default;
-    };
-    struct CannotRestoreAllFiles
-    {
-        qint64 count = 0;
-        friend bool operator==(const CannotRestoreAllFiles &, const CannotRestoreAllFiles &) = default;
-    };
-    struct NoFilesToRestore
-    {
-        friend bool operator==(const NoFilesToRestore &, const NoFilesToRestore &) = default;
-    };
-    std::variant<CannotShowRestoredFile, CannotRestoreSomeFiles, CannotRestoreAllFiles, NoFilesToRestore> value;
-
-    [[nodiscard]] static HRCustomAlert cannotShowRestoredFile(const QString &path) { return {CannotShowRestoredFile{path}}; }
-    [[nodiscard]] static HRCustomAlert cannotRestoreSomeFiles(qint64 count) { return {CannotRestoreSomeFiles{count}}; }
-    [[nodiscard]] static HRCustomAlert cannotRestoreAllFiles(qint64 count) { return {CannotRestoreAllFiles{count}}; }
-    [[nodiscard]] static HRCustomAlert noFilesToRestore() { return {NoFilesToRestore{}}; }
-    friend bool operator==(const HRCustomAlert &, const HRCustomAlert &) = default;
-};
-
-using HRClearCompletion = std::function<void(bool cleared)>;
-
-/// The window controller, as the files pane reports to it.
-class HRRestorationViewControllerListener
-{
-public:
-    virtual ~HRRestorationViewControllerListener() = default;
-    virtual void restore(const QList<HRRemovalLogViewModelPtr> &items) = 0;
-    virtual void removeLogs(const QList<HRRemovalLogGroupViewModelPtr> &groups, bool all, HRClearCompletion completion) = 0;
-    virtual void showCustomAlert(const HRCustomAlert &alert) = 0;
-};
-
-/// The files pane, as the dates list drives it.
-class HRGroupSelectionListener
-{
-public:
-    virtual ~HRGroupSelectionListener() = default;
-    virtual void groupSelected(const HRRemovalLogGroupViewModelPtr &group) = 0;
-    virtual void noGroupSelected() = 0;
-    virtual void restoreAllFiles(const HRRemovalLogGroupViewModelPtr &group) = 0;
-    virtual void removeLogs(const QList<HRRemovalLogGroupViewModelPtr> &groups, bool all, HRClearCompletion completion) = 0;
-};
 
 /// The outline's data source and the cells' listener. The pane owns it; it refers back to the
 /// pane weakly, so closing the window frees both.

@@ -314,4 +314,29 @@ void AnimateRemoveButton::drawRect(QPainter &painter, const QRectF &dirtyRect)
     painter.restore();
 }
 
+TQTextField *AnimationButtonTitleView::titleLabel() const
+{
+    return m_titleLabel;
+}
+
+View *AnimationButtonTitleView::trashViewContainer() const
+{
+    return m_trashViewContainer;
+}
+
+QObject *AnimateRemoveButton::target() const
+{
+    return m_target;
+}
+
+AnimationButtonTitleView *AnimateRemoveButton::titleView() const
+{
+    return m_titleView;
+}
+
+ImageView *AnimateRemoveButton::captureImageView() const
+{
+    return m_captureImageView;
+}
+
 } // namespace purgo

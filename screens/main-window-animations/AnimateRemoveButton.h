@@ -65,8 +65,8 @@ public:
     /// can), closed and still, in place of the old one.
     void rebuildIcon();
 
-    [[nodiscard]] TQTextField *titleLabel() const { return m_titleLabel; }
-    [[nodiscard]] View *trashViewContainer() const { return m_trashViewContainer; }
+    [[nodiscard]] TQTextField *titleLabel() const;
+    [[nodiscard]] View *trashViewContainer() const;
     /// The current icon view (owned by the slot), or null.
     [[nodiscard]] RemoveAnimationViewBase *iconView() const;
     /// The slot's leading offset: 0 with the icon, −30 without it.
@@ -125,7 +125,7 @@ public:
     void setTitleAttributes(const std::optional<QVariantMap> &attributes);
 
     /// The object the action is for. Once set, the action is sent only while it lives.
-    [[nodiscard]] QObject *target() const { return m_target; }
+    [[nodiscard]] QObject *target() const;
     void setTarget(QObject *target);
     [[nodiscard]] const Action &action() const { return m_action; }
     void setAction(Action action) { m_action = std::move(action); }
@@ -140,9 +140,9 @@ public:
     [[nodiscard]] const QColor &layerBackgroundColor() const { return m_layerBackgroundColor; }
     /// The state colours: normal, hover and pressed from the palette.
     [[nodiscard]] const QHash<BackgroundState, QColor> &colors() const { return m_colors; }
-    [[nodiscard]] AnimationButtonTitleView *titleView() const { return m_titleView; }
+    [[nodiscard]] AnimationButtonTitleView *titleView() const;
     /// The snapshot of the content before the last animated change, or null.
-    [[nodiscard]] ImageView *captureImageView() const { return m_captureImageView; }
+    [[nodiscard]] ImageView *captureImageView() const;
 
     [[nodiscard]] bool wantsUpdateLayer() const { return true; }
     void updateLayer() { updateBackground(); }

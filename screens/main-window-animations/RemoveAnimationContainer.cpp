@@ -277,4 +277,14 @@ void RemoveAnimationContainer::onShowDetailsPressed()
         removeFromSuperview(view());
 }
 
+SuccessRemoveResultsAnimationView *RemoveAnimationContainer::resultsAnimationView() const
+{
+    return m_resultsAnimationView;
+}
+
+ShowDetailsButton *RemoveAnimationContainer::showDetailsButton() const
+{
+    return m_showDetailsButton;
+}
+
 } // namespace purgo

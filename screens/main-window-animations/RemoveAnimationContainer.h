@@ -61,8 +61,8 @@ public:
     /// screen leaves its superview.
     void onShowDetailsPressed();
 
-    [[nodiscard]] SuccessRemoveResultsAnimationView *resultsAnimationView() const { return m_resultsAnimationView; }
-    [[nodiscard]] ShowDetailsButton *showDetailsButton() const { return m_showDetailsButton; }
+    [[nodiscard]] SuccessRemoveResultsAnimationView *resultsAnimationView() const;
+    [[nodiscard]] ShowDetailsButton *showDetailsButton() const;
     [[nodiscard]] const QList<QPointer<QWidget>> &viewsToHide() const { return m_viewsToHide; }
     [[nodiscard]] qint64 removedSize() const { return m_removedSize; }
     [[nodiscard]] qint64 removedCount() const { return m_removedCount; }

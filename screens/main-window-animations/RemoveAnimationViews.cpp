@@ -115,4 +115,14 @@ void TrashAnimationView::stopAnimating()
     m_host->update();
 }
 
+ImageView *RemovePermanentllyAnimationView::imageView() const
+{
+    return m_imageView;
+}
+
+LayerHostView *TrashAnimationView::layerHost() const
+{
+    return m_host;
+}
+
 } // namespace purgo

@@ -45,7 +45,7 @@ public:
 
     /// Pins the image view into this view; called once by the creator.
     void installImage();
-    [[nodiscard]] ImageView *imageView() const { return m_imageView; }
+    [[nodiscard]] ImageView *imageView() const;
 
 private:
     QPointer<ImageView> m_imageView;
@@ -78,7 +78,7 @@ public:
     [[nodiscard]] const platform::LayerPtr &layer() const;
     [[nodiscard]] const platform::LayerPtr &capLayer() const { return m_capLayer; }
     [[nodiscard]] const platform::LayerPtr &trashLinesLayer1() const { return m_trashLinesLayer1; }
-    [[nodiscard]] LayerHostView *layerHost() const { return m_host; }
+    [[nodiscard]] LayerHostView *layerHost() const;
 
 private:
     void setupLayers();

@@ -3,7 +3,6 @@
 #include "toolkit/cocoa/HoverCustomButton.h"
 #include "toolkit/cocoa/View.h"
 
-#include "platform/animation/Layer.h"
 
 #include <QtCore/QList>
 

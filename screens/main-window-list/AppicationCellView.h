@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/main-window-list/AppsListCellInterfaces.h"
 #include "toolkit/ui-kit/views/CommonComponentsDrawer.h"
 #include "toolkit/ui-kit/views/TableExtensions.h"
 #include "engine/apps/protocols/AppsContainer.h"
@@ -24,30 +25,6 @@ class CustomDisclosureButton;
 class PGProgressIndicator;
 class TQTextField;
 class ValueTracker;
-
-/// What a cell asks of the list that shows it.
-class AppicationCellHost
-{
-public:
-    virtual ~AppicationCellHost() = default;
-    [[nodiscard]] virtual bool isApplicationsOnScreen() const = 0;
-    [[nodiscard]] virtual bool isLeftoversOnScreen() const = 0;
-    [[nodiscard]] virtual AppsContainerPtr getSelectedAppItem() const = 0;
-    /// Whether the next check-box click on a partly ticked `item` takes every tick away.
-    [[nodiscard]] virtual bool nextActionIsDeselectForContainer(const AppsContainerPtr &item) const = 0;
-};
-
-/// What a cell reports to the list.
-class AppicationCellViewDelegate
-{
-public:
-    virtual ~AppicationCellViewDelegate() = default;
-    /// The check box was pressed; false: nothing changed, the box shows the model again.
-    [[nodiscard]] virtual bool applicationCellViewPerformSelectAction(AppicationCellView &cell) = 0;
-    virtual void onApplicationCellViewShowHideButtonPressed(AppicationCellView &cell) = 0;
-    virtual void applicationCellViewHoverInAppItem(AppicationCellView &cell, const AppsContainerPtr &item) = 0;
-    virtual void applicationCellViewHoverOutAppItem(AppicationCellView &cell, const AppsContainerPtr &item) = 0;
-};
 
 /// The row of one entry of the applications or remains list: check box, disclosure button of a
 /// group, icon, name with the "New" badge, date of last use, the security warning, the group's

@@ -1,5 +1,6 @@
 #include "screens/main-window-list/AppsListDataDisplayController.h"
 
+#include "screens/main-window-list/AppicationCellView.h"
 #include "screens/details/RemainsOutlineCells.h"
 #include "screens/details/SelectionCounters.h"
 #include "screens/main-window-list/AppsListContentPresenter.h"

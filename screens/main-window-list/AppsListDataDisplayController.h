@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/main-window-core/AppsListSection.h"
-#include "screens/main-window-list/AppicationCellView.h"
+#include "screens/main-window-list/AppsListCellInterfaces.h"
 #include "toolkit/ui-kit/views/EventHandleViews.h"
 #include "engine/apps/protocols/AppsContainer.h"
 #include "toolkit/cocoa/OutlineView.h"
@@ -28,14 +28,6 @@ class AppsListView final : public View
 public:
     explicit AppsListView(QWidget *parent = nullptr) : View(parent) {}
     void drawRect(QPainter &painter, const QRectF &dirtyRect) override;
-};
-
-/// Told about a click below the last row.
-class EmptyAreaEventHandler
-{
-public:
-    virtual ~EmptyAreaEventHandler() = default;
-    virtual void didClickOnEmptyArea() = 0;
 };
 
 /// The outline of the applications list: it marks selection changes the user made with the
@@ -117,19 +109,6 @@ private:
     bool m_isExpanded = true;
     CustomDisclosureButton *m_triangle = nullptr;
     TQTextField *m_title = nullptr;
-};
-
-/// What the display controller asks of the list controller.
-class AppsListDataDisplayControllerDelegate
-{
-public:
-    virtual ~AppsListDataDisplayControllerDelegate() = default;
-    [[nodiscard]] virtual bool isLeftoversOnScreen() const = 0;
-    /// Cells report to and ask the list controller.
-    [[nodiscard]] virtual AppicationCellHost *cellHost() = 0;
-    [[nodiscard]] virtual AppicationCellViewDelegate *cellDelegate() = 0;
-    virtual void onOutlineViewSelectionIsChanging() = 0;
-    virtual void onOutlineViewSelectionDidChange() = 0;
 };
 
 /// The outline's data source: rows from the presenter's tree, their cells, row views and

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/main-window-controls/SortByButton.h"
+#include "screens/main-window-list/AppsListCellInterfaces.h"
 #include "engine/apps-list/AppsList.h"
 #include "foundation/base/SmallUtilities.h"
 
@@ -24,24 +25,6 @@ enum class SortMenuListType : std::int32_t { applications = 0, remains = 1 };
 
 /// The filter states of a list.
 enum AppsListFilterState : std::int32_t { filterAll = 0, filterSelected = 1, filterIncompatible = 2 };
-
-/// What the sort menu asks of the list controller, which owns the state and rebuilds the list.
-class AppsListSortMenuControllerDelegate
-{
-public:
-    virtual ~AppsListSortMenuControllerDelegate() = default;
-    /// 7 while newest-first is on.
-    [[nodiscard]] virtual SORT_TYPE currentSortTypeForSortMenu() const = 0;
-    virtual void onSortMenuControllerChangedSortType(SORT_TYPE sort) = 0;
-    virtual void onSortMenuControllerChangedFilterState(std::int32_t state) = 0;
-    virtual void onSortMenuControllerChangedSortByUnusedState() = 0;
-    [[nodiscard]] virtual bool appsListSortControllerGetSortByUnusedState() const = 0;
-    virtual void onSortMenuControllerChangedSortBySelectedState() = 0;
-    [[nodiscard]] virtual bool appsListSortControllerGetSortBySelectedState() const = 0;
-    [[nodiscard]] virtual std::int32_t currentFilterState() const = 0;
-    [[nodiscard]] virtual bool canSortByNewest() const = 0;
-    [[nodiscard]] virtual bool appsLisSortControllerCanFilderByIncompatibleApps() const = 0;
-};
 
 /// One item of the sort menu: what it does, its title and the states the menu shows.
 struct SortMenuItem

@@ -1,5 +1,11 @@
 #include "screens/main-window-list/AppsListVC.h"
 
+#include "screens/main-window-list/AppicationCellView.h"
+#include "screens/main-window-list/AppsListContentPresenter.h"
+#include "screens/main-window-list/AppsListDataDisplayController.h"
+#include "screens/main-window-list/AppsListSortMenu.h"
+#include "screens/main-window-search/NoAppsFoundInfo.h"
+#include "screens/main-window-selection/RemainsEmptyViewSelectionManger.h"
 #include "screens/main-window-controls/SortByButton.h"
 #include "engine/main-window-core/CategoryActiveItemManager.h"
 #include "engine/main-window-core/FakeAppsList.h"
@@ -130,7 +136,8 @@ QString AppsListVC::turnOnSelectedFilterAndSelectRowForFileNotificationName()
 AppsListVC::AppsListVC(Private, std::weak_ptr<AppsListColumnHost> host, std::weak_ptr<AppsListBottomBar> bottomBar,
                        std::shared_ptr<AppsListManager> manager, std::shared_ptr<ApplicationsDirectoryLightScanner> lightScanner)
     : m_host(std::move(host)), m_bottomBar(std::move(bottomBar)), m_manager(std::move(manager)),
-      m_lightScanner(std::move(lightScanner)), m_clock(platform::Clock::defaultClock())
+      m_lightScanner(std::move(lightScanner)), m_clock(platform::Clock::defaultClock()),
+      m_contentPresenter(std::make_unique<AppsListContentPresenter>())
 {
 }
 
@@ -410,28 +417,28 @@ QWidget *AppsListVC::searchBarForOverlay() const
 void AppsListVC::updateSortingWithCurrentFilters(bool show)
 {
     const AppsContainerPtr selectedBefore = getSelectedAppItem();
-    const std::int64_t index = m_contentPresenter.indexOfItem(selectedBefore);
+    const std::int64_t index = m_contentPresenter->indexOfItem(selectedBefore);
     const QString query = searchQuery();
-    m_contentPresenter.representList(currentAppList(), filterState(), query);
+    m_contentPresenter->representList(currentAppList(), filterState(), query);
 
-    if (m_contentPresenter.filteredAppsListIsEmpty() && !m_contentPresenter.appsListIsEmpty())
+    if (m_contentPresenter->filteredAppsListIsEmpty() && !m_contentPresenter->appsListIsEmpty())
         setSelectedAppItem(nullptr);
 
     const AppsContainerPtr selected = getSelectedAppItem();
-    if (selected && !m_contentPresenter.visibleAppsListTreeContains(selected)) {
+    if (selected && !m_contentPresenter->visibleAppsListTreeContains(selected)) {
         if (query.isEmpty()) {
             if (m_manager->isScanning()) {
-                AppsContainerPtr next = m_contentPresenter.findItemWithDomainIdentifier(selected->domainIdentifier());
+                AppsContainerPtr next = m_contentPresenter->findItemWithDomainIdentifier(selected->domainIdentifier());
                 if (!next)
-                    next = m_contentPresenter.findItemPosibleToSelectNearAtIndex(index);
+                    next = m_contentPresenter->findItemPosibleToSelectNearAtIndex(index);
                 if (!next)
-                    next = m_contentPresenter.firstFilteredAppItem();
+                    next = m_contentPresenter->firstFilteredAppItem();
                 setSelectedAppItem(next);
             } else {
                 setSelectedAppItem(selected);
             }
         } else {
-            setSelectedAppItem(m_contentPresenter.firstFilteredAppItem());
+            setSelectedAppItem(m_contentPresenter->firstFilteredAppItem());
         }
     }
     // A request to select the first row with nothing selected is read and dropped: an empty
@@ -446,7 +453,7 @@ void AppsListVC::updateSortingWithCurrentFilters(bool show)
 
 void AppsListVC::reloadAppsTable(bool show)
 {
-    m_display->showDataOfPresenter(m_contentPresenter);
+    m_display->showDataOfPresenter(*m_contentPresenter);
     platform::NotificationCenter::defaultCenter().post(appListReloadDataNotificationName());
 
     const AppsContainerPtr selected = getSelectedAppItem();
@@ -625,7 +632,7 @@ void AppsListVC::selectFirstItem()
 
 void AppsListVC::selectAndShowAtTopApp(const AppsContainerPtr &item)
 {
-    if (!m_contentPresenter.visibleAppsListTreeContains(item)) {
+    if (!m_contentPresenter->visibleAppsListTreeContains(item)) {
         if (filterState() != 0)
             setFilterState(0);
         if (m_searchBar)
@@ -962,11 +969,11 @@ void AppsListVC::updateSortButtonTitle()
 
 void AppsListVC::makeFirstResponder()
 {
-    if (m_contentPresenter.appsListIsEmpty() || m_contentPresenter.filteredAppsListIsEmpty())
+    if (m_contentPresenter->appsListIsEmpty() || m_contentPresenter->filteredAppsListIsEmpty())
         return;
     m_outlineView->setFocus();
     if (m_outlineView->selectedRow() < 0)
-        m_display->selectItem(m_contentPresenter.firstFilteredAppItem());
+        m_display->selectItem(m_contentPresenter->firstFilteredAppItem());
 }
 
 bool AppsListVC::nextActionIsDeselectForContainer(const AppsContainerPtr &item) const
@@ -974,6 +981,31 @@ bool AppsListVC::nextActionIsDeselectForContainer(const AppsContainerPtr &item) 
     const auto host = m_host.lock();
     const auto manager = host ? host->concurrentSelectionAlertManager() : nullptr;
     return manager && manager->nextActionIsDeselectForContainer(item);
+}
+
+AppsListOutlineView *AppsListVC::viewWithAppsList() const
+{
+    return m_outlineView;
+}
+
+const AppsListContentPresenter &AppsListVC::contentPresenter() const
+{
+    return *m_contentPresenter;
+}
+
+PGProgressIndicator *AppsListVC::progressIndicator() const
+{
+    return m_progressIndicator;
+}
+
+QWidget *AppsListVC::getAppsTableForOverlay() const
+{
+    return m_outlineView;
+}
+
+AppsListOutlineView *AppsListVC::getOutlineViewForContextMenu()
+{
+    return m_outlineView;
 }
 
 } // namespace purgo

@@ -1,18 +1,14 @@
 #pragma once
 
 #include "engine/main-window-core/AppsBottomBarState.h"
-#include "toolkit/ui-kit/views/DrawnViews.h"
 #include "screens/main-window-controls/AppMenuGeneralFileMenuDelegate.h"
-#include "screens/main-window-list/AppicationCellView.h"
+#include "screens/main-window-list/AppsListCellInterfaces.h"
 #include "screens/main-window-list/AppsListContextMenuController.h"
-#include "screens/main-window-list/AppsListContentPresenter.h"
-#include "screens/main-window-list/AppsListDataDisplayController.h"
 #include "screens/main-window-list/AppsListFilterController.h"
 #include "screens/main-window-list/AppsListInterfaces.h"
-#include "screens/main-window-list/AppsListSortMenu.h"
-#include "screens/main-window-search/NoAppsFoundInfo.h"
+#include "screens/main-window-search/NoAppsFoundDataSource.h"
 #include "screens/main-window-search/SearchBarPresenter.h"
-#include "screens/main-window-selection/RemainsEmptyViewSelectionManger.h"
+#include "screens/main-window-selection/RemainsSelectionList.h"
 #include "toolkit/ui-kit/views/FocusMovement.h"
 #include "engine/apps/ApplicationsDirectoryLightScanner.h"
 #include "engine/apps-list/AppsList.h"
@@ -32,7 +28,12 @@ class QScrollArea;
 
 namespace purgo {
 
+class AppsListContentPresenter;
+class AppsListDataDisplayController;
 class AppsListManager;
+class AppsListOutlineView;
+class AppsListSortController;
+class NoAppsFoundInfo;
 class MessagePopoverController;
 class FakeAppsList;
 class PGProgressIndicator;
@@ -116,20 +117,20 @@ public:
     [[nodiscard]] bool isAppsExists() const;
     [[nodiscard]] QString searchQuery() const;
     void makeSearchBarActive();
-    [[nodiscard]] AppsListOutlineView *viewWithAppsList() const { return m_outlineView; }
+    [[nodiscard]] AppsListOutlineView *viewWithAppsList() const;
     /// Whether the list shows rows and every row on screen shows its size.
     [[nodiscard]] bool everyRowOnScreenShowsItsSize() const;
     /// Every row on screen shows what its entry holds now (a size that just became known).
     void refreshRowsOnScreen();
     /// The sizes of the rows on screen are measured before the others'.
     void measureRowsOnScreenFirst();
-    [[nodiscard]] const AppsListContentPresenter &contentPresenter() const { return m_contentPresenter; }
+    [[nodiscard]] const AppsListContentPresenter &contentPresenter() const;
     [[nodiscard]] AppsListDataDisplayController *dataDisplayController() const { return m_display.get(); }
     [[nodiscard]] AppsListSortController *sortMenuController() const { return m_sortMenu.get(); }
     [[nodiscard]] AppsListFilterController *filterController() const { return m_filter.get(); }
     [[nodiscard]] const std::shared_ptr<FakeAppsList> &fakeAppsList() const { return m_fakeAppsList; }
     void setForcedShowFakeList(bool forced) { m_forcedShowFakeList = forced; }
-    [[nodiscard]] PGProgressIndicator *progressIndicator() const { return m_progressIndicator; }
+    [[nodiscard]] PGProgressIndicator *progressIndicator() const;
     [[nodiscard]] QWidget *expertModeContainer() const { return m_expertModeContainer; }
     [[nodiscard]] const QString &lastPathSelectedForUninstall() const { return m_lastPathSelectedForUninstall; }
 
@@ -166,7 +167,7 @@ public:
     void showFakeList(std::shared_ptr<FakeAppsList> fake);
 
     // Overlay accessors.
-    [[nodiscard]] QWidget *getAppsTableForOverlay() const { return m_outlineView; }
+    [[nodiscard]] QWidget *getAppsTableForOverlay() const;
     [[nodiscard]] QWidget *sortButtonForOverlay() const { return m_sizeHighlightViewForOverlay; }
     [[nodiscard]] QWidget *searchBarForOverlay() const;
 
@@ -280,7 +281,7 @@ public:
     void processCheckboxSelectionForAppsContainer(const AppsContainerPtr &item);
 
     // AppsListContextMenuControllerDelegate
-    [[nodiscard]] AppsListOutlineView *getOutlineViewForContextMenu() override { return m_outlineView; }
+    [[nodiscard]] AppsListOutlineView *getOutlineViewForContextMenu() override;
     [[nodiscard]] bool canUseContextMenuForSelectedItem() override;
     [[nodiscard]] AppsContainerPtr getItemForContextMenu() override;
     void fromContextMenuSelectForRemove(const AppsContainerPtr &item) override;
@@ -341,7 +342,7 @@ private:
     std::shared_ptr<SearchBarPresenter> m_searchBar;
     std::shared_ptr<NoAppsFoundInfo> m_noAppsInfo;
     std::unique_ptr<AppsListDataDisplayController> m_display;
-    AppsListContentPresenter m_contentPresenter;
+    std::unique_ptr<AppsListContentPresenter> m_contentPresenter;
     std::unique_ptr<AppsListSortController> m_sortMenu;
     std::unique_ptr<AppsListFilterController> m_filter;
     std::unique_ptr<AppsListContextMenuController> m_contextMenu;

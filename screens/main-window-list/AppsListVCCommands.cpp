@@ -3,6 +3,13 @@
 
 #include "screens/main-window-list/AppsListVC.h"
 
+#include "toolkit/ui-kit/views/DrawnViews.h"
+#include "screens/main-window-list/AppicationCellView.h"
+#include "screens/main-window-list/AppsListContentPresenter.h"
+#include "screens/main-window-list/AppsListDataDisplayController.h"
+#include "screens/main-window-list/AppsListSortMenu.h"
+#include "screens/main-window-search/NoAppsFoundInfo.h"
+#include "screens/main-window-selection/RemainsEmptyViewSelectionManger.h"
 #include "screens/details/AppDependenciesVC.h"
 #include "screens/main-window-selection/ConcurrentSelectionAlertManager.h"
 #include "engine/apps-list/AppsGroupItem.h"
@@ -243,7 +250,7 @@ void AppsListVC::moveItemForContextMenuToSkipList()
     if (!item)
         return;
     // The selection moves to the nearest row first.
-    const AppsContainerPtr next = m_contentPresenter.findItemNearestToItem(item);
+    const AppsContainerPtr next = m_contentPresenter->findItemNearestToItem(item);
     setSelectedAppItem(next);
     if (item->isLeftover()) {
         if (const auto skip = SkipLeftoversManager::shared()) {

@@ -3,6 +3,13 @@
 
 #include "screens/main-window-list/AppsListVC.h"
 
+#include "toolkit/ui-kit/views/DrawnViews.h"
+#include "screens/main-window-list/AppicationCellView.h"
+#include "screens/main-window-list/AppsListContentPresenter.h"
+#include "screens/main-window-list/AppsListDataDisplayController.h"
+#include "screens/main-window-list/AppsListSortMenu.h"
+#include "screens/main-window-search/NoAppsFoundInfo.h"
+#include "screens/main-window-selection/RemainsEmptyViewSelectionManger.h"
 #include "engine/texts/AppDependenciesLocalizable.h"
 #include "toolkit/ui-kit/controls/MessagePopover.h"
 #include "engine/apps-list/AppsListManager.h"
@@ -65,7 +72,7 @@ void AppsListVC::updateSearchBarAreaState()
 
 bool AppsListVC::hasntResultsForNonEmptySearchQuery() const
 {
-    return m_display->isApplicationsListEmpty() && !m_contentPresenter.appsListIsEmpty() && !searchQuery().isEmpty();
+    return m_display->isApplicationsListEmpty() && !m_contentPresenter->appsListIsEmpty() && !searchQuery().isEmpty();
 }
 
 bool AppsListVC::shouldDescribeReasonOfBeingEmpty() const
@@ -76,7 +83,7 @@ bool AppsListVC::shouldDescribeReasonOfBeingEmpty() const
 QString AppsListVC::buildRightPanelDescriptionLabel() const
 {
     const bool treeEmpty = m_display->isApplicationsListEmpty();
-    const bool listEmpty = m_contentPresenter.appsListIsEmpty();
+    const bool listEmpty = m_contentPresenter->appsListIsEmpty();
     const std::int32_t filter = filterState();
     if (isLeftoversOnScreen()) {
         if (treeEmpty && listEmpty) {
@@ -107,9 +114,9 @@ void AppsListVC::clearSearchAfterChangesIfNeeded()
 {
     const QString query = searchQuery();
     const bool sameQuery = m_prevSearchQuery && *m_prevSearchQuery == query;
-    const std::int64_t count = m_contentPresenter.filteredAppsCount();
+    const std::int64_t count = m_contentPresenter->filteredAppsCount();
     const bool dropped = count < m_prevFilteredAppsCount;
-    const bool empty = m_contentPresenter.filteredAppsListIsEmpty();
+    const bool empty = m_contentPresenter->filteredAppsListIsEmpty();
     const auto host = m_host.lock();
     const std::optional<ScreenState> screen = host ? std::optional<ScreenState>(host->screenState()) : std::nullopt;
     const bool sameScreen = m_prevScreenState && screen && *m_prevScreenState == *screen;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/main-window-search/NoAppsFoundDataSource.h"
 #include "screens/main-window-search/SearchBarPresenter.h"
 #include "toolkit/cocoa/Button.h"
 #include "toolkit/cocoa/ViewController.h"
@@ -36,24 +37,6 @@ public:
     QString searchQueryString;
     NoAppsFoundSource noAppsFoundSource = NoAppsFoundSource::remains;
     std::shared_ptr<SearchCleaner> searchCleanerDelegate;
-};
-
-/// Hands the no-results page the description it shows.
-class NoAppsFoundForSearchQueryVCDataSource
-{
-public:
-    virtual ~NoAppsFoundForSearchQueryVCDataSource() = default;
-    [[nodiscard]] virtual std::shared_ptr<NoAppsFoundInfo> getNoAppsFoundInfo() = 0;
-};
-
-/// The no-results page as the right pane drives it.
-class NoAppsFoundForSearchQueryPage
-{
-public:
-    virtual ~NoAppsFoundForSearchQueryPage() = default;
-    virtual void setDataSource(const std::weak_ptr<NoAppsFoundForSearchQueryVCDataSource> &dataSource) = 0;
-    /// Refreshes the page from its data source.
-    virtual void updateContent() = 0;
 };
 
 /// The page the right pane shows when a search found nothing: a picture, the sentence with the

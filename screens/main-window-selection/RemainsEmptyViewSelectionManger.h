@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/main-window-selection/RemainsSelectionList.h"
 #include "toolkit/animations/RemainsView.h"
 #include "platform/NotificationCenter.h"
 
@@ -10,23 +11,6 @@
 #include <optional>
 
 namespace purgo {
-
-/// What the remains picture's select-all checkbox needs of the leftovers list: how much of it
-/// is selected, the filtered-out leftovers included, and selecting or deselecting all of it.
-/// The applications list's controller implements it.
-class RemainsSelectionList
-{
-public:
-    virtual ~RemainsSelectionList() = default;
-
-    /// Every leftover is selected, also those the filter hides.
-    [[nodiscard]] virtual bool areAllRemainsSelectedIncludedInvisible() const = 0;
-    [[nodiscard]] virtual bool isAllDeselected() const = 0;
-    [[nodiscard]] virtual bool isAllSelected() const = 0;
-    [[nodiscard]] virtual bool hasInvisibleNotSelectedRemains() const = 0;
-    virtual void selectAllApplications() = 0;
-    virtual void deselectAllApplications() = 0;
-};
 
 /// Links the select-all checkbox of the remains picture (shown while no leftover is selected)
 /// with the selection of the leftovers list: the checkbox shows on, off or mixed as all, none

@@ -1,6 +1,11 @@
 #include "screens/main-window/ApplicationsVC.h"
 
 #include "engine/extensions/model/ExtItem.h"
+#include "screens/main-window-dnd/DropAppToUninstallView.h"
+#include "screens/details/AppDependenciesVC.h"
+#include "engine/main-window-core/AppsBottomBarState.h"
+#include "screens/main-window/BottomBarVC.h"
+#include "engine/removal-review/SpecificRemoveInfo.h"
 #include "screens/details/AppsServiceFilesController.h"
 #include "screens/details-review/SelectedFilesVC.h"
 #include "screens/details-review/SelectedFilesVCPresenterFromApp.h"
@@ -867,6 +872,16 @@ void ApplicationsVC::onUpdaterAppListSelectionChanged(const UpdaterItemPtr &item
 void ApplicationsVC::selectAndShowAtTopApp(const AppsContainerPtr &item)
 {
     m_appsListVC->selectAndShowAtTopApp(item);
+}
+
+QObject *ApplicationsVC::bottomBarVC() const
+{
+    return m_bottomBar.get();
+}
+
+DropAppToUninstallView *ApplicationsVC::dropWrapper() const
+{
+    return m_wrapper;
 }
 
 } // namespace purgo

@@ -1,22 +1,22 @@
 #pragma once
 
-#include "screens/details/AppDependenciesVC.h"
+#include "screens/details/AppDependenciesHost.h"
 #include "screens/details-review/SelectedFilesVCPresenterController.h"
 #include "screens/details-rightpane/AppDependenciesContainerController.h"
 #include "screens/main-window-controls/Overlay.h"
 #include "screens/main-window-controls/ScreenControllerFactory.h"
-#include "engine/main-window-core/AppsBottomBarState.h"
 #include "engine/main-window-core/AutoSelectByDmgInterfaceInteractor.h"
 #include "engine/main-window-core/DragAndDropManager.h"
 #include "engine/main-window-core/LeftMenuItem.h"
-#include "screens/main-window-dnd/DropAppToUninstallView.h"
+#include "screens/main-window-dnd/DropAppToUninstallHost.h"
+#include "toolkit/ui-kit/views/FocusMovement.h"
 #include "screens/main-window-list/AppsListInterfaces.h"
-#include "screens/main-window/BottomBarVC.h"
+#include "screens/main-window/BottomBarVCDelegate.h"
+#include "screens/main-window-controls/CenterColumnController.h"
 #include "screens/shell-alerts/AppWindowAlertsController.h"
 #include "engine/apps/protocols/ScreenState.h"
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/NotificationCenter.h"
-#include "engine/removal-review/SpecificRemoveInfo.h"
 #include "platform/WatchedPointer.h"
 
 #include <QtCore/QObject>
@@ -31,7 +31,12 @@
 
 namespace purgo {
 
+class AppsBottomBarState;
 class AppsListVC;
+class DropAppToUninstallView;
+class BottomBarVC;
+class SpecificRemoveInfo;
+using SpecificRemoveInfoPtr = std::shared_ptr<SpecificRemoveInfo>;
 class SelectedFilesVC;
 class AppsRemoveModeManagerListener;
 class AppsServiceFilesController;
@@ -217,7 +222,7 @@ public:
     [[nodiscard]] DropAppView *buildDnDViewForCurrentStateInFrame(const QRect &frame, bool isInnerDnD) override;
     [[nodiscard]] bool isOverlayVisible() const override;
     /// The receiver of drags over the columns.
-    [[nodiscard]] DropAppToUninstallView *dropWrapper() const { return m_wrapper; }
+    [[nodiscard]] DropAppToUninstallView *dropWrapper() const;
     /// The list's right neighbour on the remains screen: the pane's remains view of the moment.
     [[nodiscard]] const std::shared_ptr<MoveResponderProtocol> &remainsViewResponder() const { return m_remainsViewResponder; }
 
@@ -271,7 +276,7 @@ public:
     void tryToShowRecommendationsAfterSomeDelay() override;
 
     // SelectedFilesVCHostScreen
-    [[nodiscard]] QObject *bottomBarVC() const override { return m_bottomBar.get(); }
+    [[nodiscard]] QObject *bottomBarVC() const override;
     void hideAndRemoveSelectedViewForced(bool forced) override { (void)hideAndRemoveSelectedView(forced); }
 
     // AppDependenciesContainerControllerDelegate

@@ -24,6 +24,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
 #include <QtWidgets/QSplitter>
+#include <QtWidgets/QLabel>
 
 namespace purgo {
 

@@ -3,6 +3,7 @@
 // selection, the main menu's commands, drags over the columns and the onboarding overlay.
 #include "screens/main-window/ApplicationsVC.h"
 
+#include "screens/main-window-dnd/DropAppToUninstallView.h"
 #include "screens/details/AppDependenciesVC.h"
 #include "screens/details/AppsServiceFilesController.h"
 #include "screens/details-review/SelectedFilesVC.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/main-window/BottomBarVCDelegate.h"
 #include "screens/main-window-controls/CenterColumnController.h"
 #include "engine/main-window-core/BottomBarStateConfigurator.h"
 #include "screens/main-window-list/AppsListInterfaces.h"
@@ -27,16 +28,6 @@ class PGProgressIndicator;
 class TQSelectionInfoPresenterImpl;
 class TQTextField;
 class TwoStyledButtonWithTrackingArea;
-
-/// What the bottom bar asks of the column host.
-class BottomBarVCDelegate
-{
-public:
-    virtual ~BottomBarVCDelegate() = default;
-    /// The answers of the screen on show; null: the bar shows a disabled "Remove" and nothing else.
-    [[nodiscard]] virtual std::shared_ptr<BottomBarStateConfigurator> bottomBarGetStateConfigurator(BottomBarVC &bar) = 0;
-    virtual void bottomBarOnActionButtonPressed(BottomBarVC &bar) = 0;
-};
 
 /// The recommendations as the bar meets them; each is set by the start-up wiring [nothing].
 struct BottomBarRecommendationHooks

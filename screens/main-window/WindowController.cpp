@@ -41,6 +41,7 @@
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
+#include <QtGui/QWindow>
 
 namespace purgo {
 

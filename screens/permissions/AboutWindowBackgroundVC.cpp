@@ -74,4 +74,14 @@ void AboutWindowBackgroundVC::viewDidLoad()
     m_toolBarCutter->setBackgroundColor(color(FigmaColor::bg_10));
 }
 
+ColoredView *AboutWindowBackgroundVC::cornerFixer() const
+{
+    return m_cornerFixer;
+}
+
+ColoredView *AboutWindowBackgroundVC::toolBarCutter() const
+{
+    return m_toolBarCutter;
+}
+
 } // namespace purgo

@@ -34,8 +34,8 @@ public:
     explicit AboutWindowBackgroundVC(const QString &nibName = QStringLiteral("AboutWindowBackgroundVC"),
                                      QObject *parent = nullptr);
 
-    [[nodiscard]] ColoredView *cornerFixer() const { return m_cornerFixer; }
-    [[nodiscard]] ColoredView *toolBarCutter() const { return m_toolBarCutter; }
+    [[nodiscard]] ColoredView *cornerFixer() const;
+    [[nodiscard]] ColoredView *toolBarCutter() const;
 
     void loadView() override;
     void viewDidLoad() override;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "toolkit/cocoa/CustomButtonStyle.h"
 #include "toolkit/ui-kit/style/FigmaColor.h"
 #include "toolkit/ui-kit/style/FigmaTextStyle.h"
 
-#include "toolkit/cocoa/CustomButtonStyle.h"
 #include "toolkit/cocoa/DecorativeTextView.h"
 #include "toolkit/cocoa/HoverCustomButton.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "toolkit/cocoa/CustomButton.h"
 #include "screens/permissions/DiskAccessConfig.h"
 
 #include "toolkit/common-controls/diskaccess/GrantAccessView.h"
 #include "toolkit/common-controls/diskaccess/GuidanceEnvironment.h"
 
-#include "toolkit/cocoa/CustomButton.h"
 
 #include <memory>
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "toolkit/ui-kit/controls/PopupButton.h"
-#include "toolkit/ui-kit/views/SmallViews.h"
 #include "engine/apps-list/UnusedFilterHelper.h"
 #include "toolkit/common-controls/TextField.h"
 #include "toolkit/common-controls/TextViewContainer.h"

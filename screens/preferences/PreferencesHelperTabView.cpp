@@ -1,4 +1,7 @@
 #include "toolkit/cocoa/Button.h"
+
+#include "screens/shell-ui/HelperLaunchManager.h"
+#include "toolkit/ui-kit/views/SmallViews.h"
 #include "toolkit/cocoa/StyledText.h"
 #include "toolkit/cocoa/Unsmoothable.h"
 #include "screens/preferences/PreferencesControls.h"

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "screens/shell-ui/HelperLaunchManager.h"
-#include "toolkit/ui-kit/views/SmallViews.h"
 #include "toolkit/cocoa/ColoredViews.h"
 #include "toolkit/common-controls/TextField.h"
 #include "toolkit/common-controls/windows/IconToolBar.h"

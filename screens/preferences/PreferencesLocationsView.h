@@ -1,6 +1,5 @@
 #pragma once
 
-#include "toolkit/ui-kit/views/SmallViews.h"
 #include "toolkit/ui-kit/views/TableExtensions.h"
 #include "toolkit/cocoa/OutlineView.h"
 #include "toolkit/common-controls/TextField.h"

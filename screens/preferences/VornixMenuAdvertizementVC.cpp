@@ -1,5 +1,6 @@
 #include "screens/preferences/VornixMenuAdvertizementVC.h"
 
+#include "toolkit/ui-kit/views/TrackingAreaViews.h"
 #include "toolkit/ui-kit/style/MarkupStyleBridge.h"
 #include "toolkit/ui-kit/views/SmallViews.h"
 #include "toolkit/cocoa/ViewExtensions.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "toolkit/ui-kit/views/TrackingAreaViews.h"
 #include "toolkit/cocoa/Button.h"
 #include "toolkit/cocoa/ImageView.h"
 #include "toolkit/cocoa/ViewController.h"

@@ -2,7 +2,6 @@
 
 #include "toolkit/cocoa/WebPageBridge.h"
 #include "toolkit/cocoa/WebPageView.h"
-#include "toolkit/cocoa/Window.h"
 #include "toolkit/cocoa/WindowController.h"
 #include "platform/NotificationCenter.h"
 #include "engine/promotion/HTMLDownloader.h"

@@ -1,5 +1,6 @@
 #include "screens/removal-ui/HiddensManager.h"
 
+#include "screens/details/AppDependenciesVC.h"
 #include "foundation/links/PGLink.h"
 #include "engine/texts/AppDependenciesLocalizable.h"
 #include "engine/texts/HiddenManagerLocalizable.h"

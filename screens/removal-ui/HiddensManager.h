@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/details/AppDependenciesVC.h"
+#include "screens/details/AppDependenciesHost.h"
 #include "engine/removal-tasks/AppleScriptsManager2.h"
 
 #include "toolkit/cocoa/SystemAlert.h"

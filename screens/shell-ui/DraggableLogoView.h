@@ -1,11 +1,10 @@
 #pragma once
 
+#include "toolkit/cocoa/ImageView.h"
 #include "toolkit/common-controls/diskaccess/DraggableLogoView.h"
 
-#include "toolkit/cocoa/ImageView.h"
 
 #include "platform/Bundle.h"
-#include "platform/animation/Layer.h"
 
 #include <QtCore/QSizeF>
 #include <QtCore/QTimer>

@@ -2,7 +2,7 @@
 
 #include "engine/shell-core/WatcherMessage.h"
 #include "programs/purgo/delegate/FastRemoveWindow.h"
-#include "programs/purgo/wiring/ApplicationWiring.h"
+#include "programs/purgo/wiring/ApplicationDelegateSide.h"
 #include "engine/apps/protocols/ScreenState.h"
 #include "platform/NotificationCenter.h"
 

@@ -93,4 +93,9 @@ bool OpenAppPanel::shouldEnableURL(const QString &path, const QStringList &allow
     return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+QFileDialog *OpenAppPanel::getOpenPanel() const
+{
+    return m_pOpenPanel;
+}
+
 } // namespace purgo

@@ -27,7 +27,7 @@ public:
     explicit OpenAppPanel(QWidget *parent = nullptr);
     ~OpenAppPanel() override;
 
-    [[nodiscard]] QFileDialog *getOpenPanel() const { return m_pOpenPanel; }
+    [[nodiscard]] QFileDialog *getOpenPanel() const;
     [[nodiscard]] QStringList allowedSuffixes() const { return m_allowedSuffixes; }
     void setAllowedSuffixes(const QStringList &suffixes);
 

@@ -1,5 +1,7 @@
 #include "programs/purgo/delegate/RunPurgo.h"
 
+#include "programs/purgo/wiring/ApplicationWiring.h"
+#include "screens/main-window-list/AppsListContentPresenter.h"
 #include "engine/main-window-core/LaunchArgumentsStorage.h"
 #include "screens/main-window-list/AppsListInterfaces.h"
 #include "screens/main-window-list/AppsListVC.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/default-apps/window/OpenWithInterfaces.h"
 #include "toolkit/ui-kit/views/TableExtensions.h"
 #include "engine/default-apps/DefaultApplicationsContainer.h"
 #include "toolkit/cocoa/Button.h"
@@ -17,14 +18,6 @@ class ExpansionTextField;
 namespace purgo {
 
 class DefaultApplicationCell;
-
-/// Told when a row's show-all-files button is pressed.
-class DefaultApplicationCellDelegate
-{
-public:
-    virtual ~DefaultApplicationCellDelegate() = default;
-    virtual void defaultApplicationCellDidPressShowAllFiles(DefaultApplicationCell &cell) = 0;
-};
 
 /// One row of the document-type list: the extension text, the kind, the type's icon, the default
 /// application's name, the number of applications that can open the type, and a button, shown

@@ -1,5 +1,7 @@
 #include "screens/default-apps/window/DefaultApplicationsVC.h"
 
+#include "screens/main-window-search/NoAppsFoundInfo.h"
+#include "screens/default-apps/window/DefaultApplicationCell.h"
 #include "screens/details/AppDependenciesVC.h"
 #include "screens/main-window-controls/SortByButton.h"
 #include "engine/main-window-core/CategoryActiveItemManager.h"
@@ -509,6 +511,11 @@ void DefaultApplicationsVC::showAllFilesForCell(DefaultApplicationCell &cell)
                 self->showTypeFiles(shown);
         });
     });
+}
+
+SortByButton *DefaultApplicationsVC::sortByButton() const
+{
+    return m_sortByButton;
 }
 
 } // namespace purgo

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "screens/main-window-controls/SortByButton.h"
-#include "screens/main-window-search/NoAppsFoundInfo.h"
+#include "screens/default-apps/window/OpenWithInterfaces.h"
+#include "screens/main-window-search/NoAppsFoundDataSource.h"
 #include "screens/main-window-search/SearchBarPresenter.h"
 #include "screens/shell-alerts/AppWindowAlertsController.h"
 #include "toolkit/ui-kit/views/EventHandleViews.h"
 #include "toolkit/ui-kit/views/FocusMovement.h"
 #include "engine/default-apps/DefaultApplicationsCollector.h"
-#include "screens/default-apps/window/DefaultApplicationCell.h"
 #include "toolkit/cocoa/TableView.h"
 
 #include <QtCore/QPointer>
@@ -19,6 +18,10 @@
 #include <optional>
 
 namespace purgo {
+
+class DefaultApplicationCell;
+class NoAppsFoundInfo;
+class SortByButton;
 
 class SearchBarViewController;
 
@@ -73,15 +76,6 @@ public:
 
 private:
     Presenter m_presenter;
-};
-
-/// Told when the selected document type changes.
-class DefaultApplicationsVCDelegate
-{
-public:
-    virtual ~DefaultApplicationsVCDelegate() = default;
-    /// None: nothing is selected.
-    virtual void defaultApplicationDidSelectContainer(const DefaultApplicationsContainerPtr &container) = 0;
 };
 
 /// The document-type list of the Open With window: a search field and a sort button above a table
@@ -153,7 +147,7 @@ public:
 
     [[nodiscard]] DefaultApplicationsGroup &group() const { return m_collector->group(); }
     [[nodiscard]] EventHandleTableView *tableView() const { return m_tableView; }
-    [[nodiscard]] SortByButton *sortByButton() const { return m_sortByButton; }
+    [[nodiscard]] SortByButton *sortByButton() const;
     [[nodiscard]] const std::shared_ptr<SearchBarViewController> &searchVC() const { return m_searchVC; }
     [[nodiscard]] QMenu *contextMenu() const { return m_contextMenu; }
     [[nodiscard]] AppWindowAlertsController &alertController() { return m_alertController; }

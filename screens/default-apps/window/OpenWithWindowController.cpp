@@ -1,4 +1,11 @@
 #include "toolkit/ui-kit/style/MarkupStyleBridge.h"
+
+#include "screens/default-apps/window/OpenWithCloseButton.h"
+#include "screens/details-rightpane/AppDependenciesContainerController.h"
+#include "screens/default-apps/window/DefaultApplicationsVC.h"
+#include "screens/default-apps/window/SelectDefaultApplicationVC.h"
+#include "toolkit/cocoa/ColoredViews.h"
+#include "toolkit/cocoa/HoverCustomButton.h"
 #include "screens/default-apps/window/OpenWithWindowController.h"
 
 #include "engine/texts/DefaultApplicationsLocalizable.h"
@@ -407,6 +414,51 @@ void registerOpenWithWindow()
         controller->setListener(std::move(listener));
         return controller;
     };
+}
+
+QWidget *OpenWithWindowController::window()
+{
+    return WindowController::window();
+}
+
+RemainsEmptyViewSelectionManger *OpenWithWindowController::remainsEmptyViewSelectionManger()
+{
+    return nullptr;
+}
+
+AppDependenciesContainerController *OpenWithWindowController::rightPanelController() const
+{
+    return m_rightPanelController.get();
+}
+
+TwoStyledButtonWithTrackingArea *OpenWithWindowController::actionBtn() const
+{
+    return m_actionBtn;
+}
+
+TQTextField *OpenWithWindowController::titleLabel() const
+{
+    return m_titleLabel;
+}
+
+ButtonWithTrackingArea *OpenWithWindowController::closeBtn() const
+{
+    return m_closeBtn;
+}
+
+OpenWithCloseButton *OpenWithWindowController::bottomBarCloseBtn() const
+{
+    return m_bottomBarCloseBtn;
+}
+
+QWidget *OpenWithWindowController::groupsContainer() const
+{
+    return m_groupsContainer;
+}
+
+SplitViewWithDivider *OpenWithWindowController::splitView() const
+{
+    return m_splitView;
 }
 
 } // namespace purgo

@@ -1,17 +1,11 @@
 #pragma once
 
-#include "screens/details-rightpane/AppDependenciesContainerController.h"
-#include "toolkit/ui-kit/controls/ButtonWithTrackingArea.h"
-#include "toolkit/ui-kit/controls/TrackingButtons.h"
-#include "toolkit/ui-kit/views/SmallViews.h"
+#include "screens/details-rightpane/RightPaneInterfaces.h"
+#include "screens/default-apps/window/OpenWithInterfaces.h"
 #include "screens/main-window-controls/ScreenControllerFactory.h"
-#include "screens/default-apps/window/DefaultApplicationsVC.h"
-#include "screens/default-apps/window/SelectDefaultApplicationVC.h"
-#include "toolkit/cocoa/ColoredViews.h"
-#include "toolkit/cocoa/HoverCustomButton.h"
+#include "screens/main-window-search/NoAppsFoundDataSource.h"
 #include "toolkit/cocoa/View.h"
 #include "toolkit/cocoa/WindowController.h"
-#include "toolkit/common-controls/TextField.h"
 
 #include <QtCore/QPointer>
 
@@ -21,6 +15,16 @@ class QPushButton;
 
 namespace purgo {
 
+class AppDependenciesContainerController;
+class ButtonWithTrackingArea;
+class ColoredView;
+class DefaultApplicationsVC;
+class NoAppsFoundInfo;
+class OpenWithCloseButton;
+class SelectDefaultApplicationVC;
+class SplitViewWithDivider;
+class TQTextField;
+class TwoStyledButtonWithTrackingArea;
 
 /// The window's content: a rounded rectangle (radius 24, palette case 13) with a 48-point band
 /// (case 199) along its top.
@@ -33,19 +37,6 @@ public:
     explicit OpenWithContentView(QWidget *parent = nullptr);
     void awakeFromNib() override;
     void drawRect(QPainter &painter, const QRectF &dirtyRect) override;
-};
-
-/// The bottom bar's secondary button: the "secondary_btn" images, title in text style 23 and
-/// palette case 68 with margins of 10 points.
-class OpenWithCloseButton final : public HoverCustomButton
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(OpenWithCloseButton)
-
-public:
-    explicit OpenWithCloseButton(QWidget *parent = nullptr);
-    void awakeFromNib() override;
-    [[nodiscard]] CustomButtonStyleModifierPtr styleModifier() const override;
 };
 
 /// The Open With window, a sheet of the main window: a header with the title and a close button,
@@ -80,7 +71,7 @@ public:
 
     // OpenWithWindow
     void setListener(std::weak_ptr<OpenWithWindowControllerListener> listener) override { m_listener = std::move(listener); }
-    [[nodiscard]] QWidget *window() override { return WindowController::window(); }
+    [[nodiscard]] QWidget *window() override;
     void makeSearchFieldActive() override;
     bool canPerformAppMenuAction(qint64 action, QAction *menuItem) override;
     void performAppMenuAction(qint64 action) override;
@@ -104,7 +95,7 @@ public:
     bool shouldDescribeReasonOfBeingEmpty() const override;
     bool shouldShowDnDHint() const override { return false; }
     QWidget *rightPanelEmptyView() override;
-    RemainsEmptyViewSelectionManger *remainsEmptyViewSelectionManger() override { return nullptr; }
+    RemainsEmptyViewSelectionManger *remainsEmptyViewSelectionManger() override;
     std::optional<QString> buildRightPanelDescriptionLabel() const override;
     std::optional<QImage> buildRightPanelIcon() const override { return std::nullopt; }
     std::optional<QString> buildRightPanelTitle() const override { return std::nullopt; }
@@ -115,14 +106,14 @@ public:
 
     [[nodiscard]] const std::shared_ptr<DefaultApplicationsVC> &defaultApplicationsVC() const { return m_defaultApplicationsVC; }
     [[nodiscard]] const std::shared_ptr<SelectDefaultApplicationVC> &selectedDefaultTypeVC() const { return m_selectedDefaultTypeVC; }
-    [[nodiscard]] AppDependenciesContainerController *rightPanelController() const { return m_rightPanelController.get(); }
-    [[nodiscard]] TwoStyledButtonWithTrackingArea *actionBtn() const { return m_actionBtn; }
-    [[nodiscard]] TQTextField *titleLabel() const { return m_titleLabel; }
-    [[nodiscard]] ButtonWithTrackingArea *closeBtn() const { return m_closeBtn; }
-    [[nodiscard]] OpenWithCloseButton *bottomBarCloseBtn() const { return m_bottomBarCloseBtn; }
-    [[nodiscard]] QWidget *groupsContainer() const { return m_groupsContainer; }
+    [[nodiscard]] AppDependenciesContainerController *rightPanelController() const;
+    [[nodiscard]] TwoStyledButtonWithTrackingArea *actionBtn() const;
+    [[nodiscard]] TQTextField *titleLabel() const;
+    [[nodiscard]] ButtonWithTrackingArea *closeBtn() const;
+    [[nodiscard]] OpenWithCloseButton *bottomBarCloseBtn() const;
+    [[nodiscard]] QWidget *groupsContainer() const;
     [[nodiscard]] QWidget *groupContentContainer() const;
-    [[nodiscard]] SplitViewWithDivider *splitView() const { return m_splitView; }
+    [[nodiscard]] SplitViewWithDivider *splitView() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/default-apps/window/OpenWithInterfaces.h"
 #include "screens/main-window-controls/AppMenuGeneralFileMenuDelegate.h"
 #include "screens/main-window-controls/HeaderView.h"
 #include "engine/main-window-core/BottomBarStateConfigurator.h"
@@ -31,27 +32,6 @@ namespace purgo {
 
 class StandardAlertBuilder;
 class SelectDefaultApplicationVC;
-
-/// Refreshes the Open With window's action button.
-class OpenWithBottomBarUpdate
-{
-public:
-    virtual ~OpenWithBottomBarUpdate() = default;
-    virtual void updateBottomBar() = 0;
-};
-
-/// What the chooser asks of the Open With window.
-class SelectDefaultApplicationVCDelegate
-{
-public:
-    virtual ~SelectDefaultApplicationVCDelegate() = default;
-    /// Whether the application can be shown with its supported document types.
-    [[nodiscard]] virtual bool selectDefaultApplicationsControllerCanShowInApplicationsAppWithBundleID(SelectDefaultApplicationVC &controller,
-                                                                                                     const QString &bundleID) = 0;
-    /// Shows the application with its supported document types.
-    virtual void selectDefaultApplicationsControllerTryToSelectAppWithBundleID(SelectDefaultApplicationVC &controller,
-                                                                              const QString &bundleID) = 0;
-};
 
 /// How the chooser shows an application's bundle and its information window; the defaults use
 /// the file manager, tests replace them.

@@ -2,6 +2,8 @@
 // heights and children, open rows kept across the rebuilds of a run, and the hints of rows that
 // were not removed.
 #include "screens/details/RemainsOutlineCells.h"
+
+#include "screens/details-review/ReviewRowCells.h"
 #include "screens/details-review/SelectedFilesDataDisplayController.h"
 #include "screens/details-review/tests/ReviewTestModel.h"
 

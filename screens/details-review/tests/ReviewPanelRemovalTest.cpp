@@ -2,6 +2,8 @@
 // the permanent-deletion offer that follow a removal, and the ends that wait for them.
 
 #include "screens/details-review/ReviewPanelServices.h"
+
+#include "toolkit/ui-kit/views/CustomProgressBar.h"
 #include "screens/details-review/SelectedFilesVC.h"
 #include "screens/details-review/tests/ReviewPanelFakes.h"
 #include "platform/Clock.h"

@@ -1,4 +1,6 @@
 #include "screens/details-review/ReviewPanelServices.h"
+
+#include "toolkit/ui-kit/views/CustomProgressBar.h"
 #include "screens/details-review/SelectedFilesVC.h"
 #include "screens/details-review/tests/ReviewPanelFakes.h"
 #include "toolkit/cocoa/StyledText.h"

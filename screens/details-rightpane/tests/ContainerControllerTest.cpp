@@ -3,6 +3,7 @@
 // drag-and-drop hint lies in window coordinates. Pictures of the container in each state.
 #include "screens/details-rightpane/AppDependenciesContainerController.h"
 
+#include "screens/main-window-search/NoAppsFoundInfo.h"
 #include "toolkit/ui-kit/views/ViewControllerFactory.h"
 #include "toolkit/cocoa/tests/CocoaTestSupport.h"
 #include "platform/NotificationCenter.h"

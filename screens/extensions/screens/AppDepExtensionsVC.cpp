@@ -1,4 +1,8 @@
 #include "toolkit/ui-kit/views/DrawnViews.h"
+
+#include "screens/extensions/screens/ExtensionItemMenu.h"
+#include "screens/extensions/screens/ExtensionsSortController.h"
+#include "toolkit/common-controls/TextField.h"
 #include "engine/extensions/model/ExtItem.h"
 #include "engine/extensions/startup/StartupItemController.h"
 #include "screens/extensions/screens/AppDepExtensionsVC.h"
@@ -815,6 +819,61 @@ void AppDepExtensionsVC::grantAccessWindowClosed()
                 pane->selectItem(found.front());
         });
     });
+}
+
+QWidget *AppDepExtensionsVC::view()
+{
+    return ViewController::view();
+}
+
+EventHandleOutlineView *AppDepExtensionsVC::outlineView() const
+{
+    return m_outlineView;
+}
+
+CheckboxWithAccentBackground *AppDepExtensionsVC::selectAllCheckbox() const
+{
+    return m_selectAllCheckbox;
+}
+
+Button *AppDepExtensionsVC::selectAllButton() const
+{
+    return m_selectAllButton;
+}
+
+QWidget *AppDepExtensionsVC::noExtensionsView() const
+{
+    return m_noExtensionsView;
+}
+
+QWidget *AppDepExtensionsVC::sortControlContainer() const
+{
+    return m_sortControlContainer;
+}
+
+QWidget *AppDepExtensionsVC::topGradientSeparatorView() const
+{
+    return m_topGradientSeparatorView;
+}
+
+QWidget *AppDepExtensionsVC::fullDiskAccessPanel() const
+{
+    return m_fullDiskAccessPanel;
+}
+
+QMenu *AppDepExtensionsVC::contextMenu() const
+{
+    return m_contextMenu;
+}
+
+AppDepExtensionsSortController *AppDepExtensionsVC::sortController() const
+{
+    return m_sortController.get();
+}
+
+AppDepExtensionsContextualMenuController &AppDepExtensionsVC::contextualMenuController()
+{
+    return *m_menuController;
 }
 
 } // namespace purgo

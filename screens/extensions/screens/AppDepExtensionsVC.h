@@ -1,15 +1,11 @@
 #pragma once
 
 #include "screens/main-window-controls/ScreenControllerFactory.h"
-#include "toolkit/ui-kit/views/DrawnViews.h"
 #include "toolkit/ui-kit/views/FocusMovement.h"
 #include "engine/extensions/model/ExtGroup.h"
-#include "screens/extensions/screens/ExtensionItemMenu.h"
-#include "screens/extensions/screens/ExtensionsSortController.h"
+#include "screens/extensions/screens/ExtensionsScreenInterfaces.h"
 #include "screens/extensions/screens/ExtensionsSorting.h"
-#include "toolkit/ui-kit/controls/CheckboxWithAccentBackground.h"
 #include "toolkit/cocoa/OutlineView.h"
-#include "toolkit/common-controls/TextField.h"
 #include "platform/NotificationCenter.h"
 
 #include <QtCore/QHash>
@@ -26,11 +22,15 @@ class QScrollArea;
 namespace purgo {
 
 class Button;
+class CheckboxWithAccentBackground;
 class CustomDisclosureButton;
 class DefaultHeaderController;
 class DiskAccessInstructionPopupPresenterImpl;
 class EventHandleOutlineView;
+class GradientSeparatorView;
 class PGProgressIndicator;
+class SortByButton;
+class TQTextField;
 
 /// Remembered expanded or collapsed sections, per section title and group type; a title never
 /// saved counts as expanded. Nothing is written to disk.
@@ -92,7 +92,7 @@ public:
     bool canPerformAppMenuAction(qint64 action, QAction *menuItem) override;
     void performAppMenuAction(qint64 action) override;
 
-    QWidget *view() override { return ViewController::view(); }
+    QWidget *view() override;
     void makeFirstResponder() override;
     bool eventHandleViewTranslateEvent(const QKeyEvent &event) override;
 
@@ -137,19 +137,19 @@ public:
     bool isMenuItemValid(AppDepExtensionsContextualMenuController &, int, const ExtMenuTarget &) override { return true; }
     void willPerformActionFor(AppDepExtensionsContextualMenuController &, int) override {}
 
-    [[nodiscard]] EventHandleOutlineView *outlineView() const { return m_outlineView; }
+    [[nodiscard]] EventHandleOutlineView *outlineView() const;
     [[nodiscard]] const std::vector<ExtListElement> &extGroupItems() const { return m_extGroupItems; }
     [[nodiscard]] AppDepExtensionsVCExpandStateStorage &expandStateStorage() { return m_expandStorage; }
-    [[nodiscard]] CheckboxWithAccentBackground *selectAllCheckbox() const { return m_selectAllCheckbox; }
-    [[nodiscard]] Button *selectAllButton() const { return m_selectAllButton; }
-    [[nodiscard]] QWidget *noExtensionsView() const { return m_noExtensionsView; }
-    [[nodiscard]] QWidget *sortControlContainer() const { return m_sortControlContainer; }
+    [[nodiscard]] CheckboxWithAccentBackground *selectAllCheckbox() const;
+    [[nodiscard]] Button *selectAllButton() const;
+    [[nodiscard]] QWidget *noExtensionsView() const;
+    [[nodiscard]] QWidget *sortControlContainer() const;
     /// The line along the list's top edge, shown for the name sorts (3 and 4) only.
-    [[nodiscard]] QWidget *topGradientSeparatorView() const { return m_topGradientSeparatorView; }
-    [[nodiscard]] QWidget *fullDiskAccessPanel() const { return m_fullDiskAccessPanel; }
-    [[nodiscard]] QMenu *contextMenu() const { return m_contextMenu; }
-    [[nodiscard]] AppDepExtensionsContextualMenuController &contextualMenuController() { return *m_menuController; }
-    [[nodiscard]] AppDepExtensionsSortController *sortController() const { return m_sortController.get(); }
+    [[nodiscard]] QWidget *topGradientSeparatorView() const;
+    [[nodiscard]] QWidget *fullDiskAccessPanel() const;
+    [[nodiscard]] QMenu *contextMenu() const;
+    [[nodiscard]] AppDepExtensionsContextualMenuController &contextualMenuController();
+    [[nodiscard]] AppDepExtensionsSortController *sortController() const;
     [[nodiscard]] ExtOutlineNodePtr nodeAtRow(int row) const;
     [[nodiscard]] int rowOfItem(const ExtItemPtr &item) const;
     /// The text the empty view shows.

@@ -578,4 +578,64 @@ void AppListExtensionsVC::addAllToSkipList()
         m_menuGroup->addAllToUserSkipList();
 }
 
+TQTextField *AppListExtensionsCellView::nameLabel() const
+{
+    return m_name;
+}
+
+TQTextField *AppListExtensionsCellView::detailLabel() const
+{
+    return m_detail;
+}
+
+TQTextField *AppListExtensionsCellView::totalSizeLabel() const
+{
+    return m_size;
+}
+
+TQTextField *AppListExtensionsCellView::selectedCounterLabel() const
+{
+    return m_selected;
+}
+
+TQTextField *AppListExtensionsCellView::newestItemsCounterLabel() const
+{
+    return m_newestLabel;
+}
+
+QWidget *AppListExtensionsCellView::newestContainer() const
+{
+    return m_newestContainer;
+}
+
+PGProgressIndicator *AppListExtensionsCellView::progressIndicator() const
+{
+    return m_spinner;
+}
+
+Button *AppListExtensionsCellView::infoButton() const
+{
+    return m_infoButton;
+}
+
+QWidget *AppListExtensionsVC::columnView()
+{
+    return view();
+}
+
+QWidget *AppListExtensionsVC::view()
+{
+    return ViewController::view();
+}
+
+EventHandleTableView *AppListExtensionsVC::tableView() const
+{
+    return m_tableView;
+}
+
+QMenu *AppListExtensionsVC::contextMenu() const
+{
+    return m_contextMenu;
+}
+
 } // namespace purgo

@@ -52,14 +52,14 @@ public:
     void mouseEntered(const MouseCrossingEvent &event) override;
     void mouseExited(const MouseCrossingEvent &event) override;
 
-    [[nodiscard]] TQTextField *nameLabel() const { return m_name; }
-    [[nodiscard]] TQTextField *detailLabel() const { return m_detail; }
-    [[nodiscard]] TQTextField *totalSizeLabel() const { return m_size; }
-    [[nodiscard]] TQTextField *selectedCounterLabel() const { return m_selected; }
-    [[nodiscard]] TQTextField *newestItemsCounterLabel() const { return m_newestLabel; }
-    [[nodiscard]] QWidget *newestContainer() const { return m_newestContainer; }
-    [[nodiscard]] PGProgressIndicator *progressIndicator() const { return m_spinner; }
-    [[nodiscard]] Button *infoButton() const { return m_infoButton; }
+    [[nodiscard]] TQTextField *nameLabel() const;
+    [[nodiscard]] TQTextField *detailLabel() const;
+    [[nodiscard]] TQTextField *totalSizeLabel() const;
+    [[nodiscard]] TQTextField *selectedCounterLabel() const;
+    [[nodiscard]] TQTextField *newestItemsCounterLabel() const;
+    [[nodiscard]] QWidget *newestContainer() const;
+    [[nodiscard]] PGProgressIndicator *progressIndicator() const;
+    [[nodiscard]] Button *infoButton() const;
     [[nodiscard]] double sizeStackViewYCenter() const { return m_sizeYCenter; }
     /// The badge image's name for the count ("ext_badge_1digit", "…2digits", "…3digits").
     [[nodiscard]] const QString &badgeImageName() const { return m_badgeImage; }
@@ -126,8 +126,8 @@ public:
     void viewDidLoad() override;
 
     // ExtensionsListColumn
-    QWidget *columnView() override { return view(); }
-    QWidget *view() override { return ViewController::view(); }
+    QWidget *columnView() override;
+    QWidget *view() override;
     void makeFirstResponder() override;
     void makeSearchBarActive() override;
     bool hasntResultsForNonEmptySearchQuery() const override;
@@ -175,10 +175,10 @@ public:
     void selectAllItemsMenuItemPressed();
     void addAllToSkipList();
 
-    [[nodiscard]] EventHandleTableView *tableView() const { return m_tableView; }
+    [[nodiscard]] EventHandleTableView *tableView() const;
     [[nodiscard]] const std::shared_ptr<extensions::ExtensionsListStructure> &listStructure() const { return m_listStructure; }
     [[nodiscard]] const std::shared_ptr<SearchBarViewController> &searchBarPresenter() const { return m_searchBar; }
-    [[nodiscard]] QMenu *contextMenu() const { return m_contextMenu; }
+    [[nodiscard]] QMenu *contextMenu() const;
     /// Where "Select All Items" goes (the items pane's select-all); the group's own otherwise.
     std::function<void(const extensions::GenericExtGroupPtr &)> selectAllInPane;
 

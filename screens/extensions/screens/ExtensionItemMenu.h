@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/extensions/model/ExtItem.h"
+#include "screens/extensions/screens/ExtensionsScreenInterfaces.h"
 #include "engine/extensions/startup/StartupItemController.h"
 
 #include <QtCore/QObject>
@@ -19,23 +20,6 @@ class QWidget;
 namespace purgo {
 
 class AppDepExtensionsContextualMenuController;
-
-/// The item a context menu was built for.
-using ExtMenuTarget = std::variant<std::monostate, extensions::GenericExtItemPtr, extensions::ExtensionDependencyItemPtr>;
-
-/// The entry types a validation delegate judges: 0 enable/disable, 1 remove, 2 select for
-/// removal, 3 manage in the system's settings, 4 any other; 5 announces adding to the skip list.
-enum ExtMenuEntryType : int { ExtMenuEnable = 0, ExtMenuRemove = 1, ExtMenuSelect = 2, ExtMenuManage = 3, ExtMenuOther = 4, ExtMenuAddToSkipList = 5 };
-
-/// Judges a context menu's entries and hears of the actions that change its list.
-class AppDepExtensionsContextualMenuControllerValidationDelegate
-{
-public:
-    virtual ~AppDepExtensionsContextualMenuControllerValidationDelegate() = default;
-    [[nodiscard]] virtual bool isMenuItemValid(AppDepExtensionsContextualMenuController &controller, int type,
-                                               const ExtMenuTarget &item) = 0;
-    virtual void willPerformActionFor(AppDepExtensionsContextualMenuController &controller, int type) = 0;
-};
 
 /// What the menu's file entries do outside the program; the defaults are the remains view's
 /// (file manager, information window, Quick Look, web search) and the shared manager's skip

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/extensions/model/ExtGroupTypes.h"
+#include "screens/extensions/screens/ExtensionsScreenInterfaces.h"
 #include "screens/main-window-controls/SortByButton.h"
 #include "screens/extensions/screens/ExtensionsSorting.h"
 
@@ -16,16 +17,6 @@ class QAction;
 namespace purgo {
 
 class AppDepExtensionsSortController;
-
-/// The owner of a sort button: told of a chosen sort and asked which sorts its group allows.
-class AppDepExtensionsSortControllerDelegate
-{
-public:
-    virtual ~AppDepExtensionsSortControllerDelegate() = default;
-    virtual void appDepExtensionsSortControllerSortDidCHange(AppDepExtensionsSortController &controller) = 0;
-    [[nodiscard]] virtual bool appDepExtensionsSortControllerIsSortValid(AppDepExtensionsSortController &controller,
-                                                                         extensions::ExtGroupSortType sort) = 0;
-};
 
 /// The sort menu behind a sort button: newest, then the name, size, selected, state and kind
 /// orders, each entry shown, enabled and checked by `sortMenuEntryState` whenever the menu opens.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/extensions/screens/ExtensionsScreenInterfaces.h"
 #include "toolkit/ui-kit/views/EventHandleViews.h"
 #include "toolkit/ui-kit/views/TableExtensions.h"
 #include "toolkit/cocoa/CustomButton.h"
@@ -22,17 +23,6 @@ class PGProgressIndicator;
 class StartupItemCell;
 class TQSwitch;
 class TQTextField;
-
-/// What a program cell tells the startup-programs screen.
-class StartupItemCellDelegate
-{
-public:
-    virtual ~StartupItemCellDelegate() = default;
-    virtual void startupItemCellWantsToRemove(StartupItemCell &cell, const extensions::StartupItemControllerPtr &item) = 0;
-    virtual void startupItemCellWillClearNewMark(StartupItemCell &cell, const extensions::StartupItemControllerPtr &item) = 0;
-    virtual void startupItemCellDidClearNewMark(StartupItemCell &cell, const extensions::StartupItemControllerPtr &item) = 0;
-    virtual void startupItemCellWillSwitch(StartupItemCell &cell, const extensions::StartupItemControllerPtr &item) = 0;
-};
 
 /// The cell of one startup program: icon, name, kind, the "New" badge, its switch (or the
 /// button that manages it in the system's settings) with a spinner while it is busy, and a

@@ -1,5 +1,7 @@
 #include "screens/extensions/screens/StartupItemsViewController.h"
 
+#include "screens/extensions/screens/ExtensionItemMenu.h"
+#include "screens/extensions/screens/StartupItemCells.h"
 #include "screens/main-window-controls/SegmentController.h"
 #include "screens/main-window-controls/SortByButton.h"
 #include "engine/main-window-core/CategoryActiveItemManager.h"
@@ -824,6 +826,41 @@ void StartupItemsViewController::showInfoOfSelectedItem()
     if (const auto path = extensions::ExtensionItemPathFinder::pathForExtensionItem(*selected->innerObject(), false);
         path && ExtensionItemActions::shared().showInfo)
         ExtensionItemActions::shared().showInfo(*path);
+}
+
+UserSelectionHandlingEventHandleTableView *StartupItemsViewController::tableView() const
+{
+    return m_tableView;
+}
+
+AppDepExtensionsSortController *StartupItemsViewController::sortController() const
+{
+    return m_sortController.get();
+}
+
+QWidget *StartupItemsViewController::columnView()
+{
+    return view();
+}
+
+QWidget *StartupItemsViewController::view()
+{
+    return ViewController::view();
+}
+
+QMenu *StartupItemsViewController::tableMenu() const
+{
+    return m_tableMenu;
+}
+
+SegmentController *StartupItemsViewController::stateSortController() const
+{
+    return m_stateSortController.get();
+}
+
+SortByButton *StartupItemsViewController::sortByButton() const
+{
+    return m_sortByButton;
 }
 
 } // namespace purgo

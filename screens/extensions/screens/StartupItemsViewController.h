@@ -4,10 +4,8 @@
 #include "screens/main-window-search/SearchBarPresenter.h"
 #include "toolkit/ui-kit/views/FocusMovement.h"
 #include "engine/extensions/model/ExtGroup.h"
-#include "screens/extensions/screens/ExtensionItemMenu.h"
-#include "screens/extensions/screens/ExtensionsSortController.h"
+#include "screens/extensions/screens/ExtensionsScreenInterfaces.h"
 #include "screens/extensions/screens/ExtensionsSorting.h"
-#include "screens/extensions/screens/StartupItemCells.h"
 #include "screens/extensions/screens/StartupItemsLogic.h"
 #include "toolkit/cocoa/TableView.h"
 #include "platform/NotificationCenter.h"
@@ -25,6 +23,8 @@ class QScrollArea;
 namespace purgo {
 
 class LoginItemPopover;
+class NoAppsFoundInfo;
+class UserSelectionHandlingEventHandleTableView;
 class SearchBarViewController;
 class SegmentController;
 class SortByButton;
@@ -73,8 +73,8 @@ public:
     void viewWillAppear();
 
     // CenterColumnController
-    QWidget *columnView() override { return view(); }
-    QWidget *view() override { return ViewController::view(); }
+    QWidget *columnView() override;
+    QWidget *view() override;
     void makeFirstResponder() override;
     void makeSearchBarActive() override;
     bool hasntResultsForNonEmptySearchQuery() const override;
@@ -152,12 +152,12 @@ public:
     /// A recorded item reported a state change.
     void startupItemControllerStateDidChange(extensions::StartupItemController &controller);
 
-    [[nodiscard]] UserSelectionHandlingEventHandleTableView *tableView() const { return m_tableView; }
-    [[nodiscard]] QMenu *tableMenu() const { return m_tableMenu; }
-    [[nodiscard]] SegmentController *stateSortController() const { return m_stateSortController.get(); }
+    [[nodiscard]] UserSelectionHandlingEventHandleTableView *tableView() const;
+    [[nodiscard]] QMenu *tableMenu() const;
+    [[nodiscard]] SegmentController *stateSortController() const;
     [[nodiscard]] const std::shared_ptr<SearchBarViewController> &searchVC() const { return m_searchVC; }
-    [[nodiscard]] SortByButton *sortByButton() const { return m_sortByButton; }
-    [[nodiscard]] AppDepExtensionsSortController *sortController() const { return m_sortController.get(); }
+    [[nodiscard]] SortByButton *sortByButton() const;
+    [[nodiscard]] AppDepExtensionsSortController *sortController() const;
     [[nodiscard]] const std::shared_ptr<AppDepExtensionsContextualMenuController> &menuController();
     [[nodiscard]] const std::shared_ptr<LoginItemPopover> &popover() const { return m_popover; }
     /// How many times the table was reloaded and row controllers were made (tests, bench).

@@ -1,5 +1,8 @@
 #include "screens/helper/blocks/HelperBlockPresenter.h"
 
+#include "screens/helper/blocks/HelperCells.h"
+#include "screens/helper/blocks/HelperDefaultBlockVC.h"
+#include "screens/helper/blocks/ListConfigurator.h"
 #include "platform/Dispatch.h"
 
 namespace purgo::helper {
@@ -168,6 +171,16 @@ void HelperDefaultBlockPresenterImpl::countsChanged(NewItemsCountInfo &info)
         if (const auto counts = storage.lock())
             self->m_vc->setNewCount(counts->labelsCount());
     });
+}
+
+HelperDefaultBlockVC *HelperDefaultBlockPresenterImpl::vc() const
+{
+    return m_vc.get();
+}
+
+void HelperDefaultBlockPresenterImpl::setViewLaunchAction(std::function<void()> action)
+{
+    m_vc->setLaunchAction(std::move(action));
 }
 
 } // namespace purgo::helper

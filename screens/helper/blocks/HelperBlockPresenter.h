@@ -1,10 +1,13 @@
 #pragma once
 
-#include "screens/helper/blocks/HelperDefaultBlockVC.h"
-#include "screens/helper/blocks/ListConfigurator.h"
+#include "screens/helper/blocks/HelperBlockListeners.h"
+#include "screens/helper/blocks/HelperFeatureBlock.h"
 #include "engine/helper/model/HelperModel.h"
 #include "engine/helper/model/NewItemsCountInfo.h"
 
+#include <QtCore/QString>
+
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -13,41 +16,8 @@ class QWidget;
 
 namespace purgo::helper {
 
-class HelperFeatureBlock;
-using HelperFeatureBlockPtr = std::shared_ptr<HelperFeatureBlock>;
-
-/// The features manager as its blocks see it: told when a block's new items changed, and the
-/// table of every block (to collapse the others when one expands).
-class HelperFeatureBlockDelegate
-{
-public:
-    using Blocks = std::map<HelperFeature, HelperFeatureBlockPtr>;
-    virtual ~HelperFeatureBlockDelegate() = default;
-    virtual void newItemsCountDidChange() = 0;
-    [[nodiscard]] virtual const Blocks &featuresBlocks() const = 0;
-};
-
-/// One feature block as the features manager drives it.
-class HelperFeatureBlock
-{
-public:
-    virtual ~HelperFeatureBlock() = default;
-    /// The block's root view, placed in the helper window.
-    [[nodiscard]] virtual QWidget *blockView() const = 0;
-    /// Held weakly.
-    virtual void setDelegate(const std::weak_ptr<HelperFeatureBlockDelegate> &delegate) = 0;
-    /// New items not yet seen that count for the status item's badge.
-    [[nodiscard]] virtual qint64 badgeCount() const = 0;
-    /// The helper window is visible: the new items count as seen for the badge.
-    virtual void windowWasOpened() = 0;
-    /// The helper window closed: the new items of the rows that were visible count as seen.
-    virtual void windowWasClosed() = 0;
-    /// Attaches the block to the model and takes its feature's category info.
-    virtual void configure(const HelperAppModelPtr &appModel) = 0;
-    virtual void setExpanded(bool expanded, bool animated) = 0;
-    /// Reloads the block from its feature's category info.
-    virtual void infoDidChange() = 0;
-};
+class HelperDefaultBlockVC;
+class ListConfigurator;
 
 /// A block with the shared presenter behaviour.
 class HelperDefaultBlockPresenter : public HelperFeatureBlock
@@ -74,7 +44,7 @@ public:
     ~HelperDefaultBlockPresenterImpl() override;
 
     [[nodiscard]] HelperFeature type() const { return m_type; }
-    [[nodiscard]] HelperDefaultBlockVC *vc() const { return m_vc.get(); }
+    [[nodiscard]] HelperDefaultBlockVC *vc() const;
     [[nodiscard]] const std::shared_ptr<ListConfigurator> &listConfigurator() const { return m_listConfigurator; }
     [[nodiscard]] const HelperAppModelCategoryInfoPtr &info() const { return m_info; }
     /// Replaces the info and moves the subscriptions to it.
@@ -119,11 +89,13 @@ protected:
     void setLaunchActionTo(void (Presenter::*action)())
     {
         std::weak_ptr<HelperDefaultBlockPresenterImpl> weak = weak_from_this();
-        vc()->setLaunchAction([weak, action] {
+        setViewLaunchAction([weak, action] {
             if (const auto self = std::static_pointer_cast<Presenter>(weak.lock()))
                 (self.get()->*action)();
         });
     }
+    /// Gives the view its launch action.
+    void setViewLaunchAction(std::function<void()> action);
     /// The info's state as the block shows it: scanning only for a visible scan (a silent one
     /// shows nothing), stored here and in the view, which shows or hides its scanning state.
     void takeScanningState(ScanningState state);

@@ -1,5 +1,8 @@
 #include "screens/helper/blocks/HelperCells.h"
 
+#include "screens/helper/blocks/HelperControls.h"
+#include "engine/helper/model/HelperModel.h"
+#include "platform/Dispatch.h"
 #include "toolkit/ui-kit/style/FigmaColor.h"
 #include "toolkit/ui-kit/style/FigmaTextStyle.h"
 #include "toolkit/ui-kit/style/MarkupStyleBridge.h"

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "screens/helper/blocks/HelperControls.h"
-#include "engine/helper/model/HelperModel.h"
+#include "screens/helper/blocks/HelperBlockListeners.h"
 #include "toolkit/cocoa/HoverableViews.h"
-#include "platform/Dispatch.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
+#include <QtGui/QImage>
 #include <QtWidgets/QTableView>
 
 #include <memory>
@@ -14,9 +13,18 @@
 #include <set>
 #include <utility>
 
-#include "toolkit/ui-kit/views/DrawnViews.h"
+namespace purgo {
+class ColoredView;
+class ImageView;
+class PGProgressIndicator;
+class TQTextField;
+} // namespace purgo
 
 namespace purgo::helper {
+
+class HelperActionButton;
+class HelperListItem;
+using HelperListItemPtr = std::shared_ptr<HelperListItem>;
 
 /// A row of a block list that draws a light rounded highlight behind itself while the pointer
 /// is over it.
@@ -117,14 +125,6 @@ private:
 
 /// The row of a block list whose cell is `cell`, or -1.
 [[nodiscard]] int rowOfCell(const QTableView &table, const QWidget &cell);
-
-/// Told which rows were visible and have been scrolled out of view.
-class ScrolledRowsTrackerDelegate
-{
-public:
-    virtual ~ScrolledRowsTrackerDelegate() = default;
-    virtual void rowsDidScrollOut(const std::set<int> &rows) = 0;
-};
 
 /// Watches a block's list while the user scrolls it and reports the rows that were visible and
 /// have been scrolled out of view (rows that came into view are never reported).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/helper/blocks/HelperBlockListeners.h"
 #include "toolkit/cocoa/ColoredViews.h"
 #include "toolkit/cocoa/HoverCustomButton.h"
 #include "toolkit/cocoa/ImageView.h"
@@ -35,15 +36,6 @@ public:
 
 /// A new transparent label: not editable, borderless, not selectable.
 [[nodiscard]] TransparentTextField *makeTransparentLabel(QWidget *parent = nullptr);
-
-/// Told whenever the action button's state changes (the row that shows it).
-class HelperActionButtonDelegate
-{
-public:
-    enum class ButtonState { none, hover, pressed };
-    virtual ~HelperActionButtonDelegate() = default;
-    virtual void actionButtonStateDidChange(ButtonState state) = 0;
-};
 
 /// The small action button at the right end of a list row ("Uninstall", "Update"): only its
 /// icon shows until the pointer is over it; then a rounded, outlined box with its title fades in

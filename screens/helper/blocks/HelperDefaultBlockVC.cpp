@@ -1,5 +1,7 @@
 #include "screens/helper/blocks/HelperDefaultBlockVC.h"
 
+#include "screens/helper/blocks/HelperCells.h"
+#include "screens/helper/blocks/HelperControls.h"
 #include "toolkit/ui-kit/style/FigmaColor.h"
 #include "toolkit/ui-kit/style/FigmaTextStyle.h"
 #include "toolkit/ui-kit/style/MarkupStyleBridge.h"
@@ -554,6 +556,96 @@ void HelperDefaultBlockVC::layoutHeader()
     const int listTop = int(scrollViewTopConstant);
     const int listHeight = std::max(0, int(std::lround(blockHeight(true) - scrollViewTopConstant - listBottomInset)));
     m_tableView->setGeometry(0, listTop, w, listHeight);
+}
+
+ListConfigurator *HelperDefaultBlockVC::listConfigurator() const
+{
+    return m_listConfigurator;
+}
+
+ScrolledRowsTracker *HelperDefaultBlockVC::tracker() const
+{
+    return m_tracker.get();
+}
+
+ColoredView *HelperDefaultBlockVC::rootView() const
+{
+    return m_root;
+}
+
+QTableView *HelperDefaultBlockVC::tableView() const
+{
+    return m_tableView;
+}
+
+QAbstractScrollArea *HelperDefaultBlockVC::scrollViewTableVIew() const
+{
+    return m_tableView;
+}
+
+TQTextField *HelperDefaultBlockVC::titleLabel() const
+{
+    return m_titleLabel;
+}
+
+TQTextField *HelperDefaultBlockVC::descriptionLabel() const
+{
+    return m_descriptionLabel;
+}
+
+TQTextField *HelperDefaultBlockVC::featureInfoLabel() const
+{
+    return m_featureInfoLabel;
+}
+
+PGProgressIndicator *HelperDefaultBlockVC::progressIndicator() const
+{
+    return m_progressIndicator;
+}
+
+HelperSectionActionButton *HelperDefaultBlockVC::actionButton() const
+{
+    return m_actionButton;
+}
+
+ImageView *HelperDefaultBlockVC::iconImgView() const
+{
+    return m_iconImgView;
+}
+
+Button *HelperDefaultBlockVC::expandCollapseBtn() const
+{
+    return m_expandCollapseBtn;
+}
+
+ImageView *HelperDefaultBlockVC::expandCollapseIcon() const
+{
+    return m_expandCollapseIcon;
+}
+
+ColoredView *HelperDefaultBlockVC::separator() const
+{
+    return m_separator;
+}
+
+CustomButton *HelperDefaultBlockVC::hideNewLabelBtn() const
+{
+    return m_hideNewLabelBtn;
+}
+
+ColoredView *HelperDefaultBlockVC::badgeContainer() const
+{
+    return m_badgeContainer;
+}
+
+TQTextField *HelperDefaultBlockVC::badgeLabel() const
+{
+    return m_badgeLabel;
+}
+
+CustomButton *HelperDefaultBlockVC::launchButton() const
+{
+    return m_launchButton;
 }
 
 } // namespace purgo::helper

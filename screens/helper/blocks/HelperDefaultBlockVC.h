@@ -1,12 +1,8 @@
 #pragma once
 
-#include "toolkit/ui-kit/views/DrawnViews.h"
-#include "screens/helper/blocks/HelperCells.h"
-#include "screens/helper/blocks/HelperControls.h"
+#include "screens/helper/blocks/HelperBlockListeners.h"
 #include "screens/helper/blocks/ListConfigurator.h"
 #include "engine/helper/model/HelperFeature.h"
-#include "toolkit/cocoa/Button.h"
-#include "toolkit/cocoa/CustomButton.h"
 #include "toolkit/cocoa/ViewController.h"
 #include "platform/NotificationCenter.h"
 
@@ -17,20 +13,23 @@
 #include <optional>
 #include <set>
 
+class QAbstractScrollArea;
+class QTableView;
 class QVariantAnimation;
+
+namespace purgo {
+class Button;
+class ColoredView;
+class CustomButton;
+class ImageView;
+class PGProgressIndicator;
+class TQTextField;
+} // namespace purgo
 
 namespace purgo::helper {
 
-/// What the block view tells its presenter.
-class HelperDefaultBlockVCListener
-{
-public:
-    virtual ~HelperDefaultBlockVCListener() = default;
-    virtual void onBlockViewWillDisappear() = 0;
-    virtual void onBlockExpanded() = 0;
-    virtual void onHideAllNewLabels() = 0;
-    virtual void onRowsScrolledOut(const std::set<int> &rows) = 0;
-};
+class HelperSectionActionButton;
+class ScrolledRowsTracker;
 
 /// One feature block of the helper window: a rounded panel with a header (the feature's icon and
 /// title, a green badge of new items that hides every new mark when pressed, a one-line
@@ -65,7 +64,7 @@ public:
     void setListener(const std::weak_ptr<HelperDefaultBlockVCListener> &listener) { m_listener = listener; }
     /// Not owned; the presenter keeps it alive as long as this view.
     void setListConfigurator(ListConfigurator *configurator);
-    [[nodiscard]] ListConfigurator *listConfigurator() const { return m_listConfigurator; }
+    [[nodiscard]] ListConfigurator *listConfigurator() const;
 
     [[nodiscard]] std::optional<HelperFeature> blockType() const { return m_blockType; }
     void setBlockType(HelperFeature feature);
@@ -83,7 +82,7 @@ public:
     void setLaunchAction(std::function<void()> action) { m_launchAction = std::move(action); }
     [[nodiscard]] bool isExpanded() const { return m_isExpanded; }
     [[nodiscard]] bool isDisabled() const { return m_isDisabled; }
-    [[nodiscard]] ScrolledRowsTracker *tracker() const { return m_tracker.get(); }
+    [[nodiscard]] ScrolledRowsTracker *tracker() const;
 
     // The constants of the layout.
     [[nodiscard]] double heightConstant() const { return m_heightConstant; }
@@ -94,23 +93,23 @@ public:
     [[nodiscard]] bool badgeShown() const { return m_titleToBadgeHorizontalConstraintActive; }
 
     // The views (tests, the presenters).
-    [[nodiscard]] ColoredView *rootView() const { return m_root; }
-    [[nodiscard]] QTableView *tableView() const { return m_tableView; }
-    [[nodiscard]] QAbstractScrollArea *scrollViewTableVIew() const { return m_tableView; }
-    [[nodiscard]] TQTextField *titleLabel() const { return m_titleLabel; }
-    [[nodiscard]] TQTextField *descriptionLabel() const { return m_descriptionLabel; }
-    [[nodiscard]] TQTextField *featureInfoLabel() const { return m_featureInfoLabel; }
-    [[nodiscard]] PGProgressIndicator *progressIndicator() const { return m_progressIndicator; }
-    [[nodiscard]] HelperSectionActionButton *actionButton() const { return m_actionButton; }
-    [[nodiscard]] ImageView *iconImgView() const { return m_iconImgView; }
-    [[nodiscard]] Button *expandCollapseBtn() const { return m_expandCollapseBtn; }
-    [[nodiscard]] ImageView *expandCollapseIcon() const { return m_expandCollapseIcon; }
+    [[nodiscard]] ColoredView *rootView() const;
+    [[nodiscard]] QTableView *tableView() const;
+    [[nodiscard]] QAbstractScrollArea *scrollViewTableVIew() const;
+    [[nodiscard]] TQTextField *titleLabel() const;
+    [[nodiscard]] TQTextField *descriptionLabel() const;
+    [[nodiscard]] TQTextField *featureInfoLabel() const;
+    [[nodiscard]] PGProgressIndicator *progressIndicator() const;
+    [[nodiscard]] HelperSectionActionButton *actionButton() const;
+    [[nodiscard]] ImageView *iconImgView() const;
+    [[nodiscard]] Button *expandCollapseBtn() const;
+    [[nodiscard]] ImageView *expandCollapseIcon() const;
     [[nodiscard]] QString expandCollapseIconName() const { return m_arrowImageName; }
-    [[nodiscard]] ColoredView *separator() const { return m_separator; }
-    [[nodiscard]] CustomButton *hideNewLabelBtn() const { return m_hideNewLabelBtn; }
-    [[nodiscard]] ColoredView *badgeContainer() const { return m_badgeContainer; }
-    [[nodiscard]] TQTextField *badgeLabel() const { return m_badgeLabel; }
-    [[nodiscard]] CustomButton *launchButton() const { return m_launchButton; }
+    [[nodiscard]] ColoredView *separator() const;
+    [[nodiscard]] CustomButton *hideNewLabelBtn() const;
+    [[nodiscard]] ColoredView *badgeContainer() const;
+    [[nodiscard]] TQTextField *badgeLabel() const;
+    [[nodiscard]] CustomButton *launchButton() const;
 
     // Actions of the view.
     void onExpandCollapseBtnPressed();

@@ -1,5 +1,6 @@
 #include "screens/helper/ui/HelperApplicationsBlocks.h"
 
+#include "screens/helper/blocks/HelperDefaultBlockVC.h"
 #include "engine/shell-core/NotificationsManager.h"
 #include "toolkit/ui-kit/style/FigmaColor.h"
 #include "toolkit/ui-kit/style/MarkupStyleBridge.h"
@@ -282,6 +283,16 @@ void HelperUnusedAppsBlockPresenter::infoDidChange()
     const QString text = unused.count > 0 ? StringFileSize::convertToStringFromFileSize(unused.totalSize)
                                           : HelperLocalizable::noUnusedAppsLabel();
     vc()->setFeatureInfo(text, unused.count == 0);
+}
+
+TQTextField *HelperApplicationsFeatureViewController::applicationNameLabel() const
+{
+    return m_applicationNameLabel;
+}
+
+TQTextField *HelperApplicationsFeatureViewController::infoLabel() const
+{
+    return m_infoLabel;
 }
 
 } // namespace purgo::helper

@@ -41,8 +41,8 @@ public:
     void viewDidLoad() override;
     void setSummaryText(const QString &text);
 
-    [[nodiscard]] TQTextField *applicationNameLabel() const { return m_applicationNameLabel; }
-    [[nodiscard]] TQTextField *infoLabel() const { return m_infoLabel; }
+    [[nodiscard]] TQTextField *applicationNameLabel() const;
+    [[nodiscard]] TQTextField *infoLabel() const;
 
 private:
     QPointer<TQTextField> m_applicationNameLabel;

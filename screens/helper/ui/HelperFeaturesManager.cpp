@@ -1,5 +1,8 @@
 #include "screens/helper/ui/HelperFeaturesManager.h"
 
+#include "toolkit/common-controls/TextField.h"
+#include "screens/helper/blocks/HelperBlockPresenter.h"
+#include "screens/helper/ui/HelperWindow.h"
 #include "foundation/helper-texts/HelperLocalizable.h"
 #include "screens/helper/ui/HelperApplicationsBlocks.h"
 #include "screens/helper/ui/HelperStartupBlock.h"

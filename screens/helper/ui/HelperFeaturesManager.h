@@ -1,9 +1,9 @@
 #pragma once
 
-#include "screens/helper/blocks/HelperBlockPresenter.h"
+#include "screens/helper/blocks/HelperFeatureBlock.h"
 #include "engine/helper/model/HelperModel.h"
 #include "engine/helper/model/PGTimer.h"
-#include "screens/helper/ui/HelperWindow.h"
+#include "screens/helper/ui/HelperWCDelegate.h"
 #include "platform/NotificationCenter.h"
 
 #include <QtCore/QDateTime>
@@ -17,6 +17,7 @@
 namespace purgo::helper {
 
 class HelperApplicationsFeatureBlockPresenter;
+class HelperPresenter;
 
 /// The status item as the features manager drives it (the application delegate).
 class StatusItemHandler

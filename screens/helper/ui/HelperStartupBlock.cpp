@@ -1,5 +1,11 @@
 #include "screens/helper/ui/HelperStartupBlock.h"
 
+#include "screens/helper/blocks/HelperDefaultBlockVC.h"
+#include "toolkit/ui-kit/controls/Switch.h"
+#include "toolkit/ui-kit/views/DrawnViews.h"
+#include "toolkit/cocoa/ColoredViews.h"
+#include "toolkit/cocoa/ImageView.h"
+#include "toolkit/common-controls/TextField.h"
 #include "toolkit/ui-kit/style/FigmaColor.h"
 #include "toolkit/ui-kit/style/MarkupStyleBridge.h"
 #include "engine/extensions/model/ExtItem.h"

@@ -1,14 +1,9 @@
 #pragma once
 
-#include "toolkit/ui-kit/controls/Switch.h"
-#include "toolkit/ui-kit/views/DrawnViews.h"
 #include "toolkit/ui-kit/views/TrackingAreaViews.h"
 #include "screens/helper/blocks/HelperBlockPresenter.h"
 #include "screens/helper/blocks/ListConfigurator.h"
 #include "engine/helper/startup/HelperStartupItemController.h"
-#include "toolkit/cocoa/ColoredViews.h"
-#include "toolkit/cocoa/ImageView.h"
-#include "toolkit/common-controls/TextField.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QRectF>
@@ -18,8 +13,13 @@
 #include <optional>
 
 namespace purgo {
+class ColoredView;
+class ImageView;
 class LoginItemPopover;
-}
+class PGProgressIndicator;
+class TQSwitch;
+class TQTextField;
+} // namespace purgo
 
 namespace purgo::helper {
 

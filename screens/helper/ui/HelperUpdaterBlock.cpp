@@ -1,5 +1,7 @@
 #include "screens/helper/ui/HelperUpdaterBlock.h"
 
+#include "screens/helper/blocks/HelperDefaultBlockVC.h"
+#include "toolkit/common-controls/TextField.h"
 #include "engine/shell-core/NotificationsManager.h"
 #include "toolkit/ui-kit/views/SmallViews.h"
 #include "foundation/helper-texts/HelperLocalizable.h"

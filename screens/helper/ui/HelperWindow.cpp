@@ -661,4 +661,14 @@ void HelperPresenterImpl::setDelegate(const std::weak_ptr<HelperWCDelegate> &del
     m_delegate = delegate;
 }
 
+HoverCustomButton *HelperWC::settingsButton() const
+{
+    return m_settingsButton;
+}
+
+LaunchMainAppButton *HelperWC::mainActionBtn() const
+{
+    return m_mainActionBtn;
+}
+
 } // namespace purgo::helper

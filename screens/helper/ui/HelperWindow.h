@@ -1,10 +1,9 @@
 #pragma once
 
-#include "screens/helper/blocks/HelperControls.h"
 #include "engine/helper/model/HelperFeature.h"
+#include "screens/helper/ui/HelperWCDelegate.h"
 #include "screens/helper/ui/StatusItem.h"
 #include "toolkit/cocoa/ColoredViews.h"
-#include "toolkit/cocoa/HoverCustomButton.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -19,8 +18,13 @@
 
 class QVBoxLayout;
 
+namespace purgo {
+class HoverCustomButton;
+} // namespace purgo
+
 namespace purgo::helper {
 
+class LaunchMainAppButton;
 
 /// The helper window's in-process notifications (default centre, no object, no user info).
 namespace HelperNotificationsNames {
@@ -40,16 +44,6 @@ public:
     [[nodiscard]] static std::optional<QString> infoString(const QString &key);
     /// "v. <short version> (<build>)" when both exist.
     [[nodiscard]] static std::optional<QString> versionText();
-};
-
-/// What the helper window asks of the features manager.
-class HelperWCDelegate
-{
-public:
-    virtual ~HelperWCDelegate() = default;
-    /// The Rescan item: a full rescan, not silent, unless one runs.
-    virtual void rescan() = 0;
-    [[nodiscard]] virtual bool isFullRescanning() const = 0;
 };
 
 /// The kind of the sheet on top of the helper window, which decides whether it may close.
@@ -188,7 +182,7 @@ public:
     [[nodiscard]] ColoredView *helperHeaderWindowBackgroundView() const { return m_header; }
     [[nodiscard]] ColoredView *helperMainWindowBackgroundView() const { return m_main; }
     [[nodiscard]] ColoredView *helperBottomWindowBackgroundView() const { return m_bottom; }
-    [[nodiscard]] HoverCustomButton *settingsButton() const { return m_settingsButton; }
+    [[nodiscard]] HoverCustomButton *settingsButton() const;
     [[nodiscard]] QMenu *helperMenu() const { return m_helperMenu; }
     [[nodiscard]] QAction *openPGMenuItem() const { return m_openPGMenuItem; }
     [[nodiscard]] QAction *rescanMenuItem() const { return m_rescanMenuItem; }
@@ -198,7 +192,7 @@ public:
     [[nodiscard]] QAction *testModeMenuItem() const { return m_testModeMenuItem; }
     [[nodiscard]] QAction *quitMenuItem() const { return m_quitMenuItem; }
     [[nodiscard]] QWidget *contentStackView() const { return m_contentStackView; }
-    [[nodiscard]] LaunchMainAppButton *mainActionBtn() const { return m_mainActionBtn; }
+    [[nodiscard]] LaunchMainAppButton *mainActionBtn() const;
     [[nodiscard]] StatusItem *statusItem() const;
     /// The autosave name in use at this opening (empty while the reset size applies).
     [[nodiscard]] const QString &frameAutosaveName() const { return m_frameAutosaveName; }

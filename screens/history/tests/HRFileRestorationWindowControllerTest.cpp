@@ -2,6 +2,14 @@
 // the history may change while it works, the restore button following the ticks, restoring,
 // clearing and closing through the action provider, and the hooks it calls.
 #include "engine/history/model/HRStringsLocalizable.h"
+
+#include "screens/history/HRRestorationViewController.h"
+#include "screens/history/HRGroupsViewController.h"
+#include "screens/history/HRHistoryWidgets.h"
+#include "toolkit/cocoa/CustomButton.h"
+#include "toolkit/ui-kit/controls/ButtonWithTrackingArea.h"
+#include "toolkit/ui-kit/controls/TrackingButtons.h"
+#include "toolkit/ui-kit/views/DrawnViews.h"
 #include "screens/history/HRFileRestorationWindowController.h"
 #include "screens/history/tests/HistoryUiTestSupport.h"
 #include "platform/NotificationCenter.h"

@@ -2,6 +2,11 @@
 // question and its answers, restore results and their alerts, clearing (also when some logs stay),
 // closing during work, and the hand-back to the opener.
 #include "engine/history/model/HRStringsLocalizable.h"
+
+#include "screens/history/HRGroupsViewController.h"
+#include "screens/history/HRHistoryWidgets.h"
+#include "screens/history/HRRestorationViewController.h"
+#include "screens/history/HRFileRestorationWindowController.h"
 #include "screens/history/HRRestorationPresenter.h"
 #include "screens/history/tests/HistoryUiTestSupport.h"
 

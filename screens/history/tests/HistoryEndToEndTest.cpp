@@ -2,6 +2,12 @@
 // pipeline, the window opened through the history service over a plain window, one file restored
 // through it, the day cleared, and the opener told what changed.
 #include "engine/history/log/QOLog.h"
+
+#include "screens/history/HRGroupsViewController.h"
+#include "screens/history/HRRestorationViewController.h"
+#include "toolkit/ui-kit/controls/TrackingButtons.h"
+#include "screens/history/HRFileRestorationWindowController.h"
+#include "screens/history/HRHistoryWidgets.h"
 #include "engine/history/log/QOLogAsync.h"
 #include "engine/history/model/HRStringsLocalizable.h"
 #include "engine/history/restore/HRRestoreOperations.h"

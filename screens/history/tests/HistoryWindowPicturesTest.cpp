@@ -1,5 +1,12 @@
 // The history window rendered offscreen in its states, light and dark, to build/artefacts/history.
 #include "screens/history/HRRestorationPresenter.h"
+
+#include "screens/history/HRGroupsViewController.h"
+#include "screens/history/HRRestorationViewController.h"
+#include "toolkit/ui-kit/controls/TrackingButtons.h"
+#include "screens/history/HRFileRestorationWindowController.h"
+#include "screens/history/HRRestorationRows.h"
+#include "screens/history/RestorationOutlineView.h"
 #include "screens/history/tests/HistoryUiTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "screens/main-window-list/AppsListVC.h"
 
+#include "screens/main-window-list/AppsListContentPresenter.h"
 #include "engine/main-window-core/FakeAppsList.h"
 #include "screens/main-window-list/tests/ListControllerFixture.h"
 #include "platform/Clock.h"

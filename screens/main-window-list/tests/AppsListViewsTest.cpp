@@ -1,5 +1,9 @@
 #include "screens/main-window-list/AppsListVC.h"
 
+#include "screens/main-window-list/AppsListContentPresenter.h"
+#include "screens/main-window-search/NoAppsFoundInfo.h"
+#include "screens/main-window-list/AppicationCellView.h"
+#include "screens/main-window-list/AppsListDataDisplayController.h"
 #include "screens/main-window-controls/SortByButton.h"
 #include "screens/main-window-search/SearchBarViewController.h"
 

@@ -1,5 +1,7 @@
 #include "screens/main-window-list/AppsListVC.h"
 
+#include "screens/main-window-list/AppsListContentPresenter.h"
+#include "screens/main-window-list/AppsListDataDisplayController.h"
 #include "screens/details/AppDependenciesVC.h"
 #include "screens/main-window-list/AppsListContextMenuController.h"
 #include "screens/main-window-list/tests/ListControllerFixture.h"

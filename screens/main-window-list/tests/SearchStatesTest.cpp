@@ -1,5 +1,7 @@
 #include "screens/main-window-list/AppsListVC.h"
 
+#include "screens/main-window-list/AppsListContentPresenter.h"
+#include "screens/main-window-list/AppicationCellView.h"
 #include "screens/main-window-list/tests/ListControllerFixture.h"
 #include "toolkit/ui-kit/controls/MessagePopover.h"
 #include "engine/kb/domains/SkipLeftovers.h"
@@ -8,6 +10,7 @@
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QDir>
+#include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
 

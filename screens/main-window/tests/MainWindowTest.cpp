@@ -4,6 +4,8 @@
 // button by screen and remove mode, the program itself refused, a second panel refused, and
 // quitting with a panel open.
 #include "screens/details/AppsServiceFilesController.h"
+
+#include "screens/main-window-dnd/DropAppToUninstallView.h"
 #include "screens/details-review/SelectedFilesVC.h"
 #include "screens/details-review/tests/ReviewPanelFakes.h"
 #include "engine/apps/protocols/AppsContainer.h"
@@ -50,6 +52,7 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QLabel>
 
 #include <unistd.h>
 

@@ -1,5 +1,7 @@
 // The left menu's entry of the other cleaning product: its three looks and its presses.
 #include "foundation/base/SmallUtilities.h"
+
+#include "toolkit/ui-kit/views/TrackingAreaViews.h"
 #include "screens/preferences/VornixMenuAdvertizementVC.h"
 
 #include "toolkit/ui-kit/style/FigmaColor.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/updates-core/UpdaterItem.h"
 
 #include "screens/main-window-controls/ScreenControllerFactory.h"
 #include "engine/main-window-core/BottomBarStateConfigurator.h"

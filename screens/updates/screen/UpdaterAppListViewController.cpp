@@ -1,4 +1,8 @@
 #include "toolkit/cocoa/LayoutConstraint.h"
+
+#include "screens/updates/screen/UpdaterCells.h"
+#include "screens/updates/screen/UpdaterListStructure.h"
+#include "screens/main-window-search/NoAppsFoundInfo.h"
 #include "screens/updates/screen/UpdaterAppListViewController.h"
 
 #include "screens/main-window-controls/SortByButton.h"
@@ -711,6 +715,16 @@ bool UpdaterAppListViewController::eventHandleViewTranslateEvent(const QKeyEvent
         return true;
     }
     return MoveResponderSupportViewController::eventHandleViewTranslateEvent(event);
+}
+
+AppsListOutlineView *UpdaterAppListViewController::outlineView() const
+{
+    return m_outlineView;
+}
+
+SortByButton *UpdaterAppListViewController::sortByButton() const
+{
+    return m_sortByButton;
 }
 
 } // namespace purgo

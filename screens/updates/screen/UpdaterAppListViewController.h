@@ -1,16 +1,14 @@
 #pragma once
 
-#include "screens/updates/screen/UpdaterCells.h"
-#include "screens/updates/screen/UpdaterListStructure.h"
+#include "screens/updates/screen/UpdaterListInterfaces.h"
 #include "screens/updates/screen/UpdaterSortMenuController.h"
 
 #include "screens/main-window-controls/ScreenControllerFactory.h"
-#include "screens/main-window-controls/SortByButton.h"
-#include "screens/main-window-list/AppsListDataDisplayController.h"
-#include "screens/main-window-search/NoAppsFoundInfo.h"
+#include "screens/main-window-search/NoAppsFoundDataSource.h"
 #include "screens/main-window-search/SearchBarPresenter.h"
 #include "toolkit/ui-kit/views/FocusMovement.h"
 #include "toolkit/cocoa/OutlineView.h"
+#include "engine/main-window-core/BottomBarStateConfigurator.h"
 #include "platform/NotificationCenter.h"
 
 #include <QtCore/QPointer>
@@ -25,7 +23,11 @@
 
 namespace purgo {
 
+class AppsListOutlineView;
+class NoAppsFoundInfo;
 class SearchBarViewController;
+class SortByButton;
+class UpdatesManager;
 
 /// What the updates list does outside the program: show an application in the file manager and
 /// open its information window. Tests record them.
@@ -163,9 +165,9 @@ public:
     void addToSkipList();
     void skipThisUpdate();
 
-    [[nodiscard]] AppsListOutlineView *outlineView() const { return m_outlineView; }
+    [[nodiscard]] AppsListOutlineView *outlineView() const;
     [[nodiscard]] QMenu *contextMenu() const { return m_contextMenu; }
-    [[nodiscard]] SortByButton *sortByButton() const { return m_sortByButton; }
+    [[nodiscard]] SortByButton *sortByButton() const;
     [[nodiscard]] const std::shared_ptr<UpdaterSortMenuController> &sortController();
     [[nodiscard]] const std::shared_ptr<SearchBarViewController> &searchVC() const { return m_searchVC; }
     [[nodiscard]] qint64 prevCount() const { return m_prevCount; }

@@ -1,4 +1,6 @@
 #include "toolkit/cocoa/LayoutConstraint.h"
+
+#include "engine/updates-discovery/UpdatesSection.h"
 #include "screens/updates/screen/UpdaterCells.h"
 
 #include "screens/details/RemainsOutlineCells.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "screens/updates/screen/UpdaterListInterfaces.h"
 #include "engine/updates-core/UpdaterItem.h"
-#include "engine/updates-discovery/UpdatesSection.h"
 
 #include "toolkit/ui-kit/controls/CheckboxWithAccentBackground.h"
 #include "toolkit/ui-kit/controls/DisclosureButton.h"
@@ -20,15 +20,6 @@
 #include <memory>
 
 namespace purgo {
-
-/// Told when the check box of an update's row was pressed (the list controller).
-class UpdaterAppItemCellDelegate
-{
-public:
-    virtual ~UpdaterAppItemCellDelegate() = default;
-    /// `item` may be null (a cell without an item).
-    virtual void onItemCheckboxClicked(const UpdaterItemPtr &item) = 0;
-};
 
 /// The row of one found update: check box, icon, name, the installed version, an arrow, the
 /// offered version, and a badge for iOS (type 5) and Homebrew (type 6) applications. The cell
@@ -102,14 +93,6 @@ private:
 };
 
 class UpdaterSectionCellView;
-
-/// Told when the disclosure triangle of a section row was pressed (the list controller).
-class UpdaterSectionCellViewListener
-{
-public:
-    virtual ~UpdaterSectionCellViewListener() = default;
-    virtual void toggleExpansion(const UpdatesSectionPtr &section) = 0;
-};
 
 /// The header row of a section: a three-state check box that selects or deselects the whole
 /// section, the title and a disclosure triangle. It listens to its section and follows its

@@ -1,4 +1,6 @@
 #include "platform/animation/Layer.h"
+
+#include "toolkit/animations/ArrowGenerator.h"
 #include "screens/updates/screen/UpdaterEmptyViewController.h"
 
 #include "screens/updates/screen/UpdaterCells.h"
@@ -436,6 +438,51 @@ void UpdaterEmptyViewController::applyCheckboxImages()
         return;
     m_checkBox->setImages(*m_checkboxStatesImages, *m_checkboxState0WithAccent);
     onSelectionUpdated();
+}
+
+AnimationPlayerView *UpdaterEmptyView::animationView() const
+{
+    return m_animationView;
+}
+
+UpdaterEmptyView *UpdaterEmptyViewController::updaterEmptyView() const
+{
+    return m_emptyView;
+}
+
+CheckboxWithAccentBackground *UpdaterEmptyViewController::checkBox() const
+{
+    return m_checkBox;
+}
+
+TQTextField *UpdaterEmptyViewController::checkBoxTitle() const
+{
+    return m_checkBoxTitle;
+}
+
+TQTextField *UpdaterEmptyViewController::checkboxDescriptionLabel() const
+{
+    return m_checkboxDescriptionLabel;
+}
+
+QWidget *UpdaterEmptyViewController::emptyStateInfoContainer() const
+{
+    return m_emptyStateInfoContainer;
+}
+
+TQTextField *UpdaterEmptyViewController::emptyStateTitleLabel() const
+{
+    return m_emptyStateTitleLabel;
+}
+
+TQTextField *UpdaterEmptyViewController::emptyStateDescriptionLabel() const
+{
+    return m_emptyStateDescriptionLabel;
+}
+
+animations::FlippedView *UpdaterEmptyViewController::arrowContainer() const
+{
+    return m_arrowContainer;
 }
 
 } // namespace purgo

@@ -2,15 +2,11 @@
 
 #include "engine/updates-discovery/UpdatesManager.h"
 
-#include "toolkit/ui-kit/controls/CheckboxWithAccentBackground.h"
-#include "toolkit/ui-kit/views/AnimationPlayerView.h"
-#include "toolkit/animations/ArrowGenerator.h"
 #include "toolkit/animations/BaseEmptyTabAnimationView.h"
 #include "toolkit/animations/EmptyViewCheckboxImages.h"
-#include "toolkit/animations/RemainsView.h"
 #include "toolkit/cocoa/ViewController.h"
-#include "toolkit/common-controls/TextField.h"
 #include "platform/NotificationCenter.h"
+#include "platform/animation/Layer.h"
 #include "platform/animation/LottieAnimation.h"
 #include "platform/WatchedPointer.h"
 
@@ -22,8 +18,17 @@
 #include <memory>
 #include <optional>
 
+namespace purgo::animations {
+class ArrowGenerator;
+using ArrowGeneratorPtr = std::shared_ptr<ArrowGenerator>;
+class FlippedView;
+} // namespace purgo::animations
+
 namespace purgo {
 
+class AnimationPlayerView;
+class CheckboxWithAccentBackground;
+class TQTextField;
 class UpdaterViewVerticalSelectedArrowContainerManager;
 
 /// Told by the illustration after it was rebuilt for another appearance.
@@ -62,7 +67,7 @@ public:
     void setSpeedK(double speedK) override { m_speedK = speedK; }
 
     [[nodiscard]] const std::optional<bool> &isDarkValue() const { return m_isDarkValue; }
-    [[nodiscard]] AnimationPlayerView *animationView() const { return m_animationView; }
+    [[nodiscard]] AnimationPlayerView *animationView() const;
     [[nodiscard]] bool startedAnimation() const { return m_startedAnimation; }
 
     /// Reads the appearance; another one than stored (or the first) rebuilds the player.
@@ -117,7 +122,7 @@ public:
     ~UpdaterEmptyViewController() override;
 
     [[nodiscard]] const std::shared_ptr<UpdatesManager> &updatesManager() const { return m_updatesManager; }
-    [[nodiscard]] UpdaterEmptyView *updaterEmptyView() const { return m_emptyView; }
+    [[nodiscard]] UpdaterEmptyView *updaterEmptyView() const;
 
     /// Hides everything, then shows the block the scan state asks for.
     void refreshState();
@@ -143,13 +148,13 @@ public:
     [[nodiscard]] const animations::ArrowGeneratorPtr &arrowManagerVertical() const { return m_arrowManagerVertical; }
     [[nodiscard]] const animations::ArrowGeneratorPtr &arrowManagerHorizontal() const { return m_arrowManagerHorizontal; }
     [[nodiscard]] UpdaterViewVerticalSelectedArrowContainerManager *selectedArrowContainerManager();
-    [[nodiscard]] CheckboxWithAccentBackground *checkBox() const { return m_checkBox; }
-    [[nodiscard]] TQTextField *checkBoxTitle() const { return m_checkBoxTitle; }
-    [[nodiscard]] TQTextField *checkboxDescriptionLabel() const { return m_checkboxDescriptionLabel; }
-    [[nodiscard]] QWidget *emptyStateInfoContainer() const { return m_emptyStateInfoContainer; }
-    [[nodiscard]] TQTextField *emptyStateTitleLabel() const { return m_emptyStateTitleLabel; }
-    [[nodiscard]] TQTextField *emptyStateDescriptionLabel() const { return m_emptyStateDescriptionLabel; }
-    [[nodiscard]] animations::FlippedView *arrowContainer() const { return m_arrowContainer; }
+    [[nodiscard]] CheckboxWithAccentBackground *checkBox() const;
+    [[nodiscard]] TQTextField *checkBoxTitle() const;
+    [[nodiscard]] TQTextField *checkboxDescriptionLabel() const;
+    [[nodiscard]] QWidget *emptyStateInfoContainer() const;
+    [[nodiscard]] TQTextField *emptyStateTitleLabel() const;
+    [[nodiscard]] TQTextField *emptyStateDescriptionLabel() const;
+    [[nodiscard]] animations::FlippedView *arrowContainer() const;
     /// How many arrows were made (tests).
     [[nodiscard]] int arrowsMade() const { return m_arrowsMade; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/updates/screen/UpdaterListInterfaces.h"
 #include "engine/updates-discovery/UpdateSourceGrouping.h"
 #include "engine/updates-discovery/UpdatesManager.h"
 #include "engine/updates-discovery/UpdatesSection.h"
@@ -19,15 +20,6 @@
 namespace purgo {
 
 class UpdaterListStructure;
-using UpdaterDisplayItemPtr = std::shared_ptr<UpdaterBaseDisplayItem>;
-
-/// Told on the main queue, after the setter returned, that the list was rebuilt.
-class UpdaterListStructureListener
-{
-public:
-    virtual ~UpdaterListStructureListener() = default;
-    virtual void onListStructureChanged(UpdaterListStructure &structure) = 0;
-};
 
 /// The model of the updates list: the found updates whose name holds the search text, in the
 /// chosen order, as a flat list (name orders) or as sections (size, date, source). One instance

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "toolkit/animations/BaseEmptyTabAnimationView.h"
 #include "screens/updates/screen/UpdaterEmptyViewController.h"
 
-#include "toolkit/animations/BaseEmptyTabAnimationView.h"
 #include "toolkit/animations/EmptyViewCheckboxImages.h"
 
 #include <QtCore/QObject>

@@ -9,6 +9,11 @@
 //
 // The tree is made once per process: the standard paths are fixed at their first use.
 #include "programs/helper/app/HelperProgram.h"
+
+#include "screens/helper/blocks/HelperControls.h"
+#include "toolkit/common-controls/TextField.h"
+#include "toolkit/ui-kit/controls/Switch.h"
+#include "toolkit/ui-kit/views/DrawnViews.h"
 #include "programs/helper/app/tests/HelperTreeSupport.h"
 
 #include "engine/shell-core/WatcherMessage.h"

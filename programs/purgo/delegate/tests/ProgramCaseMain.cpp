@@ -4,6 +4,9 @@
 // or 3 when a step failed (the reason on the standard error). Every step waits for what it needs
 // (a window, a finished scan) without a time of its own; the whole case has a generous limit.
 #include "screens/details-review/SelectedFilesVC.h"
+
+#include "programs/purgo/wiring/ApplicationWiring.h"
+#include "screens/main-window-list/AppsListDataDisplayController.h"
 #include "screens/main-window-animations/AnimateRemoveButton.h"
 #include "screens/main-window-list/AppsListInterfaces.h"
 #include "screens/main-window-list/AppsListVC.h"

@@ -11,6 +11,10 @@
 // result of a removal, the monitor's offer (drawn from the monitor's bundle, in this process) and
 // the updates screen with its rows.
 #include "programs/purgo/wiring/tests/DemoTreeStart.h"
+
+#include "screens/main-window-list/AppsListDataDisplayController.h"
+#include "screens/main-window-animations/AnimateRemoveButton.h"
+#include "screens/main-window-list/AppsListContentPresenter.h"
 #include "programs/purgo/wiring/tests/MainWindowOffline.h"
 #include "programs/purgo/wiring/tests/OfflineUpdates.h"
 

@@ -5,6 +5,11 @@
 // cell is unloaded in the launchd stand-in, shows off after the state refresh and leaves one
 // history entry.
 #include "programs/purgo/wiring/tests/DemoTreeStart.h"
+
+#include "toolkit/common-controls/TextField.h"
+#include "engine/extensions/startup/StartupItemController.h"
+#include "screens/extensions/screens/StartupItemCells.h"
+#include "toolkit/ui-kit/views/EventHandleViews.h"
 #include "engine/main-window-core/CategoryActiveItemManager.h"
 #include "toolkit/ui-kit/views/DrawnViews.h"
 #include "engine/apps-list/AppsListManager.h"

@@ -1,5 +1,7 @@
 // The history wiring: after it, the history service opens the history window over a window.
 #include "programs/purgo/wiring/HistoryWiring.h"
+
+#include "screens/history/HRFileRestorationWindowController.h"
 #include "engine/history/restore/HRCustomActionPerformers.h"
 #include "screens/history/HRRestorationPresenter.h"
 

@@ -6,6 +6,7 @@
 // bundle paths in the skip list.
 #include "programs/purgo/wiring/tests/DemoTreeStart.h"
 
+#include "screens/main-window-list/AppsListContentPresenter.h"
 #include "engine/main-window-core/FakeAppsList.h"
 #include "screens/main-window-list/AppsListVC.h"
 #include "screens/main-window-list/tests/ListControllerFakes.h"

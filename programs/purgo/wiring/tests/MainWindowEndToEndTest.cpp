@@ -6,6 +6,9 @@
 // else in the tree changes. A locked service file of another application, whose unlocking is
 // declined, stays: the panel shows the failure, and the log does not count the file as moved.
 #include "programs/purgo/wiring/tests/DemoTreeStart.h"
+
+#include "engine/leftovers-engine/AppDependenciesList.h"
+#include "screens/main-window-list/AppsListDataDisplayController.h"
 #include "programs/purgo/wiring/tests/MainWindowOffline.h"
 #include "programs/purgo/wiring/tests/RemovalLogs.h"
 

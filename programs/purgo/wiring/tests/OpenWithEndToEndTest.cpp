@@ -7,6 +7,12 @@
 // address "purgo://openTab?tab=openWith" opens it too, and Show Supported Document Types closes it
 // before the applications screen is asked.
 #include "programs/purgo/wiring/AppsListWiring.h"
+
+#include "screens/default-apps/window/DefaultApplicationCell.h"
+#include "screens/default-apps/window/DefaultApplicationsVC.h"
+#include "screens/default-apps/window/SelectDefaultApplicationCells.h"
+#include "screens/default-apps/window/SelectDefaultApplicationVC.h"
+#include "toolkit/ui-kit/controls/TrackingButtons.h"
 #include "programs/purgo/wiring/MainWindowWiring.h"
 #include "programs/purgo/wiring/OpenWithWiring.h"
 #include "programs/purgo/wiring/RightPaneWiring.h"

@@ -3,6 +3,8 @@
 // removal through the real pipeline reports what it removed, and a crash report of the program is
 // posted, the marker moving only when the server took it. Also the hooks the wiring installs.
 #include "programs/purgo/wiring/PromotionWiring.h"
+
+#include "screens/main-window-animations/AnimateRemoveButton.h"
 #include "programs/purgo/wiring/RemovalWiring.h"
 #include "programs/purgo/wiring/ReviewWiring.h"
 #include "programs/purgo/wiring/tests/DemoTreeStart.h"
@@ -52,6 +54,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
+#include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,8 @@
 // the first asks the scan question, and "Yes" opens the main window and shows the waiting one.
 // Pictures of each state go to build/artefacts.
 #include "screens/details-review/ReviewPanelServices.h"
+
+#include "toolkit/cocoa/ImageView.h"
 #include "screens/details-review/SelectedFilesVC.h"
 #include "screens/main-window-animations/AnimateRemoveButton.h"
 #include "engine/shell-core/WatcherMessage.h"

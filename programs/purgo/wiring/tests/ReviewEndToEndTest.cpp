@@ -5,6 +5,11 @@
 // run fail with its hint; once the folder is writable Retry finishes it. The update form runs
 // over update rows driven by a scripted job. Pictures of each state go to build/artefacts.
 #include "screens/details-review/SelectedFilesVC.h"
+
+#include "screens/removal-ui/UnremovedFileHintWC.h"
+#include "screens/main-window-animations/AnimateRemoveButton.h"
+#include "screens/details-review/SelectedFilesDataDisplayController.h"
+#include "toolkit/ui-kit/views/CustomProgressBar.h"
 #include "screens/details-review/SelectedFilesVCPresenterFromApp.h"
 #include "screens/details-review/tests/ReviewPanelFakes.h"
 #include "programs/purgo/wiring/RemovalWiring.h"
@@ -41,6 +46,7 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
+#include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
 

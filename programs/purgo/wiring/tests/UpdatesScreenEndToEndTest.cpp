@@ -5,6 +5,11 @@
 // update job, both are installed and the list drops them. A scan in which every reader fails
 // shows the no-connection state. Pictures of each step go to build/artefacts.
 #include "programs/purgo/wiring/tests/DemoTreeStart.h"
+
+#include "screens/main-window-animations/AnimateRemoveButton.h"
+#include "engine/updates-discovery/UpdatesSection.h"
+#include "screens/main-window-list/AppsListDataDisplayController.h"
+#include "screens/updates/screen/UpdaterCells.h"
 #include "programs/purgo/wiring/tests/OfflineUpdates.h"
 
 #include "screens/details-review/SelectedFilesVC.h"

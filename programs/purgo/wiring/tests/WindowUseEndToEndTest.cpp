@@ -2,6 +2,11 @@
 // uses it: after a removal, Return closes the success view and reaches nothing behind it; the
 // bottom bar's Uninstall waits for a new selection, and an empty removal is never run or logged.
 #include "programs/purgo/wiring/tests/DemoTreeStart.h"
+
+#include "toolkit/cocoa/CustomButton.h"
+#include "screens/main-window-animations/AnimateRemoveButton.h"
+#include "screens/main-window-list/AppsListDataDisplayController.h"
+#include "screens/details/AppsServiceFilesController.h"
 #include "programs/purgo/wiring/tests/MainWindowOffline.h"
 #include "programs/purgo/wiring/tests/RemovalLogs.h"
 

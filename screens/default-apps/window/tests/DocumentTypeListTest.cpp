@@ -2,6 +2,9 @@
 // remembered type, the context menu's texts and actions, the show-all-files button's permission
 // check (refused, allowed and held back) and the file search's treatment of type identifiers.
 #include "screens/details/AppDependenciesVC.h"
+
+#include "screens/default-apps/window/DefaultApplicationCell.h"
+#include "screens/main-window-search/NoAppsFoundInfo.h"
 #include "screens/main-window-controls/SortByButton.h"
 #include "screens/main-window-search/SearchBarViewController.h"
 #include "screens/default-apps/window/DefaultApplicationsVC.h"

@@ -2,6 +2,13 @@
 // button, the order of the listener's messages, a reopened window, the keyboard between the panes,
 // the forwarded menu commands, and pictures of every state in light and dark.
 #include "screens/details-rightpane/DependenciesEmptySelectionStateViewController.h"
+
+#include "screens/default-apps/window/DefaultApplicationCell.h"
+#include "screens/main-window-controls/SortByButton.h"
+#include "screens/default-apps/window/DefaultApplicationsVC.h"
+#include "screens/default-apps/window/OpenWithCloseButton.h"
+#include "screens/default-apps/window/SelectDefaultApplicationVC.h"
+#include "toolkit/ui-kit/controls/TrackingButtons.h"
 #include "screens/main-window-search/NoAppsFoundInfo.h"
 #include "screens/main-window-search/SearchBarViewController.h"
 #include "engine/apps-list/AppsListManager.h"

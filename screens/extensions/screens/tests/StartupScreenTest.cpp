@@ -2,6 +2,8 @@
 // selection, the bottom bar, the context menu, the login-item popover, the cells and the details
 // pane, grabbed in their states.
 #include "engine/extensions/startup/StartupItemController.h"
+
+#include "screens/extensions/screens/StartupItemCells.h"
 #include "screens/extensions/screens/StartupItemDetailsViewController.h"
 #include "screens/extensions/screens/StartupItemsViewController.h"
 

@@ -4,6 +4,9 @@
 // list of action-button rows, a presenter over them, and the features manager's stand-in.
 
 #include "screens/helper/blocks/HelperBlockPresenter.h"
+
+#include "screens/helper/blocks/HelperDefaultBlockVC.h"
+#include "screens/helper/blocks/ListConfigurator.h"
 #include "screens/helper/blocks/HelperCells.h"
 #include "engine/helper/model/HelperCategoryInfoBase.h"
 #include "engine/helper/model/tests/HelperTestSupport.h"

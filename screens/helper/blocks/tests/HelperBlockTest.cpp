@@ -3,6 +3,12 @@
 // closes or rows scroll away, a feature without new items, a model without the feature's
 // scanner, and a tracker's change from a scan's thread.
 #include "screens/helper/blocks/HelperBlockPresenter.h"
+
+#include "screens/helper/blocks/HelperControls.h"
+#include "toolkit/cocoa/Button.h"
+#include "toolkit/cocoa/ColoredViews.h"
+#include "toolkit/common-controls/TextField.h"
+#include "toolkit/ui-kit/views/DrawnViews.h"
 #include "screens/helper/blocks/HelperDefaultBlockVC.h"
 #include "screens/helper/blocks/tests/BlocksTestSupport.h"
 

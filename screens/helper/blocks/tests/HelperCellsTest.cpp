@@ -2,6 +2,10 @@
 // when a live scroll moves them out of view, the new mark taken off by hovering, the row's
 // progress while its action runs, and a reused row keeping its button.
 #include "screens/helper/blocks/HelperCells.h"
+
+#include "screens/helper/blocks/HelperControls.h"
+#include "toolkit/cocoa/ColoredViews.h"
+#include "toolkit/ui-kit/views/DrawnViews.h"
 #include "screens/helper/blocks/tests/BlocksTestSupport.h"
 
 #include "toolkit/cocoa/StyledText.h"

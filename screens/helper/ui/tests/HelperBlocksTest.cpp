@@ -2,6 +2,12 @@
 // applications with their one uninstall request at a time; the startup programs with their
 // switches and the login-item popover; the updates with "Update" and "Update All".
 #include "engine/extensions/scanners/StartupItems.h"
+
+#include "toolkit/ui-kit/controls/Switch.h"
+#include "toolkit/ui-kit/views/DrawnViews.h"
+#include "screens/helper/blocks/HelperControls.h"
+#include "screens/helper/blocks/HelperDefaultBlockVC.h"
+#include "toolkit/common-controls/TextField.h"
 #include "screens/extensions/LoginItemPopover.h"
 #include "screens/helper/ui/HelperApplicationsBlocks.h"
 #include "screens/helper/ui/HelperStartupBlock.h"

@@ -2,6 +2,9 @@
 // openings and of the timer, Rescan while a rescan runs, the badge and its tool tip, the
 // appearance notice, and a scanner that never finishes.
 #include "programs/helper/app/HelperAppModelImpl.h"
+
+#include "screens/helper/ui/HelperWindow.h"
+#include "toolkit/common-controls/TextField.h"
 #include "foundation/helper-texts/HelperLocalizable.h"
 #include "screens/helper/ui/HelperApplicationsBlocks.h"
 #include "screens/helper/ui/HelperFeaturesManager.h"

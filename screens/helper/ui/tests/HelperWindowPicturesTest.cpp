@@ -2,6 +2,8 @@
 // every block scanning, every block filled, a block expanded, and the empty results; and the
 // contrast of its texts in light and in dark.
 #include "screens/helper/blocks/HelperDefaultBlockVC.h"
+
+#include "screens/helper/ui/HelperWindow.h"
 #include "screens/helper/ui/HelperApplicationsBlocks.h"
 #include "screens/helper/ui/HelperFeaturesManager.h"
 #include "screens/helper/ui/HelperStartupBlock.h"

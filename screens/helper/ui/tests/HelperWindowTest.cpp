@@ -1,6 +1,8 @@
 // The helper window: where it opens under its status item, the one opening at the minimum size,
 // its menu, which sheets keep it open, and the order of its two notifications.
 #include "screens/extensions/LoginItemPopover.h"
+
+#include "screens/helper/blocks/HelperControls.h"
 #include "foundation/helper-texts/HelperLocalizable.h"
 #include "screens/helper/ui/HelperWindow.h"
 #include "screens/helper/ui/StatusItem.h"

@@ -2,6 +2,12 @@
 // box and arrows by selection, the illustration's introduction and loop across appearances, the
 // vertical arrow's container, and the scene's window changes and palette.
 #include "platform/animation/Animation.h"
+
+#include "toolkit/ui-kit/views/AnimationPlayerView.h"
+#include "toolkit/ui-kit/controls/CheckboxWithAccentBackground.h"
+#include "toolkit/animations/RemainsView.h"
+#include "toolkit/cocoa/Button.h"
+#include "toolkit/common-controls/TextField.h"
 #include "platform/animation/Layer.h"
 #include "screens/updates/screen/UpdaterEmptyViewController.h"
 #include "screens/updates/screen/UpdaterViewBase.h"

@@ -4,6 +4,10 @@
 // expansion, and the context menu's entries and targets.
 #include "screens/updates/screen/UpdaterAppListViewController.h"
 
+#include "screens/main-window-search/NoAppsFoundInfo.h"
+#include "screens/main-window-controls/SortByButton.h"
+#include "screens/main-window-list/AppsListDataDisplayController.h"
+#include "screens/updates/screen/UpdaterCells.h"
 #include "screens/updates/screen/tests/UpdatesScreenTestSupport.h"
 
 #include "screens/main-window-search/SearchBarViewController.h"

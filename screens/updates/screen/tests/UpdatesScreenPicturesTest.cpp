@@ -3,6 +3,8 @@
 // details pane, and the empty-tab scene in each scan state and selection (with the vertical
 // arrow over the host's bottom right once everything is ticked).
 #include "screens/updates/screen/UpdaterAppDetailsViewController.h"
+
+#include "screens/main-window-list/AppsListDataDisplayController.h"
 #include "screens/updates/screen/UpdaterAppListViewController.h"
 #include "screens/updates/screen/UpdaterViewBase.h"
 
