@@ -4,6 +4,8 @@
 #include "screens/details-review/ReviewPanelServices.h"
 
 #include "toolkit/ui-kit/views/CustomProgressBar.h"
+#include "screens/main-window-animations/RemoveAnimationContainer.h"
+#include "screens/main-window-animations/SuccessRemoveResultsAnimationView.h"
 #include "screens/details-review/SelectedFilesVC.h"
 #include "screens/details-review/tests/ReviewPanelFakes.h"
 #include "platform/Clock.h"

@@ -6,6 +6,8 @@
 // exactly those paths and where they went in the Trash. A second message waits; closing
 // the first asks the scan question, and "Yes" opens the main window and shows the waiting one.
 // Pictures of each state go to build/artefacts.
+#include "screens/main-window-animations/RemoveAnimationContainer.h"
+#include "screens/main-window-animations/SuccessRemoveResultsAnimationView.h"
 #include "screens/details-review/ReviewPanelServices.h"
 
 #include "toolkit/cocoa/ImageView.h"
