@@ -54,6 +54,9 @@ else
   flags="-fsanitize=address,undefined"
 fi
 flags="$flags -fno-omit-frame-pointer"
+# How many times slower the programs run under the sanitizer than in a plain build: the desktop
+# test stretches its time limits and its idle processor lines by it (tests/desktop/CMakeLists.txt).
+if [ "$kind" = thread ]; then slowdown=10; else slowdown=5; fi
 
 jobs=${PURGO_SANITIZE_JOBS:-4} # PURGO_SANITIZE_JOBS=N builds and tests N at a time
 cmake -S . -B "$build" -G Ninja \
@@ -62,7 +65,8 @@ cmake -S . -B "$build" -G Ninja \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
   -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" \
-  -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DPURGO_PCH=OFF -DPURGO_UNITY=OFF -DPURGO_BUILD_BENCH=OFF >/dev/null
+  -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DPURGO_PCH=OFF -DPURGO_UNITY=OFF -DPURGO_BUILD_BENCH=OFF \
+  -DPURGO_DESKTOP_SLOWDOWN="$slowdown" >/dev/null
 targets=()
 for t in ${PURGO_SANITIZE_TARGETS:-}; do targets+=(--target "$t"); done
 cmake --build "$build" --parallel "$jobs" "${targets[@]}"
