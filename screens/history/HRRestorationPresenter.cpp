@@ -1,6 +1,7 @@
 #include "screens/history/HRRestorationPresenter.h"
 
 #include "foundation/links/PGLink.h"
+#include "engine/history/model/HRCustomLogs.h"
 #include "engine/history/model/HRStringsLocalizable.h"
 #include "screens/history/HRHistoryWidgets.h"
 #include "toolkit/cocoa/SheetHost.h"
