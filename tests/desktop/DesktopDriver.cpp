@@ -12,8 +12,9 @@
 // Nothing here waits a fixed time for a program: each step waits for the state it needs (a
 // window shown, a text or an enabled button shown, the program at rest as its probe reports it,
 // its frames taken by the X server, a process ended), up to a generous limit, and fails naming
-// the state that never came. PURGO_DESKTOP_SLOWDOWN=<factor> (set for a sanitizer build, where
-// the programs run several times slower) stretches every limit and every idle line by it.
+// the state that never came. For a sanitizer build, where the programs run slower and spend far
+// more processor time on the same work, PURGO_DESKTOP_SLOWDOWN=<factor> stretches every time
+// limit and PURGO_DESKTOP_IDLE_SCALE=<factor> every idle line.
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QDeadlineTimer>
@@ -60,15 +61,26 @@ void note(const QString &message)
     std::fflush(stdout);
 }
 
-/// How many times slower than a plain build the programs run here (1 unless
-/// PURGO_DESKTOP_SLOWDOWN says more).
+/// A factor given by the environment variable `name`: 1 unless it says more.
+double factorFrom(const char *name)
+{
+    bool ok = false;
+    const double given = qEnvironmentVariable(name).toDouble(&ok);
+    return ok && given > 1.0 ? given : 1.0;
+}
+
+/// How many times slower than a plain build the programs run here.
 double slowdown()
 {
-    static const double factor = [] {
-        bool ok = false;
-        const double given = qEnvironmentVariable("PURGO_DESKTOP_SLOWDOWN").toDouble(&ok);
-        return ok && given > 1.0 ? given : 1.0;
-    }();
+    static const double factor = factorFrom("PURGO_DESKTOP_SLOWDOWN");
+    return factor;
+}
+
+/// How many times more processor time than a plain build the programs take here for the same
+/// work (a sanitizer's checks on every access and allocation).
+double idleScale()
+{
+    static const double factor = factorFrom("PURGO_DESKTOP_IDLE_SCALE");
     return factor;
 }
 
@@ -468,7 +480,7 @@ public:
     }
 
     /// Measures `program`'s processor time over `seconds` while nothing happens; fails above
-    /// `line` (share of one core, stretched by the slow-down) or when a warning repeats.
+    /// `line` (share of one core, stretched by the idle scale) or when a warning repeats.
     /// `where`: the screen measured, for the record (empty: the program's only window).
     double idle(Program &program, double seconds, double line, const QString &where = {})
     {
@@ -477,7 +489,7 @@ public:
         QElapsedTimer wall;
         wall.start();
         serveEvents(int(seconds * 1000)); // the span measured
-        line *= slowdown();
+        line *= idleScale();
         const double used = (program.cpuSeconds() - before) / (double(wall.elapsed()) / 1000.0);
         const QString who = where.isEmpty() ? program.name() : program.name() + QStringLiteral(" on ") + where;
         note(QStringLiteral("idle %1: %2 % of a core over %3 s").arg(who).arg(used * 100, 0, 'f', 2).arg(seconds));
