@@ -324,6 +324,15 @@ function(purgo_add_static_twins)
   endif()
 endfunction()
 
+# Notes `target` as a part of the application bundle when it writes into it (`dir`): what runs the
+# programs as a user has them (the desktop test) depends on every part (PURGO_BUNDLE_TARGETS).
+function(_purgo_note_bundle_part target dir)
+  string(FIND "${dir}/" "${PURGO_CONTENTS_DIR}/" at)
+  if(at EQUAL 0)
+    set_property(GLOBAL APPEND PROPERTY PURGO_BUNDLE_TARGETS ${target})
+  endif()
+endfunction()
+
 function(purgo_add_program target)
   cmake_parse_arguments(ARG "WIDGETS" "OUTPUT_DIR;OUTPUT_NAME" "SOURCES;DEPS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
@@ -340,6 +349,7 @@ function(purgo_add_program target)
   endif()
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIR})
+  _purgo_note_bundle_part(${target} ${ARG_OUTPUT_DIR})
   if(ARG_OUTPUT_NAME)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
   endif()

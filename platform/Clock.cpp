@@ -68,6 +68,13 @@ public:
         return m_timers.cancel(id);
     }
 
+    int timersDueWithin(qint64 ms) const
+    {
+        const qint64 by = monotonicNow() + ms;
+        std::lock_guard lock(m_mutex);
+        return m_timers.countDueBy(by);
+    }
+
 private:
     void run()
     {
@@ -91,7 +98,7 @@ private:
         }
     }
 
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_cv;
     std::thread m_thread; // runs while timers may be scheduled; joined by stop()
     bool m_stopping = false;
@@ -112,6 +119,11 @@ ClockPtr *g_default = nullptr; // leaked on purpose: timers may fire while the p
 ClockPtr Clock::system()
 {
     return systemClock();
+}
+
+int internal::systemTimersDueWithin(qint64 ms)
+{
+    return systemClock()->timersDueWithin(ms);
 }
 
 void Clock::stopSystemTimers()

@@ -2,7 +2,9 @@
 #include "platform/Dispatch.h"
 
 #include "platform/DispatchPool.h"
+#include "platform/QueueActivity.h"
 #include "platform/TaskEvent.h"
+#include "platform/TimerTable.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -12,10 +14,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace purgo::platform {
@@ -65,7 +69,55 @@ internal::TaskReceiver *mainTaskReceiver(QCoreApplication *app)
     return receiver.data();
 }
 
+// Tasks posted to the main thread that have not run yet: counted when posted, and again when
+// the task ran or its event was dropped (the application went away first).
+std::atomic<int> mainTasksWaiting{0};
+
+struct MainTaskCount
+{
+    MainTaskCount() { mainTasksWaiting.fetch_add(1, std::memory_order_relaxed); }
+    ~MainTaskCount() { mainTasksWaiting.fetch_sub(1, std::memory_order_relaxed); }
+    MainTaskCount(const MainTaskCount &) = delete;
+    MainTaskCount &operator=(const MainTaskCount &) = delete;
+};
+
+// The deadlines (QDeadlineTimer's milliseconds) of the main thread's delayed tasks that wait in
+// a QTimer of its own: each from when it is scheduled until its timer fired.
+std::mutex mainDeadlinesMutex;
+std::multiset<qint64> mainDeadlines;
+
+struct MainDeadline
+{
+    explicit MainDeadline(qint64 at) : at(at)
+    {
+        std::lock_guard lock(mainDeadlinesMutex);
+        mainDeadlines.insert(at);
+    }
+    ~MainDeadline()
+    {
+        std::lock_guard lock(mainDeadlinesMutex);
+        mainDeadlines.erase(mainDeadlines.find(at));
+    }
+    MainDeadline(const MainDeadline &) = delete;
+    MainDeadline &operator=(const MainDeadline &) = delete;
+    const qint64 at;
+};
+
 } // namespace
+
+QueueActivity queueActivity(qint64 soonMs)
+{
+    const WorkerPool::Stats stats = WorkerPool::instance().stats();
+    int dueSoon = internal::systemTimersDueWithin(soonMs);
+    {
+        const qint64 by = QDeadlineTimer(soonMs).deadline();
+        std::lock_guard lock(mainDeadlinesMutex);
+        for (auto it = mainDeadlines.begin(); it != mainDeadlines.end() && *it <= by; ++it)
+            ++dueSoon;
+    }
+    return QueueActivity{std::max(0, stats.threads - stats.idle), stats.pending,
+                         std::max(0, mainTasksWaiting.load(std::memory_order_relaxed)), dueSoon};
+}
 
 bool isMainThread()
 {
@@ -80,7 +132,9 @@ void onMain(Task fn)
         qCCritical(lcDispatch) << "onMain without an application object; task dropped";
         return;
     }
-    internal::TaskReceiver::post(mainTaskReceiver(app), [fn = std::move(fn)] { runTask(fn, "a main-thread task"); });
+    internal::TaskReceiver::post(mainTaskReceiver(app), [fn = std::move(fn), count = std::make_shared<MainTaskCount>()] {
+        runTask(fn, "a main-thread task");
+    });
 }
 
 namespace {
@@ -456,7 +510,8 @@ DelayedTask DispatchQueue::asyncAfter(qint64 delayMs, Task fn) const
         // The main thread waits with a QTimer of its own event loop.
         const QDeadlineTimer deadline(std::max<qint64>(0, delayMs));
         auto start = [deadline, wrapper, app] {
-            QTimer::singleShot(std::chrono::milliseconds(deadline.remainingTime()), app, wrapper);
+            QTimer::singleShot(std::chrono::milliseconds(deadline.remainingTime()), app,
+                               [wrapper, due = std::make_shared<MainDeadline>(deadline.deadline())] { wrapper(); });
         };
         if (isMainThread())
             start();

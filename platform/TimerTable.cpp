@@ -20,6 +20,14 @@ bool TimerTable::cancel(quint64 id)
     return true;
 }
 
+int TimerTable::countDueBy(qint64 deadline) const
+{
+    int due = 0;
+    for (auto it = m_timers.begin(); it != m_timers.end() && it->first.first <= deadline; ++it)
+        ++due;
+    return due;
+}
+
 std::function<void()> TimerTable::takeFirst()
 {
     const auto first = m_timers.begin();

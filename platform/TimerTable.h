@@ -12,6 +12,9 @@ namespace purgo::platform::internal {
 
 /// The pending one-shot timers of a clock, earliest deadline first; ids are the clock's timer
 /// ids, counted from 1. Not thread-safe: the owning clock's mutex guards it.
+/// How many timers of the real clock fall due within `ms` milliseconds from now.
+[[nodiscard]] int systemTimersDueWithin(qint64 ms);
+
 class TimerTable final
 {
 public:
@@ -22,6 +25,8 @@ public:
 
     [[nodiscard]] bool empty() const { return m_timers.empty(); }
     [[nodiscard]] int size() const { return int(m_timers.size()); }
+    /// How many timers are due at `deadline` or before.
+    [[nodiscard]] int countDueBy(qint64 deadline) const;
     /// The earliest deadline; the table must not be empty.
     [[nodiscard]] qint64 firstDeadline() const { return m_timers.begin()->first.first; }
     /// Removes the earliest timer and hands back its callback; the table must not be empty.

@@ -4,6 +4,7 @@ list(APPEND PLATFORM_SOURCES
   TimerTable.cpp TimerTable.h
   Dispatch.cpp Dispatch.h
   DispatchPool.cpp DispatchPool.h
+  QueueActivity.h
   TaskEvent.cpp TaskEvent.h
   PoolTask.cpp PoolTask.h
   BatchedMainTasks.cpp BatchedMainTasks.h

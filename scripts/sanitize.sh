@@ -54,6 +54,13 @@ else
   flags="-fsanitize=address,undefined"
 fi
 flags="$flags -fno-omit-frame-pointer"
+# How many times slower the programs run under the sanitizer than in a plain build, and how many
+# times more processor time they take for the same work: the desktop test stretches its time
+# limits by the first and its idle processor lines by the second (tests/desktop/CMakeLists.txt).
+# Measured on the desktop test's idle screens: about 4 times the processor time under
+# ThreadSanitizer, about 25 times under AddressSanitizer (which unwinds every allocation's whole
+# stack, through Qt too, for the leak reports).
+if [ "$kind" = thread ]; then slowdown=4 idle_scale=10; else slowdown=5 idle_scale=40; fi
 
 jobs=${PURGO_SANITIZE_JOBS:-4} # PURGO_SANITIZE_JOBS=N builds and tests N at a time
 cmake -S . -B "$build" -G Ninja \
@@ -62,7 +69,8 @@ cmake -S . -B "$build" -G Ninja \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
   -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" \
-  -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DPURGO_PCH=OFF -DPURGO_UNITY=OFF -DPURGO_BUILD_BENCH=OFF >/dev/null
+  -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DPURGO_PCH=OFF -DPURGO_UNITY=OFF -DPURGO_BUILD_BENCH=OFF \
+  -DPURGO_DESKTOP_SLOWDOWN="$slowdown" -DPURGO_DESKTOP_IDLE_SCALE="$idle_scale" >/dev/null
 targets=()
 for t in ${PURGO_SANITIZE_TARGETS:-}; do targets+=(--target "$t"); done
 cmake --build "$build" --parallel "$jobs" "${targets[@]}"

@@ -2,12 +2,14 @@
 #include "platform/Dispatch.h"
 
 #include "platform/PoolTask.h"
+#include "platform/QueueActivity.h"
 #include "platform/DispatchPool.h"
 #include "platform/tests/EventLoopWait.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QElapsedTimer>
@@ -841,6 +843,54 @@ TEST(QueuesAtExitTest, WaitingForIdleLetsRunningWorkFinishAndServesItsMainThread
     EXPECT_FALSE(waitUntilQueuesAreIdle(100));
     release.open();
     EXPECT_TRUE(waitUntilQueuesAreIdle(kPatience));
+}
+
+TEST(QueueActivityTest, CountsWorkUntilItIsDoneOnThePoolAndOnTheMainThread)
+{
+    ASSERT_TRUE(waitUntilQueuesAreIdle(kPatience));
+    EXPECT_TRUE(queueActivity().idle());
+
+    // Running (also while it waits inside the task), queued behind it, then done.
+    SerialQueue queue(QStringLiteral("QueueActivityTest"));
+    Gate started;
+    Gate release;
+    queue.async([&] {
+        started.open();
+        release.waitOpen();
+    });
+    queue.async([] {});
+    ASSERT_TRUE(started.waitOpen());
+    EXPECT_GE(queueActivity().running, 1);
+    EXPECT_FALSE(queueActivity().idle());
+    release.open();
+    ASSERT_TRUE(waitUntilQueuesAreIdle(kPatience));
+    EXPECT_TRUE(queueActivity().idle());
+
+    // Posted to the main thread: waiting until the main thread has run it, from a pool thread
+    // too, and from the main queue.
+    onMain([] {});
+    DispatchQueue::main().async([] {});
+    EXPECT_EQ(queueActivity().onMain, 2);
+    DispatchQueue::global().async([] { onMain([] {}); });
+    QDeadlineTimer posted(kPatience);
+    while (queueActivity().onMain < 3 && !posted.hasExpired())
+        QThread::msleep(5); // the main thread's events are not served meanwhile
+    EXPECT_EQ(queueActivity().onMain, 3);
+    EXPECT_FALSE(queueActivity().idle());
+    EXPECT_TRUE(spinUntil([] { return queueActivity().idle(); }));
+    EXPECT_EQ(queueActivity().onMain, 0);
+
+    // A task scheduled for later is due soon when it falls due within the time asked about,
+    // on a queue of the pool (the real clock's timer) and on the main thread (a QTimer).
+    std::atomic<int> ran{0};
+    DispatchQueue::global().asyncAfter(400, [&] { ++ran; });
+    DispatchQueue::main().asyncAfter(400, [&] { ++ran; });
+    EXPECT_TRUE(queueActivity().idle());
+    EXPECT_EQ(queueActivity(100).dueSoon, 0);
+    EXPECT_EQ(queueActivity(5000).dueSoon, 2);
+    EXPECT_FALSE(queueActivity(5000).idle());
+    EXPECT_TRUE(spinUntil([&] { return ran.load() == 2; }));
+    EXPECT_TRUE(spinUntil([] { return queueActivity(5000).idle(); }));
 }
 
 /// The names of this process's threads, as the kernel lists them.

@@ -8,6 +8,13 @@
 // a parent (a path its field shortens in the middle on purpose excepted), the helper's window or
 // the monitor's offer does not open, a warning repeats while the program idles, or a program uses
 // more than its idle line of a core.
+//
+// Nothing here waits a fixed time for a program: each step waits for the state it needs (a
+// window shown, a text or an enabled button shown, the program at rest as its probe reports it,
+// its frames taken by the X server, a process ended), up to a generous limit, and fails naming
+// the state that never came. For a sanitizer build, where the programs run slower and spend far
+// more processor time on the same work, PURGO_DESKTOP_SLOWDOWN=<factor> stretches every time
+// limit and PURGO_DESKTOP_IDLE_SCALE=<factor> every idle line.
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QDeadlineTimer>
@@ -54,13 +61,52 @@ void note(const QString &message)
     std::fflush(stdout);
 }
 
-void pause(int ms)
+/// A factor given by the environment variable `name`: 1 unless it says more.
+double factorFrom(const char *name)
+{
+    bool ok = false;
+    const double given = qEnvironmentVariable(name).toDouble(&ok);
+    return ok && given > 1.0 ? given : 1.0;
+}
+
+/// How many times slower than a plain build the programs run here.
+double slowdown()
+{
+    static const double factor = factorFrom("PURGO_DESKTOP_SLOWDOWN");
+    return factor;
+}
+
+/// How many times more processor time than a plain build the programs take here for the same
+/// work (a sanitizer's checks on every access and allocation).
+double idleScale()
+{
+    static const double factor = factorFrom("PURGO_DESKTOP_IDLE_SCALE");
+    return factor;
+}
+
+/// A time limit of `ms` on a plain build, stretched by the slow-down.
+int limit(int ms)
+{
+    return int(double(ms) * slowdown());
+}
+
+/// Serves this driver's own events for `ms` between two looks at a state that is awaited (the
+/// poll of a wait), or over a measurement that takes a span of time.
+void serveEvents(int ms)
 {
     QDeadlineTimer until(ms);
     while (!until.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(10);
     }
+}
+
+QString joined(const QJsonArray &lines)
+{
+    QStringList texts;
+    for (const QJsonValue &line : lines)
+        texts.append(line.toString());
+    return texts.join(QStringLiteral("; "));
 }
 
 /// One program under test and its probe.
@@ -81,7 +127,7 @@ public:
         m_process.setStandardOutputFile(m_log + QStringLiteral(".out"));
         m_process.setStandardErrorFile(m_log);
         m_process.start(executable, {});
-        if (!m_process.waitForStarted(10000))
+        if (!m_process.waitForStarted(limit(10000)))
             fail(QStringLiteral("%1 did not start: %2").arg(m_name, m_process.errorString()));
     }
     /// A program that another one started (the main program a companion hands a removal to):
@@ -100,9 +146,9 @@ public:
         }
         if (m_process.state() != QProcess::NotRunning) {
             m_process.terminate();
-            if (!m_process.waitForFinished(3000))
+            if (!m_process.waitForFinished(limit(3000)))
                 m_process.kill();
-            m_process.waitForFinished(2000);
+            m_process.waitForFinished(limit(2000));
         }
     }
 
@@ -113,6 +159,7 @@ public:
     /// Sends one probe command and waits for its answer; empty when none came.
     QJsonObject ask(const QString &command, const QString &argument = {}, int timeoutMs = 10000)
     {
+        timeoutMs = limit(timeoutMs);
         const QString id = QString::number(++m_next);
         const QString request = QDir(m_probe).filePath(m_name + QStringLiteral(".request"));
         {
@@ -135,23 +182,58 @@ public:
                     return report;
                 }
             }
-            pause(50);
+            serveEvents(50);
         }
         return {};
     }
 
-    /// Reports until `done` holds for one; that report (empty when the time ran out).
+    /// States (the report's windows, without their cut texts, and what the program is busy
+    /// with) until `done` holds for one; that state (empty when the time ran out).
     QJsonObject waitFor(const std::function<bool(const QJsonObject &)> &done, int timeoutMs)
     {
-        QDeadlineTimer until(timeoutMs);
+        QDeadlineTimer until(limit(timeoutMs));
         while (!until.hasExpired() && running()) {
-            const QJsonObject report = ask(QStringLiteral("report"));
-            if (!report.isEmpty() && done(report))
-                return report;
-            pause(250);
+            const QJsonObject state = ask(QStringLiteral("state"));
+            if (!state.isEmpty() && done(state))
+                return state;
+            serveEvents(250);
         }
         return {};
     }
+
+    /// Waits until the program is at rest: its probe reports it busy with nothing (no work on
+    /// its queues, no animation that ends by itself, no scene before its loop) in two states a
+    /// quarter of a second apart. Its state then; empty, and a failure naming `what` and what
+    /// kept the program busy, when that did not come within `timeoutMs`.
+    QJsonObject settle(const QString &what, int timeoutMs = 60000)
+    {
+        QDeadlineTimer until(limit(timeoutMs));
+        QJsonArray busy;
+        bool answered = false;
+        int quiet = 0;
+        while (!until.hasExpired() && running()) {
+            const QJsonObject state = ask(QStringLiteral("state"));
+            if (!state.isEmpty()) {
+                answered = true;
+                busy = state.value(QStringLiteral("busy")).toArray();
+                quiet = busy.isEmpty() ? quiet + 1 : 0;
+                if (quiet == 2)
+                    return state;
+            }
+            serveEvents(250);
+        }
+        ::fail(QStringLiteral("%1: %2 never came to rest within %3 s (%4)")
+                   .arg(m_name, what)
+                   .arg(limit(timeoutMs) / 1000)
+                   .arg(!running()      ? QStringLiteral("the program ended")
+                        : !answered     ? QStringLiteral("its probe did not answer")
+                                        : QStringLiteral("still busy with: ") + joined(busy)));
+        return {};
+    }
+
+    /// Waits until every frame the program has drawn is on the X server (what a grab of the
+    /// screen shows); false when the program did not answer.
+    bool flush() { return !ask(QStringLiteral("flush")).isEmpty(); }
 
     /// Processor time of the process so far, in seconds.
     double cpuSeconds() const
@@ -171,12 +253,13 @@ public:
     /// 11", "still running"), with " and left a core" when it dumped one.
     QString waitForEnd(int timeoutMs)
     {
+        timeoutMs = limit(timeoutMs);
         QString how;
         if (m_attached) {
             // Not our child: only its going away is seen.
             QDeadlineTimer until(timeoutMs);
             while (!until.hasExpired() && m_attachedPid > 0 && ::kill(pid_t(m_attachedPid), 0) == 0)
-                pause(100);
+                serveEvents(100);
             how = m_attachedPid > 0 && ::kill(pid_t(m_attachedPid), 0) == 0 ? QStringLiteral("still running")
                                                                             : QStringLiteral("status 0");
             if (how != QLatin1String("still running"))
@@ -185,7 +268,7 @@ public:
             QDeadlineTimer until(timeoutMs);
             while (!until.hasExpired() && m_process.state() != QProcess::NotRunning) {
                 m_process.waitForFinished(100);
-                pause(10);
+                serveEvents(10);
             }
             if (m_process.state() != QProcess::NotRunning)
                 how = QStringLiteral("still running");
@@ -272,9 +355,10 @@ public:
             else
                 note(QStringLiteral("(not checked) ") + message);
         };
-        pause(400); // the last frame reaches the server
         if (strict)
             checkShownPaths(program, picture);
+        if (!program.flush())
+            fail(QStringLiteral("%1: its frames did not reach the X server before %2 was taken").arg(program.name(), picture));
         QScreen *screen = QGuiApplication::primaryScreen();
         const QImage shot = screen->grabWindow(0).toImage();
         const QString file = QDir(m_out).filePath(picture + QStringLiteral(".png"));
@@ -381,21 +465,22 @@ public:
         }
     }
 
-    /// Sends `command` (a click on what shows `argument`, say), waits for the program to show
-    /// its effect and checks the windows; false (and a failure) when nothing answers to it.
-    bool visit(Program &program, const QString &command, const QString &argument, const QString &picture, int settleMs = 1500)
+    /// Sends `command` (a click on what shows `argument`, say), waits for the program to come
+    /// to rest with its effect and checks the windows; false (and a failure) when nothing
+    /// answers to it.
+    bool visit(Program &program, const QString &command, const QString &argument, const QString &picture)
     {
         if (!program.ask(command, argument).value(QStringLiteral("triggered")).toBool()) {
             ::fail(QStringLiteral("%1: nothing shown answers to %2 \"%3\" (%4)").arg(program.name(), command, argument, picture));
             return false;
         }
-        pause(settleMs);
+        program.settle(QStringLiteral("%1 \"%2\" (%3)").arg(command, argument, picture));
         check(program, program.ask(QStringLiteral("report")), picture);
         return true;
     }
 
     /// Measures `program`'s processor time over `seconds` while nothing happens; fails above
-    /// `line` (share of one core) or when a warning repeats.
+    /// `line` (share of one core, stretched by the idle scale) or when a warning repeats.
     /// `where`: the screen measured, for the record (empty: the program's only window).
     double idle(Program &program, double seconds, double line, const QString &where = {})
     {
@@ -403,7 +488,8 @@ public:
         const double before = program.cpuSeconds();
         QElapsedTimer wall;
         wall.start();
-        pause(int(seconds * 1000));
+        serveEvents(int(seconds * 1000)); // the span measured
+        line *= idleScale();
         const double used = (program.cpuSeconds() - before) / (double(wall.elapsed()) / 1000.0);
         const QString who = where.isEmpty() ? program.name() : program.name() + QStringLiteral(" on ") + where;
         note(QStringLiteral("idle %1: %2 % of a core over %3 s").arg(who).arg(used * 100, 0, 'f', 2).arg(seconds));
@@ -455,20 +541,46 @@ QStringList classesOf(const QJsonObject &report)
     return classes;
 }
 
-/// Waits until `program` shows `text` (a finished removal's "Show details", say); whether it did.
-bool waitForText(Program &program, const QString &text, int timeoutMs)
+/// Waits until `program` shows `text` (a finished removal's "Show details", say), enabled too
+/// when `enabled` (a button that can be pressed); whether it did.
+bool waitForText(Program &program, const QString &text, int timeoutMs, bool enabled = false)
 {
     return !program
                 .waitFor(
                     [&](const QJsonObject &) {
                         for (const QJsonValue &value : program.ask(QStringLiteral("texts")).value(QStringLiteral("texts")).toArray())
-                            if (value.toObject().value(QStringLiteral("text")).toString() == text)
+                            if (value.toObject().value(QStringLiteral("text")).toString() == text
+                                && (!enabled || value.toObject().value(QStringLiteral("enabled")).toBool()))
                                 return true;
                         return false;
                     },
                     timeoutMs)
                 .isEmpty();
 }
+
+/// Waits until `program` shows no top-level window but those of class `mainClass` (the others
+/// closed); false, and a failure naming `after`, when some stayed.
+bool waitForOnlyMain(Program &program, const QString &mainClass, const QString &after)
+{
+    QStringList others;
+    const QJsonObject state = program.waitFor(
+        [&](const QJsonObject &r) {
+            others.clear();
+            for (const QJsonValue &value : windowsOf(r))
+                if (const QString className = value.toObject().value(QStringLiteral("class")).toString(); className != mainClass)
+                    others.append(className);
+            return others.isEmpty();
+        },
+        10000);
+    if (state.isEmpty())
+        fail(QStringLiteral("%1: after %2 windows other than the main one stay open (%3)")
+                 .arg(program.name(), after, others.join(QStringLiteral(", "))));
+    return !state.isEmpty();
+}
+
+/// Waits until the modal window (an alert, a sheet) of `program` is gone; false, and a
+/// failure naming `after`, when it stays.
+bool waitForNoModal(Program &program, const QString &after);
 
 /// The windows of `report`'s program: the main window is the one with the menu bar.
 QString mainClassOf(const QJsonObject &report)
@@ -499,11 +611,11 @@ void quitAndCheck(Program &program, const QString &entry)
     } else {
         // A window that has just opened may still be building its menu: ask again for a while.
         bool triggered = false;
-        QDeadlineTimer until(10000);
+        QDeadlineTimer until(limit(10000));
         while (!triggered && program.running() && !until.hasExpired()) {
             triggered = program.ask(QStringLiteral("trigger"), entry).value(QStringLiteral("triggered")).toBool();
             if (!triggered)
-                pause(500);
+                serveEvents(500); // asked again: nothing tells when the menu is made
         }
         if (!triggered && !program.running()) {
             // The main program replaces a companion that is not its own tree's or version's
@@ -540,7 +652,7 @@ void closeReviewAndScanAll(Driver &driver, Program &review)
         fail(QStringLiteral("Purgo: closing the monitor's review asked no question"));
         return;
     }
-    pause(800);
+    review.settle(QStringLiteral("the question after the monitor's review"));
     driver.check(review, review.ask(QStringLiteral("report")), QStringLiteral("purgomonitor-review-question"));
     if (!review.ask(QStringLiteral("press"), QStringLiteral("Yes")).value(QStringLiteral("triggered")).toBool()) {
         fail(QStringLiteral("Purgo: the scan question shows no Yes to press"));
@@ -551,7 +663,7 @@ void closeReviewAndScanAll(Driver &driver, Program &review)
         fail(QStringLiteral("Purgo: Yes to the scan question opened no main window"));
         return;
     }
-    pause(2000);
+    review.settle(QStringLiteral("the scan of all applications after Yes"));
     driver.m_mainClass = mainClassOf(main);
     driver.check(review, review.ask(QStringLiteral("report")), QStringLiteral("purgomonitor-review-yes"));
 }
@@ -565,10 +677,10 @@ void visitSettingsTabs(Driver &driver, Program &purgo)
     {
         // A tab is a toolbar item that assistive software presses by its name.
         if (purgo.ask(QStringLiteral("accessiblePress"), tab).value(QStringLiteral("triggered")).toBool()) {
-            pause(600);
+            purgo.settle(QStringLiteral("the Settings tab ") + tab);
             driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-settings-") + slug(tab));
         } else {
-            driver.visit(purgo, QStringLiteral("clickText"), tab, QStringLiteral("purgo-settings-") + slug(tab), 600);
+            driver.visit(purgo, QStringLiteral("clickText"), tab, QStringLiteral("purgo-settings-") + slug(tab));
         }
     }
 }
@@ -580,17 +692,18 @@ void quitHelper(Program &helper)
     if (!helper.ask(QStringLiteral("click"), QStringLiteral("HelperStatusWindowItem")).value(QStringLiteral("triggered")).toBool()
         || waitForNewWindow(helper, before, 5000).isEmpty())
         note(QStringLiteral("PurgoHelper: its window was open already"));
-    pause(800);
+    helper.settle(QStringLiteral("its window before Quit"));
     quitAndCheck(helper, QStringLiteral("Quit"));
 }
 
-/// Closes every window of `program` but its main one, as a user closes them.
+/// Closes every window of `program` but its main one, as a user closes them, and waits until
+/// they are gone.
 void closeAllButMain(Program &program, const QString &mainClass)
 {
-    for (const QJsonValue &value : windowsOf(program.ask(QStringLiteral("report"))))
+    for (const QJsonValue &value : windowsOf(program.ask(QStringLiteral("state"))))
         if (const QString className = value.toObject().value(QStringLiteral("class")).toString(); className != mainClass)
             program.ask(QStringLiteral("close"), className);
-    pause(500);
+    waitForOnlyMain(program, mainClass, QStringLiteral("closing them"));
 }
 
 /// Waits for the main program that a companion started to show the files it was handed, and
@@ -601,7 +714,7 @@ bool checkHandedReview(Driver &driver, Program &review, const QString &failure, 
         fail(failure);
         return false;
     }
-    pause(3000); // the handed files are looked at
+    review.settle(QStringLiteral("the review of the files it was handed"));
     const QJsonObject reviewing = review.ask(QStringLiteral("report"));
     if (const QString main = mainClassOf(reviewing); !main.isEmpty())
         driver.m_mainClass = main;
@@ -625,6 +738,15 @@ QJsonObject modalWindowOf(const QJsonObject &report)
         if (value.toObject().value(QStringLiteral("modal")).toBool() && !value.toObject().value(QStringLiteral("popup")).toBool())
             return value.toObject();
     return {};
+}
+
+bool waitForNoModal(Program &program, const QString &after)
+{
+    if (program.waitFor([](const QJsonObject &r) { return modalWindowOf(r).isEmpty(); }, 10000).isEmpty()) {
+        fail(QStringLiteral("%1: after %2 its alert or sheet stays").arg(program.name(), after));
+        return false;
+    }
+    return true;
 }
 
 /// The alert `report` shows is stacked above every other window of the program, has the
@@ -668,14 +790,14 @@ void checkKeyboardBackAtTheMainWindow(Program &program, const QString &mainClass
     if (!x.isValid())
         return;
     quint32 main = 0;
-    QDeadlineTimer until(3000);
+    QDeadlineTimer until(limit(3000));
     while (!until.hasExpired()) {
-        for (const QJsonValue &value : windowsOf(program.ask(QStringLiteral("report"))))
+        for (const QJsonValue &value : windowsOf(program.ask(QStringLiteral("state"))))
             if (value.toObject().value(QStringLiteral("class")).toString() == mainClass)
                 main = quint32(value.toObject().value(QStringLiteral("winId")).toInteger());
         if (main != 0 && x.focus() == main)
             return;
-        pause(200);
+        serveEvents(200);
     }
     fail(QStringLiteral("%1: after \"%2\" closed the keyboard is not at the main window").arg(program.name(), closed));
 }
@@ -683,12 +805,12 @@ void checkKeyboardBackAtTheMainWindow(Program &program, const QString &mainClass
 /// Waits until `program` shows a text starting with `prefix`; that text, or empty.
 QJsonObject textStartingWith(Program &program, const QString &prefix, int timeoutMs)
 {
-    QDeadlineTimer until(timeoutMs);
+    QDeadlineTimer until(limit(timeoutMs));
     while (!until.hasExpired()) {
         for (const QJsonValue &value : program.ask(QStringLiteral("texts")).value(QStringLiteral("texts")).toArray())
             if (value.toObject().value(QStringLiteral("text")).toString().startsWith(prefix))
                 return value.toObject();
-        pause(200);
+        serveEvents(200);
     }
     return {};
 }
@@ -712,12 +834,12 @@ void restoreThroughTheHistory(Driver &driver, Program &purgo, const QString &roo
     // The session's box, before its title.
     const QRect title = rectOf(session.value(QStringLiteral("rect")));
     purgo.ask(QStringLiteral("clickAt"), QStringLiteral("%1 %2").arg(title.left() - 14).arg(title.center().y()));
-    pause(500);
-    if (!purgo.ask(QStringLiteral("press"), QStringLiteral("Restore")).value(QStringLiteral("triggered")).toBool()) {
+    if (!waitForText(purgo, QStringLiteral("Restore"), 10000, true)
+        || !purgo.ask(QStringLiteral("press"), QStringLiteral("Restore")).value(QStringLiteral("triggered")).toBool()) {
         fail(QStringLiteral("Purgo: the ticked session gives no Restore to press"));
         return;
     }
-    pause(4000); // the files go back
+    purgo.settle(QStringLiteral("the restore of the session")); // the files go back
     driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-restore-done"));
     const QStringList before = classesOf(purgo.ask(QStringLiteral("report")));
     if (!xServer().typeKey(purgo::desktop::XServer::Escape)) {
@@ -729,7 +851,7 @@ void restoreThroughTheHistory(Driver &driver, Program &purgo, const QString &roo
         fail(QStringLiteral("Purgo: Escape did not close the Removal History, or no rescan question followed the restore"));
         return;
     }
-    pause(1000);
+    purgo.settle(QStringLiteral("the question after the restore"));
     const QJsonObject asking = purgo.ask(QStringLiteral("report"));
     checkAlertAboveAndKeyed(purgo, asking, QStringLiteral("the question after the restore"));
     driver.check(purgo, asking, QStringLiteral("purgo-restore-question"));
@@ -740,11 +862,11 @@ void restoreThroughTheHistory(Driver &driver, Program &purgo, const QString &roo
     }
     if (!waitForText(purgo, application, 60000))
         fail(QStringLiteral("Purgo: the list does not show %1 again after the restore").arg(application));
-    pause(1500);
+    purgo.settle(QStringLiteral("the scan after the restore"));
     driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-restore-rescanned"));
-    QDeadlineTimer dock(10000);
+    QDeadlineTimer dock(limit(10000));
     while (!dockHolds() && !dock.hasExpired())
-        pause(250);
+        serveEvents(250);
     if (!dockHolds())
         fail(QStringLiteral("Purgo: the Dock holds no tile of %1 after the restore").arg(application));
     Q_UNUSED(before)
@@ -772,9 +894,10 @@ void moveToApplicationsFromRemove(Driver &driver, const QString &build, const QS
         fail(QStringLiteral("Purgo in the Downloads folder showed no window"));
         return;
     }
-    pause(3000); // the first scan, and the offer it brings
-    old->ask(QStringLiteral("press"), QStringLiteral("Later"));
-    pause(1000);
+    old->settle(QStringLiteral("its first scan")); // and the offer it may bring
+    if (old->ask(QStringLiteral("press"), QStringLiteral("Later")).value(QStringLiteral("triggered")).toBool()
+        && waitForNoModal(*old, QStringLiteral("Later")))
+        old->settle(QStringLiteral("the offer's Later"));
     driver.m_mainClass = mainClassOf(old->ask(QStringLiteral("report")));
     // An application the tree still holds, picked in the list.
     QString picked;
@@ -787,7 +910,7 @@ void moveToApplicationsFromRemove(Driver &driver, const QString &build, const QS
         fail(QStringLiteral("Purgo in the Downloads folder lists none of the tree's applications"));
         return;
     }
-    pause(1500);
+    old->settle(QStringLiteral("the pick of ") + picked);
     if (!driver.visit(*old, QStringLiteral("press"), QStringLiteral("Uninstall"), QStringLiteral("purgo-move-review")))
         return;
     if (!old->ask(QStringLiteral("clickText"), QStringLiteral("Remove")).value(QStringLiteral("triggered")).toBool()) {
@@ -799,7 +922,7 @@ void moveToApplicationsFromRemove(Driver &driver, const QString &build, const QS
         fail(QStringLiteral("Purgo: Remove outside the Applications folder offered no move"));
         return;
     }
-    pause(1000);
+    old->settle(QStringLiteral("the offer to move from Remove"));
     const QJsonObject offering = old->ask(QStringLiteral("report"));
     checkAlertAboveAndKeyed(*old, offering, QStringLiteral("the offer to move from Remove"));
     driver.check(*old, offering, QStringLiteral("purgo-move-offer"));
@@ -807,9 +930,9 @@ void moveToApplicationsFromRemove(Driver &driver, const QString &build, const QS
         fail(QStringLiteral("Purgo: the offer shows no \"Move to the Applications folder\""));
         return;
     }
-    QDeadlineTimer quit(30000);
+    QDeadlineTimer quit(limit(30000));
     while (old->running() && !quit.hasExpired())
-        pause(250);
+        serveEvents(250);
     if (old->running())
         fail(QStringLiteral("Purgo: the copy in the Downloads folder still runs 30 s after it moved to the Applications folder"));
     Program moved(QStringLiteral("Purgo"), probe);
@@ -822,7 +945,7 @@ void moveToApplicationsFromRemove(Driver &driver, const QString &build, const QS
     if (!executable.startsWith(QFileInfo(installed).canonicalFilePath() + u'/'))
         fail(QStringLiteral("Purgo: the copy that runs after the move is %1, not the moved one").arg(executable));
     note(QStringLiteral("Purgo: the moved copy runs from %1").arg(executable));
-    pause(3000);
+    moved.settle(QStringLiteral("the moved copy's start"));
     const QJsonObject now = moved.ask(QStringLiteral("report"));
     driver.m_mainClass = mainClassOf(now);
     driver.check(moved, now, QStringLiteral("purgo-moved"));
@@ -832,7 +955,7 @@ void moveToApplicationsFromRemove(Driver &driver, const QString &build, const QS
 /// program says so on its error output), and its picture.
 void sizesOnScreen(Driver &driver, Program &purgo, const QString &log, qint64 startedMs, QElapsedTimer &clock)
 {
-    QDeadlineTimer until(30000);
+    QDeadlineTimer until(limit(30000));
     while (!until.hasExpired()) {
         QFile file(log);
         if (file.open(QIODevice::ReadOnly) && file.readAll().contains("every row on screen shows its size")) {
@@ -840,7 +963,7 @@ void sizesOnScreen(Driver &driver, Program &purgo, const QString &log, qint64 st
             driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-sizes-on-screen"), false);
             return;
         }
-        pause(20);
+        serveEvents(20);
     }
     fail(QStringLiteral("Purgo: the list never showed every row on screen with its size"));
 }
@@ -902,7 +1025,7 @@ int main(int argc, char *argv[])
         if (report.isEmpty()) {
             fail(QStringLiteral("Purgo showed no window on its first start"));
         } else {
-            pause(1500);
+            purgo.settle(QStringLiteral("the privacy window"));
             driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-privacy"));
         }
     }
@@ -918,7 +1041,10 @@ int main(int argc, char *argv[])
         if (report.isEmpty()) {
             fail(QStringLiteral("Purgo showed no window"));
         } else {
-            pause(3000); // the first scan
+            // The first scan, and the offer to move that it brings.
+            if (purgo.waitFor([](const QJsonObject &r) { return !modalWindowOf(r).isEmpty(); }, 60000).isEmpty())
+                fail(QStringLiteral("Purgo: its first start outside the Applications folder showed no offer to move"));
+            purgo.settle(QStringLiteral("the first scan and its offer to move"));
             report = purgo.ask(QStringLiteral("report"));
             // The offer to move comes as a sheet: above its stage, with the keyboard, and the
             // stage shows the main window beneath it, never black (no compositor runs here).
@@ -926,13 +1052,14 @@ int main(int argc, char *argv[])
             checkAlertAboveAndKeyed(purgo, report, QStringLiteral("the offer to move to the Applications folder"));
             driver.check(purgo, report, QStringLiteral("purgo-start"));
             // The program runs outside an Applications folder: it offers to move there once.
-            if (purgo.ask(QStringLiteral("press"), QStringLiteral("Later")).value(QStringLiteral("triggered")).toBool())
-                pause(1000);
+            if (purgo.ask(QStringLiteral("press"), QStringLiteral("Later")).value(QStringLiteral("triggered")).toBool()
+                && waitForNoModal(purgo, QStringLiteral("Later")))
+                purgo.settle(QStringLiteral("the applications after the offer's Later"));
             report = purgo.ask(QStringLiteral("report"));
             driver.m_mainClass = mainClassOf(report);
             driver.check(purgo, report, QStringLiteral("purgo-applications"));
             // Once the scene's entrance has played and only its loop runs.
-            pause(6500);
+            purgo.settle(QStringLiteral("the applications' scene"));
             driver.idle(purgo, idleSeconds, purgoIdleLine, QStringLiteral("applications"));
             // An application picked in the list: the right pane shows its card and its files.
             for (const QString &application : {QStringLiteral("Archive Tool"), QStringLiteral("Budget")})
@@ -946,13 +1073,13 @@ int main(int argc, char *argv[])
                     fail(QStringLiteral("Purgo: Ctrl+%1 (%2) is not enabled").arg(i + 2).arg(screens.at(i)));
                     continue;
                 }
-                pause(1500);
+                purgo.settle(QStringLiteral("the screen ") + screens.at(i));
                 driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-") + screens.at(i));
                 // Each screen that plays a looping scene while nothing is picked (Remaining Files,
                 // Extensions, Startup Programs, Updates), once its entrance has played and only
                 // its loop runs.
                 if (screens.at(i) != QLatin1String("default-apps")) {
-                    pause(6500);
+                    purgo.settle(QStringLiteral("the scene of ") + screens.at(i));
                     driver.idle(purgo, idleSeconds, purgoIdleLine, screens.at(i));
                 }
                 // A kind of extension picked on the left, then one of its rows on the right.
@@ -961,14 +1088,7 @@ int main(int argc, char *argv[])
                                     QStringLiteral("purgo-extensions-browsers")))
                     driver.visit(purgo, QStringLiteral("clickText"), QStringLiteral("Page Ruler"), QStringLiteral("purgo-extensions-row"));
             }
-            const auto closeOthers = [&] {
-                for (const QJsonValue &value : windowsOf(purgo.ask(QStringLiteral("report")))) {
-                    const QString className = value.toObject().value(QStringLiteral("class")).toString();
-                    if (className != driver.m_mainClass)
-                        purgo.ask(QStringLiteral("close"), className);
-                }
-                pause(300);
-            };
+            const auto closeOthers = [&] { closeAllButMain(purgo, driver.m_mainClass); };
             closeOthers(); // the default-applications window
             purgo.ask(QStringLiteral("key"), QStringLiteral("Ctrl+1"));
             // The windows of the menus: each is checked, then closed.
@@ -976,7 +1096,7 @@ int main(int argc, char *argv[])
                                       QStringLiteral("Preferences…"), QStringLiteral("Removal History"),
                                       QStringLiteral("Contact Us..."), QStringLiteral("About Purgo")};
             for (const QString &entry : entries) {
-                const int before = int(windowsOf(purgo.ask(QStringLiteral("report"))).size());
+                const int before = int(windowsOf(purgo.ask(QStringLiteral("state"))).size());
                 const QJsonObject answer = purgo.ask(QStringLiteral("trigger"), entry);
                 if (!answer.value(QStringLiteral("triggered")).toBool()) {
                     QStringList titles;
@@ -992,7 +1112,7 @@ int main(int argc, char *argv[])
                     fail(QStringLiteral("Purgo: \"%1\" opened no window").arg(entry));
                     continue;
                 }
-                pause(800);
+                purgo.settle(QStringLiteral("the window of \"%1\"").arg(entry));
                 const QJsonObject now = purgo.ask(QStringLiteral("report"));
                 driver.check(purgo, now, QStringLiteral("purgo-") + slug(entry));
                 if (entry == u"Settings…")
@@ -1027,7 +1147,7 @@ int main(int argc, char *argv[])
             fail(name + QStringLiteral(" did not answer the probe"));
             continue;
         }
-        pause(3000);
+        program.settle(QStringLiteral("its start"));
         driver.m_mainClass.clear();
         const QJsonObject resting = program.ask(QStringLiteral("report"));
         driver.check(program, resting, slug(name));
@@ -1043,7 +1163,7 @@ int main(int argc, char *argv[])
                 fail(QStringLiteral("PurgoHelper: a press on its status item opened no window"));
                 continue;
             }
-            pause(1500);
+            program.settle(QStringLiteral("its window"));
             driver.check(program, program.ask(QStringLiteral("report")), QStringLiteral("purgohelper-window"));
             // The arrow of the unused applications' block opens its list; the pointer on a row
             // shows the row's Uninstall, which hands the application to the main program, started
@@ -1060,7 +1180,10 @@ int main(int argc, char *argv[])
                 fail(QStringLiteral("PurgoHelper: its unused applications' list shows none of the demo tree's applications"));
                 continue;
             }
-            pause(800); // the row's button fades in
+            // The row's button fades in.
+            if (!waitForText(program, QStringLiteral("Uninstall"), 10000, true))
+                fail(QStringLiteral("PurgoHelper: the pointer on %1's row shows no enabled Uninstall").arg(row));
+            program.settle(QStringLiteral("the row under the pointer"));
             driver.check(program, program.ask(QStringLiteral("report")), QStringLiteral("purgohelper-unused-row"));
             if (!program.ask(QStringLiteral("clickText"), QStringLiteral("Uninstall")).value(QStringLiteral("triggered")).toBool()) {
                 fail(QStringLiteral("PurgoHelper: the pointer on %1's row shows no Uninstall to press").arg(row));
@@ -1077,7 +1200,7 @@ int main(int argc, char *argv[])
                 fail(QStringLiteral("PurgoHelper: Remove in the review of %1 showed no finished removal").arg(row));
                 continue;
             }
-            pause(1500); // the success screen plays
+            review.settle(QStringLiteral("the finished removal")); // the success screen plays
             driver.check(review, review.ask(QStringLiteral("report")), QStringLiteral("purgohelper-review-result"));
             quitAndCheck(review, QStringLiteral("Quit Purgo"));
             quitHelper(program);
@@ -1096,7 +1219,7 @@ int main(int argc, char *argv[])
                 fail(QStringLiteral("PurgoMonitor: %1 moved to the Trash, and no offer was shown").arg(application));
                 continue;
             }
-            pause(1500);
+            program.settle(QStringLiteral("its offer"));
             const QJsonObject offered = program.ask(QStringLiteral("report"));
             driver.check(program, offered, QStringLiteral("purgomonitor-offer"));
             // Its Uninstall hands the application's files to the main program, which is started
@@ -1134,7 +1257,7 @@ int main(int argc, char *argv[])
                 fail(QStringLiteral("Purgo installed in the demo tree showed no window"));
             } else {
                 sizesOnScreen(driver, purgo, temporary.filePath(QStringLiteral("purgo-removal.log")), 0, startClock);
-                pause(3000); // the first scan
+                purgo.settle(QStringLiteral("its first scan"));
                 const QJsonObject startReport = purgo.ask(QStringLiteral("report"));
                 const QJsonArray started = windowsOf(startReport);
                 driver.m_mainClass = mainClassOf(startReport);
@@ -1146,7 +1269,7 @@ int main(int argc, char *argv[])
                         if (const QString className = value.toObject().value(QStringLiteral("class")).toString();
                             className != driver.m_mainClass)
                             purgo.ask(QStringLiteral("close"), className);
-                    pause(500);
+                    waitForOnlyMain(purgo, driver.m_mainClass, QStringLiteral("closing the window it opened by itself"));
                 }
                 if (!driver.visit(purgo, QStringLiteral("clickText"), QStringLiteral("Calendar Sync"), QStringLiteral("purgo-removal-picked"))
                     || !driver.visit(purgo, QStringLiteral("press"), QStringLiteral("Uninstall"), QStringLiteral("purgo-removal-review"))) {
@@ -1156,18 +1279,18 @@ int main(int argc, char *argv[])
                 } else if (!waitForText(purgo, QStringLiteral("Show details"), 60000)) {
                     fail(QStringLiteral("Purgo: the removal of Calendar Sync showed no finished removal"));
                 } else {
-                    pause(1500); // the success screen plays
+                    purgo.settle(QStringLiteral("the finished removal")); // the success screen plays
                     driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-removal-result"));
                     driver.visit(purgo, QStringLiteral("clickText"), QStringLiteral("Show details"), QStringLiteral("purgo-removal-details"));
                     purgo.ask(QStringLiteral("clickText"), QStringLiteral("Close"));
-                    pause(800);
-                    const QStringList before = classesOf(purgo.ask(QStringLiteral("report")));
+                    purgo.settle(QStringLiteral("the details' Close"));
+                    const QStringList before = classesOf(purgo.ask(QStringLiteral("state")));
                     if (!purgo.ask(QStringLiteral("trigger"), QStringLiteral("Removal History")).value(QStringLiteral("triggered")).toBool()) {
                         fail(QStringLiteral("Purgo: no enabled Removal History after a removal"));
                     } else if (waitForNewWindow(purgo, before, 5000).isEmpty()) {
                         fail(QStringLiteral("Purgo: Removal History opened no window after a removal"));
                     } else {
-                        pause(1500); // the history is read
+                        purgo.settle(QStringLiteral("the Removal History")); // the history is read
                         driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-removal-history-session"));
                         restoreThroughTheHistory(driver, purgo, root, QStringLiteral("Calendar Sync"));
                         closeAllButMain(purgo, driver.m_mainClass);

@@ -29,4 +29,11 @@ export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
+# In a sanitizer build run by scripts/sanitize.sh, the reports of the driver and of every program
+# it starts go to files named after this test (a later option overrides an earlier one).
+if [ -n "${PURGO_SANITIZER_LOGS:-}" ]; then
+  for variable in ASAN_OPTIONS TSAN_OPTIONS UBSAN_OPTIONS; do
+    export "$variable=${!variable:-}:log_path=$PURGO_SANITIZER_LOGS/desktop.ProgramsOnXvfb"
+  done
+fi
 dbus-run-session -- "$driver" --build "$build" --out "$out"

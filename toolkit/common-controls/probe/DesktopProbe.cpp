@@ -1,12 +1,16 @@
 #include "toolkit/common-controls/probe/DesktopProbe.h"
 
 #include "toolkit/cocoa/Button.h"
+#include "toolkit/cocoa/LayerHostView.h"
 #include "toolkit/cocoa/StyledText.h"
 #include "toolkit/cocoa/View.h"
 #include "toolkit/common-controls/TextField.h"
 #include "foundation/base/SmallUtilities.h"
 #include "foundation/base/TextAttributes.h"
+#include "platform/QueueActivity.h"
 
+#include <QtCore/QAbstractAnimation>
+#include <QtCore/QAnimationGroup>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -14,12 +18,15 @@
 #include <QtCore/QFileSystemWatcher>
 #include <QtCore/QHash>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QPropertyAnimation>
+#include <QtCore/QSet>
 #include <QtCore/QPointer>
 #include <QtCore/QSaveFile>
 #include <QtCore/QTimer>
 #include <QtGui/QAccessible>
 #include <QtGui/QAction>
 #include <QtGui/QCursor>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -293,7 +300,8 @@ private:
                         continue;
                     texts.append(QJsonObject{{QStringLiteral("text"), text},
                                              {QStringLiteral("class"), QString::fromLatin1(widget->metaObject()->className())},
-                                             {QStringLiteral("rect"), rect(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()))}});
+                                             {QStringLiteral("rect"), rect(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()))},
+                                             {QStringLiteral("enabled"), widget->isEnabled()}});
                 }
                 answer = DesktopProbe::report();
                 answer.insert(QStringLiteral("texts"), texts);
@@ -439,6 +447,17 @@ private:
                 answer.insert(QStringLiteral("triggered"), action != nullptr);
                 if (action)
                     QTimer::singleShot(0, action, &QAction::trigger);
+            } else if (command == QLatin1String("state")) {
+                answer = DesktopProbe::state();
+            } else if (command == QLatin1String("flush")) {
+                // What waits to be painted is painted and handed to the window system, and the
+                // window system has taken all of it (a round trip) before the answer goes out:
+                // twice, for the paints that the first round's events ask for (a window exposed).
+                for (int round = 0; round < 2; ++round) {
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+                    QGuiApplication::sync();
+                }
+                answer = DesktopProbe::state();
             } else if (command == QLatin1String("trigger")) {
                 const QString title = line.section(u' ', 2);
                 answer = DesktopProbe::report();
@@ -618,7 +637,9 @@ QJsonArray DesktopProbe::cutTexts(QWidget *window)
     return cut;
 }
 
-QJsonObject DesktopProbe::report()
+namespace {
+
+QJsonArray shownWindows(bool withCutTexts)
 {
     QJsonArray windows;
     for (QWidget *window : QApplication::topLevelWidgets()) {
@@ -633,11 +654,78 @@ QJsonObject DesktopProbe::report()
                                    {QStringLiteral("modal"), window->isModal()},
                                    {QStringLiteral("winId"), qint64(window->internalWinId())},
                                    {QStringLiteral("active"), window == QApplication::activeWindow()},
-                                   {QStringLiteral("menuBars"), int(window->findChildren<QMenuBar *>().size())},
-                                   {QStringLiteral("cut"), cutTexts(window)}});
+                                   {QStringLiteral("menuBars"), int(window->findChildren<QMenuBar *>().size())}});
+        if (withCutTexts) {
+            QJsonObject last = windows.last().toObject();
+            last.insert(QStringLiteral("cut"), DesktopProbe::cutTexts(window));
+            windows.replace(windows.size() - 1, last);
+        }
     }
+    return windows;
+}
+
+/// A widget or object as a line of `busy` names it: its class, and its object name when it has one.
+QString described(const QObject *object)
+{
+    if (!object)
+        return QStringLiteral("the application");
+    const QString className = QString::fromLatin1(object->metaObject()->className());
+    return object->objectName().isEmpty() ? className : className + QStringLiteral(" \"") + object->objectName() + u'"';
+}
+
+} // namespace
+
+QJsonObject DesktopProbe::report()
+{
     return QJsonObject{{QStringLiteral("pid"), qint64(QCoreApplication::applicationPid())},
-                       {QStringLiteral("windows"), windows}};
+                       {QStringLiteral("windows"), shownWindows(true)}};
+}
+
+QJsonObject DesktopProbe::state()
+{
+    return QJsonObject{{QStringLiteral("pid"), qint64(QCoreApplication::applicationPid())},
+                       {QStringLiteral("windows"), shownWindows(false)},
+                       {QStringLiteral("busy"), busy()}};
+}
+
+QJsonArray DesktopProbe::busy()
+{
+    QJsonArray lines;
+    // Work on the queues, and the next step of work that runs in steps (an animation's frame,
+    // a fade, a short delay within a change): what falls due within a quarter of a second.
+    if (const platform::QueueActivity queues = platform::queueActivity(250); !queues.idle())
+        lines.append(QStringLiteral("its queues: %1 task(s) running, %2 queued, %3 waiting for the main thread, %4 due soon")
+                         .arg(queues.running)
+                         .arg(queues.queued)
+                         .arg(queues.onMain)
+                         .arg(queues.dueSoon));
+    // Qt's animations that end by themselves, held by the application or by a window; an
+    // animation of a group runs as its group does and is named through it.
+    QList<QAbstractAnimation *> animations = QCoreApplication::instance()->findChildren<QAbstractAnimation *>();
+    for (QWidget *window : QApplication::topLevelWidgets())
+        animations += window->findChildren<QAbstractAnimation *>();
+    QSet<QAbstractAnimation *> seen;
+    for (QAbstractAnimation *animation : std::as_const(animations)) {
+        if (seen.contains(animation) || animation->state() != QAbstractAnimation::Running || animation->loopCount() < 0
+            || animation->group())
+            continue;
+        seen.insert(animation);
+        QString line = QStringLiteral("an animation (%1) of %2").arg(described(animation), described(animation->parent()));
+        if (auto *property = qobject_cast<QPropertyAnimation *>(animation))
+            line += QStringLiteral(" moving %1 of %2").arg(QString::fromLatin1(property->propertyName()), described(property->targetObject()));
+        lines.append(line);
+    }
+    // A shown scene that has not settled into its loop: an entrance, a scene that plays once.
+    for (QWidget *widget : QApplication::allWidgets()) {
+        auto *view = qobject_cast<LayerHostView *>(widget);
+        if (!view || !view->window()->isVisible() || !showsIn(view, view->window()) || view->isLooping())
+            continue;
+        if (view->isTicking() || view->isWaiting())
+            lines.append(QStringLiteral("a scene in %1 of %2 %3")
+                             .arg(described(view->parentWidget()), described(view->window()),
+                                  view->isTicking() ? QStringLiteral("moves") : QStringLiteral("waits to move")));
+    }
+    return lines;
 }
 
 bool DesktopProbe::trigger(const QString &title)

@@ -12,13 +12,18 @@ namespace purgo {
 /// file `<program>.request` (the executable's name), one command a line:
 ///
 ///     report <id>            writes the report below
+///     state <id>             the same without the cut texts (cheap enough to ask for while
+///                            waiting), with `busy` (below)
+///     flush <id>             the state once every frame the program has to draw is drawn and
+///                            the window system has taken it (what a screen grab then shows)
 ///     trigger <id> <title>   validates the menu holding the entry titled <title> (as the menu
 ///                            does when it opens) and triggers the entry when it is enabled
 ///     key <id> <sequence>    the same for the entry with that shortcut ("Ctrl+2")
 ///     close <id> <class>     closes the shown top-level windows of that class
 ///     entries <id>           the report with every menu entry's title (disabled ones marked)
 ///     texts <id>             the report with every shown text (or accessible name), its
-///                            widget's class and its rectangle on the screen
+///                            widget's class, its rectangle on the screen and whether it is
+///                            enabled
 ///     widgets <id>           the report with every shown widget's class, place in its
 ///                            window and least width (which one claims a layout's room)
 ///     activate <id> <class>  raises the shown window of that class and makes it active
@@ -51,6 +56,14 @@ public:
     /// `QSize textSizeForWidth(int)` (the room its text takes, margins included, at a width),
     /// and tells how it shortens a text through `QString truncation()` where it has that.
     [[nodiscard]] static QJsonObject report();
+    /// The report's windows without their cut texts, with `busy` (below).
+    [[nodiscard]] static QJsonObject state();
+    /// What the program is busy with now, one line each, empty when it is at rest: tasks
+    /// running or queued on its queues (also for the main thread) or due within a quarter of a
+    /// second (the next step of an animation run on timers), a finite animation of Qt's
+    /// that runs, and a shown scene (a layer view) that moves or waits to move and is not yet
+    /// driven as a loop. A driver waits for it to be empty rather than for a fixed time.
+    [[nodiscard]] static QJsonArray busy();
     /// The texts of `window` cut by their widgets, as in the report.
     [[nodiscard]] static QJsonArray cutTexts(QWidget *window);
     /// Triggers the menu entry titled `title` (mnemonic marks ignored); false when no enabled

@@ -176,8 +176,15 @@ void TQPreferencesMainView::clearTabContainer()
 {
     if (!tabContainerView)
         return;
-    for (QWidget *child : tabContainerView->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+    for (QWidget *child : tabContainerView->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         removeFromSuperview(child);
+        // A controller's view goes back to its controller; a tab given as a plain view has none
+        // to keep it, and stays with this view, hidden, until it is shown again or the window
+        // goes (without a parent it would outlive the window).
+        if (m_toolBar && std::any_of(m_toolBar->items().cbegin(), m_toolBar->items().cend(),
+                                     [child](const SignedIconsToolBarItem &item) { return item.tabView == child; }))
+            child->setParent(this);
+    }
     if (m_emptyContent) {
         m_emptyContent->deleteLater();
         m_emptyContent = nullptr;

@@ -9,6 +9,7 @@
 
 #include "toolkit/cocoa/Sheets.h"
 #include "toolkit/cocoa/tests/CocoaTestSupport.h"
+#include "foundation/base/Timer.h"
 
 #include "platform/Clock.h"
 #include "tests/common/TextTablesFixture.h"

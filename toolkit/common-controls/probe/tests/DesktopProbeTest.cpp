@@ -1,25 +1,36 @@
 // What the desktop probe reports as a cut text: a field narrower than its text (also one that
 // lays its text out at a width of its own), a field that runs past a parent's edge, a field
 // lower than its lines, a title drawn above its button, a text running over its neighbour's,
-// and which shortened texts their style shortens on purpose (never one lower than its line).
+// and which shortened texts their style shortens on purpose (never one lower than its line);
+// and what it reports a program busy with, for as long as that lasts.
 #include "toolkit/cocoa/StyledText.h"
 #include "toolkit/common-controls/probe/DesktopProbe.h"
 
 #include "toolkit/cocoa/Button.h"
+#include "toolkit/cocoa/LayerHostView.h"
 #include "toolkit/common-controls/TextField.h"
 #include "toolkit/common-controls/tests/TextTestSupport.h"
+#include "platform/Dispatch.h"
+#include "platform/animation/Animation.h"
+#include "platform/animation/Layer.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
+#include <QtCore/QPropertyAnimation>
 #include <QtGui/QFontMetrics>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QWidget>
+#include <QtTest/QTest>
 
 #include <cmath>
+#include <condition_variable>
+#include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 
 namespace purgo {
 namespace {
@@ -138,6 +149,120 @@ TEST(DesktopProbeTest, ReportsTextsCutByTheirFieldOrAParentAndMarksPathsShortene
             EXPECT_EQ(found->second.value(QStringLiteral("overlaps")).toString(), QStringLiteral("12 KB"));
         if (e.text == QLatin1String("Restore"))
             EXPECT_GT(found->second.value(QStringLiteral("inkOutside")).toArray().at(0).toInt(), 1);
+    }
+}
+
+/// The lines of `busy` that hold `part`.
+QStringList busyWith(const QString &part)
+{
+    QStringList lines;
+    for (const QJsonValue &line : DesktopProbe::busy())
+        if (line.toString().contains(part))
+            lines.append(line.toString());
+    return lines;
+}
+
+/// A gate that a pool task waits behind.
+struct Gate
+{
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    void release()
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+        opened.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock lock(mutex);
+        opened.wait_for(lock, std::chrono::seconds(30), [this] { return open; });
+    }
+};
+
+TEST(DesktopProbeTest, ReportsTheProgramBusyWhileWorkOrAnAnimationThatEndsRunsAndAtRestOnceItIsOver)
+{
+    QWidget window;
+    window.resize(200, 120);
+    auto *scene = new LayerHostView(&window);
+    scene->resize(60, 60);
+    const platform::LayerPtr dot = platform::Layer::create();
+    dot->setFrame(QRectF(0, 0, 10, 10));
+    dot->setBackgroundColor(Qt::black);
+    scene->rootLayer()->addSublayer(dot);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(platform::waitUntilQueuesAreIdle(10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return DesktopProbe::busy().isEmpty(); }, 10000)) << DesktopProbe::busy().size();
+
+    // Each case starts something, names the line it brings (none: the program stays at rest)
+    // and ends it again.
+    auto gate = std::make_shared<Gate>();
+    const struct
+    {
+        const char *what;
+        std::function<void()> start;
+        QString line; // empty: nothing is busy
+        std::function<void()> end;
+    } cases[] = {
+        {"a window's animation that ends by itself",
+         [&] {
+             auto *grow = new QPropertyAnimation(&window, "minimumWidth", &window);
+             grow->setObjectName(QStringLiteral("grow"));
+             grow->setDuration(60000);
+             grow->setEndValue(300);
+             grow->start(QAbstractAnimation::DeleteWhenStopped);
+         },
+         QStringLiteral("minimumWidth"),
+         [&] { window.findChild<QPropertyAnimation *>(QStringLiteral("grow"))->stop(); }},
+        {"an animation that loops for ever",
+         [&] {
+             auto *pulse = new QPropertyAnimation(&window, "minimumHeight", &window);
+             pulse->setObjectName(QStringLiteral("pulse"));
+             pulse->setDuration(1000);
+             pulse->setEndValue(200);
+             pulse->setLoopCount(-1);
+             pulse->start(QAbstractAnimation::DeleteWhenStopped);
+         },
+         QString(),
+         [&] { window.findChild<QPropertyAnimation *>(QStringLiteral("pulse"))->stop(); }},
+        {"a task that runs on the pool",
+         [&] { platform::DispatchQueue::global().async([gate] { gate->wait(); }); },
+         QStringLiteral("1 task(s) running"),
+         [&] {
+             gate->release();
+             platform::waitUntilQueuesAreIdle(10000);
+         }},
+        {"a change run in steps on timers",
+         [] { platform::DispatchQueue::main().asyncAfter(100, [] { platform::DispatchQueue::main().asyncAfter(100, [] {}); }); },
+         QStringLiteral("1 due soon"),
+         [] {}},
+        {"a task posted to the main thread",
+         [] { platform::onMain([] {}); },
+         QStringLiteral("1 waiting for the main thread"),
+         [] { QCoreApplication::processEvents(); }},
+        {"a scene that plays once",
+         [&] {
+             auto fade = platform::BasicAnimation::create(QStringLiteral("opacity"));
+             fade->setDuration(60.0);
+             dot->addAnimation(fade, QStringLiteral("fade"));
+         },
+         QStringLiteral("a scene in QWidget of QWidget moves"),
+         [&] { dot->removeAllAnimations(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.start();
+        if (c.line.isEmpty()) {
+            QTest::qWait(100);
+            EXPECT_TRUE(DesktopProbe::busy().isEmpty()) << DesktopProbe::busy().first().toString().toStdString();
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !busyWith(c.line).isEmpty(); }, 5000)) << c.line.toStdString();
+        }
+        c.end();
+        EXPECT_TRUE(QTest::qWaitFor([] { return DesktopProbe::busy().isEmpty(); }, 10000))
+            << DesktopProbe::busy().first().toString().toStdString();
     }
 }
 

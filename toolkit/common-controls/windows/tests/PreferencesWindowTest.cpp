@@ -136,6 +136,26 @@ TEST_F(PreferencesWindowTest, FirstAndLaterShowingsOfTabs)
     EXPECT_EQ(tab(0).messages, (QStringList{QStringLiteral("load"), QStringLiteral("update")}));
 }
 
+TEST_F(PreferencesWindowTest, APlainTabViewTakenOutOfTheTabAreaStaysWithTheWindowAndGoesWithIt)
+{
+    const auto controller = makeWindow();
+    controller->selectTab(3);
+    controller->selectTab(0);
+    // Hidden under the window, not left without a parent; a controller's view goes back to its
+    // controller.
+    ASSERT_TRUE(m_viewTab);
+    EXPECT_EQ(m_viewTab->window(), controller->window());
+    EXPECT_TRUE(m_viewTab->isHidden());
+    controller->selectTab(1);
+    EXPECT_TRUE(tab(0).view()->parentWidget() == nullptr);
+    // Shown again in the tab area, then the window goes, taking the plain view with it.
+    controller->selectTab(3);
+    EXPECT_EQ(m_viewTab->parentWidget(), controller->mainView->tabContainerView.data());
+    controller->selectTab(2);
+    delete controller->window();
+    EXPECT_TRUE(m_viewTab.isNull());
+}
+
 TEST_F(PreferencesWindowTest, TheWarningsAreExactAndChangeNothing)
 {
     TQPreferencesWC bare;
