@@ -14,7 +14,7 @@ class HelperModelScannerFactoryImpl final : public HelperModelScannerFactory
 public:
     struct Environment
     {
-        HelperStartupItemsScanner::Environment startupPrograms;
+        HelperStartupItemsScannerEnvironment startupPrograms;
         HelperUpdaterScanner::Environment update;
         HelperApplicationsScanner::Environment unusedApps;
     };
