@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/main-window-core/DragAndDropHost.h"
 #include "engine/main-window-core/DragAndDropRemoveDialogInfo.h"
 #include "engine/apps-model/BaseAppItem.h"
 #include "engine/kb/domains/DomainIdentifier.h"
@@ -34,31 +35,6 @@ public:
     virtual void performAddAppsOperation(std::function<void()> completion) = 0;
 
     [[nodiscard]] static std::shared_ptr<DragAndDropAppsList> fromSharedManager();
-};
-
-/// An open review panel, as the manager sees it.
-class DragAndDropRemoveDialog
-{
-public:
-    virtual ~DragAndDropRemoveDialog() = default;
-    /// The panel has its presenter and the presenter its controller.
-    [[nodiscard]] virtual bool hasPresenterController() const = 0;
-    [[nodiscard]] virtual bool isRemovingByDragAndDrop() const = 0;
-    /// False while its removal runs.
-    [[nodiscard]] virtual bool isPossibleToClose() const = 0;
-    virtual void hideAnimationWithCompletion(std::function<void(bool finished)> completion) = 0;
-};
-
-/// The applications screen, as the manager sees it.
-class DragAndDropHost
-{
-public:
-    virtual ~DragAndDropHost() = default;
-    /// The open review panel; null without one.
-    [[nodiscard]] virtual DragAndDropRemoveDialog *openRemoveDialog() = 0;
-    /// Replaces any open review panel by one for `info`; `completion` hears whether it is shown.
-    virtual void showSelectedFilesVCWithDragAndDropInfo(const DragAndDropRemoveDialogInfoPtr &info, bool animated,
-                                                        std::function<void(bool shown)> completion) = 0;
 };
 
 class DragAndDropManager;

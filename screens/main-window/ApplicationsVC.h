@@ -6,7 +6,7 @@
 #include "screens/main-window-controls/Overlay.h"
 #include "screens/main-window-controls/ScreenControllerFactory.h"
 #include "engine/main-window-core/AutoSelectByDmgInterfaceInteractor.h"
-#include "engine/main-window-core/DragAndDropManager.h"
+#include "engine/main-window-core/DragAndDropHost.h"
 #include "engine/main-window-core/LeftMenuItem.h"
 #include "screens/main-window-dnd/DropAppToUninstallHost.h"
 #include "toolkit/ui-kit/views/FocusMovement.h"

@@ -5,6 +5,7 @@
 
 #include "screens/details-review/SelectedFilesVC.h"
 #include "screens/details-review/SelectedFilesVCPresenterFromApp.h"
+#include "engine/main-window-core/DragAndDropManager.h"
 #include "engine/main-window-core/DragAndDropRemoveDialogInfo.h"
 #include "engine/main-window-core/SelectedFilesNotScannedAppDataManager.h"
 #include "screens/main-window-list/AppsListVC.h"

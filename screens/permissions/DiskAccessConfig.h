@@ -1,8 +1,8 @@
 #pragma once
 
 #include "toolkit/common-controls/TextField.h"
-#include "toolkit/common-controls/windows/IconToolBar.h"
-#include "toolkit/common-controls/windows/PreferencesWindow.h"
+#include "toolkit/common-controls/windows/HeightRestoreIdentifiable.h"
+#include "toolkit/common-controls/windows/PreferencesViewProtocol.h"
 
 #include "toolkit/cocoa/View.h"
 

@@ -4,6 +4,7 @@
 #include "toolkit/ui-kit/style/FigmaColor.h"
 #include "toolkit/ui-kit/style/FigmaTextStyle.h"
 #include "engine/apps/ScanLocationManager.h"
+#include "toolkit/cocoa/ColoredViews.h"
 #include "toolkit/cocoa/ImageView.h"
 #include "toolkit/cocoa/SystemAlert.h"
 #include "foundation/preferences/PreferencesWCLocalizable.h"

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "toolkit/ui-kit/views/TableExtensions.h"
+#include "toolkit/cocoa/DraggableViews.h"
 #include "toolkit/cocoa/OutlineView.h"
 #include "toolkit/common-controls/TextField.h"
-#include "toolkit/common-controls/windows/IconToolBar.h"
-#include "toolkit/common-controls/windows/PreferencesWindow.h"
+#include "toolkit/common-controls/windows/HeightRestoreIdentifiable.h"
+#include "toolkit/common-controls/windows/PreferencesViewProtocol.h"
 #include "screens/preferences/LocationsListBuilder.h"
 #include "screens/preferences/PreferencesControls.h"
 

@@ -3,8 +3,8 @@
 #include "toolkit/ui-kit/views/SmallViews.h"
 #include "toolkit/cocoa/TableView.h"
 #include "toolkit/common-controls/TextField.h"
-#include "toolkit/common-controls/windows/IconToolBar.h"
-#include "toolkit/common-controls/windows/PreferencesWindow.h"
+#include "toolkit/common-controls/windows/HeightRestoreIdentifiable.h"
+#include "toolkit/common-controls/windows/PreferencesViewProtocol.h"
 #include "platform/NotificationCenter.h"
 #include "screens/preferences/PreferencesControls.h"
 
@@ -15,6 +15,7 @@
 #include <memory>
 #include <variant>
 
+class QMimeData;
 class QScrollArea;
 
 namespace purgo {

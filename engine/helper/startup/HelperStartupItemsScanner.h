@@ -4,6 +4,7 @@
 #include "engine/helper/model/NewItemsCountInfo.h"
 #include "engine/helper/startup/HelperGenericExtGroup.h"
 #include "engine/helper/startup/HelperStartupItemController.h"
+#include "engine/helper/startup/HelperStartupItemsScannerEnvironment.h"
 
 #include <atomic>
 #include <memory>
@@ -81,17 +82,7 @@ class HelperStartupItemsScanner final : public HelperModelScanner,
 
 public:
     /// What the scanner asks of the rest of the helper; every default is complete.
-    struct Environment
-    {
-        /// Default: `makeGroup`.
-        std::shared_ptr<HelperGenericExtGroup> group;
-        /// Where the tracker keeps its sets (null: the standard suite).
-        platform::UserDefaultsPtr trackerSuite;
-        /// Default: the monitor's identifier of the suite's settings.
-        QString monitorBundleIdentifier;
-        /// Default: the main bundle's identifier.
-        QString helperBundleIdentifier;
-    };
+    using Environment = HelperStartupItemsScannerEnvironment;
 
     [[nodiscard]] static std::shared_ptr<HelperStartupItemsScanner> make(Environment environment = {});
     HelperStartupItemsScanner(Private, Environment environment);

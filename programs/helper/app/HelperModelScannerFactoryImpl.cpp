@@ -1,5 +1,7 @@
 #include "programs/helper/app/HelperModelScannerFactoryImpl.h"
 
+#include "engine/helper/startup/HelperStartupItemsScanner.h"
+
 namespace purgo::helper {
 
 HelperModelScannerPtr HelperModelScannerFactoryImpl::makeScanner(HelperFeature feature) const

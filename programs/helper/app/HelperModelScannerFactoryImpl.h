@@ -2,7 +2,7 @@
 
 #include "engine/helper/applications/HelperApplicationsScanner.h"
 #include "engine/helper/model/HelperModel.h"
-#include "engine/helper/startup/HelperStartupItemsScanner.h"
+#include "engine/helper/startup/HelperStartupItemsScannerEnvironment.h"
 #include "engine/helper/updates/HelperUpdaterScanner.h"
 
 namespace purgo::helper {
@@ -14,7 +14,7 @@ class HelperModelScannerFactoryImpl final : public HelperModelScannerFactory
 public:
     struct Environment
     {
-        HelperStartupItemsScanner::Environment startupPrograms;
+        HelperStartupItemsScannerEnvironment startupPrograms;
         HelperUpdaterScanner::Environment update;
         HelperApplicationsScanner::Environment unusedApps;
     };

@@ -1,6 +1,7 @@
 #include "programs/purgo/delegate/RunPurgo.h"
 
 #include "programs/purgo/wiring/ApplicationWiring.h"
+#include "screens/shell-menu/MainMenuDelegate.h"
 #include "screens/main-window-list/AppsListContentPresenter.h"
 #include "engine/main-window-core/LaunchArgumentsStorage.h"
 #include "screens/main-window-list/AppsListInterfaces.h"

@@ -1,5 +1,8 @@
 #include "programs/purgo/wiring/ApplicationWiring.h"
 
+#include "screens/main-window/WindowController.h"
+#include "screens/shell-menu/MainMenuDelegate.h"
+
 #include "screens/details/QuickLookController.h"
 #include "screens/details-review/ReviewPanelServices.h"
 #include "screens/shell-alerts/WindowAlertSheetHost.h"
@@ -181,6 +184,11 @@ void wireShellHooks(const ApplicationWiringOptions &options)
 }
 
 } // namespace
+
+ApplicationWiring::ApplicationWiring() = default;
+ApplicationWiring::ApplicationWiring(ApplicationWiring &&) noexcept = default;
+ApplicationWiring &ApplicationWiring::operator=(ApplicationWiring &&) noexcept = default;
+ApplicationWiring::~ApplicationWiring() = default;
 
 ApplicationWiring wireApplication(const ApplicationWiringOptions &options)
 {

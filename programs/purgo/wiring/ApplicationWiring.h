@@ -1,7 +1,5 @@
 #pragma once
 
-#include "screens/main-window/WindowController.h"
-#include "screens/shell-menu/MainMenuDelegate.h"
 #include "programs/purgo/wiring/ApplicationDelegateSide.h"
 #include "programs/purgo/wiring/ScanWiring.h"
 #include "programs/purgo/wiring/UpdatesWiring.h"
@@ -9,9 +7,12 @@
 #include <functional>
 #include <memory>
 
+class QFileDialog;
 class QWidget;
 
 namespace purgo {
+
+class MainMenuDelegate;
 
 /// What a caller may choose of the program's start-up wiring.
 struct ApplicationWiringOptions
@@ -26,12 +27,18 @@ struct ApplicationWiringOptions
     std::function<bool()> isUserAcceptedPrivacyPolicy;
     /// Makes the open panel of the main window's uninstall and reset commands; empty keeps the
     /// window's plain panel.
-    main_window::WindowController::ApplicationPanelFactory applicationPanel;
+    /// (The main window controller's `ApplicationPanelFactory`.)
+    std::function<QFileDialog *(QWidget *parent)> applicationPanel;
 };
 
 /// What the wiring made that the program keeps for its life.
 struct ApplicationWiring
 {
+    ApplicationWiring();
+    ApplicationWiring(ApplicationWiring &&) noexcept;
+    ApplicationWiring &operator=(ApplicationWiring &&) noexcept;
+    ~ApplicationWiring();
+
     /// The main menu, when a delegate was given.
     std::unique_ptr<MainMenuDelegate> mainMenu;
 };

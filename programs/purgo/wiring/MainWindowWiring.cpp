@@ -24,6 +24,7 @@
 #include "engine/apps/ApplicationDirectoryHooks.h"
 #include "engine/extensions/manager/ExtManager.h"
 #include "engine/extensions/model/ExtGroups.h"
+#include "engine/extensions/model/ExtItem.h"
 #include "engine/kb/domains/BundleIdentifierStrings.h"
 #include "engine/files/FileLayerServices.h"
 #include "foundation/preferences/ShellDefaults.h"

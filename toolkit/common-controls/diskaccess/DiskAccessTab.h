@@ -8,8 +8,8 @@
 #include "toolkit/common-controls/LinkButton.h"
 #include "toolkit/common-controls/TextField.h"
 #include "toolkit/common-controls/windows/FormLength.h"
-#include "toolkit/common-controls/windows/IconToolBar.h"
-#include "toolkit/common-controls/windows/PreferencesWindow.h"
+#include "toolkit/common-controls/windows/HeightRestoreIdentifiable.h"
+#include "toolkit/common-controls/windows/PreferencesViewProtocol.h"
 
 #include "toolkit/cocoa/CustomButtonStyle.h"
 #include "toolkit/cocoa/HoverCustomButton.h"

@@ -3,7 +3,7 @@
 #include "toolkit/common-controls/diskaccess/AccessWindow.h"
 #include "toolkit/common-controls/diskaccess/GrantAccessHelpView.h"
 #include "toolkit/common-controls/diskaccess/GuidanceEnvironment.h"
-#include "toolkit/common-controls/diskaccess/InstructionPopup.h"
+#include "toolkit/common-controls/diskaccess/InstructionStyle.h"
 
 #include "toolkit/common-controls/DecorativeTextViewContainer.h"
 #include "toolkit/common-controls/LinkButton.h"
@@ -45,7 +45,7 @@ class TQDiskAccessVC final : public TQAccessViewController
 public:
     using LogoViewConfigurator = TQLogoViewConfigurator;
     /// The description's generator and the styles of its decorative tags.
-    using DescriptionStyle = TQDiskAccessInstructionPopupWC::InstructionStyle;
+    using DescriptionStyle = TQDiskAccessInstructionStyle;
 
     struct Configurator
     {

@@ -5,6 +5,7 @@
 #include "toolkit/common-controls/diskaccess/DiskAccessTimer.h"
 #include "toolkit/common-controls/diskaccess/DraggableLogoView.h"
 #include "toolkit/common-controls/diskaccess/GuidanceEnvironment.h"
+#include "toolkit/common-controls/diskaccess/InstructionStyle.h"
 
 #include "toolkit/common-controls/TextField.h"
 
@@ -127,11 +128,7 @@ class TQDiskAccessInstructionPopupWC final : public WindowController,
 
 public:
     /// The look of a step text: its generator and the styles of its decorative tags.
-    struct InstructionStyle
-    {
-        AttributedStringGeneratorPtr attrStringStyle;
-        QMap<QString, TQDecorativeTextViewTagStyle> decorativeTextViewStyles;
-    };
+    using InstructionStyle = TQDiskAccessInstructionStyle;
 
     struct Configurator
     {

@@ -10,6 +10,7 @@
 #include "toolkit/cocoa/WeakDelegate.h"
 #include "toolkit/common-controls/TextField.h"
 #include "toolkit/common-controls/windows/FormLength.h"
+#include "toolkit/common-controls/windows/PreferencesViewProtocol.h"
 #include "foundation/base/SmallUtilities.h"
 
 #include <QtCore/QList>
@@ -22,17 +23,6 @@
 #include <optional>
 
 namespace purgo {
-
-/// Content a preferences tab shows (a view controller or a plain view adopting it). The
-/// preferences window sends the first two messages; nobody asks the third.
-class PreferencesViewProtocol
-{
-public:
-    virtual ~PreferencesViewProtocol() = default;
-    virtual void loadDefaultInformation() = 0;
-    virtual void updateData() = 0;
-    [[nodiscard]] virtual bool isHeightResizable() const { return false; }
-};
 
 /// One item of the icon toolbar: a template icon, a title, and the content its owner shows.
 struct SignedIconsToolBarItem

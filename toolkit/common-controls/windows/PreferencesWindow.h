@@ -4,6 +4,7 @@
 #include "toolkit/cocoa/LayoutConstraint.h"
 #include "toolkit/cocoa/WindowController.h"
 #include "toolkit/common-controls/TextField.h"
+#include "toolkit/common-controls/windows/HeightRestoreIdentifiable.h"
 #include "toolkit/common-controls/windows/IconToolBar.h"
 #include "foundation/base/MacOSVersion.h"
 #include "foundation/base/SmallUtilities.h"
@@ -154,14 +155,6 @@ class HeightRestoreViewDelegate
 public:
     virtual ~HeightRestoreViewDelegate() = default;
     virtual void heightRestoreViewDidEndLiveResize(class HeightRestoreView &view) = 0;
-};
-
-/// Names a tab's content for its stored height.
-class HeightRestoreIdentifiable
-{
-public:
-    virtual ~HeightRestoreIdentifiable() = default;
-    [[nodiscard]] virtual QString HeightRestoreIdentifier() const = 0;
 };
 
 /// A view that tells its delegate when a live resize ended.

@@ -4,6 +4,8 @@
 // package's preferences window.
 
 #include "toolkit/common-controls/diskaccess/DiskAccessTab.h"
+#include "toolkit/common-controls/windows/IconToolBar.h"
+#include "toolkit/common-controls/windows/PreferencesWindow.h"
 
 #include "toolkit/common-controls/diskaccess/tests/DiskAccessTestSupport.h"
 
