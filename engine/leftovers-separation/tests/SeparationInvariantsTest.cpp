@@ -8,6 +8,7 @@
 // separation-trees runs seeds under libFuzzer.
 #include "engine/files/PathsGenerator.h"
 #include "engine/leftovers-separation/tests/support/SeparationTrees.h"
+#include "engine/leftovers-separation/tests/support/SeparationTreesEnvironment.h"
 #include "platform/SystemRoot.h"
 
 #include <QtCore/QDir>
@@ -24,31 +25,7 @@
 namespace purgo::test {
 namespace {
 
-/// One root for the whole process: the standard paths are fixed at first use.
-class TreesEnvironment final : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        root = m_dir.filePath(QStringLiteral("root"));
-        home = root + QStringLiteral("/Users/tester");
-        ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/.Trash")));
-        platform::SystemRoot::set(root, home);
-        (void)PathsGenerator::GetInstance();
-        runner = std::make_unique<SeparationTreeRunner>(QStringLiteral(PURGO_KB_DOCUMENT), m_dir.filePath(QStringLiteral("work")));
-    }
-    void TearDown() override { runner.reset(); }
-
-    QString root;
-    QString home;
-    std::unique_ptr<SeparationTreeRunner> runner;
-
-private:
-    QTemporaryDir m_dir;
-};
-
-TreesEnvironment *const g_trees = static_cast<TreesEnvironment *>(::testing::AddGlobalTestEnvironment(new TreesEnvironment));
+SeparationTreesEnvironment *const g_trees = SeparationTreesEnvironment::install(QStringLiteral(PURGO_KB_DOCUMENT));
 
 /// The seeds of the kept inputs: each file's first four bytes, least significant first.
 QList<std::uint32_t> keptSeeds()
