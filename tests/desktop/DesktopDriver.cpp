@@ -1068,6 +1068,8 @@ int main(int argc, char *argv[])
             const QStringList screens{QStringLiteral("remains"), QStringLiteral("extensions"), QStringLiteral("startup"),
                                       QStringLiteral("updater"), QStringLiteral("default-apps")};
             for (int i = 0; i < screens.size(); ++i) {
+                QElapsedTimer shown;
+                shown.start();
                 const QJsonObject answer = purgo.ask(QStringLiteral("key"), QStringLiteral("Ctrl+%1").arg(i + 2));
                 if (!answer.value(QStringLiteral("triggered")).toBool()) {
                     fail(QStringLiteral("Purgo: Ctrl+%1 (%2) is not enabled").arg(i + 2).arg(screens.at(i)));
@@ -1080,6 +1082,13 @@ int main(int argc, char *argv[])
                 // its loop runs.
                 if (screens.at(i) != QLatin1String("default-apps")) {
                     purgo.settle(QStringLiteral("the scene of ") + screens.at(i));
+                    // A scene keeps making the pictures of its loop's first cycles for a few
+                    // seconds after its loop has begun (tilted and turned copies are made once
+                    // for each shape, then reused), which no state tells: the idle measurement
+                    // starts no sooner than this after the screen was asked for.
+                    const qint64 warmUpMs = qint64(8000 * slowdown());
+                    if (shown.elapsed() < warmUpMs)
+                        serveEvents(int(warmUpMs - shown.elapsed()));
                     driver.idle(purgo, idleSeconds, purgoIdleLine, screens.at(i));
                 }
                 // A kind of extension picked on the left, then one of its rows on the right.
