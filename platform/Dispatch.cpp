@@ -70,15 +70,16 @@ internal::TaskReceiver *mainTaskReceiver(QCoreApplication *app)
 }
 
 // Tasks posted to the main thread that have not run yet: counted when posted, and again when
-// the task ran or its event was dropped (the application went away first).
+// the task ran or its event was dropped (the application went away first). The count rides in
+// the task itself, one per copy alive, so that posting allocates nothing more.
 std::atomic<int> mainTasksWaiting{0};
 
 struct MainTaskCount
 {
     MainTaskCount() { mainTasksWaiting.fetch_add(1, std::memory_order_relaxed); }
+    MainTaskCount(const MainTaskCount &) { mainTasksWaiting.fetch_add(1, std::memory_order_relaxed); }
     ~MainTaskCount() { mainTasksWaiting.fetch_sub(1, std::memory_order_relaxed); }
-    MainTaskCount(const MainTaskCount &) = delete;
-    MainTaskCount &operator=(const MainTaskCount &) = delete;
+    MainTaskCount &operator=(const MainTaskCount &) = default;
 };
 
 // The deadlines (QDeadlineTimer's milliseconds) of the main thread's delayed tasks that wait in
@@ -132,7 +133,7 @@ void onMain(Task fn)
         qCCritical(lcDispatch) << "onMain without an application object; task dropped";
         return;
     }
-    internal::TaskReceiver::post(mainTaskReceiver(app), [fn = std::move(fn), count = std::make_shared<MainTaskCount>()] {
+    internal::TaskReceiver::post(mainTaskReceiver(app), [fn = std::move(fn), count = MainTaskCount()] {
         runTask(fn, "a main-thread task");
     });
 }

@@ -614,16 +614,7 @@ std::vector<DependenciesTreeSeparator::PreparedBundle> DependenciesTreeSeparator
             registration.domain = DomainIdentifierBuilder::shared()->findIdentifierForBundleAt(registration.item->getPath());
     };
     // A few registrations a task: one each would cost more in handing over than in reading.
-    constexpr std::size_t perTask = 8;
-    const std::size_t taskCount = (order.size() + perTask - 1) / perTask;
-    internal::ParallelTasks tasks(std::max(1, std::min(internal::ParallelTasks::defaultThreadCount(), int(taskCount))));
-    for (std::size_t first = 0; first < order.size(); first += perTask) {
-        tasks.add([&order, &prepare, first] {
-            for (std::size_t i = first; i < std::min(order.size(), first + perTask); ++i)
-                prepare(order[i]);
-        });
-    }
-    tasks.run();
+    internal::ParallelTasks::forEachIndex(order.size(), 8, [&order, &prepare](std::size_t i) { prepare(order[i]); });
     return order;
 }
 

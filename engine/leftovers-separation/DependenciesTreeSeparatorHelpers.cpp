@@ -300,16 +300,7 @@ void DependenciesTreeSeparator::attachNamedHelpers()
             const QVariant associated = job->value(QStringLiteral("AssociatedBundleIdentifiers"));
             out.associated = associated.typeId() == QMetaType::QString ? QStringList{associated.toString()} : associated.toStringList();
         };
-        constexpr std::size_t perTask = 8;
-        const std::size_t taskCount = (jobs.size() + perTask - 1) / perTask;
-        internal::ParallelTasks tasks(std::max(1, std::min(internal::ParallelTasks::defaultThreadCount(), int(taskCount))));
-        for (std::size_t first = 0; first < jobs.size(); first += perTask) {
-            tasks.add([&parse, &jobs, first] {
-                for (std::size_t i = first; i < std::min(jobs.size(), first + perTask); ++i)
-                    parse(i);
-            });
-        }
-        tasks.run();
+        internal::ParallelTasks::forEachIndex(jobs.size(), 8, parse);
     }
     QHash<QString, DomainIdentifierPtr> programs;
     for (std::size_t index = 0; index < jobs.size(); ++index) {

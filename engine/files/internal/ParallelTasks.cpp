@@ -108,6 +108,20 @@ void ParallelTasks::work(std::size_t lane)
     t_current = outer;
 }
 
+void ParallelTasks::forEachIndex(std::size_t count, std::size_t perTask, const std::function<void(std::size_t)> &fn)
+{
+    perTask = std::max<std::size_t>(perTask, 1);
+    const std::size_t taskCount = (count + perTask - 1) / perTask;
+    ParallelTasks tasks(std::max(1, int(std::min(taskCount, std::size_t(defaultThreadCount())))));
+    for (std::size_t first = 0; first < count; first += perTask) {
+        tasks.add([&fn, first, last = std::min(count, first + perTask)] {
+            for (std::size_t i = first; i < last; ++i)
+                fn(i);
+        });
+    }
+    tasks.run();
+}
+
 int ParallelTasks::defaultThreadCount(int limit)
 {
     const unsigned processors = std::thread::hardware_concurrency();

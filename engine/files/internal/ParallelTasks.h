@@ -42,6 +42,11 @@ public:
     /// A worker count for walks of the file system: the processors there are, at most `limit`.
     [[nodiscard]] static int defaultThreadCount(int limit = 8);
 
+    /// Calls `fn` for every index below `count` side by side, `perTask` consecutive indexes a task
+    /// (handing one index over would cost more than a short piece of work), on as many workers as
+    /// there are tasks, `defaultThreadCount()` at most; returns when every call has returned.
+    static void forEachIndex(std::size_t count, std::size_t perTask, const std::function<void(std::size_t)> &fn);
+
 private:
     struct alignas(64) Lane
     {
