@@ -645,21 +645,19 @@ QJsonArray shownWindows(bool withCutTexts)
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (!window->isVisible() || window->isMinimized())
             continue;
-        windows.append(QJsonObject{{QStringLiteral("class"), QString::fromLatin1(window->metaObject()->className())},
-                                   {QStringLiteral("name"), window->objectName()},
-                                   {QStringLiteral("title"), window->windowTitle()},
-                                   {QStringLiteral("frame"), rect(window->frameGeometry())},
-                                   {QStringLiteral("geometry"), rect(window->geometry())},
-                                   {QStringLiteral("popup"), window->windowType() == Qt::Popup},
-                                   {QStringLiteral("modal"), window->isModal()},
-                                   {QStringLiteral("winId"), qint64(window->internalWinId())},
-                                   {QStringLiteral("active"), window == QApplication::activeWindow()},
-                                   {QStringLiteral("menuBars"), int(window->findChildren<QMenuBar *>().size())}});
-        if (withCutTexts) {
-            QJsonObject last = windows.last().toObject();
-            last.insert(QStringLiteral("cut"), DesktopProbe::cutTexts(window));
-            windows.replace(windows.size() - 1, last);
-        }
+        QJsonObject shown{{QStringLiteral("class"), QString::fromLatin1(window->metaObject()->className())},
+                          {QStringLiteral("name"), window->objectName()},
+                          {QStringLiteral("title"), window->windowTitle()},
+                          {QStringLiteral("frame"), rect(window->frameGeometry())},
+                          {QStringLiteral("geometry"), rect(window->geometry())},
+                          {QStringLiteral("popup"), window->windowType() == Qt::Popup},
+                          {QStringLiteral("modal"), window->isModal()},
+                          {QStringLiteral("winId"), qint64(window->internalWinId())},
+                          {QStringLiteral("active"), window == QApplication::activeWindow()},
+                          {QStringLiteral("menuBars"), int(window->findChildren<QMenuBar *>().size())}};
+        if (withCutTexts)
+            shown.insert(QStringLiteral("cut"), DesktopProbe::cutTexts(window));
+        windows.append(shown);
     }
     return windows;
 }
