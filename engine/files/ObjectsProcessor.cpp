@@ -1,5 +1,7 @@
 #include "engine/files/ObjectsProcessor.h"
 
+#include "platform/Clock.h"
+
 #include <QtCore/QLoggingCategory>
 
 #include <chrono>
@@ -135,7 +137,9 @@ ObjectsProcessor::ObjectsProcessor(Private, std::weak_ptr<ObjectProcessorDelegat
     : m_pDelegate(std::move(delegate))
     , m_bAutoStart(autoStart)
     , m_bIsNeedAutoStart(autoStart)
-    , m_pWorkQueue(QStringLiteral("ObjectsProcessor work queue"))
+    // Its delayed completion check is pacing of its own, not time a caller keeps: on the system
+    // clock, so that a default clock that stands still never leaves the processor working.
+    , m_pWorkQueue(QStringLiteral("ObjectsProcessor work queue"), platform::Clock::system())
 {
 }
 

@@ -1,9 +1,12 @@
 #include "engine/files/ObjectsProcessor.h"
+#include "platform/Clock.h"
+#include "platform/Dispatch.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
 #include <mutex>
+#include <random>
 #include <thread>
 
 using namespace purgo;
@@ -35,6 +38,7 @@ public:
     {
         std::lock_guard guard(lock);
         ++completions;
+        processedAtCompletion = processed.size();
         changed.notify_all();
     }
 
@@ -68,6 +72,7 @@ public:
     std::vector<int> processed;
     int begins = 0;
     int completions = 0;
+    std::size_t processedAtCompletion = 0; // how many were processed when the last round completed
 };
 
 std::vector<std::any> objects(std::initializer_list<int> values)
@@ -236,6 +241,35 @@ TEST(ObjectsProcessorTest, AThrowingWorkerDoesNotStopCompletion)
     std::unique_lock guard(delegate->lock);
     ASSERT_TRUE(delegate->changed.wait_for(guard, 10s, [&] { return delegate->done; }));
     EXPECT_EQ(delegate->processed, 2);
+}
+
+// The processor paces its own completion check with the system clock: a program or test whose
+// default clock stands still (or drops its timers) never leaves it working forever with its loops
+// holding pool threads. Seeded rounds of arrivals hit the moment when objects wait and no loop
+// runs, the one the delayed check is for.
+TEST(ObjectsProcessorTest, EveryRoundCompletesWhileTheDefaultClockStandsStill)
+{
+    const auto frozen = std::make_shared<platform::ManualClock>();
+    platform::Clock::setDefaultClock(frozen);
+    auto recorder = std::make_shared<Recorder>();
+    auto processor = ObjectsProcessor::make(4, recorder, true);
+    std::mt19937 random(20261229);
+    int expected = 0;
+    for (int round = 1; round <= 1000; ++round) {
+        const int count = 1 + int(random() % 4);
+        for (int i = 0; i < count; ++i) {
+            processor->addObject(round * 10 + i);
+            if (random() % 3 == 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(random() % 200));
+        }
+        expected += count;
+        ASSERT_TRUE(recorder->waitFor([&] { return int(recorder->processedAtCompletion) == expected; }))
+            << "round " << round << " did not complete";
+    }
+    frozen->cancelAllTimers();
+    platform::Clock::setDefaultClock(nullptr);
+    processor.reset();
+    EXPECT_TRUE(platform::waitUntilQueuesAreIdle(10000)) << "the loops still run";
 }
 
 } // namespace

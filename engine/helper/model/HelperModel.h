@@ -70,6 +70,9 @@ public:
     /// The same object for the scanner's whole life.
     [[nodiscard]] virtual HelperAppModelCategoryInfoPtr info() const = 0;
     virtual void scan(bool silent, Completion completion) = 0;
+    /// For the program's end: a scan that runs stops waiting and checking as soon as it can and
+    /// reports nothing more; later scans do nothing.
+    virtual void stop() {}
 };
 using HelperModelScannerPtr = std::shared_ptr<HelperModelScanner>;
 
@@ -105,6 +108,9 @@ public:
     virtual void scanFeatures(const QList<HelperFeature> &features, bool silent) = 0;
     /// One scanner per feature, made with the model.
     [[nodiscard]] virtual const Scanners &scanners() const = 0;
+    /// For the program's end: the scanners stop, a request that waits for them ends at once, and
+    /// requests queued after it do nothing.
+    virtual void stop() {}
 };
 using HelperAppModelPtr = std::shared_ptr<HelperAppModel>;
 

@@ -154,4 +154,9 @@ void HelperUpdaterScanner::scan(bool silent, Completion completion)
     });
 }
 
+void HelperUpdaterScanner::stop()
+{
+    m_updatesManager->cancel();
+}
+
 } // namespace purgo::helper

@@ -99,6 +99,7 @@ public:
 
     [[nodiscard]] HelperAppModelCategoryInfoPtr info() const override { return m_info; }
     void scan(bool silent, Completion completion) override;
+    void stop() override;
 
     [[nodiscard]] const HelperUpdaterInfoPtr &updaterInfo() const { return m_info; }
     [[nodiscard]] const HelperUpdatesManagerPtr &updatesManager() const { return m_updatesManager; }

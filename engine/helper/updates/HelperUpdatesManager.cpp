@@ -19,6 +19,7 @@
 #include <QtCore/QLoggingCategory>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -155,6 +156,7 @@ HelperUpdatesManager::HelperUpdatesManager(Private, Environment environment)
     , m_intervalsManager(checkInterval, m_env.clock)
     , m_cachedCerModificationDate(
           UserDefault<ReferenceDate>::initCodable(lastCheckKey, ReferenceDate{m_env.clock->now()}, m_env.helperSuite))
+    , m_wait(std::make_shared<WaitState>())
     , m_skipList(std::make_shared<UpdatesSkipListImpl>())
 {
 }
@@ -168,11 +170,72 @@ void HelperUpdatesManager::update(Completion completion)
     });
 }
 
-void HelperUpdatesManager::sleepMs(qint64 ms) const
+struct HelperUpdatesManager::WaitState
 {
-    platform::DispatchSemaphore elapsed;
-    m_env.clock->scheduleTimer(ms, [elapsed] { elapsed.signal(); });
-    elapsed.wait();
+    std::mutex lock;
+    std::condition_variable ended; // a wait's timer ran or was dropped, or the check was cancelled
+    bool cancelled = false;        // guarded by lock
+};
+
+namespace {
+
+// Held by a wait's timer only: when the timer has run, or the clock dropped it unrun (a stopped
+// clock never runs it), the waiter wakes.
+template<typename State>
+struct WaitRelease
+{
+    WaitRelease(std::shared_ptr<State> state, std::shared_ptr<int> outcome)
+        : state(std::move(state)), outcome(std::move(outcome))
+    {
+    }
+    WaitRelease(const WaitRelease &) = delete;
+    WaitRelease &operator=(const WaitRelease &) = delete;
+    ~WaitRelease()
+    {
+        {
+            std::lock_guard guard(state->lock);
+            if (*outcome == 0)
+                *outcome = -1; // dropped unrun
+        }
+        state->ended.notify_all();
+    }
+    std::shared_ptr<State> state;
+    std::shared_ptr<int> outcome; // 0 waiting, 1 the time is out, -1 the timer was dropped
+};
+
+} // namespace
+
+void HelperUpdatesManager::cancel()
+{
+    {
+        std::lock_guard guard(m_wait->lock);
+        m_wait->cancelled = true;
+        m_cancelled = true;
+    }
+    m_wait->ended.notify_all();
+}
+
+bool HelperUpdatesManager::sleepMs(qint64 ms) const
+{
+    auto outcome = std::make_shared<int>(0);
+    platform::Clock::TimerId timer{};
+    {
+        auto release = std::make_shared<WaitRelease<WaitState>>(m_wait, outcome);
+        timer = m_env.clock->scheduleTimer(ms, [release] {
+            std::lock_guard guard(release->state->lock);
+            *release->outcome = 1;
+        });
+    }
+    bool timeIsOut = false;
+    {
+        platform::BlockingScope waiting;
+        std::unique_lock lock(m_wait->lock);
+        m_wait->ended.wait(lock, [&] { return *outcome != 0 || m_wait->cancelled; });
+        timeIsOut = *outcome == 1 && !m_wait->cancelled;
+    }
+    if (!timeIsOut)
+        m_env.clock->cancelTimer(timer); // cancelled: no timer is left behind
+    return timeIsOut;
 }
 
 void HelperUpdatesManager::waitForHomebrew()
@@ -181,18 +244,23 @@ void HelperUpdatesManager::waitForHomebrew()
     while (!m_env.isHomebrewReady()) {
         if (m_env.clock->elapsedSince(start) >= m_env.homebrewWaitLimitMs)
             return;
-        sleepMs(m_env.homebrewPollMs);
+        if (!sleepMs(m_env.homebrewPollMs))
+            return;
     }
 }
 
 void HelperUpdatesManager::runCheck(const Completion &completion)
 {
+    if (m_cancelled)
+        return;
     {
         std::lock_guard guard(m_lock);
         m_skipList = std::make_shared<UpdatesSkipListImpl>();
     }
     refreshKnowledgeBaseIfChanged();
     waitForHomebrew();
+    if (m_cancelled)
+        return;
     {
         std::lock_guard guard(m_lock);
         m_items.clear();
@@ -212,7 +280,7 @@ void HelperUpdatesManager::runCheck(const Completion &completion)
     }
     group.notify(m_queue, [weak, completion, checks] {
         const auto self = weak.lock();
-        if (!self)
+        if (!self || self->m_cancelled)
             return;
         Updates items;
         {
@@ -231,6 +299,8 @@ void HelperUpdatesManager::runCheck(const Completion &completion)
 
 void HelperUpdatesManager::checkApplication(const QString &path)
 {
+    if (m_cancelled)
+        return;
     std::shared_ptr<UpdatesSkipListImpl> skipList;
     {
         std::lock_guard guard(m_lock);
@@ -251,7 +321,8 @@ void HelperUpdatesManager::checkApplication(const QString &path)
     if (type == kAppStoreType) {
         AppStoreApiRequestsLimit limit(m_env.clock);
         if (const std::uint32_t seconds = limit.delayBeforeNextRequest())
-            sleepMs(qint64(seconds) * 1000);
+            if (!sleepMs(qint64(seconds) * 1000) && m_cancelled)
+                return;
     }
     const AppUpdateReaderBuilder::Response response = m_env.reader->makeReader(bundle, type);
     if (std::holds_alternative<UpdaterReaderError>(response))

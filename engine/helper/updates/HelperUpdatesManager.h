@@ -12,6 +12,7 @@
 #include <QtCore/QJsonValue>
 #include <QtCore/QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -102,6 +103,10 @@ public:
 
     /// Queues one check; `completion` gets the found updates on the manager's queue.
     void update(Completion completion);
+    /// For the program's end: the check that runs stops waiting at once, checks no further
+    /// application and calls no completion; later checks do nothing.
+    void cancel();
+    [[nodiscard]] bool isCancelled() const { return m_cancelled.load(); }
     /// The knowledge-base file check (on the manager's queue).
     void refreshKnowledgeBaseIfChanged();
 
@@ -120,7 +125,9 @@ private:
     void runCheck(const Completion &completion);
     void checkApplication(const QString &path);
     void waitForHomebrew();
-    void sleepMs(qint64 ms) const;
+    /// Waits `ms` on the manager's clock; ends early when the check is cancelled or the clock
+    /// drops the timer (a stopped clock never fires it). False when it did not wait the time out.
+    bool sleepMs(qint64 ms) const;
     void removeUpdaterCache() const;
 
     Environment m_env;
@@ -128,6 +135,9 @@ private:
     platform::SerialQueue m_queue;
     CheckUpdatesIntervalManager m_intervalsManager;
     UserDefault<ReferenceDate> m_cachedCerModificationDate;
+    struct WaitState;
+    std::atomic<bool> m_cancelled{false};
+    const std::shared_ptr<WaitState> m_wait; // shared with the timers of the waits, which may outlive the manager
     mutable std::mutex m_lock;
     std::shared_ptr<UpdatesSkipListImpl> m_skipList; // guarded by m_lock; replaced by each check
     Updates m_items;                                  // guarded by m_lock

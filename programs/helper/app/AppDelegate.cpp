@@ -35,6 +35,12 @@ AppDelegate::AppDelegate(Private, HelperDelegateEnvironment environment) : m_env
 
 AppDelegate::~AppDelegate() = default;
 
+void AppDelegate::applicationWillTerminate()
+{
+    if (m_appModel)
+        m_appModel->stop();
+}
+
 void AppDelegate::applicationWillFinishLaunching()
 {
     MarkupStyleBridge::setUseSystemFontInterpolation(true);

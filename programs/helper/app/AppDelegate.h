@@ -59,7 +59,8 @@ public:
     void applicationWillFinishLaunching();
     /// The set-up, once.
     void applicationDidFinishLaunching();
-    void applicationWillTerminate() {}
+    /// The program ends: the model's scans stop and report nothing more.
+    void applicationWillTerminate();
     [[nodiscard]] static bool applicationSupportsSecureRestorableState() { return true; }
 
     /// The status item's press: the window toggles under it.

@@ -25,6 +25,21 @@ struct HelperAppModelImpl::Request
     platform::DispatchSemaphore finished{0};
 };
 
+namespace {
+
+// Held by the request's time limit only: when the limit has run out, or the clock dropped the
+// timer unrun (a stopped clock never runs it), the request stops waiting.
+struct LimitRelease
+{
+    explicit LimitRelease(platform::DispatchSemaphore finished) : finished(std::move(finished)) {}
+    LimitRelease(const LimitRelease &) = delete;
+    LimitRelease &operator=(const LimitRelease &) = delete;
+    ~LimitRelease() { finished.signal(); }
+    platform::DispatchSemaphore finished;
+};
+
+} // namespace
+
 std::shared_ptr<HelperAppModelImpl> HelperAppModelImpl::make()
 {
     return make(Environment{});
@@ -73,6 +88,8 @@ void HelperAppModelImpl::scanFeature(HelperFeature feature, bool silent, std::fu
         if (feature == HelperFeature::update)
             self->m_env.startHomebrewScan();
         self->runRequest({feature}, silent, {});
+        if (self->isStopped())
+            return;
         if (completion)
             platform::onMain(completion);
     });
@@ -94,6 +111,8 @@ void HelperAppModelImpl::scanFeatures(const QList<HelperFeature> &features, bool
                         listener->featureScanDidFinish(feature);
             });
         });
+        if (self->isStopped())
+            return;
         platform::onMain([weak, features] {
             if (const auto model = weak.lock())
                 if (const auto listener = model->listener())
@@ -117,8 +136,14 @@ void HelperAppModelImpl::runRequest(const QList<HelperFeature> &features, bool s
     auto request = std::make_shared<Request>();
     request->done.assign(started.size(), false);
     request->remaining = qsizetype(started.size());
-    const platform::Clock::TimerId limit =
-        m_env.clock->scheduleTimer(m_env.scanWaitLimitMs, [request] { request->finished.signal(); });
+    {
+        std::lock_guard guard(m_lock);
+        if (m_stopped)
+            return;
+        m_waiting = request;
+    }
+    const platform::Clock::TimerId limit = m_env.clock->scheduleTimer(
+        m_env.scanWaitLimitMs, [release = std::make_shared<LimitRelease>(request->finished)] {});
 
     for (size_t index = 0; index < started.size(); ++index) {
         const HelperFeature feature = started[index].first;
@@ -134,10 +159,21 @@ void HelperAppModelImpl::runRequest(const QList<HelperFeature> &features, bool s
         });
     }
 
-    request->finished.wait();
+    {
+        platform::BlockingScope waiting;
+        request->finished.wait();
+    }
     m_env.clock->cancelTimer(limit);
+    bool stopped = false;
+    {
+        std::lock_guard guard(m_lock);
+        m_waiting.reset();
+        stopped = m_stopped;
+    }
     std::lock_guard guard(request->lock);
     request->closed = true;
+    if (stopped)
+        return; // the program ends: nobody hears of the scanners any more
     for (size_t index = 0; index < started.size(); ++index) {
         if (request->done[index])
             continue;
@@ -146,6 +182,27 @@ void HelperAppModelImpl::runRequest(const QList<HelperFeature> &features, bool s
         if (onFinished)
             onFinished(started[index].first);
     }
+}
+
+bool HelperAppModelImpl::isStopped() const
+{
+    std::lock_guard guard(m_lock);
+    return m_stopped;
+}
+
+void HelperAppModelImpl::stop()
+{
+    std::shared_ptr<Request> waiting;
+    {
+        std::lock_guard guard(m_lock);
+        m_stopped = true;
+        waiting = m_waiting;
+    }
+    for (const auto &[feature, scanner] : m_scanners)
+        if (scanner)
+            scanner->stop();
+    if (waiting)
+        waiting->finished.signal();
 }
 
 } // namespace purgo::helper

@@ -54,9 +54,11 @@ public:
     void scanFeature(HelperFeature feature, bool silent, std::function<void()> completion) override;
     void scanFeatures(const QList<HelperFeature> &features, bool silent) override;
     [[nodiscard]] const Scanners &scanners() const override { return m_scanners; }
+    void stop() override;
 
 private:
     struct Request;
+    [[nodiscard]] bool isStopped() const;
     /// Starts the scanners of `features` and waits for them within the limit; `onFinished` is told
     /// (on the waiting queue) of every feature as it finishes, in finishing order, late ones last.
     void runRequest(const QList<HelperFeature> &features, bool silent,
@@ -67,6 +69,8 @@ private:
     Scanners m_scanners;
     mutable std::mutex m_lock;
     std::weak_ptr<HelperAppModelObserver> m_listener; // guarded by m_lock
+    std::shared_ptr<Request> m_waiting;               // guarded by m_lock: the request that waits for its scanners
+    bool m_stopped = false;                           // guarded by m_lock
 };
 
 } // namespace purgo::helper

@@ -307,6 +307,48 @@ TEST_F(HelperUpdatesManagerTest, WithHomebrewNotReadyTheCheckStartsAfterSixSecon
     EXPECT_EQ(m_readers->reads().size(), 1);
 }
 
+// The program's end stops a check that waits for Homebrew: cancelled, it ends at once and reports
+// nothing; with its timer dropped unrun (the clock stopped), it goes on without Homebrew. Either
+// way no queue waits for a timer that never comes.
+TEST_F(HelperUpdatesManagerTest, AWaitingCheckEndsWhenCancelledOrWhenItsTimerIsDropped)
+{
+    app(QStringLiteral("Found"), QStringLiteral("com.vendor.found"), Kind::found);
+    struct Case
+    {
+        const char *name;
+        bool cancel;
+        bool completes;
+    };
+    for (const Case &c : {Case{"cancelled", true, false}, Case{"timer dropped", false, true}}) {
+        SCOPED_TRACE(c.name);
+        auto env = environment();
+        env.isHomebrewReady = [] { return false; };
+        env.homebrewWaitLimitMs = 3600 * 1000;
+        auto manager = HelperUpdatesManager::make(env);
+        std::atomic<bool> completed{false};
+        manager->update([&](const HelperUpdatesManager::Updates &) { completed = true; });
+        ASSERT_TRUE(test::waitUntil([&] { return m_clock->pendingTimerCount() == 1; })) << "the check waits for Homebrew";
+        if (c.cancel) {
+            manager->cancel();
+            EXPECT_TRUE(manager->isCancelled());
+        } else {
+            m_clock->cancelAllTimers();
+        }
+        EXPECT_TRUE(platform::waitUntilQueuesAreIdle(10000)) << "the check still waits";
+        EXPECT_EQ(completed.load(), c.completes);
+        EXPECT_EQ(m_readers->reads().size(), c.completes ? 1 : 0);
+        // A cancelled manager checks nothing more.
+        if (c.cancel) {
+            manager->update([&](const HelperUpdatesManager::Updates &) { completed = true; });
+            EXPECT_TRUE(platform::waitUntilQueuesAreIdle(10000));
+            EXPECT_EQ(m_clock->pendingTimerCount(), 0);
+            EXPECT_FALSE(completed.load());
+        }
+        m_clock->cancelAllTimers();
+        m_readers->clearReads();
+    }
+}
+
 TEST(ReferenceDateTest, SecondsSinceTwoThousandOneAsJson)
 {
     const QDateTime moment = QDateTime(QDate(2001, 1, 1), QTime(0, 1, 40, 250), Qt::UTC);

@@ -38,6 +38,8 @@ public:
         m_silent.push_back(silent);
         m_pending.push_back(std::move(completion));
     }
+    void stop() override { ++m_stops; }
+    int stops() const { return m_stops; }
     int started() const
     {
         std::lock_guard guard(m_lock);
@@ -66,6 +68,7 @@ private:
     mutable std::mutex m_lock;
     std::vector<bool> m_silent;
     std::vector<Completion> m_pending;
+    std::atomic<int> m_stops{0};
 };
 
 class FakeFactory final : public HelperModelScannerFactory
@@ -240,6 +243,40 @@ TEST_F(HelperAppModelTest, AScannerThatNeverCallsBackFreesTheQueueAfterTheLimit)
     test::processEventsFor(50);
     EXPECT_EQ(m_observer->events.size(), 3);
     EXPECT_EQ(m_clock->pendingTimerCount(), 0) << "a finished request leaves no limit behind";
+}
+
+// The program's end: a request waiting for a scanner that never answers ends at once, not at
+// its limit, and reports nothing; every scanner is told to stop; queued and later requests do
+// nothing. A request whose limit timer the clock drops unrun (a stopped clock) ends as well.
+TEST_F(HelperAppModelTest, StoppingEndsTheWaitingRequestAtOnceAndLaterRequestsDoNothing)
+{
+    const auto model = makeModel();
+    model->scanFeatures({HelperFeature::startupPrograms, HelperFeature::unusedApps}, true);
+    bool queued = false;
+    model->scanFeature(HelperFeature::update, true, [&] { queued = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return scanner(HelperFeature::startupPrograms).started() == 1; }));
+
+    model->stop();
+    EXPECT_TRUE(platform::waitUntilQueuesAreIdle(10000)) << "the request still waits for its scanners";
+    for (const HelperFeature feature : allHelperFeatures())
+        EXPECT_EQ(scanner(feature).stops(), 1) << rawValue(feature);
+    bool later = false;
+    model->scanFeature(HelperFeature::unusedApps, false, [&] { later = true; });
+    EXPECT_TRUE(platform::waitUntilQueuesAreIdle(10000));
+    test::processEventsFor(100);
+    EXPECT_TRUE(m_observer->events.isEmpty()) << m_observer->events.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(queued);
+    EXPECT_FALSE(later);
+    EXPECT_EQ(scanner(HelperFeature::update).started(), 0);
+    EXPECT_EQ(scanner(HelperFeature::unusedApps).started(), 1);
+
+    // Another model whose clock drops the limit: the request stops waiting and reports the
+    // scanner that did not answer, as at the limit.
+    const auto other = makeModel();
+    other->scanFeatures({HelperFeature::startupPrograms}, true);
+    ASSERT_TRUE(test::waitUntil([&] { return scanner(HelperFeature::startupPrograms).started() == 2; }));
+    m_clock->cancelAllTimers();
+    EXPECT_TRUE(eventsAre({QStringLiteral("finished 0"), QStringLiteral("all 0")}));
 }
 
 TEST_F(HelperAppModelTest, AScannerThatTurnsTheRequestDownAtOnceIsReported)

@@ -173,6 +173,9 @@ protected:
     }
     void TearDown() override
     {
+        // As the program ends: the model's scans stop before the helper goes.
+        if (m_helper)
+            m_helper->delegate->applicationWillTerminate();
         m_helper.reset();
         m_mainProgram.stop();
         if (m_clock)

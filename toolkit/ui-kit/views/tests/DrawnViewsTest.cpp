@@ -1,3 +1,4 @@
+#include "platform/animation/Animation.h"
 #include "platform/animation/Layer.h"
 #include "toolkit/ui-kit/views/AnimatedViewContainer.h"
 #include "toolkit/ui-kit/views/ContactUsAndNewsPanelPresenter.h"
