@@ -1,5 +1,6 @@
 #include "engine/apps-list/SingleAppItem.h"
 
+#include "engine/apps-list/AppsList.h"
 #include "engine/apps/AppSecurityInfoManager.h"
 #include "engine/apps-list/AppItemInfo.h"
 #include "engine/apps-list/AppsListManager.h"
@@ -11,6 +12,7 @@
 #include "engine/permissions-privacy/AppPermissionType.h"
 #include "engine/permissions-privacy/AppPermissionsInfo.h"
 #include "engine/permissions-privacy/PermissionsManager.h"
+#include "foundation/utilities/AppNotification.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 

@@ -1,5 +1,6 @@
 #include "engine/apps-list/AppsListManager.h"
 
+#include "engine/apps-list/AppsList.h"
 #include "engine/apps/AppSecurityInfoManager.h"
 #include "engine/apps/SessionLoginItems.h"
 #include "engine/apps-list/AppsSearch.h"
@@ -9,6 +10,7 @@
 #include "engine/leftovers-engine/SizeCalculation.h"
 #include "engine/leftovers-engine/tests/ModelTestSupport.h"
 #include "engine/files/BundleDepFileItem.h"
+#include "foundation/utilities/AppNotification.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SystemRoot.h"
 #include "tools/demo-root/DemoTree.h"

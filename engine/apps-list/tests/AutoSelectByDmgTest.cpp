@@ -5,6 +5,7 @@
 #include "engine/apps-list/AppsList.h"
 #include "engine/apps-list/tests/AppsListTestItems.h"
 #include "engine/apps-list/tests/ExtensionGroupsFakes.h"
+#include "engine/apps-model/BaseAppDisplayInfo.h"
 #include "platform/Clock.h"
 #include "platform/ProcessRunner.h"
 #include "platform/SystemRoot.h"

@@ -1,5 +1,6 @@
 #include "engine/apps-list/SingleAppItem.h"
 
+#include "engine/apps-list/AppsList.h"
 #include "engine/apps/AppSecurityInfoManager.h"
 #include "engine/apps-list/AppItemInfo.h"
 #include "engine/apps-list/AppsListManager.h"

@@ -1,5 +1,6 @@
 #include "engine/apps-model/DependenciesContainer.h"
 
+#include "engine/apps-model/BaseAppDisplayInfo.h"
 #include "engine/apps-model/tests/AppModelTestItems.h"
 #include "engine/leftovers-engine/AppDependencyGroup.h"
 #include "engine/leftovers-engine/DependencyModelServices.h"

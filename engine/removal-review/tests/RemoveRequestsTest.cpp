@@ -1,5 +1,6 @@
 #include "engine/removal-review/RemoveRequests.h"
 
+#include "engine/leftovers-engine/AppDependencyGroup.h"
 #include "engine/leftovers-engine/AppDependencyItem.h"
 #include "engine/leftovers-engine/tests/ModelTestSupport.h"
 #include "platform/Clock.h"

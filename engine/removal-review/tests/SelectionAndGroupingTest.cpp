@@ -1,6 +1,7 @@
 // The selection manager and its collector, the groupings, the offer of a notification and the
 // panel's data sources, over applications of the test's own list manager.
 #include "engine/removal-review/GroupedExtensionItem.h"
+#include "engine/apps-model/BaseAppDisplayInfo.h"
 #include "engine/removal-review/RemoveFromNotification.h"
 #include "engine/removal-review/RemoverDisplayInfo.h"
 #include "engine/removal-review/ReviewDataSources.h"

@@ -10,6 +10,7 @@
 #include "platform/animation/Layer.h"
 #include "platform/animation/LayerPainter.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QScopedValueRollback>
 #include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsDropShadowEffect>

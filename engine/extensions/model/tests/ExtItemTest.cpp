@@ -1,4 +1,5 @@
 #include "engine/extensions/model/ExtGroup.h"
+#include "engine/extensions/model/ExtItem.h"
 #include "engine/extensions/model/ExtModelServices.h"
 #include "platform/PropertyList.h"
 

@@ -3,6 +3,7 @@
 // <build>/artefacts/buttons-gallery.png; a few pixels are checked.
 
 #include "toolkit/ui-kit/controls/ButtonWithTrackingArea.h"
+#include "toolkit/cocoa/CustomButtonStyle.h"
 #include "toolkit/ui-kit/controls/StyledButtons.h"
 #include "toolkit/ui-kit/controls/TrackingButtons.h"
 #include "toolkit/ui-kit/controls/tests/ControlsTestSupport.h"
