@@ -1,6 +1,7 @@
 // The remains view over the real item model: its outline data, the three check-box toggles with
 // a scripted question, keys, the context menu, reveal, expansion memory, and pictures.
 #include "screens/details/AppDependenciesVC.h"
+#include "engine/leftovers-engine/AppDependencyGroup.h"
 #include "screens/details/tests/ScriptedRemainsHost.h"
 
 #include "screens/main-window-selection/ConcurrentSelectionAlertManager.h"
