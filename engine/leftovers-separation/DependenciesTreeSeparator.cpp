@@ -18,6 +18,7 @@
 #include "engine/leftovers-separation/DepSource.h"
 #include "platform/SystemRoot.h"
 #include "engine/promotion/AppReport.h"
+#include "foundation/preferences/ApplicationSettings.h"
 #include "foundation/utilities/ApplicationDirectoryUtils.h"
 #include "foundation/utilities/StringExtensions.h"
 
@@ -485,6 +486,8 @@ void DependenciesTreeSeparator::onFoundAppsPaths(const QStringList &paths)
     // in the order given as soon as each is read, while later ones are still being read. A few
     // registrations a task: one each would cost more in handing over than in reading.
     std::vector<PreparedBundle> order = registrationsFor(paths);
+    // Placing each bundle asks whether system applications are shown: the defaults are read once.
+    const UserDefaultsSettings::UnsafeUninstallModeHeld mode;
     internal::ParallelTasks::forEachIndexInOrder(
         order.size(), 8, [this, &order](std::size_t i) { prepareBundle(order[i]); },
         [this, &order](std::size_t i) {
