@@ -583,9 +583,11 @@ std::vector<BundleTreeNodePtr> BundleTreeNode::findSubBundleTreesThatInString(co
         return lower.contains(child.getFullName())
             || (alphaNumeric.size() != child.getFullName().size() && lower.contains(alphaNumeric));
     };
-    // The children a node's full name is followed by a dot in the string, found by their level
-    // names instead of one search per child: a child's full name is the parent's, a dot and its
-    // level name. Null when the node's children are to be searched one by one.
+    // The children of a node whose full names the string contains, without a search of the
+    // string per child: a child's full name is the node's, a dot and its level name, so wherever
+    // the node's name and a dot occur, the level names that may follow are looked up. Only the
+    // children with a shorter alphanumeric name are searched by it one by one. Null when the
+    // children are to be searched one by one.
     std::vector<const BundleTreeNode *> found;
     const auto childrenInString = [&](const BundleTreeNode &node) -> const std::vector<const BundleTreeNode *> * {
         const QString &prefix = node.getFullName();
