@@ -1,5 +1,6 @@
 #include "engine/leftovers-engine/AppDependenciesList.h"
 
+#include "engine/leftovers-engine/AppDependencyGroup.h"
 #include "engine/leftovers-engine/AppDependencyGroupName.h"
 #include "engine/leftovers-engine/BundleTreeNode.h"
 #include "engine/leftovers-engine/tests/ModelTestSupport.h"
