@@ -1,5 +1,6 @@
 #include "engine/apps-list/AppsSearch.h"
 
+#include "engine/apps-list/AppsList.h"
 #include "engine/apps/SessionLoginItems.h"
 #include "engine/apps-list/AppsListManager.h"
 #include "engine/leftovers-engine/AppDependenciesList.h"

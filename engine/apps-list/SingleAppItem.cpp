@@ -1,5 +1,7 @@
 #include "engine/apps-list/SingleAppItem.h"
 
+#include "foundation/utilities/AppNotification.h"
+#include "engine/apps-list/AppsList.h"
 #include "engine/apps/AppSecurityInfoManager.h"
 #include "engine/apps-list/AppItemInfo.h"
 #include "engine/apps-list/AppsListManager.h"

@@ -1,5 +1,6 @@
 #include "engine/main-window-core/SelectedFilesNotScannedAppDataManager.h"
 
+#include "engine/apps/protocols/DependenciesContainerProtocol.h"
 #include "engine/main-window-core/DroppedBundle.h"
 #include "engine/texts/SelectedFilesLocalizable.h"
 #include "engine/apps-list/AppsListManager.h"

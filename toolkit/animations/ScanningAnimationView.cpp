@@ -1,5 +1,6 @@
 #include "toolkit/animations/ScanningAnimationView.h"
 
+#include "platform/animation/LayerTransform.h"
 #include "toolkit/animations/AnimationsBundle.h"
 #include "toolkit/animations/SceneScheme.h"
 #include "toolkit/cocoa/IconRepresentations.h"

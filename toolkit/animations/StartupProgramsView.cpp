@@ -1,5 +1,6 @@
 #include "toolkit/animations/StartupProgramsView.h"
 
+#include "platform/animation/LayerTransform.h"
 #include "toolkit/animations/AnimationsBundle.h"
 #include "toolkit/animations/CommonLocalizable.h"
 #include "toolkit/animations/CommonTextContainerView.h"

@@ -2,6 +2,7 @@
 // feeding its layer's rows to the layer's applier. Times are nominal seconds (× speedK); V is
 // the vertical offset added to the y values that depend on it.
 #include "toolkit/animations/AnimationsBundle.h"
+#include "platform/animation/LayerTransform.h"
 #include "toolkit/animations/StartupProgramsView.h"
 
 namespace purgo::animations {

@@ -1,5 +1,6 @@
 #include "engine/extensions/scanners/ContentPathGroups.h"
 
+#include "engine/extensions/model/ExtItem.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemRoot.h"

@@ -1,5 +1,6 @@
 #include "engine/extensions/scanners/SpotlightGroups.h"
 
+#include "engine/extensions/model/ExtItem.h"
 #include "engine/extensions/model/ExtModelServices.h"
 #include "engine/files/MetadataQuery.h"
 #include "engine/files/SpotlightEasySearch.h"

@@ -1,5 +1,6 @@
 #include "engine/leftovers-engine/SizeCalculation.h"
 
+#include "engine/leftovers-engine/AppDependencyGroup.h"
 #include "engine/leftovers-engine/tests/ModelTestSupport.h"
 #include "engine/files/FileItem.h"
 #include "engine/files/FileItemData.h"

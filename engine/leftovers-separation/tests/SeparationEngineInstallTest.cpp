@@ -1,5 +1,6 @@
 #include "engine/leftovers-separation/tests/SeparationTestSupport.h"
 
+#include "engine/apps-list/AppsList.h"
 #include "engine/apps/AppSecurityInfoManager.h"
 #include "engine/apps-list/AppsGroupItem.h"
 #include "engine/apps-list/AppsSearch.h"

@@ -19,6 +19,8 @@
 #include "engine/updates-discovery/UpdatesManager.h"
 #include "foundation/utilities/WorkspaceIcons.h"
 
+#include <QtGui/QPainter>
+
 #include <algorithm>
 
 namespace purgo {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <QtCore/QEvent>
 
 namespace purgo {
 
