@@ -215,6 +215,11 @@ bool BundleTreeNode::addSubNode(const BundleTreeNodePtr &node)
     if (nodeListener.get() != static_cast<BundleTreeListener *>(this))
         return false;
     m_arrSubTrees.insert(node->getLevelName(), node);
+    if (node->getFullNameOnlyAlphaNumeric().size() != node->getFullName().size())
+        m_irregularSubTreeNames.insert(node->getLevelName());
+    else
+        m_irregularSubTreeNames.remove(node->getLevelName()); // a node of the same name replaced
+    m_longestSubTreeName = std::max(m_longestSubTreeName, node->getLevelName().size());
 
     const DomainIdentifierPtr identifier = node->buildDomainIdentifier();
     const BundleTreeRules &rules = *m_rules;
@@ -578,16 +583,57 @@ std::vector<BundleTreeNodePtr> BundleTreeNode::findSubBundleTreesThatInString(co
         return lower.contains(child.getFullName())
             || (alphaNumeric.size() != child.getFullName().size() && lower.contains(alphaNumeric));
     };
+    // The children of a node whose full names the string contains, without a search of the
+    // string per child: a child's full name is the node's, a dot and its level name, so wherever
+    // the node's name and a dot occur, the level names that may follow are looked up. Only the
+    // children with a shorter alphanumeric name are searched by it one by one. Null when the
+    // children are to be searched one by one.
+    std::vector<const BundleTreeNode *> found;
+    const auto childrenInString = [&](const BundleTreeNode &node) -> const std::vector<const BundleTreeNode *> * {
+        const QString &prefix = node.getFullName();
+        // A nameless node's children are named by their level names alone; below a node with an
+        // alphanumeric name of its own every child may be found by that name.
+        if (prefix.isEmpty() || node.getFullNameOnlyAlphaNumeric().size() != prefix.size())
+            return nullptr;
+        found.clear();
+        const auto add = [&found](const BundleTreeNode *child) {
+            if (std::find(found.cbegin(), found.cend(), child) == found.cend())
+                found.push_back(child);
+        };
+        for (qsizetype at = lower.indexOf(prefix); at >= 0; at = lower.indexOf(prefix, at + 1)) {
+            const qsizetype rest = at + prefix.size() + 1;
+            if (rest > lower.size() || lower.at(rest - 1) != QLatin1Char('.'))
+                continue;
+            const qsizetype longest = std::min(node.m_longestSubTreeName, lower.size() - rest);
+            for (qsizetype length = 0; length <= longest; ++length) {
+                const auto child = node.m_arrSubTrees.constFind(QStringView(lower).mid(rest, length).toString());
+                if (child != node.m_arrSubTrees.cend() && matches(**child))
+                    add(child->get());
+            }
+        }
+        for (const QString &name : node.m_irregularSubTreeNames) {
+            const auto child = node.m_arrSubTrees.constFind(name);
+            if (child != node.m_arrSubTrees.cend() && matches(**child))
+                add(child->get());
+        }
+        // Of several, the order is the one of the children themselves.
+        return found.size() > 1 ? nullptr : &found;
+    };
     std::vector<const BundleTreeNode *> current{this};
     std::vector<const BundleTreeNode *> next;
     while (!current.empty()) {
         next.clear();
         for (const BundleTreeNode *node : current) {
             bool anyChild = false;
-            for (const BundleTreeNodePtr &child : node->m_arrSubTrees) {
-                if (matches(*child)) {
-                    next.push_back(child.get());
-                    anyChild = true;
+            if (const std::vector<const BundleTreeNode *> *children = childrenInString(*node)) {
+                next.insert(next.end(), children->cbegin(), children->cend());
+                anyChild = !children->empty();
+            } else {
+                for (const BundleTreeNodePtr &child : node->m_arrSubTrees) {
+                    if (matches(*child)) {
+                        next.push_back(child.get());
+                        anyChild = true;
+                    }
                 }
             }
             if (anyChild)

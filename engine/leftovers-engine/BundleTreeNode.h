@@ -285,6 +285,11 @@ private:
     QString m_sFullName;
     QString m_sFullNameAlphaNumeric;
     QHash<QString, BundleTreeNodePtr> m_arrSubTrees;
+    /// Level names of the sub-trees whose alphanumeric full name is shorter than the full name:
+    /// the only ones the part-domain search can find by the alphanumeric name alone.
+    QSet<QString> m_irregularSubTreeNames;
+    /// The longest level name of a sub-tree.
+    qsizetype m_longestSubTreeName = 0;
     BundleItemSet m_arrAppInfos;
     BundleItemSet m_pluginsDependenciesSet;
     QHash<QString, DepFileItemPtr> m_arrDependencies;

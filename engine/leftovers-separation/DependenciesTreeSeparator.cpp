@@ -18,6 +18,7 @@
 #include "engine/leftovers-separation/DepSource.h"
 #include "platform/SystemRoot.h"
 #include "engine/promotion/AppReport.h"
+#include "foundation/preferences/ApplicationSettings.h"
 #include "foundation/utilities/ApplicationDirectoryUtils.h"
 #include "foundation/utilities/StringExtensions.h"
 
@@ -481,10 +482,18 @@ void DependenciesTreeSeparator::onFoundAppsPaths(const QStringList &paths)
     // queued after the executables' reads, which the applications list waits for sooner.
     startRulesAhead();
     // Reading a bundle (its Info.plist, under the scan's watchdog) takes most of the time and
-    // needs nothing of the engine: the bundles are read side by side first, then registered one
-    // by one in the order given.
-    for (const PreparedBundle &prepared : prepareBundles(paths))
-        addPreparedBundle(prepared);
+    // needs nothing of the engine: the bundles are read side by side, and registered one by one
+    // in the order given as soon as each is read, while later ones are still being read. A few
+    // registrations a task: one each would cost more in handing over than in reading.
+    std::vector<PreparedBundle> order = registrationsFor(paths);
+    // Placing each bundle asks whether system applications are shown: the defaults are read once.
+    const UserDefaultsSettings::UnsafeUninstallModeHeld mode;
+    internal::ParallelTasks::forEachIndexInOrder(
+        order.size(), 8, [this, &order](std::size_t i) { prepareBundle(order[i]); },
+        [this, &order](std::size_t i) {
+            addPreparedBundle(order[i]);
+            order[i] = PreparedBundle{};
+        });
 }
 
 void DependenciesTreeSeparator::onFoundBundleIdItems(const QList<BundleIdItemPtr> &items)
@@ -587,7 +596,7 @@ BundleDepFileItemPtr DependenciesTreeSeparator::makeBundleItem(const QString &pa
     return BundleDepFileItem::CreateFromFileItem(fileItem, group);
 }
 
-std::vector<DependenciesTreeSeparator::PreparedBundle> DependenciesTreeSeparator::prepareBundles(const QStringList &paths) const
+std::vector<DependenciesTreeSeparator::PreparedBundle> DependenciesTreeSeparator::registrationsFor(const QStringList &paths)
 {
     // The registrations in addBundleWithPath's order: the enclosing bundles outermost first,
     // then the path; a bundle enclosing several paths is registered again for each.
@@ -607,15 +616,15 @@ std::vector<DependenciesTreeSeparator::PreparedBundle> DependenciesTreeSeparator
         for (const QString &at : *chain)
             order.push_back(PreparedBundle{at, nullptr, nullptr});
     }
-    const auto prepare = [this](PreparedBundle &registration) {
-        registration.item = makeBundleItem(registration.path);
-        // Placing a bundle reads the domain of its Info.plist; a framework's is never placed.
-        if (registration.item && !BundleDepFileItem::isPathInFramework(registration.item->getPath()))
-            registration.domain = DomainIdentifierBuilder::shared()->findIdentifierForBundleAt(registration.item->getPath());
-    };
-    // A few registrations a task: one each would cost more in handing over than in reading.
-    internal::ParallelTasks::forEachIndex(order.size(), 8, [&order, &prepare](std::size_t i) { prepare(order[i]); });
     return order;
+}
+
+void DependenciesTreeSeparator::prepareBundle(PreparedBundle &registration) const
+{
+    registration.item = makeBundleItem(registration.path);
+    // Placing a bundle reads the domain of its Info.plist; a framework's is never placed.
+    if (registration.item && !BundleDepFileItem::isPathInFramework(registration.item->getPath()))
+        registration.domain = DomainIdentifierBuilder::shared()->findIdentifierForBundleAt(registration.item->getPath());
 }
 
 void DependenciesTreeSeparator::onAddedBundleDepItem(const BundleDepFileItemPtr &item, const BundleTreeNodePtr &tree)

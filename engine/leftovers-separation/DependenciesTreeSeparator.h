@@ -241,9 +241,11 @@ public:
     /// The bundle item of an application path, read from the disk; needs no engine state.
     [[nodiscard]] BundleDepFileItemPtr makeBundleItem(const QString &path) const;
     /// Every registration `addBundleWithPath` makes for the paths, in its order (an enclosing
-    /// bundle before what it holds, and again for each path inside it), each read side by side
-    /// with the others: the bundle's item and its domain.
-    [[nodiscard]] std::vector<PreparedBundle> prepareBundles(const QStringList &paths) const;
+    /// bundle before what it holds, and again for each path inside it), not read yet.
+    [[nodiscard]] static std::vector<PreparedBundle> registrationsFor(const QStringList &paths);
+    /// Reads one registration's bundle item and domain; needs no engine state, so registrations
+    /// are read side by side, also beside addPreparedBundle of earlier ones.
+    void prepareBundle(PreparedBundle &registration) const;
     void processAppInfo(const BundleDepFileItemPtr &item, const BundleTreeNodePtr &tree);
     [[nodiscard]] bool isCanShowAppWithInfo(const BundleDepFileItemPtr &item) const;
     [[nodiscard]] bool isCanShowSafariExtensionOfInfo(const BundleDepFileItemPtr &item) const;

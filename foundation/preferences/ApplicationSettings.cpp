@@ -165,8 +165,25 @@ int UserDefaultsSettings::fileRemoveMode()
     return removeModeItem()->value() == 0 ? 0 : 1;
 }
 
+namespace {
+/// The value a live UnsafeUninstallModeHeld of this thread holds.
+thread_local std::optional<bool> t_heldUnsafeUninstallMode;
+} // namespace
+
+UserDefaultsSettings::UnsafeUninstallModeHeld::UnsafeUninstallModeHeld() : m_outer(t_heldUnsafeUninstallMode)
+{
+    t_heldUnsafeUninstallMode = unsafeUninstallMode();
+}
+
+UserDefaultsSettings::UnsafeUninstallModeHeld::~UnsafeUninstallModeHeld()
+{
+    t_heldUnsafeUninstallMode = m_outer;
+}
+
 bool UserDefaultsSettings::unsafeUninstallMode()
 {
+    if (t_heldUnsafeUninstallMode)
+        return *t_heldUnsafeUninstallMode;
     const platform::UserDefaultsPtr group = sharedOrStandardDefaults();
     if (const std::optional<bool> mode = read<bool>(group, kDisplaySystemApplications))
         return *mode;

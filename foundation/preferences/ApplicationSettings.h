@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace purgo {
 
@@ -72,6 +73,22 @@ public:
     /// the group suite; moved there from the standard suite's "KEY_unsafeUninstallMode").
     [[nodiscard]] static bool unsafeUninstallMode();
     static void setUnsafeUninstallMode(bool mode);
+
+    /// While one lives, unsafeUninstallMode() on the thread that made it answers the value read
+    /// when it was made: a run of work that asks for every item it places reads the defaults once
+    /// and sees one value throughout. Other threads read the defaults as before; a hold made
+    /// inside another keeps the outer one's value.
+    class UnsafeUninstallModeHeld final
+    {
+    public:
+        UnsafeUninstallModeHeld();
+        ~UnsafeUninstallModeHeld();
+        UnsafeUninstallModeHeld(const UnsafeUninstallModeHeld &) = delete;
+        UnsafeUninstallModeHeld &operator=(const UnsafeUninstallModeHeld &) = delete;
+
+    private:
+        std::optional<bool> m_outer;
+    };
 
     /// Seconds from which an application counts as unused ("UnusedIntervalDate" in the group
     /// suite, else the standard suite's "KEY_largeOldMinDateInterval", else 8035200).

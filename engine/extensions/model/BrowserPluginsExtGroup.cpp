@@ -1,7 +1,7 @@
 #include "engine/extensions/model/BrowserPluginsExtGroup.h"
 
-#include "engine/extensions/model/ExtGroup.h"
 #include "engine/extensions/model/ExtItem.h"
+#include "engine/extensions/model/ExtGroup.h"
 #include "engine/extensions/model/ExtModelServices.h"
 
 #include <algorithm>

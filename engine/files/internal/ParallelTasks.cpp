@@ -122,6 +122,63 @@ void ParallelTasks::forEachIndex(std::size_t count, std::size_t perTask, const s
     tasks.run();
 }
 
+void ParallelTasks::forEachIndexInOrder(std::size_t count, std::size_t perTask, const std::function<void(std::size_t)> &prepare,
+                                        const std::function<void(std::size_t)> &consume)
+{
+    perTask = std::max<std::size_t>(perTask, 1);
+    const std::size_t chunks = (count + perTask - 1) / perTask;
+    if (chunks == 0)
+        return;
+    // Chunks are taken in ascending order from one counter, by the helpers and by the caller when
+    // the chunk it is to consume next is not taken yet; the caller never waits for a chunk nobody
+    // works on.
+    std::atomic<std::size_t> next{0};
+    std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[chunks]);
+    for (std::size_t i = 0; i < chunks; ++i)
+        done[i].store(false, std::memory_order_relaxed);
+    std::mutex lock;
+    std::condition_variable prepared;
+    std::atomic<int> waiting{0};
+    const auto prepareChunk = [&](std::size_t chunk) {
+        const std::size_t first = chunk * perTask;
+        const std::size_t last = std::min(count, first + perTask);
+        for (std::size_t i = first; i < last; ++i)
+            prepare(i);
+        done[chunk].store(true);
+        if (waiting.load() > 0) {
+            { std::lock_guard guard(lock); }
+            prepared.notify_all();
+        }
+    };
+    const auto help = [&] {
+        for (std::size_t chunk = next.fetch_add(1); chunk < chunks; chunk = next.fetch_add(1))
+            prepareChunk(chunk);
+    };
+    std::vector<std::thread> helpers;
+    const int helperCount = int(std::min(chunks, std::size_t(defaultThreadCount()))) - 1;
+    helpers.reserve(std::size_t(std::max(0, helperCount)));
+    for (int i = 0; i < helperCount; ++i)
+        helpers.emplace_back(help);
+    for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+        // Every chunk before this one is done, so the counter is at this chunk or past it.
+        std::size_t expected = chunk;
+        if (next.compare_exchange_strong(expected, chunk + 1)) {
+            prepareChunk(chunk);
+        } else if (!done[chunk].load()) {
+            std::unique_lock guard(lock);
+            waiting.fetch_add(1);
+            prepared.wait(guard, [&] { return done[chunk].load(); });
+            waiting.fetch_sub(1);
+        }
+        const std::size_t first = chunk * perTask;
+        const std::size_t last = std::min(count, first + perTask);
+        for (std::size_t i = first; i < last; ++i)
+            consume(i);
+    }
+    for (std::thread &helper : helpers)
+        helper.join();
+}
+
 int ParallelTasks::defaultThreadCount(int limit)
 {
     const unsigned processors = std::thread::hardware_concurrency();

@@ -47,6 +47,14 @@ public:
     /// there are tasks, `defaultThreadCount()` at most; returns when every call has returned.
     static void forEachIndex(std::size_t count, std::size_t perTask, const std::function<void(std::size_t)> &fn);
 
+    /// Calls `prepare` for every index below `count` side by side, as forEachIndex does, and
+    /// `consume` for every index on the calling thread in ascending order, each as soon as its
+    /// `prepare` has returned: the serial part goes on while later indexes are still prepared.
+    /// `consume(i)` runs after `prepare(i)` and never beside another `consume`; `prepare` of later
+    /// indexes may run beside it. Returns when every call has returned.
+    static void forEachIndexInOrder(std::size_t count, std::size_t perTask, const std::function<void(std::size_t)> &prepare,
+                                    const std::function<void(std::size_t)> &consume);
+
 private:
     struct alignas(64) Lane
     {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <random>
+#include <vector>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -50,6 +53,56 @@ TEST(ParallelTasksTest, EveryTaskRunsOnceWhereverItWasAddedAndRunWaitsForAll)
         EXPECT_GT(nestedWalks.load(), 10);
         EXPECT_EQ(nestedRan.load(), 3 * nestedWalks.load());
         EXPECT_LE(int(workers.size()), threads) << "no more threads than asked";
+    }
+}
+
+TEST(ParallelTasksTest, InOrderConsumesEveryIndexOnceAscendingOnTheCallerAfterItsPreparation)
+{
+    // Preparations of uneven length (seeded), so that later chunks are often ready before
+    // earlier ones and the caller both waits for chunks and prepares some itself.
+    struct Case
+    {
+        std::size_t count;
+        std::size_t perTask;
+    };
+    for (const Case c : {Case{0, 8}, Case{1, 8}, Case{7, 8}, Case{8, 8}, Case{203, 8}, Case{64, 1}, Case{50, 100}}) {
+        SCOPED_TRACE(testing::Message() << c.count << " indexes, " << c.perTask << " a task");
+        std::mt19937 random(unsigned(c.count * 31 + c.perTask));
+        std::vector<int> delaysUs(c.count);
+        for (int &delay : delaysUs)
+            delay = int(random() % 300);
+        std::vector<std::atomic<bool>> prepared(c.count);
+        std::vector<std::atomic<int>> preparations(c.count);
+        std::vector<std::size_t> consumed;
+        std::atomic<int> consuming{0};
+        bool overlapped = false;
+        bool consumedUnprepared = false;
+        bool consumedElsewhere = false;
+        const std::thread::id caller = std::this_thread::get_id();
+        ParallelTasks::forEachIndexInOrder(
+            c.count, c.perTask,
+            [&](std::size_t i) {
+                std::this_thread::sleep_for(std::chrono::microseconds(delaysUs[i]));
+                ++preparations[i];
+                prepared[i] = true;
+            },
+            [&](std::size_t i) {
+                if (consuming.fetch_add(1) != 0)
+                    overlapped = true;
+                consumedUnprepared = consumedUnprepared || !prepared[i];
+                consumedElsewhere = consumedElsewhere || std::this_thread::get_id() != caller;
+                consumed.push_back(i);
+                consuming.fetch_sub(1);
+            });
+        std::vector<std::size_t> ascending(c.count);
+        for (std::size_t i = 0; i < c.count; ++i)
+            ascending[i] = i;
+        EXPECT_EQ(consumed, ascending);
+        for (std::size_t i = 0; i < c.count; ++i)
+            EXPECT_EQ(preparations[i].load(), 1) << "index " << i;
+        EXPECT_FALSE(consumedUnprepared);
+        EXPECT_FALSE(consumedElsewhere);
+        EXPECT_FALSE(overlapped);
     }
 }
 

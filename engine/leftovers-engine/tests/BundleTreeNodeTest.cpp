@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <thread>
 
 #include <unistd.h>
@@ -536,6 +537,80 @@ TEST_F(BundleTreeTest, NodesNamedInsideAString)
             found.append(match->getFullName());
         found.sort();
         EXPECT_EQ(found, row.expected);
+    }
+}
+
+/// The part-domain search as plainly stated: level by level, every sub-root and every child whose
+/// full name (or its alphanumeric form, where that is shorter) the lower-cased string contains, in the
+/// children's own order; of a node with no such child, the deepest ones from level 2 on.
+std::vector<BundleTreeNodePtr> nodesInStringOneByOne(const BundleTreeNodePtr &root, const QString &string)
+{
+    const QString lower = string.toLower();
+    std::vector<BundleTreeNodePtr> deepestNodes;
+    std::int32_t deepest = 0;
+    std::vector<BundleTreeNodePtr> current{root};
+    while (!current.empty()) {
+        std::vector<BundleTreeNodePtr> next;
+        for (const BundleTreeNodePtr &node : current) {
+            bool anyChild = false;
+            for (const BundleTreeNodePtr &child : node->getSubTrees()) {
+                const QString &full = child->getFullName();
+                const QString &alpha = child->getFullNameOnlyAlphaNumeric();
+                // The sub-roots (level 0, nameless) are passed by every string.
+                if (child->getLevel() == 0
+                    || (!full.isEmpty() && (lower.contains(full) || (alpha.size() != full.size() && lower.contains(alpha))))) {
+                    next.push_back(child);
+                    anyChild = true;
+                }
+            }
+            if (anyChild || node->getLevel() < 2 || node->getLevel() < deepest)
+                continue;
+            if (node->getLevel() > deepest)
+                deepestNodes.clear();
+            deepestNodes.push_back(node);
+            deepest = node->getLevel();
+        }
+        current = std::move(next);
+    }
+    return deepestNodes;
+}
+
+TEST_F(BundleTreeTest, NodesNamedInsideAStringAreTheOnesASearchChildByChildFinds)
+{
+    // Seeded trees of identifiers from few components (so that names repeat inside one another,
+    // some with characters the alphanumeric form drops), searched with strings made of pieces of
+    // them: the search by level names finds the same nodes in the same order.
+    const QStringList components{QStringLiteral("com"), QStringLiteral("acme"), QStringLiteral("ac"), QStringLiteral("me"),
+                                 QStringLiteral("my-app"), QStringLiteral("myapp"), QStringLiteral("tool_kit"), QStringLiteral("c"),
+                                 QStringLiteral("org"), QStringLiteral("editor"), QStringLiteral("x.y"), QStringLiteral("Big")};
+    const QStringList glue{QString(), QStringLiteral("."), QStringLiteral("-"), QStringLiteral(" "), QStringLiteral(".plist"), QStringLiteral("..")};
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        m_root = RootTreeNode::make(m_listener, m_rules.rules());
+        std::mt19937 random(seed);
+        const auto pick = [&random](const QStringList &list) { return list.at(qsizetype(random() % unsigned(list.size()))); };
+        QStringList identifiers;
+        for (int i = 0; i < 60; ++i) {
+            QStringList parts;
+            for (int depth = 0, count = 1 + int(random() % 4); depth < count; ++depth)
+                parts.append(pick(components));
+            identifiers.append(parts.join(QLatin1Char('.')));
+            (void)node(identifiers.last());
+        }
+        customNode(QStringLiteral("acme"));
+        for (int i = 0; i < 300; ++i) {
+            QString string;
+            for (int piece = 0, count = 1 + int(random() % 4); piece < count; ++piece)
+                string += (random() % 2 ? pick(identifiers) : pick(components)) + pick(glue);
+            SCOPED_TRACE(string.toStdString());
+            QStringList found;
+            for (const BundleTreeNodePtr &match : m_root->findSubBundleTreesThatInString(string))
+                found.append(match->getFullName());
+            QStringList expected;
+            for (const BundleTreeNodePtr &match : nodesInStringOneByOne(m_root, string))
+                expected.append(match->getFullName());
+            ASSERT_EQ(found, expected);
+        }
     }
 }
 

@@ -4,6 +4,8 @@
 #include "platform/PropertyList.h"
 #include "foundation/promotion-core/tests/DefaultsFixture.h"
 
+#include <thread>
+
 namespace purgo {
 namespace {
 
@@ -45,6 +47,31 @@ TEST_F(ApplicationSettingsTest, UnsafeUninstallModeMovesFromTheOldKeyOnce)
     UserDefaultsSettings::setUnsafeUninstallMode(false);
     EXPECT_FALSE(UserDefaultsSettings::unsafeUninstallMode());
     EXPECT_EQ(groupFile().value(QStringLiteral("DisplaySystemApplications")), QVariant(false));
+}
+
+TEST_F(ApplicationSettingsTest, AHeldUnsafeUninstallModeKeepsItsValueOnItsThreadOnly)
+{
+    UserDefaultsSettings::setUnsafeUninstallMode(true);
+    {
+        const UserDefaultsSettings::UnsafeUninstallModeHeld held;
+        // A change on disk, as another process of the suite makes it, and one made here.
+        ASSERT_TRUE(platform::PropertyList::writeFile(platform::UserDefaults::pathForAppGroup(UserDefaultsSettings::appGroupIdentifier()),
+                                                      QVariantMap{{QStringLiteral("DisplaySystemApplications"), false}},
+                                                      platform::PropertyList::Format::Binary)
+                        .ok());
+        EXPECT_TRUE(UserDefaultsSettings::unsafeUninstallMode());
+        bool elsewhere = true;
+        std::thread([&elsewhere] { elsewhere = UserDefaultsSettings::unsafeUninstallMode(); }).join();
+        EXPECT_FALSE(elsewhere) << "another thread reads the defaults";
+        {
+            const UserDefaultsSettings::UnsafeUninstallModeHeld inner;
+            EXPECT_TRUE(UserDefaultsSettings::unsafeUninstallMode()) << "a nested hold keeps the outer one's value";
+        }
+        EXPECT_TRUE(UserDefaultsSettings::unsafeUninstallMode()) << "the end of a nested hold leaves the outer one";
+    }
+    EXPECT_FALSE(UserDefaultsSettings::unsafeUninstallMode());
+    UserDefaultsSettings::setUnsafeUninstallMode(true);
+    EXPECT_TRUE(UserDefaultsSettings::unsafeUninstallMode());
 }
 
 TEST_F(ApplicationSettingsTest, UnusedIntervalFallsBackToTheOldKeyWithoutMovingIt)
