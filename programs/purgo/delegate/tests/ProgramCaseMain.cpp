@@ -91,6 +91,8 @@ struct Step
     QString name;
     std::function<bool(QString *why)> act;
     std::function<bool()> done;
+    /// The program's own end takes this step: ending before the driver came to it is no step left.
+    bool takenByTheEnd = false;
 };
 
 /// Takes the steps in turn on the GUI thread; a failure ends the program with 3.
@@ -107,7 +109,17 @@ public:
     }
 
     [[nodiscard]] bool failed() const { return m_failed; }
-    [[nodiscard]] bool allTaken() const { return m_next >= m_steps.size() && !m_waiting; }
+    /// Every step taken by the driver, the one it waits for done by now, or left to the program's end.
+    [[nodiscard]] bool allTaken() const
+    {
+        for (size_t index = m_next; index < m_steps.size(); ++index) {
+            const Step &step = m_steps[index];
+            const bool waitedAndDone = index == m_next && m_waiting && (!step.done || step.done());
+            if (!waitedAndDone && !step.takenByTheEnd)
+                return false;
+        }
+        return true;
+    }
 
     void fail(const QString &why)
     {
@@ -718,7 +730,8 @@ std::vector<Step> stepsOf(const QString &name, AppDelegate &delegate, MainMenuDe
                  });
                  return true;
              },
-             {}},
+             {},
+             true},
         };
     }
     if (name == QLatin1String("menu")) {
