@@ -285,6 +285,9 @@ void WindowController::saveFrame()
 
 WindowController::~WindowController()
 {
+    // No event of the windows going away below reaches a controller that is half gone.
+    if (qApp)
+        qApp->removeEventFilter(this);
     m_savesFrame = false;
     if (m_window)
         m_window->onFrameChanged = {};

@@ -4,6 +4,7 @@
 // stays in the Trash with its status, and counts.
 #include "engine/history/log/tests/LogTestSupport.h"
 #include "engine/history/restore/HRRestoreOperations.h"
+#include "engine/removal-tasks/BashTask.h"
 #include "engine/history/restore/tests/RestoreTestSupport.h"
 #include "platform/AdminRunner.h"
 #include "platform/Bundle.h"
@@ -88,6 +89,8 @@ protected:
             done = true;
         });
         EXPECT_TRUE(test::waitUntil([&] { return done.load(); }, 60000));
+        // The scripts a restore starts without waiting for them end before the process does.
+        EXPECT_TRUE(test::waitUntil([] { return BashTasksManager::shared()->runningTaskCount() == 0; }, 60000));
         return {items, failed};
     }
 

@@ -6,6 +6,7 @@
 // back with their bytes, mode, owner and times; refused, they stay in the Trash and count.
 #include "engine/history/log/tests/LogTestSupport.h"
 #include "engine/history/restore/HRRestoreOperations.h"
+#include "engine/removal-tasks/BashTask.h"
 #include "engine/history/restore/tests/RestoreTestSupport.h"
 #include "platform/AdminRunner.h"
 #include "platform/Bundle.h"
@@ -86,6 +87,8 @@ TEST(HRRestoreUserSide, RestoresIntoTheRootOwnedFolder)
         done = true;
     });
     ASSERT_TRUE(test::waitUntil([&] { return done.load(); }, 120000));
+    // The scripts a restore starts without waiting for them end before the process does.
+    EXPECT_TRUE(test::waitUntil([] { return BashTasksManager::shared()->runningTaskCount() == 0; }, 60000));
     EXPECT_EQ(failed.load(), granted ? 0 : items.size());
     for (const HRRemovalLogPtr &item : items) {
         EXPECT_EQ(item->status(), granted ? HRRemovalLogStatus::restored()
