@@ -174,7 +174,6 @@ struct HelperUpdatesManager::WaitState
 {
     std::mutex lock;
     std::condition_variable ended; // a wait's timer ran or was dropped, or the check was cancelled
-    bool cancelled = false;        // guarded by lock
 };
 
 namespace {
@@ -208,8 +207,7 @@ struct WaitRelease
 void HelperUpdatesManager::cancel()
 {
     {
-        std::lock_guard guard(m_wait->lock);
-        m_wait->cancelled = true;
+        std::lock_guard guard(m_wait->lock); // a wait looks at the flag under the lock: none misses it
         m_cancelled = true;
     }
     m_wait->ended.notify_all();
@@ -230,8 +228,8 @@ bool HelperUpdatesManager::sleepMs(qint64 ms) const
     {
         platform::BlockingScope waiting;
         std::unique_lock lock(m_wait->lock);
-        m_wait->ended.wait(lock, [&] { return *outcome != 0 || m_wait->cancelled; });
-        timeIsOut = *outcome == 1 && !m_wait->cancelled;
+        m_wait->ended.wait(lock, [&] { return *outcome != 0 || m_cancelled; });
+        timeIsOut = *outcome == 1 && !m_cancelled;
     }
     if (!timeIsOut)
         m_env.clock->cancelTimer(timer); // cancelled: no timer is left behind
