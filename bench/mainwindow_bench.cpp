@@ -10,6 +10,7 @@
 //
 // Without --root a demo tree is written to a temporary folder first and removed at the end.
 
+#include "platform/HeapGrowth.h"
 #include "bench/ChildProcess.h"
 #include "screens/main-window-list/AppsListContentPresenter.h"
 #include "screens/main-window-list/AppsListVC.h"
@@ -186,6 +187,8 @@ int runWindow(const QString &root, const QString &out)
 
 int main(int argc, char **argv)
 {
+    // The window child stands for the program, which sets this first (programs/purgo/main.cpp).
+    purgo::platform::reserveHeapGrowth();
     const QStringList args = [&] {
         QStringList list;
         for (int i = 0; i < argc; ++i)

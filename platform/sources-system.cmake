@@ -2,6 +2,7 @@
 list(APPEND PLATFORM_SOURCES
   ProcessRunner.cpp ProcessRunner.h
   EndingSignals.cpp EndingSignals.h
+  HeapGrowth.cpp HeapGrowth.h
   FileSystem.cpp FileSystem.h
   Trash.cpp Trash.h
   HttpClient.cpp HttpClient.h
@@ -14,6 +15,7 @@ list(APPEND PLATFORM_SOURCES
 list(APPEND PLATFORM_TEST_SOURCES
   tests/ProcessRunnerTest.cpp
   tests/FileSystemTest.cpp
+  tests/HeapGrowthTest.cpp
   tests/TrashTest.cpp
   tests/HttpClientTest.cpp
   tests/Http1ResponseTest.cpp

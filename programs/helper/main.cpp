@@ -3,9 +3,12 @@
 #include "programs/helper/app/HelperProgram.h"
 #include "toolkit/cocoa/TranslucentWindowShapes.h"
 #include "toolkit/common-controls/probe/DesktopProbe.h"
+#include "platform/HeapGrowth.h"
 
 int main(int argc, char *argv[])
 {
+    // The allocator takes memory in large steps, before any thread starts.
+    purgo::platform::reserveHeapGrowth();
     purgo::DesktopProbe::startWithApplication();
     // Where no compositor runs, translucent windows show only what they paint.
     purgo::TranslucentWindowShapes::startWithApplication();

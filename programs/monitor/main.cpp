@@ -2,6 +2,7 @@
 #include "programs/monitor/app/MonitorStartup.h"
 #include "toolkit/cocoa/TranslucentWindowShapes.h"
 #include "toolkit/common-controls/probe/DesktopProbe.h"
+#include "platform/HeapGrowth.h"
 #include "platform/Dispatch.h"
 #include "platform/EndingSignals.h"
 
@@ -13,6 +14,8 @@
 
 int main(int argc, char *argv[])
 {
+    // The allocator takes memory in large steps, before any thread starts.
+    purgo::platform::reserveHeapGrowth();
     purgo::DesktopProbe::startWithApplication();
     // Where no compositor runs, translucent windows show only what they paint.
     purgo::TranslucentWindowShapes::startWithApplication();

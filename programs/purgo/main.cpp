@@ -2,11 +2,14 @@
 #include "programs/purgo/delegate/RunPurgo.h"
 #include "toolkit/cocoa/TranslucentWindowShapes.h"
 #include "toolkit/common-controls/probe/DesktopProbe.h"
+#include "platform/HeapGrowth.h"
 
 #include <QtCore/QtGlobal>
 
 int main(int argc, char *argv[])
 {
+    // The allocator takes memory in large steps, before any thread starts.
+    purgo::platform::reserveHeapGrowth();
     // No generated code in this process: the privileged update helper serves only a process
     // whose every executable page comes from a file of root's, and the JITs of regular
     // expressions and of the script engine map anonymous executable memory. Set before the

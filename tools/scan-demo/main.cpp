@@ -1,6 +1,7 @@
 // purgo-scan-demo: one full scan of a demo tree by the program's own applications list, its
 // entries and timings written as JSON, for the end-to-end test and the scan benchmark.
 #include "tools/scan-demo/ScanRunner.h"
+#include "platform/HeapGrowth.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QFile>
@@ -11,6 +12,8 @@
 
 int main(int argc, char *argv[])
 {
+    // As the programs do: the allocator takes memory in large steps.
+    purgo::platform::reserveHeapGrowth();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
