@@ -141,9 +141,27 @@ bool BundleDepFileItem::str(const QString &string, const QString &contains)
     return string.contains(contains, Qt::CaseInsensitive);
 }
 
+namespace {
+
+/// `path` holds `needle` in any case, as QString::contains(needle, Qt::CaseInsensitive) finds it,
+/// for a needle that begins with a full stop: only a full stop folds to a full stop, so only the
+/// places of the path's full stops are compared.
+bool containsFromFullStop(QStringView path, QLatin1StringView needle)
+{
+    for (qsizetype at = path.indexOf(u'.'); at >= 0 && at + needle.size() <= path.size(); at = path.indexOf(u'.', at + 1)) {
+        if (path.sliced(at, needle.size()).compare(needle, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool BundleDepFileItem::isPathInFramework(const QString &path)
 {
-    return str(path, QStringLiteral(".framework/")) || str(path, QStringLiteral(".plugin/"));
+    // Asked for every file placed: a search from each full stop instead of two case-folding
+    // searches of the whole path.
+    return containsFromFullStop(path, QLatin1StringView(".framework/")) || containsFromFullStop(path, QLatin1StringView(".plugin/"));
 }
 
 std::optional<QString> BundleDepFileItem::parentBundlePathForPath(const QString &path)

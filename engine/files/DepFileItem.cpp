@@ -159,13 +159,16 @@ std::optional<QString> DepFileItem::assosiatedBundleIdentifier()
     return assosiatedBundleIdentifierCached;
 }
 
-void DepFileItem::prepareForSeparation()
+void DepFileItem::readExistenceAhead()
 {
     const bool exists = isExist();
-    {
-        std::lock_guard guard(m_associatedLock);
-        m_existenceReadAhead = exists;
-    }
+    std::lock_guard guard(m_associatedLock);
+    m_existenceReadAhead = exists;
+}
+
+void DepFileItem::prepareForSeparation()
+{
+    readExistenceAhead();
     (void)assosiatedBundleIdentifier();
     if (!isBundleDepItem()) {
         BundleDepFileItemPtr bundle = BundleDepFileItem::CreateFromFileItem(m_pFileItem, m_eType);

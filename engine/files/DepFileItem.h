@@ -80,7 +80,7 @@ public:
     [[nodiscard]] std::int32_t getGroupType() const { return m_eType; }
     [[nodiscard]] bool hideInRemains() const { return m_hideInRemains; }
     /// Something is at the path now (a dangling symbolic link counts). Right after
-    /// `prepareForSeparation` the first answer is the one it read.
+    /// `prepareForSeparation` or `readExistenceAhead` the first answer is the one it read.
     [[nodiscard]] bool isExist() const;
     [[nodiscard]] virtual bool isBundleDepItem() const { return false; }
 
@@ -119,6 +119,9 @@ public:
     /// (`BundleDepFileItem::ConvertFromDepFileItem`) and its file's dates. A search rule's walk does it beside the other rules' walks, so that the
     /// separation, which places one item at a time, finds them read.
     void prepareForSeparation();
+    /// Reads now whether something is at the path, for the next `isExist` to answer (a
+    /// registration reads it beside the other bundles' readings, and places it one by one).
+    void readExistenceAhead();
     /// The bundle item (null: none) that `prepareForSeparation` worked out, handed out once;
     /// nothing when none was worked out or it was handed out already.
     [[nodiscard]] std::optional<std::shared_ptr<BundleDepFileItem>> takePreparedBundle();

@@ -622,6 +622,9 @@ std::vector<DependenciesTreeSeparator::PreparedBundle> DependenciesTreeSeparator
 void DependenciesTreeSeparator::prepareBundle(PreparedBundle &registration) const
 {
     registration.item = makeBundleItem(registration.path);
+    // Placing it first asks whether the bundle is there.
+    if (registration.item)
+        registration.item->readExistenceAhead();
     // Placing a bundle reads the domain of its Info.plist; a framework's is never placed.
     if (registration.item && !BundleDepFileItem::isPathInFramework(registration.item->getPath()))
         registration.domain = DomainIdentifierBuilder::shared()->findIdentifierForBundleAt(registration.item->getPath());

@@ -6,6 +6,7 @@
 #include "engine/files/tests/WalkerTestSupport.h"
 
 #include <algorithm>
+#include <random>
 #include <thread>
 
 #include <QtCore/QFile>
@@ -452,6 +453,34 @@ TEST_F(DepFileItemTest, VolumesAreShownOnlyFromAdditionalLocations)
     EXPECT_TRUE(inFramework->isInSkipList);
     inFramework->setIsVisibleByUser(true);
     EXPECT_FALSE(inFramework->isInSkipList);
+}
+
+// The framework test answers as a case-folding search of the whole path does, on paths made of
+// the pieces that can fool a faster one: the names in other cases, the Kelvin sign (which folds to
+// "k"), cut-off names, full stops and slashes next to each other, and letters outside Latin-1.
+TEST(BundleDepFileItemPaths, TheFrameworkTestAnswersAsACaseFoldingSearch)
+{
+    const QStringList pieces{QStringLiteral(".framework/"), QStringLiteral(".FrameWork/"), QStringLiteral(".plugin/"),
+                             QStringLiteral(".PLUGIN/"), QStringLiteral(".framewor"), QStringLiteral(".plugi"),
+                             QStringLiteral("framework/"), QStringLiteral("plugin"), QStringLiteral("."), QStringLiteral("/"),
+                             QStringLiteral("\u212A"), QStringLiteral("framewor\u212A/"), QStringLiteral(".framewor\u212A/"),
+                             QStringLiteral("A"), QStringLiteral("\u00E9"), QStringLiteral("\u0130"), QStringLiteral("\U0001F600"),
+                             QStringLiteral("..plugin/"), QStringLiteral(".app/"), QStringLiteral("Contents")};
+    std::mt19937 random(118);
+    int frameworks = 0;
+    for (int round = 0; round < 20000; ++round) {
+        QString path = QStringLiteral("/");
+        const int count = int(random() % 8);
+        for (int i = 0; i < count; ++i)
+            path += pieces[int(random() % std::uint32_t(pieces.size()))];
+        const bool expected = path.contains(QStringLiteral(".framework/"), Qt::CaseInsensitive)
+                              || path.contains(QStringLiteral(".plugin/"), Qt::CaseInsensitive);
+        frameworks += expected ? 1 : 0;
+        ASSERT_EQ(BundleDepFileItem::isPathInFramework(path), expected) << qPrintable(path);
+    }
+    EXPECT_GT(frameworks, 1000);
+    EXPECT_TRUE(BundleDepFileItem::isPathInFramework(QStringLiteral("/L/Foo.framewor\u212A/Versions")));
+    EXPECT_FALSE(BundleDepFileItem::isPathInFramework(QStringLiteral("/L/Foo.framework")));
 }
 
 TEST(BundleDepFileItemPaths, ParentBundleSkipsTheImmediateParent)
