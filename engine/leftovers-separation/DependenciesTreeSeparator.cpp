@@ -12,6 +12,8 @@
 #include "engine/leftovers-engine/NameSeparators.h"
 #include "engine/leftovers-engine/SubdomainsSearcher.h"
 #include "engine/files/ChangedBundleIds.h"
+#include "engine/files/FileItem.h"
+#include "engine/files/FileItemData.h"
 #include "engine/files/PathsGenerator.h"
 #include "engine/files/SharedSkipList.h"
 #include "engine/files/internal/ParallelTasks.h"
@@ -622,9 +624,16 @@ std::vector<DependenciesTreeSeparator::PreparedBundle> DependenciesTreeSeparator
 void DependenciesTreeSeparator::prepareBundle(PreparedBundle &registration) const
 {
     registration.item = makeBundleItem(registration.path);
-    // Placing it first asks whether the bundle is there.
-    if (registration.item)
+    // Placing it first asks whether the bundle is there; the applications list then shows its
+    // dates: both are read here, beside the other bundles' readings.
+    if (registration.item) {
         registration.item->readExistenceAhead();
+        if (const FileItemPtr &file = registration.item->getFileItem()) {
+            const FileItemDataPtr data = file->getData();
+            (void)data->getCreationDate();
+            (void)data->lastModificationDate();
+        }
+    }
     // Placing a bundle reads the domain of its Info.plist; a framework's is never placed.
     if (registration.item && !BundleDepFileItem::isPathInFramework(registration.item->getPath()))
         registration.domain = DomainIdentifierBuilder::shared()->findIdentifierForBundleAt(registration.item->getPath());
