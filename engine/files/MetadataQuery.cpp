@@ -424,6 +424,10 @@ std::optional<QDateTime> validDate(const QDateTime &date)
 
 constexpr int kMaxDepth = 64;
 constexpr qint64 kMaxEntries = 2'000'000;
+/// The most threads the walk reads folders on: the whole scan waits for it, so it takes more than
+/// the eight of the other parallel work; it leaves a few processors to the work that goes on beside
+/// it (the extension scans, the main thread), which a walk on every processor slows.
+constexpr int kWalkThreads = 12;
 
 } // namespace
 } // namespace internal
@@ -816,7 +820,7 @@ void MetadataQuery::gather()
 
     // Folders are read on several threads at once; each folder keeps its own findings in listing
     // order, and the results are put in the order a serial depth-first walk gives once all is read.
-    internal::ParallelTasks tasks(internal::ParallelTasks::defaultThreadCount());
+    internal::ParallelTasks tasks(internal::ParallelTasks::defaultThreadCount(internal::kWalkThreads));
     internal::KeptFolders &keptFolders = internal::KeptFolders::shared();
     // A walk that keeps listings is the scan's: it reads the disk, and a walk that keeps nothing
     // (another query over the same tree) waits for it and then takes the folders it kept from
