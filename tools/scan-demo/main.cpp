@@ -1,6 +1,7 @@
 // purgo-scan-demo: one full scan of a demo tree by the program's own applications list, its
 // entries and timings written as JSON, for the end-to-end test and the scan benchmark.
 #include "tools/scan-demo/ScanRunner.h"
+#include "platform/Dispatch.h"
 #include "platform/HeapGrowth.h"
 
 #include <QtCore/QCommandLineParser>
@@ -9,6 +10,8 @@
 #include <QtGui/QGuiApplication>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 int main(int argc, char *argv[])
 {
@@ -51,18 +54,27 @@ int main(int argc, char *argv[])
     const purgo::demo::ScanRunResult result = purgo::demo::runScan(options);
 
     const QByteArray json = QJsonDocument(result.toJson()).toJson(QJsonDocument::Compact);
+    int status = 0;
     if (parser.isSet(out)) {
         QFile file(parser.value(out));
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(json) != json.size()) {
             std::fprintf(stderr, "purgo-scan-demo: cannot write %s\n", qPrintable(file.fileName()));
-            return 1;
+            status = 1;
         }
     } else {
         std::fwrite(json.constData(), 1, std::size_t(json.size()), stdout);
     }
-    if (!result.error.isEmpty()) {
+    if (status == 0 && !result.error.isEmpty()) {
         std::fprintf(stderr, "purgo-scan-demo: %s\n", qPrintable(result.error));
-        return 1;
+        status = 1;
     }
-    return 0;
+    // As the programs do at their end: work the scan left on the queues (a reading started
+    // ahead that the scan did not wait for) ends, and its threads are joined, before the
+    // process-wide objects go; work that does not end in time is not raced.
+    if (!purgo::platform::stopQueues(30 * 1000)) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::_exit(status);
+    }
+    return status;
 }
