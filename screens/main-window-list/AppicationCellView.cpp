@@ -357,14 +357,21 @@ void AppicationCellView::updateLabels()
 void AppicationCellView::setStyledText(TQTextField *label, StyledLabelText &last, const QString &value, int colour, int style,
                                        TextAlignment alignment)
 {
+    if (!restyle(last, value, colour, style, alignment) && label->attributedStringValue() == last.made)
+        return;
+    label->setAttributedStringValue(last.made);
+}
+
+bool AppicationCellView::restyle(StyledLabelText &last, const QString &value, int colour, int style, TextAlignment alignment)
+{
     const int appearance = int(AppAppearance::resolving());
     const bool interpolation = MarkupStyleBridge::useSystemFontInterpolation();
     if (last.value == value && last.colour == colour && last.style == style && last.alignment == alignment && last.appearance == appearance
-        && last.interpolation == interpolation && label->attributedStringValue() == last.made)
-        return;
+        && last.interpolation == interpolation)
+        return false;
     last = StyledLabelText{value, colour, style, alignment, appearance, interpolation,
                            styled(value, FigmaColor(colour), FigmaTextStyle(style), alignment)};
-    label->setAttributedStringValue(last.made);
+    return true;
 }
 
 void AppicationCellView::updateSizeColor()
@@ -372,8 +379,10 @@ void AppicationCellView::updateSizeColor()
     const AppsContainerPtr item = m_appItem.lock();
     const auto container = item ? item->dependenciesContainer() : nullptr;
     const QString size = container ? StringFileSize::convertToStringFromFileSize(std::uint64_t(std::max<std::int64_t>(0, container->getTotalSize()))) : QString();
-    setStyledText(m_sizeLabel, m_sizeText, size, int(m_isSelected ? FigmaColor::text_3 : FigmaColor::text_6), int(FigmaTextStyle::footnote_2),
-                  TextAlignment::right);
+    // The label shows the styled size in the colour below only: it is given that one text, so
+    // that a label whose text and colour stay the same is not laid out again.
+    restyle(m_sizeText, size, int(m_isSelected ? FigmaColor::text_3 : FigmaColor::text_6), int(FigmaTextStyle::footnote_2),
+            TextAlignment::right);
     // The fixed size colours are the light rows' own; on a dark row the size reads in the
     // catalogue's text colour, or a lighter red when the user chose the row, and a switch of
     // appearance recolours it when it draws.

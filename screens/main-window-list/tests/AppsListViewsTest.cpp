@@ -28,6 +28,7 @@
 #include "foundation/utilities/StringExtensions.h"
 #include "foundation/utilities/ValueTracker.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QScopeGuard>
@@ -354,6 +355,20 @@ TEST_F(AppsListViewsTest, KeptLabelTextsFollowTheAppearanceAndTheEntry)
     controller->reloadAppsTable(false);
     EXPECT_EQ(cellOf(editor)->nameLabel()->stringValue(), QStringLiteral("Suite Writer"));
     EXPECT_EQ(cellOf(editor)->sizeLabel()->stringValue(), StringFileSize::convertToStringFromFileSize(7'000'000));
+    // The size shows in the chosen row's colour while the user has it selected, and as before
+    // once the choice moves on; a reload in between keeps the label's text as it is.
+    const auto sizeText = [&] { return cellOf(editor)->sizeLabel()->attributedStringValue(); };
+    const AttributedString unchosen = sizeText();
+    controller->updateContentWithSelectItem(editor);
+    QCoreApplication::processEvents();
+    const AttributedString chosen = sizeText();
+    EXPECT_EQ(chosen.string, unchosen.string);
+    EXPECT_NE(chosen, unchosen) << "the chosen row's size keeps the colour of the others";
+    controller->reloadAppsTable(false);
+    EXPECT_EQ(sizeText(), chosen);
+    controller->updateContentWithSelectItem(suite);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sizeText(), unchosen);
 }
 
 TEST_F(AppsListViewsTest, DragStringOnlyWithoutASelectedRow)
