@@ -103,12 +103,17 @@ bool BundleExcludeList::isSystemByItsDomains(const SystemDomainsSource &source, 
     if (!bundle)
         return source.isSystemDomainIdentifier(identifier);
     // "com", "com.apple", "com.apple.dock": each domain that the list does not mark takes the
-    // answer of the one above it, as the bundle tree's nodes do.
+    // answer of the one above it, as the bundle tree's nodes do. The domains are the identifier
+    // up to each full stop and the whole; full stops it starts with name no domain.
+    const QString &whole = bundle->bundleIdentifier();
+    qsizetype first = 0;
+    while (first < whole.size() && whole.at(first) == QLatin1Char('.'))
+        ++first;
     bool system = false;
-    QString domain;
-    for (const QString &component : bundle->bundleIdentifier().split(QLatin1Char('.'))) {
-        domain = domain.isEmpty() ? component : domain + QLatin1Char('.') + component;
-        if (const DomainIdentifierPtr part = DomainBundleIdentifier::make(domain))
+    for (qsizetype end = first; end < whole.size();) {
+        const qsizetype stop = whole.indexOf(QLatin1Char('.'), end + 1);
+        end = stop < 0 ? whole.size() : stop;
+        if (const DomainIdentifierPtr part = DomainBundleIdentifier::make(whole.mid(first, end - first)))
             system = source.isSystemDomainIdentifier(*part, system);
     }
     return system;

@@ -3,8 +3,12 @@
 #include "platform/SystemRoot.h"
 #include "tests/common/TestSupport.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QSet>
+#include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
+
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -134,4 +138,57 @@ TEST(BundleExcludeListTest, LocationRuleFollowsTheSystemRoot)
     EXPECT_FALSE(list.isSystemBundleWithID(QStringLiteral("com.example.x"), dir.path() + QStringLiteral("/Users/me/System/X.app")))
         << "a folder named System in the home folder is not the system's";
     platform::SystemRoot::reset();
+}
+
+namespace {
+
+/// The domains of an identifier read component by component, as the knowledge base's tree has
+/// them: each component joined to the domain above with a full stop, leading empty ones naming none.
+bool systemByComponents(const SystemDomainsSource &source, const QString &identifier)
+{
+    bool system = false;
+    QString domain;
+    for (const QString &component : identifier.split(QLatin1Char('.'))) {
+        domain = domain.isEmpty() ? component : domain + QLatin1Char('.') + component;
+        if (const DomainIdentifierPtr part = DomainBundleIdentifier::make(domain))
+            system = source.isSystemDomainIdentifier(*part, system);
+    }
+    return system;
+}
+
+} // namespace
+
+TEST(BundleExcludeListTest, EveryDomainOfAnIdentifierIsAskedInItsOrder)
+{
+    // Seeded identifiers of a few pieces, empty ones and stray full stops included, against a
+    // knowledge base that marks some of their domains system and some not: the answer is the
+    // one the component-by-component reading gives.
+    const QStringList pieces{QStringLiteral("com"), QStringLiteral("apple"), QStringLiteral("Apple"), QStringLiteral(""),
+                             QStringLiteral("dock"), QStringLiteral("x"), QStringLiteral("iwork")};
+    std::mt19937 random(20261230);
+    const auto pick = [&](qsizetype count) { return qsizetype(std::uniform_int_distribution<qsizetype>(0, count - 1)(random)); };
+    const auto identifier = [&] {
+        QStringList parts;
+        const qsizetype length = 1 + pick(5);
+        for (qsizetype i = 0; i < length; ++i)
+            parts.append(pieces.at(pick(pieces.size())));
+        return parts.join(QLatin1Char('.'));
+    };
+    for (int round = 0; round < 400; ++round) {
+        MarkingKnowledgeBase kb;
+        kb.marks.clear();
+        for (int mark = 0; mark < 6; ++mark) {
+            const QString marked = identifier();
+            if (const auto id = DomainBundleIdentifier::make(marked))
+                kb.marks.insert(id->uniqueIdentifier(), pick(2) == 0);
+        }
+        for (int asked = 0; asked < 50; ++asked) {
+            const QString text = identifier();
+            const auto id = DomainBundleIdentifier::make(text);
+            if (!id)
+                continue;
+            SCOPED_TRACE(text.toStdString());
+            ASSERT_EQ(BundleExcludeList::isSystemByItsDomains(kb, *id), systemByComponents(kb, text));
+        }
+    }
 }
