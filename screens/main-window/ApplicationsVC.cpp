@@ -641,6 +641,8 @@ void ApplicationsVC::appsListVCSelectedAppItem(AppsListVC &, const AppsContainer
 void ApplicationsVC::onScanStarted()
 {
     m_container->setShouldShowScanningState(true);
+    // The empty pane's scene comes back when the scan ends: its pictures are read meanwhile.
+    animations::EmptyViewGenerator::preparePicturesAhead(animations::EmptyViewGenerator::ViewType::screenState(quint32(m_screenState)));
 }
 
 void ApplicationsVC::onScanFinished()

@@ -1,5 +1,6 @@
 #include "toolkit/animations/EmptyViewGenerator.h"
 
+#include "toolkit/animations/AnimationsBundle.h"
 #include "toolkit/animations/ApplicationsView.h"
 #include "toolkit/animations/EmptyViewCheckboxImages.h"
 #include "toolkit/animations/ExtensionsView.h"
@@ -141,6 +142,36 @@ EmptyViewGenerator::ViewPtr EmptyViewGenerator::generateView(const ViewType &typ
                                                    markPresented(weak, key);
                                                });
     return view;
+}
+
+void EmptyViewGenerator::preparePicturesAhead(const ViewType &type)
+{
+    // The scenes makeScene gives for the type; the remains scene draws the program's own pictures
+    // and the updates scene comes from its maker.
+    const QStringList *names = nullptr;
+    switch (type.state().value_or(quint32(-1))) {
+    case quint32(-1):
+        names = &OpenWithView::imageNames();
+        break;
+    case Extensions:
+        names = &ExtensionsView::imageNames();
+        break;
+    case StartupPrograms:
+        names = &StartupProgramsView::imageNames();
+        break;
+    case Remains:
+    case Updater:
+        break;
+    default:
+        names = &ApplicationsView::imageNames();
+        break;
+    }
+    if (!names || names->isEmpty())
+        return;
+    platform::DispatchQueue::global(platform::QualityOfService::Utility).async([names = *names] {
+        for (const QString &name : names)
+            static_cast<void>(PurgoAnimationsBundle::image(name));
+    });
 }
 
 EmptyViewGenerator::ViewPtr EmptyViewGenerator::generateViewForState(quint32 screenState)

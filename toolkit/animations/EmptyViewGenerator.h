@@ -64,6 +64,9 @@ public:
 
     /// A new view of `type` with its scene set up (never null). The caller places it.
     [[nodiscard]] static ViewPtr generateView(const ViewType &type);
+    /// Reads the pictures of the scene of `type` on a worker thread, so that a view of it made
+    /// later finds them read; the scenes without pictures of their own read nothing.
+    static void preparePicturesAhead(const ViewType &type);
     /// The view of the screen state `screenState` (a `ScreenState` value).
     [[nodiscard]] static ViewPtr generateViewForState(quint32 screenState);
 

@@ -1,12 +1,19 @@
 #include "toolkit/animations/AnimationsBundle.h"
+#include "toolkit/animations/ApplicationsView.h"
 #include "toolkit/animations/CommonLocalizable.h"
+#include "toolkit/animations/EmptyViewGenerator.h"
+#include "toolkit/animations/ExtensionsView.h"
+#include "toolkit/animations/OpenWithView.h"
+#include "toolkit/animations/StartupProgramsView.h"
 #include "toolkit/animations/tests/SceneTestSupport.h"
 #include "foundation/base/LocalizationManager.h"
+#include "platform/Dispatch.h"
 
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 
 using namespace purgo;
@@ -197,4 +204,37 @@ TEST_F(AnimationsBundleTest, ATranslationInThePackageBundleReplacesOnlyItsKey)
     PurgoAnimationsBundle::setResourceBundleForTesting(platform::Bundle::atPath(path));
     EXPECT_EQ(CommonLocalizable::remainsTitle(), QStringLiteral("Leftovers"));
     EXPECT_EQ(CommonLocalizable::remainsSelectAll(), QStringLiteral("Select all remaining files"));
+}
+
+TEST_F(AnimationsBundleTest, AScenesPicturesReadAheadAreThereWhenItsViewIsMade)
+{
+    // Each scene's pictures are read on a worker thread; once that is done they are taken from
+    // what was read, even when the files have gone since. The remains scene has none to read.
+    struct Row
+    {
+        const char *name;
+        EmptyViewGenerator::ViewType type;
+        QStringList pictures;
+    };
+    const Row rows[] = {
+        {"applications", EmptyViewGenerator::ViewType::screenState(0), ApplicationsView::imageNames()},
+        {"extensions", EmptyViewGenerator::ViewType::screenState(2), ExtensionsView::imageNames()},
+        {"startup programs", EmptyViewGenerator::ViewType::screenState(3), StartupProgramsView::imageNames()},
+        {"open with", EmptyViewGenerator::ViewType::openWith(), OpenWithView::imageNames()},
+        {"remains", EmptyViewGenerator::ViewType::screenState(1), {QStringLiteral("remains_circle_1")}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir tmp;
+        const QString path = makeBundle(tmp.path(), "ahead");
+        for (const QString &picture : row.pictures)
+            test::writeFile(path + QStringLiteral("/Contents/Resources/") + picture + QStringLiteral(".svg"), RedSvg);
+        PurgoAnimationsBundle::setResourceBundleForTesting(platform::Bundle::atPath(path));
+        EmptyViewGenerator::preparePicturesAhead(row.type);
+        ASSERT_TRUE(platform::waitUntilQueuesAreIdle(10'000));
+        ASSERT_TRUE(QDir(path + QStringLiteral("/Contents/Resources")).removeRecursively());
+        const bool readAhead = row.type.state() != 1u;
+        for (const QString &picture : row.pictures)
+            EXPECT_EQ(PurgoAnimationsBundle::image(picture).isNull(), !readAhead) << picture.toStdString();
+    }
 }
