@@ -86,9 +86,11 @@ void AppsServiceFilesController::setSelectedAppItem(const AppsContainerPtr &item
     m_filterState = filterState;
     const bool changed = isLeftOver != m_isLeftOver;
     m_isLeftOver = isLeftOver;
+    // A choice of nothing builds nothing yet: the pane is not shown for it, and the child made
+    // when the view loads is given what was chosen last.
     if (changed && isViewLoaded())
         rebuild();
-    else if (!isViewLoaded())
+    else if (!isViewLoaded() && item)
         (void)view();
     if (AppDependeciesContainer *child = currentContainer())
         child->setSelectedAppItem(item, filterState, isLeftOver);

@@ -148,6 +148,28 @@ TEST_F(ServiceFilesPaneTest, TheLeftoverBitChoosesHeaderAndContent)
     EXPECT_FALSE(remains->selectedAppItem());
 }
 
+TEST_F(ServiceFilesPaneTest, NothingChosenBuildsNothingUntilThePaneIsShown)
+{
+    // The list reports an empty choice at start and after every scan: the pane stays unbuilt
+    // until it is shown or something is chosen, and its child then has the last choice.
+    for (const bool leftover : {false, true}) {
+        SCOPED_TRACE(leftover ? "remains" : "applications");
+        AppsServiceFilesController pane;
+        pane.setSelectedAppItem(nullptr, 1, leftover);
+        EXPECT_FALSE(pane.isViewLoaded());
+        EXPECT_FALSE(pane.currentContainer());
+        (void)pane.view();
+        ASSERT_TRUE(pane.currentContainer());
+        EXPECT_EQ(pane.isLeftOver(), leftover);
+        EXPECT_EQ(dynamic_cast<AppDependenciesVC *>(pane.currentContainer()) != nullptr, leftover);
+
+        AppsServiceFilesController chosen;
+        chosen.setSelectedAppItem(leftover ? AppsContainerPtr(m_leftover) : AppsContainerPtr(m_installed), 0, leftover);
+        EXPECT_TRUE(chosen.isViewLoaded()) << "a choice is shown at once";
+        ASSERT_TRUE(chosen.currentContainer());
+    }
+}
+
 TEST_F(ServiceFilesPaneTest, NeighboursGoOnTogetherAndFocusReachesTheChild)
 {
     AppsServiceFilesController pane;
