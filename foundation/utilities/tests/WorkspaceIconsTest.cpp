@@ -3,11 +3,14 @@
 #include "platform/PropertyList.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QVariantMap>
 #include <QtGui/QColor>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace purgo {
 namespace {
@@ -54,6 +57,55 @@ TEST(WorkspaceIconsTest, BundleIconElseGenericIconOfTheKind)
     EXPECT_EQ(WorkspaceIcons::genericDocumentIcon().size(), QSize(64, 64));
     EXPECT_NE(WorkspaceIcons::genericDocumentIcon(), WorkspaceIcons::genericFolderIcon());
     EXPECT_NE(WorkspaceIcons::genericFolderIcon(), WorkspaceIcons::genericApplicationIcon());
+}
+
+TEST(WorkspaceIconsTest, AnIconReadBeforeIsGivenAgainUntilItsFileChanges)
+{
+    // The rows of a list ask for the same icons at every refresh: a picture read once is given
+    // again, and a rewritten or replaced icon file, or an unreadable one made readable, is read anew.
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString app = writeApplication(root.path(), QStringLiteral("Painted.app"), Qt::red);
+    const QString icon = app + QStringLiteral("/Contents/Resources/AppIcon.png");
+    const auto paint = [&](const QColor &colour, const QSize &size) {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(icon));
+    };
+    const auto colourShown = [&] { return QColor(WorkspaceIcons::iconForFile(app).pixel(1, 1)); };
+
+    const QImage first = WorkspaceIcons::iconForFile(app);
+    EXPECT_EQ(WorkspaceIcons::iconForFile(app).cacheKey(), first.cacheKey()) << "the same picture, not read again";
+
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+        QColor shown;
+    };
+    const Step steps[] = {
+        {"rewritten in place with another size", [&] { paint(Qt::blue, QSize(24, 24)); }, QColor(Qt::blue)},
+        {"replaced by another file", [&] {
+             const QString other = root.path() + QStringLiteral("/other.png");
+             QImage image(16, 16, QImage::Format_ARGB32);
+             image.fill(Qt::green);
+             ASSERT_TRUE(image.save(other));
+             ASSERT_TRUE(QFile::remove(icon));
+             ASSERT_TRUE(QFile::rename(other, icon));
+         }, QColor(Qt::green)},
+        {"unreadable", [&] {
+             QFile file(icon);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write("not a picture");
+         }, QColor(WorkspaceIcons::genericApplicationIcon().pixel(1, 1))},
+        {"readable again", [&] { paint(Qt::yellow, QSize(20, 20)); }, QColor(Qt::yellow)},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(colourShown(), step.shown);
+        EXPECT_EQ(colourShown(), step.shown) << "asked again";
+    }
 }
 
 } // namespace
