@@ -12,6 +12,8 @@
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 
+#include <type_traits>
+
 namespace purgo::animations {
 
 namespace {
@@ -56,28 +58,37 @@ PaletteAnimationConfig factoryPalette()
     return PaletteAnimationConfig{QColor(Qt::transparent), text8, text8, text3, text8, text3};
 }
 
-EmptyViewGenerator::ViewPtr makeScene(const EmptyViewGenerator::ViewType &type)
+// Hands `use` the scene class that a view of `type` shows, as a type tag: the updates view
+// shows the applications scene unless its own maker gives one (see makeScene).
+template<typename Use>
+auto withSceneClass(const EmptyViewGenerator::ViewType &type, Use use)
 {
     const std::optional<quint32> state = type.state();
     if (!state)
-        return std::make_unique<OpenWithView>();
+        return use(std::type_identity<OpenWithView>{});
     switch (*state) {
     case Remains:
-        return std::make_unique<RemainsView>();
+        return use(std::type_identity<RemainsView>{});
     case Extensions:
-        return std::make_unique<ExtensionsView>();
+        return use(std::type_identity<ExtensionsView>{});
     case StartupPrograms:
-        return std::make_unique<StartupProgramsView>();
-    case Updater:
+        return use(std::type_identity<StartupProgramsView>{});
+    default:
+        return use(std::type_identity<ApplicationsView>{});
+    }
+}
+
+EmptyViewGenerator::ViewPtr makeScene(const EmptyViewGenerator::ViewType &type)
+{
+    if (type.state() == Updater) {
         if (const auto &maker = registry().updaterScene) {
             if (auto scene = maker())
                 return scene;
         }
-        break;
-    default:
-        break;
     }
-    return std::make_unique<ApplicationsView>();
+    return withSceneClass(type, [](auto scene) -> EmptyViewGenerator::ViewPtr {
+        return std::make_unique<typename decltype(scene)::type>();
+    });
 }
 
 // The checkbox pictures reach the remains and updates scenes only when all three exist.
@@ -146,29 +157,19 @@ EmptyViewGenerator::ViewPtr EmptyViewGenerator::generateView(const ViewType &typ
 
 void EmptyViewGenerator::preparePicturesAhead(const ViewType &type)
 {
-    // The scenes makeScene gives for the type; the remains scene draws the program's own pictures
-    // and the updates scene comes from its maker.
-    const QStringList *names = nullptr;
-    switch (type.state().value_or(quint32(-1))) {
-    case quint32(-1):
-        names = &OpenWithView::imageNames();
-        break;
-    case Extensions:
-        names = &ExtensionsView::imageNames();
-        break;
-    case StartupPrograms:
-        names = &StartupProgramsView::imageNames();
-        break;
-    case Remains:
-    case Updater:
-        break;
-    default:
-        names = &ApplicationsView::imageNames();
-        break;
-    }
-    if (!names || names->isEmpty())
+    // The updates scene comes from its maker; the remains scene draws the program's own pictures.
+    if (type.state() == Updater)
         return;
-    platform::DispatchQueue::global(platform::QualityOfService::Utility).async([names = *names] {
+    const QStringList names = withSceneClass(type, [](auto scene) -> QStringList {
+        using Scene = typename decltype(scene)::type;
+        if constexpr (requires { Scene::imageNames(); })
+            return Scene::imageNames();
+        else
+            return {};
+    });
+    if (names.isEmpty())
+        return;
+    platform::DispatchQueue::global(platform::QualityOfService::Utility).async([names] {
         for (const QString &name : names)
             static_cast<void>(PurgoAnimationsBundle::image(name));
     });
