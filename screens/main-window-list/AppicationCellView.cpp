@@ -357,21 +357,20 @@ void AppicationCellView::updateLabels()
 void AppicationCellView::setStyledText(TQTextField *label, StyledLabelText &last, const QString &value, int colour, int style,
                                        TextAlignment alignment)
 {
-    if (!restyle(last, value, colour, style, alignment) && label->attributedStringValue() == last.made)
-        return;
+    // The label takes a text equal to its own without laying it out again.
+    restyle(last, value, colour, style, alignment);
     label->setAttributedStringValue(last.made);
 }
 
-bool AppicationCellView::restyle(StyledLabelText &last, const QString &value, int colour, int style, TextAlignment alignment)
+void AppicationCellView::restyle(StyledLabelText &last, const QString &value, int colour, int style, TextAlignment alignment)
 {
     const int appearance = int(AppAppearance::resolving());
     const bool interpolation = MarkupStyleBridge::useSystemFontInterpolation();
     if (last.value == value && last.colour == colour && last.style == style && last.alignment == alignment && last.appearance == appearance
         && last.interpolation == interpolation)
-        return false;
+        return;
     last = StyledLabelText{value, colour, style, alignment, appearance, interpolation,
                            styled(value, FigmaColor(colour), FigmaTextStyle(style), alignment)};
-    return true;
 }
 
 void AppicationCellView::updateSizeColor()

@@ -158,8 +158,8 @@ private:
         AttributedString made;
     };
     void setStyledText(TQTextField *label, StyledLabelText &last, const QString &value, int colour, int style, TextAlignment alignment);
-    /// Makes `last` the styled text of the value in that colour, style and alignment; false when it was that already.
-    static bool restyle(StyledLabelText &last, const QString &value, int colour, int style, TextAlignment alignment);
+    /// Makes `last` the styled text of the value in that colour, style and alignment (styled again only when one changed).
+    static void restyle(StyledLabelText &last, const QString &value, int colour, int style, TextAlignment alignment);
     StyledLabelText m_nameText;
     StyledLabelText m_dateText;
     StyledLabelText m_sizeText;
