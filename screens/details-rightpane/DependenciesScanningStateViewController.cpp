@@ -17,12 +17,13 @@
 #include "toolkit/common-controls/TextField.h"
 #include "foundation/base/SmallUtilities.h"
 #include "foundation/base/TextAttributes.h"
+#include "foundation/utilities/WorkspaceIcons.h"
 #include "screens/permissions/DnDHintViewController.h"
 #include "platform/Dispatch.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QFontMetricsF>
-#include <QtWidgets/QFileIconProvider>
+#include <QtGui/QPixmap>
 
 namespace purgo {
 
@@ -59,7 +60,7 @@ ScanningStateEnvironment completed(ScanningStateEnvironment e)
     if (!e.randomApplicationPath)
         e.randomApplicationPath = [] { return ApplicationsDirectoryLightScanner::shared()->getRandomPath(); };
     if (!e.iconForFile)
-        e.iconForFile = [](const QString &path) { return QFileIconProvider().icon(QFileInfo(path)); };
+        e.iconForFile = [](const QString &path) { return QIcon(QPixmap::fromImage(WorkspaceIcons::iconForFile(path))); };
     if (!e.trashDirectory)
         e.trashDirectory = [] { return PathsGenerator::GetInstance().buildTrashDirectory(); };
     return e;

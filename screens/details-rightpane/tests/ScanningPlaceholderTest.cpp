@@ -11,10 +11,14 @@
 #include "toolkit/cocoa/tests/CocoaTestSupport.h"
 #include "toolkit/common-controls/TextField.h"
 #include "platform/Bundle.h"
+#include "platform/PropertyList.h"
 
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QVariantMap>
+#include <QtGui/QColor>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 
@@ -161,6 +165,34 @@ TEST_F(ScanningPlaceholderTest, FewerIconsWhenPicksHaveNone)
     EXPECT_EQ(vc.scanningAnimationViewWithAppsIconsWithMaxCount(5).size(), 3);
     paths.clear();
     EXPECT_TRUE(vc.scanningAnimationViewWithAppsIconsWithMaxCount(5).isEmpty());
+}
+
+TEST_F(ScanningPlaceholderTest, APathPickShowsTheApplicationsOwnIcon)
+{
+    // Without an icon source of its own the placeholder asks the workspace, as every list does:
+    // an application's picture is its bundle's icon file.
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString app = root.path() + QStringLiteral("/Painted.app");
+    ASSERT_TRUE(QDir().mkpath(app + QStringLiteral("/Contents/Resources")));
+    QImage picture(32, 32, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(app + QStringLiteral("/Contents/Resources/AppIcon.png")));
+    ASSERT_TRUE(platform::PropertyList::writeFile(app + QStringLiteral("/Contents/Info.plist"),
+                                                  QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.painted")},
+                                                              {QStringLiteral("CFBundleIconFile"), QStringLiteral("AppIcon")}},
+                                                  platform::PropertyList::Format::Xml)
+                    .ok());
+
+    ScanningStateEnvironment environment;
+    environment.potentialRandomAppsCount = [] { return std::int64_t(0); };
+    environment.randomApplicationPath = [app]() -> std::optional<QString> { return app; };
+    DependenciesScanningStateViewController::setDefaultEnvironment(environment);
+    DependenciesScanningStateViewController vc;
+    const QList<QIcon> icons = vc.scanningAnimationViewWithAppsIconsWithMaxCount(2);
+    ASSERT_EQ(icons.size(), 2);
+    for (const QIcon &icon : icons)
+        EXPECT_EQ(QColor(icon.pixmap(32, 32).toImage().pixel(16, 16)), QColor(Qt::red)) << "the bundle's own picture";
 }
 
 TEST_F(ScanningPlaceholderTest, ALongPathIsCutInTheMiddle)
