@@ -2,10 +2,16 @@
 
 #include "platform/Dispatch.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QObject>
+#include <QtCore/QPluginLoader>
 #include <QtCore/QPointer>
 #include <QtNetwork/QNetworkInformation>
+
+#include <mutex>
 
 Q_LOGGING_CATEGORY(lcNetworkMonitor, "purgo.uikit.network")
 
@@ -27,10 +33,17 @@ public:
         m_generation += 1;
         const quint64 generation = m_generation;
         std::weak_ptr<QtNetworkPathSource> weakSelf = weak_from_this();
-        platform::onMain([weakSelf, handler = std::move(handler), generation] {
-            if (const auto self = weakSelf.lock())
-                self->connectOnMain(handler, generation);
-        });
+        // The backends are libraries with the desktop's network stack behind them: loading them
+        // takes the main thread a dozen milliseconds, while the first scan needs it. They are
+        // loaded on a worker first; the main thread then only makes the backend.
+        platform::DispatchQueue::global(platform::QualityOfService::Utility)
+            .async([weakSelf, handler = std::move(handler), generation] {
+                loadBackendLibraries();
+                platform::onMain([weakSelf, handler, generation] {
+                    if (const auto self = weakSelf.lock())
+                        self->connectOnMain(handler, generation);
+                });
+            });
     }
 
     void stop() override
@@ -43,6 +56,23 @@ public:
     }
 
 private:
+    /// Loads every network information plugin Qt would look at, once; they stay loaded, as
+    /// Qt keeps the one it uses.
+    static void loadBackendLibraries()
+    {
+        static std::once_flag once;
+        std::call_once(once, [] {
+            for (const QString &folder : QCoreApplication::libraryPaths()) {
+                const QFileInfoList files = QDir(folder + QStringLiteral("/networkinformation")).entryInfoList(QDir::Files);
+                for (const QFileInfo &file : files) {
+                    QPluginLoader loader(file.absoluteFilePath());
+                    if (!loader.load())
+                        qCDebug(lcNetworkMonitor) << "not a network information plugin:" << loader.errorString();
+                }
+            }
+        });
+    }
+
     static std::optional<NetworkPath> pathOf(const QNetworkInformation &info)
     {
         NetworkPath path;

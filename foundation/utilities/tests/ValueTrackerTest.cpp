@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
 #include <QtNetwork/QNetworkInformation>
 
 #include <algorithm>
+#include <dlfcn.h>
 #include <thread>
 
 namespace purgo {
@@ -311,6 +315,41 @@ TEST(NetworkMonitorTest, SystemSourceStartsAndStopsWithOrWithoutABackend)
     EXPECT_EQ(monitor->isReachable(), !online);
     monitor->startMonitoring();
     ASSERT_TRUE(runMainQueueUntil([&] { return monitor->isReachable() == online; }));
+    monitor->stopMonitoring();
+    QCoreApplication::processEvents();
+}
+
+TEST(NetworkMonitorTest, SystemSourceLoadsItsBackendsAwayFromTheMainThread)
+{
+    // Loading the backends' libraries is the slow part of a start: it happens on a worker, while
+    // the main queue does not turn; the backend itself is made on the main queue afterwards.
+    QStringList plugins;
+    for (const QString &folder : QCoreApplication::libraryPaths())
+        for (const QFileInfo &file : QDir(folder + QStringLiteral("/networkinformation")).entryInfoList(QDir::Files))
+            plugins << file.absoluteFilePath();
+    if (plugins.isEmpty())
+        GTEST_SKIP() << "no network information plugins on this machine";
+    const auto allLoaded = [&] {
+        for (const QString &plugin : std::as_const(plugins)) {
+            void *handle = dlopen(QFile::encodeName(plugin).constData(), RTLD_LAZY | RTLD_NOLOAD);
+            if (!handle)
+                return false;
+            dlclose(handle);
+        }
+        return true;
+    };
+    if (allLoaded())
+        GTEST_SKIP() << "an earlier test in this process loaded the backends";
+
+    auto monitor = NetworkMonitor::make(NetworkMonitor::systemPathSource());
+    monitor->startMonitoring();
+    ASSERT_TRUE(waitFor(allLoaded)) << "loaded without the main queue turning";
+    EXPECT_EQ(QNetworkInformation::instance(), nullptr) << "no backend made off the main thread";
+    if (!QNetworkInformation::availableBackends().isEmpty()) {
+        EXPECT_TRUE(runMainQueueUntil([] { return QNetworkInformation::instance() != nullptr; }));
+        if (const QNetworkInformation *info = QNetworkInformation::instance())
+            EXPECT_EQ(info->thread(), QCoreApplication::instance()->thread());
+    }
     monitor->stopMonitoring();
     QCoreApplication::processEvents();
 }
