@@ -2,9 +2,11 @@
 
 #include "foundation/utilities/SystemUtilities.h"
 #include "platform/Bundle.h"
+#include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 
 #include <QtCore/QCache>
+#include <QtGui/QImageReader>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
@@ -146,6 +148,17 @@ QImage WorkspaceIcons::genericApplicationIcon()
 {
     static const QImage image = drawApplication();
     return image;
+}
+
+void WorkspaceIcons::prepareReadersAhead()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        platform::DispatchQueue::global(platform::QualityOfService::Utility).async([] {
+            // Asking what can be read makes every plugin once.
+            static_cast<void>(QImageReader::supportedImageFormats());
+        });
+    });
 }
 
 QImage WorkspaceIcons::iconForFileType(const QString &)

@@ -21,6 +21,11 @@ namespace WorkspaceIcons {
 /// The generic icon of a file type (any type gives the document icon).
 [[nodiscard]] QImage iconForFileType(const QString &fileType);
 
+/// Makes Qt's image readers ready on a worker, once per process: an icon file in a format Qt
+/// reads without a plugin of its own is tried with every image plugin, and the first such try
+/// would otherwise load them all on the thread that asks, the main thread of a list.
+void prepareReadersAhead();
+
 [[nodiscard]] QImage genericDocumentIcon();
 [[nodiscard]] QImage genericFolderIcon();
 [[nodiscard]] QImage genericApplicationIcon();

@@ -39,6 +39,7 @@
 #include "engine/removal-review/RemoveRequests.h"
 #include "engine/removal-review/TrashManager.h"
 #include "foundation/utilities/AppNotification.h"
+#include "foundation/utilities/WorkspaceIcons.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
@@ -641,6 +642,8 @@ void ApplicationsVC::appsListVCSelectedAppItem(AppsListVC &, const AppsContainer
 void ApplicationsVC::onScanStarted()
 {
     m_container->setShouldShowScanningState(true);
+    // The lists show the applications' icons from now on.
+    WorkspaceIcons::prepareReadersAhead();
     // The empty pane's scene comes back when the scan ends: its pictures are read meanwhile.
     animations::EmptyViewGenerator::preparePicturesAhead(animations::EmptyViewGenerator::ViewType::screenState(quint32(m_screenState)));
 }

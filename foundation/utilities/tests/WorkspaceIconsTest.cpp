@@ -2,14 +2,18 @@
 
 #include "platform/PropertyList.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <QtCore/QVariantMap>
 #include <QtGui/QColor>
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <functional>
 
 namespace purgo {
@@ -106,6 +110,41 @@ TEST(WorkspaceIconsTest, AnIconReadBeforeIsGivenAgainUntilItsFileChanges)
         EXPECT_EQ(colourShown(), step.shown);
         EXPECT_EQ(colourShown(), step.shown) << "asked again";
     }
+}
+
+TEST(WorkspaceIconsTest, TheImagePluginsAreLoadedAheadAwayFromTheAskingThread)
+{
+    // An icon file Qt has no reader of its own for is tried with every image plugin: made ready
+    // ahead, they come in on a worker while this thread does nothing, and a read afterwards
+    // still gives the bundle's own picture.
+    QStringList plugins;
+    for (const QString &folder : QCoreApplication::libraryPaths())
+        for (const QFileInfo &file : QDir(folder + QStringLiteral("/imageformats")).entryInfoList(QDir::Files))
+            plugins << file.absoluteFilePath();
+    if (plugins.isEmpty())
+        GTEST_SKIP() << "no image plugins on this machine";
+    const auto allLoaded = [&] {
+        for (const QString &plugin : std::as_const(plugins)) {
+            void *handle = dlopen(QFile::encodeName(plugin).constData(), RTLD_LAZY | RTLD_NOLOAD);
+            if (!handle)
+                return false;
+            dlclose(handle);
+        }
+        return true;
+    };
+    if (allLoaded())
+        GTEST_SKIP() << "an earlier test in this process loaded the image plugins";
+
+    WorkspaceIcons::prepareReadersAhead();
+    bool loaded = false;
+    for (int i = 0; i < 5000 && !(loaded = allLoaded()); ++i)
+        QThread::msleep(1);
+    EXPECT_TRUE(loaded);
+
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString app = writeApplication(root.path(), QStringLiteral("Painted.app"), Qt::blue);
+    EXPECT_EQ(QColor(WorkspaceIcons::iconForFile(app).pixel(8, 8)), QColor(Qt::blue));
 }
 
 } // namespace
