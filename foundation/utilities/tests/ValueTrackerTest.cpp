@@ -1,6 +1,8 @@
 #include "foundation/utilities/NetworkMonitor.h"
 #include "foundation/utilities/ValueTracker.h"
 
+#include "foundation/utilities/tests/QtPluginFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
@@ -13,7 +15,6 @@
 #include <QtNetwork/QNetworkInformation>
 
 #include <algorithm>
-#include <dlfcn.h>
 #include <thread>
 
 namespace purgo {
@@ -323,21 +324,10 @@ TEST(NetworkMonitorTest, SystemSourceLoadsItsBackendsAwayFromTheMainThread)
 {
     // Loading the backends' libraries is the slow part of a start: it happens on a worker, while
     // the main queue does not turn; the backend itself is made on the main queue afterwards.
-    QStringList plugins;
-    for (const QString &folder : QCoreApplication::libraryPaths())
-        for (const QFileInfo &file : QDir(folder + QStringLiteral("/networkinformation")).entryInfoList(QDir::Files))
-            plugins << file.absoluteFilePath();
+    const QStringList plugins = test::qtPluginFiles(QStringLiteral("networkinformation"));
     if (plugins.isEmpty())
         GTEST_SKIP() << "no network information plugins on this machine";
-    const auto allLoaded = [&] {
-        for (const QString &plugin : std::as_const(plugins)) {
-            void *handle = dlopen(QFile::encodeName(plugin).constData(), RTLD_LAZY | RTLD_NOLOAD);
-            if (!handle)
-                return false;
-            dlclose(handle);
-        }
-        return true;
-    };
+    const auto allLoaded = [&] { return test::allLoaded(plugins); };
     if (allLoaded())
         GTEST_SKIP() << "an earlier test in this process loaded the backends";
 

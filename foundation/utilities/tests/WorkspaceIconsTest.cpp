@@ -11,9 +11,10 @@
 #include <QtCore/QVariantMap>
 #include <QtGui/QColor>
 
+#include "foundation/utilities/tests/QtPluginFiles.h"
+
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <functional>
 
 namespace purgo {
@@ -117,21 +118,10 @@ TEST(WorkspaceIconsTest, TheImagePluginsAreLoadedAheadAwayFromTheAskingThread)
     // An icon file Qt has no reader of its own for is tried with every image plugin: made ready
     // ahead, they come in on a worker while this thread does nothing, and a read afterwards
     // still gives the bundle's own picture.
-    QStringList plugins;
-    for (const QString &folder : QCoreApplication::libraryPaths())
-        for (const QFileInfo &file : QDir(folder + QStringLiteral("/imageformats")).entryInfoList(QDir::Files))
-            plugins << file.absoluteFilePath();
+    const QStringList plugins = test::qtPluginFiles(QStringLiteral("imageformats"));
     if (plugins.isEmpty())
         GTEST_SKIP() << "no image plugins on this machine";
-    const auto allLoaded = [&] {
-        for (const QString &plugin : std::as_const(plugins)) {
-            void *handle = dlopen(QFile::encodeName(plugin).constData(), RTLD_LAZY | RTLD_NOLOAD);
-            if (!handle)
-                return false;
-            dlclose(handle);
-        }
-        return true;
-    };
+    const auto allLoaded = [&] { return test::allLoaded(plugins); };
     if (allLoaded())
         GTEST_SKIP() << "an earlier test in this process loaded the image plugins";
 
