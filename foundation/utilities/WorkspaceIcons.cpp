@@ -1,11 +1,11 @@
 #include "foundation/utilities/WorkspaceIcons.h"
 
+#include "foundation/utilities/ImageFiles.h"
 #include "foundation/utilities/SystemUtilities.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 
-#include <QtCore/QCache>
 #include <QtGui/QImageReader>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -81,47 +81,6 @@ QImage drawApplication()
     return image;
 }
 
-/// The pictures read from bundles' icon files, each by its file's path and the file as it was
-/// when read (a replaced or rewritten icon is read again); a file Qt cannot read is remembered
-/// as such. Rows of the lists ask for the same icons again and again. Bounded by kilobytes.
-class IconFiles final
-{
-public:
-    static QImage read(const QString &path)
-    {
-        const auto facts = platform::FileSystem::facts(path);
-        // Only a plain file is kept: what a link leads to may change without the link changing.
-        if (!facts.ok() || !facts.value().isRegularFile())
-            return QImage(path);
-        const Key key{path, facts.value().identity.device, facts.value().identity.inode, facts.value().logicalSize,
-                      facts.value().modificationDate.toMSecsSinceEpoch()};
-        static IconFiles cache;
-        {
-            const std::lock_guard lock(cache.m_mutex);
-            if (const QImage *found = cache.m_images.object(key))
-                return *found;
-        }
-        const QImage image(path);
-        const std::lock_guard lock(cache.m_mutex);
-        cache.m_images.insert(key, new QImage(image), int(std::min<qsizetype>(image.sizeInBytes() / 1024 + 1, 1 << 20)));
-        return image;
-    }
-
-private:
-    struct Key
-    {
-        QString path;
-        quint64 device;
-        quint64 inode;
-        qint64 size;
-        qint64 modified;
-        friend bool operator==(const Key &, const Key &) = default;
-        friend size_t qHash(const Key &key, size_t seed = 0) { return qHashMulti(seed, key.path, key.inode, key.size, key.modified); }
-    };
-    std::mutex m_mutex;
-    QCache<Key, QImage> m_images{16 * 1024}; // kilobytes
-};
-
 bool looksLikeApplication(const QString &path)
 {
     QString cleaned = path;
@@ -172,7 +131,7 @@ QImage WorkspaceIcons::iconForFile(const QString &path)
         return genericDocumentIcon();
     if (const platform::BundlePtr bundle = BundleUtils::safeCreateBundleWithPath(path)) {
         if (const std::optional<QString> iconPath = BundleUtils::iconImagePath(*bundle)) {
-            const QImage image = IconFiles::read(*iconPath);
+            const QImage image = ImageFiles::read(*iconPath);
             if (!image.isNull())
                 return image;
         }

@@ -5,6 +5,7 @@
 #include "toolkit/ui-kit/views/CommonComponentsDrawer.h"
 #include "toolkit/cocoa/LayoutConstraint.h"
 #include "toolkit/cocoa/ViewExtensions.h"
+#include "foundation/utilities/ImageFiles.h"
 
 #include "platform/Bundle.h"
 #include "platform/KeyCodes.h"
@@ -95,24 +96,30 @@ QImage namedImage(const QString &name)
     const platform::BundlePtr bundle = platform::Bundle::mainBundle();
     if (!bundle || name.isEmpty())
         return {};
+    // The screens ask for the same images again and again: each file is read once while it stays
+    // as it was.
     const QString png = bundle->pathForResource(name, QStringLiteral("png"));
     if (!png.isEmpty()) {
-        QImage image(png);
+        QImage image = ImageFiles::read(png);
         if (!image.isNull())
             return image;
     }
     const QString svg = bundle->pathForResource(name, QStringLiteral("svg"));
     if (svg.isEmpty())
         return {};
-    QSvgRenderer renderer(svg);
-    if (!renderer.isValid())
-        return {};
-    QImage image(renderer.defaultSize() * 2, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    image.setDevicePixelRatio(2.0);
-    QPainter painter(&image);
-    renderer.render(&painter, QRectF(QPointF(), QSizeF(renderer.defaultSize())));
-    return image;
+    static const QString twice = QStringLiteral("svg at twice its size");
+    return ImageFiles::read(svg, twice, [](const QString &file) {
+        QSvgRenderer renderer(file);
+        if (!renderer.isValid())
+            return QImage();
+        QImage image(renderer.defaultSize() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        image.setDevicePixelRatio(2.0);
+        QPainter painter(&image);
+        renderer.render(&painter, QRectF(QPointF(), QSizeF(renderer.defaultSize())));
+        painter.end();
+        return image;
+    });
 }
 
 void drawArrowWithStratchableImageName(QPainter &painter, const QString &imageName, const QPointF &startPoint,

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -118,6 +119,49 @@ TEST(ArrowDrawing, ImageStandsOnTheStartAndStretchesToTheEnd)
         const double rotation = std::atan2(image.transform.m12(), image.transform.m11()) * 180 / M_PI;
         EXPECT_NEAR(rotation, row.angle, 0.001);
     }
+    platform::Bundle::setMainBundlePath(QString());
+}
+
+TEST(NamedImage, ABundleImageIsReadOnceUntilItsFileChanges)
+{
+    // The screens ask for the same images again and again: a PNG or an SVG (drawn at twice its
+    // size) read once is given again, and a rewritten file is read anew.
+    QTemporaryDir folder;
+    const QString app = folder.path() + QStringLiteral("/Main.app");
+    const QString resources = app + QStringLiteral("/Contents/Resources");
+    writeFile(app + QStringLiteral("/Contents/Info.plist"), "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>");
+    QDir().mkpath(resources);
+    const auto paint = [&](const QColor &colour, const QSize &size) {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(resources + QStringLiteral("/dot.png")));
+    };
+    const auto svg = [&](const char *colour) {
+        writeFile(resources + QStringLiteral("/mark.svg"),
+                  QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"6\"><rect width=\"8\" height=\"6\" fill=\"")
+                      + colour + "\"/></svg>");
+    };
+    paint(Qt::red, QSize(4, 4));
+    svg("#0000ff");
+    platform::Bundle::setMainBundlePath(app);
+
+    const QImage dot = namedImage(QStringLiteral("dot"));
+    EXPECT_EQ(QColor(dot.pixel(1, 1)), QColor(Qt::red));
+    EXPECT_EQ(namedImage(QStringLiteral("dot")).cacheKey(), dot.cacheKey()) << "the same picture, not read again";
+    const QImage mark = namedImage(QStringLiteral("mark"));
+    EXPECT_EQ(mark.size(), QSize(16, 12));
+    EXPECT_EQ(mark.devicePixelRatio(), 2.0);
+    EXPECT_EQ(QColor(mark.pixel(8, 6)), QColor(Qt::blue));
+    EXPECT_EQ(namedImage(QStringLiteral("mark")).cacheKey(), mark.cacheKey());
+
+    // Rewritten with another size, so that the file's facts change whatever the clock's grain.
+    const qint64 before = QFileInfo(resources + QStringLiteral("/dot.png")).size();
+    paint(Qt::green, QSize(64, 48));
+    ASSERT_NE(QFileInfo(resources + QStringLiteral("/dot.png")).size(), before);
+    EXPECT_EQ(QColor(namedImage(QStringLiteral("dot")).pixel(1, 1)), QColor(Qt::green));
+    svg("lime");
+    EXPECT_EQ(QColor(namedImage(QStringLiteral("mark")).pixel(8, 6)), QColor(Qt::green));
+    EXPECT_TRUE(namedImage(QStringLiteral("missing")).isNull());
     platform::Bundle::setMainBundlePath(QString());
 }
 
