@@ -15,6 +15,7 @@
 #include <QtNetwork/QNetworkInformation>
 
 #include <algorithm>
+#include <cstdlib>
 #include <thread>
 
 namespace purgo {
@@ -326,22 +327,31 @@ TEST(NetworkMonitorTest, SystemSourceLoadsItsBackendsAwayFromTheMainThread)
     // the main queue does not turn; the backend itself is made on the main queue afterwards.
     const QStringList plugins = test::qtPluginFiles(QStringLiteral("networkinformation"));
     if (plugins.isEmpty())
-        GTEST_SKIP() << "no network information plugins on this machine";
-    const auto allLoaded = [&] { return test::allLoaded(plugins); };
-    if (allLoaded())
-        GTEST_SKIP() << "an earlier test in this process loaded the backends";
-
-    auto monitor = NetworkMonitor::make(NetworkMonitor::systemPathSource());
-    monitor->startMonitoring();
-    ASSERT_TRUE(waitFor(allLoaded)) << "loaded without the main queue turning";
-    EXPECT_EQ(QNetworkInformation::instance(), nullptr) << "no backend made off the main thread";
-    if (!QNetworkInformation::availableBackends().isEmpty()) {
-        EXPECT_TRUE(runMainQueueUntil([] { return QNetworkInformation::instance() != nullptr; }));
-        if (const QNetworkInformation *info = QNetworkInformation::instance())
-            EXPECT_EQ(info->thread(), QCoreApplication::instance()->thread());
-    }
-    monitor->stopMonitoring();
-    QCoreApplication::processEvents();
+        GTEST_SKIP() << "Qt has no network information plugins on this machine: nothing to load";
+    // In a process of its own, which has loaded no backend yet (other tests here do).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const auto allLoaded = [&] { return test::allLoaded(plugins); };
+            if (allLoaded())
+                std::_Exit(2); // loaded before the start: the test would prove nothing
+            auto monitor = NetworkMonitor::make(NetworkMonitor::systemPathSource());
+            monitor->startMonitoring();
+            if (!waitFor(allLoaded))
+                std::_Exit(3); // not loaded while the main queue did not turn
+            if (QNetworkInformation::instance())
+                std::_Exit(4); // a backend made off the main thread
+            if (!QNetworkInformation::availableBackends().isEmpty()) {
+                if (!runMainQueueUntil([] { return QNetworkInformation::instance() != nullptr; }))
+                    std::_Exit(5); // no backend made on the main queue
+                if (QNetworkInformation::instance()->thread() != QCoreApplication::instance()->thread())
+                    std::_Exit(6); // the backend does not live on the main thread
+            }
+            monitor->stopMonitoring();
+            QCoreApplication::processEvents();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 namespace purgo {
@@ -120,21 +121,27 @@ TEST(WorkspaceIconsTest, TheImagePluginsAreLoadedAheadAwayFromTheAskingThread)
     // still gives the bundle's own picture.
     const QStringList plugins = test::qtPluginFiles(QStringLiteral("imageformats"));
     if (plugins.isEmpty())
-        GTEST_SKIP() << "no image plugins on this machine";
-    const auto allLoaded = [&] { return test::allLoaded(plugins); };
-    if (allLoaded())
-        GTEST_SKIP() << "an earlier test in this process loaded the image plugins";
-
-    WorkspaceIcons::prepareReadersAhead();
-    bool loaded = false;
-    for (int i = 0; i < 5000 && !(loaded = allLoaded()); ++i)
-        QThread::msleep(1);
-    EXPECT_TRUE(loaded);
-
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    const QString app = writeApplication(root.path(), QStringLiteral("Painted.app"), Qt::blue);
-    EXPECT_EQ(QColor(WorkspaceIcons::iconForFile(app).pixel(8, 8)), QColor(Qt::blue));
+        GTEST_SKIP() << "Qt has no image plugins on this machine: nothing to load";
+    // In a process of its own, which has loaded no image plugin yet (other tests here may).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const auto allLoaded = [&] { return test::allLoaded(plugins); };
+            if (allLoaded())
+                std::_Exit(2); // loaded before: the test would prove nothing
+            WorkspaceIcons::prepareReadersAhead();
+            bool loaded = false;
+            for (int i = 0; i < 5000 && !(loaded = allLoaded()); ++i)
+                QThread::msleep(1);
+            if (!loaded)
+                std::_Exit(3); // not loaded while this thread did nothing
+            QTemporaryDir root;
+            const QString app = writeApplication(root.path(), QStringLiteral("Painted.app"), Qt::blue);
+            const bool own = QColor(WorkspaceIcons::iconForFile(app).pixel(8, 8)) == QColor(Qt::blue);
+            root.remove();
+            std::_Exit(own ? 0 : 4); // 4: not the bundle's own picture
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
