@@ -139,6 +139,24 @@ QVariant normalised(const QVariant &value)
     return back ? *back : QVariant();
 }
 
+/// Whether two stored values would be written alike: the same type, equal, and for arrays and
+/// dictionaries the same encoding (QVariant compares numbers of different types as equal).
+bool sameStoredValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isValid() != b.isValid())
+        return false;
+    if (!a.isValid())
+        return true;
+    if (a.metaType() != b.metaType() || a != b)
+        return false;
+    const int type = a.typeId();
+    if (type != QMetaType::QVariantList && type != QMetaType::QVariantMap && type != QMetaType::QStringList)
+        return true;
+    const auto first = PropertyList::write(a, PropertyList::Format::Binary);
+    const auto second = PropertyList::write(b, PropertyList::Format::Binary);
+    return first && second && *first == *second;
+}
+
 /// What a stored value is, for the typed getters that convert among these kinds.
 enum class StoredKind { Text, Integer, Real, Boolean, Other };
 
@@ -527,14 +545,19 @@ void UserDefaults::set(const QString &key, const QVariant &value)
     {
         QMutexLocker lock(&m_mutex);
         refreshLocked(&changedKeys);
-        const QVariant before = m_values.value(key);
-        if (stored.isValid())
-            m_values.insert(key, stored);
-        else
-            m_values.remove(key);
-        m_pending.insert(key, stored);
-        if (before != stored && !changedKeys.contains(key))
-            changedKeys.append(key);
+        const auto found = m_values.constFind(key);
+        const QVariant before = found != m_values.cend() ? *found : QVariant();
+        // What the file holds already, with nothing of this key waiting to be written, is not
+        // written again: each write replaces the file and waits for the disk.
+        if (m_pending.contains(key) || !sameStoredValue(before, stored)) {
+            if (stored.isValid())
+                m_values.insert(key, stored);
+            else
+                m_values.remove(key);
+            m_pending.insert(key, stored);
+            if (before != stored && !changedKeys.contains(key))
+                changedKeys.append(key);
+        }
         commitLocked(&changedKeys);
     }
     emitChanged(changedKeys);

@@ -105,6 +105,8 @@ public:
 
     /// Stores a property-list value (see PropertyList for the types) and writes the file.
     /// An invalid QVariant removes the key. A value that cannot be written is refused (logged).
+    /// The value the file holds already (the same type and value, or a key removed that is
+    /// not there) leaves the file as it is.
     void set(const QString &key, const QVariant &value);
     void remove(const QString &key);
 

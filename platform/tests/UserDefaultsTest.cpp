@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <limits>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -388,4 +389,118 @@ TEST_F(UserDefaultsTest, HeldWritesLeaveTheFileAsItIsUntilResumed)
     EXPECT_EQ(PropertyList::readDictionaryFile(defaults->filePath()).value(),
               (QVariantMap{{QStringLiteral("kept"), qint64(2)}, {QStringLiteral("added"), QStringLiteral("x")}}));
     EXPECT_EQ(PropertyList::readDictionaryFile(fresh->filePath()).value(), (QVariantMap{{QStringLiteral("k"), true}}));
+}
+
+namespace {
+
+/// The file's inode: a write replaces the file, so a new inode tells that it was written.
+ino_t inodeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+} // namespace
+
+TEST_F(UserDefaultsTest, ASetThatChangesNothingLeavesTheFileAsItIs)
+{
+    const QVariantMap nested{{QStringLiteral("x"), qint64(1)}, {QStringLiteral("list"), QVariantList{qint64(1), QStringLiteral("a")}}};
+    const QVariantMap initial{{QStringLiteral("int"), qint64(1)},
+                              {QStringLiteral("text"), QStringLiteral("same")},
+                              {QStringLiteral("real"), 1.5},
+                              {QStringLiteral("flag"), true},
+                              {QStringLiteral("nested"), nested},
+                              {QStringLiteral("numbers"), QVariantList{qint64(1), qint64(2)}}};
+    struct Case
+    {
+        const char *what;
+        QString key;
+        QVariant value; // invalid: removed
+        bool written;
+        QVariant readBack;
+    };
+    const std::vector<Case> cases = {
+        {"the same integer", QStringLiteral("int"), 1, false, qint64(1)},
+        {"the same text", QStringLiteral("text"), QStringLiteral("same"), false, QStringLiteral("same")},
+        {"the same real", QStringLiteral("real"), 1.5, false, 1.5},
+        {"the same boolean", QStringLiteral("flag"), true, false, true},
+        {"the same dictionary", QStringLiteral("nested"), nested, false, nested},
+        {"a key that is not there, removed", QStringLiteral("absent"), QVariant(), false, QVariant()},
+        {"another integer", QStringLiteral("int"), 2, true, qint64(2)},
+        {"an equal number of another type", QStringLiteral("int"), 1.0, true, 1.0},
+        {"a boolean where an integer one was", QStringLiteral("int"), true, true, true},
+        {"equal numbers of another type in an array", QStringLiteral("numbers"), QVariantList{1.0, 2.0}, true, QVariantList{1.0, 2.0}},
+        {"a key that is there, removed", QStringLiteral("text"), QVariant(), true, QVariant()},
+        {"a new key", QStringLiteral("new"), QStringLiteral("v"), true, QStringLiteral("v")},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString suite = QStringLiteral("com.example.unchanged%1").arg(n++);
+        const QString path = UserDefaults::pathForSuite(suite);
+        ASSERT_TRUE(PropertyList::writeFile(path, initial, PropertyList::Format::Binary).ok());
+        const UserDefaultsPtr defaults = UserDefaults::suite(suite);
+        const ino_t before = inodeOf(path);
+        ASSERT_NE(before, ino_t(0));
+        defaults->set(c.key, c.value);
+        EXPECT_TRUE(defaults->synchronize());
+        EXPECT_EQ(inodeOf(path) != before, c.written);
+        QVariantMap expected = initial;
+        if (c.value.isValid())
+            expected.insert(c.key, c.readBack);
+        else
+            expected.remove(c.key);
+        const QVariantMap onDisk = PropertyList::readDictionaryFile(path).value();
+        EXPECT_EQ(onDisk, expected);
+        EXPECT_EQ(onDisk.value(c.key).typeId(), c.readBack.typeId());
+    }
+}
+
+TEST_F(UserDefaultsTest, SeededWritesReplaceTheFileExactlyWhenItsValuesChange)
+{
+    // Values that compare equal across types are here on purpose: each must be stored as given.
+    const QList<QVariant> pool = {QVariant(),
+                                  qint64(1),
+                                  1.0,
+                                  true,
+                                  QStringLiteral("1"),
+                                  QVariantList{qint64(1)},
+                                  QVariantList{1.0},
+                                  QVariantMap{{QStringLiteral("x"), qint64(1)}},
+                                  QVariantMap{{QStringLiteral("x"), true}}};
+    const QStringList keys = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    const auto storedAlike = [](const QVariant &a, const QVariant &b) {
+        if (a.isValid() != b.isValid())
+            return false;
+        return !a.isValid() || PropertyList::write(a, PropertyList::Format::Binary).value() == PropertyList::write(b, PropertyList::Format::Binary).value();
+    };
+    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 random(seed);
+        const QString suite = QStringLiteral("com.example.seeded%1").arg(seed);
+        const QString path = UserDefaults::pathForSuite(suite);
+        const UserDefaultsPtr defaults = UserDefaults::suite(suite);
+        QVariantMap model;
+        for (int step = 0; step < 150; ++step) {
+            const QString key = keys.at(int(random() % keys.size()));
+            const QVariant value = pool.at(int(random() % pool.size()));
+            const bool changes = !storedAlike(model.value(key), value);
+            const ino_t before = inodeOf(path);
+            defaults->set(key, value);
+            if (value.isValid())
+                model.insert(key, value);
+            else
+                model.remove(key);
+            ASSERT_EQ(inodeOf(path) != before, changes) << "step " << step << ", " << qPrintable(key);
+            if (QFileInfo::exists(path)) {
+                const QVariantMap onDisk = PropertyList::readDictionaryFile(path).value();
+                ASSERT_EQ(onDisk.keys(), model.keys()) << "step " << step;
+                for (auto it = model.cbegin(); it != model.cend(); ++it)
+                    ASSERT_TRUE(storedAlike(onDisk.value(it.key()), *it)) << "step " << step << ", " << qPrintable(it.key());
+            } else {
+                ASSERT_TRUE(model.isEmpty()) << "step " << step;
+            }
+            ASSERT_EQ(defaults->persistentValues().keys(), model.keys());
+        }
+    }
 }
