@@ -831,7 +831,21 @@ void AppsListVC::performSequenceActionsOnScanFinished()
 
 void AppsListVC::updateFakeList()
 {
-    showFakeList(FakeAppsList::make(m_manager->getList()));
+    showFakeList(FakeAppsList::make(m_manager->getList(), *m_lightScanner));
+}
+
+void AppsListVC::scheduleFakeListUpdate()
+{
+    if (m_fakeListUpdatePending)
+        return;
+    m_fakeListUpdatePending = true;
+    platform::onMain([weak = weak_from_this()] {
+        const auto self = weak.lock();
+        if (!self)
+            return;
+        self->m_fakeListUpdatePending = false;
+        self->updateFakeList();
+    });
 }
 
 void AppsListVC::showFakeList(std::shared_ptr<FakeAppsList> fake)

@@ -161,8 +161,12 @@ public:
     void scanFinished();
     /// The step after each scan: the offer to move the program into the Applications folder.
     void performSequenceActionsOnScanFinished();
-    /// The quick-scan list of the shared light scanner becomes the one shown while the scan is young.
+    /// The quick-scan list of the light scanner becomes the one shown while the scan is young.
     void updateFakeList();
+    /// `updateFakeList` in a main-queue turn of its own: the light scanner's reports that wait
+    /// on the main queue together (a rescan's two, or those of two rescans while the window
+    /// starts) build the list once, from the scanner's newest collection.
+    void scheduleFakeListUpdate();
     /// `fake` becomes the quick-scan list; the host hears its count.
     void showFakeList(std::shared_ptr<FakeAppsList> fake);
 
@@ -179,8 +183,8 @@ public:
     void onRemoveListChangedForList(const AppsListPtr &list) override;
 
     // ApplicationsDirectoryLightScannerListener
-    void onLightScannerDidFinish(ApplicationsDirectoryLightScanner &) override { updateFakeList(); }
-    void onLightScannerDidReachAppsLimit(ApplicationsDirectoryLightScanner &) override { updateFakeList(); }
+    void onLightScannerDidFinish(ApplicationsDirectoryLightScanner &) override { scheduleFakeListUpdate(); }
+    void onLightScannerDidReachAppsLimit(ApplicationsDirectoryLightScanner &) override { scheduleFakeListUpdate(); }
 
     // AppsListDataDisplayControllerDelegate
     [[nodiscard]] AppicationCellHost *cellHost() override { return this; }
@@ -348,6 +352,7 @@ private:
     std::unique_ptr<AppsListContextMenuController> m_contextMenu;
     std::shared_ptr<FakeAppsList> m_fakeAppsList;
     bool m_forcedShowFakeList = false;
+    bool m_fakeListUpdatePending = false;
     std::int32_t m_appsFilterState = 0;
     std::int32_t m_leftoverFilterState = 0;
     double m_contentOffsetAppItemNormal = 0;

@@ -4,9 +4,18 @@
 #include "engine/main-window-core/FakeAppsList.h"
 #include "screens/main-window-list/tests/ListControllerFixture.h"
 #include "platform/Clock.h"
+#include "platform/PropertyList.h"
+#include "platform/SystemRoot.h"
 #include "foundation/utilities/AppNotification.h"
 
 #include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace purgo {
 namespace {
@@ -112,6 +121,88 @@ TEST_F(AppsListVCTest, QuickScanListUntilTheTenthApplication)
     manager->setIsScanningActive(false);
     controller->setForcedShowFakeList(true);
     EXPECT_EQ(controller->currentAppList(), controller->fakeAppsList());
+}
+
+TEST_F(AppsListVCTest, LightScanReportsWaitingTogetherBuildThePlaceholderListOnce)
+{
+    // More than the scanner's limit, so that each rescan reports twice.
+    constexpr int count = ApplicationsDirectoryLightScanner::appsLimit + 3;
+    // The scanner lists the user's Applications folder of the tree the fixtures share: the
+    // bundles go with the test.
+    const QString folder = platform::SystemRoot::resolve(QStringLiteral("~/Applications"));
+    QStringList made;
+    const auto app = [&](int i) {
+        const QString path = folder + QStringLiteral("/Light%1.app").arg(i);
+        ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/Contents/MacOS")));
+        ASSERT_TRUE(platform::PropertyList::writeFile(path + QStringLiteral("/Contents/Info.plist"),
+                                                      QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.light.app%1").arg(i)}},
+                                                      platform::PropertyList::Format::Xml)
+                        .ok());
+        made.append(path);
+    };
+    const std::shared_ptr<void> removeApps(nullptr, [&](void *) {
+        for (const QString &path : std::as_const(made))
+            QDir(path).removeRecursively();
+    });
+    for (int i = 0; i < count; ++i)
+        app(i);
+    const auto scanner = ApplicationsDirectoryLightScanner::make();
+    controller = AppsListVC::make(host, bar, manager, scanner);
+    controller->setDelegate(delegate);
+    controller->setSearchBarPresenter(search);
+    controller->view()->resize(420, 640);
+    controller->view()->show();
+    drainMainQueue();
+    manager->setIsScanningActive(true);
+
+    const auto rescan = [&] {
+        std::atomic<bool> done{false};
+        scanner->rescanWithCompletion([&] { done = true; });
+        // Waited for off the main queue: the scanner's own reports stay waiting there.
+        QElapsedTimer waited;
+        waited.start();
+        while (!(done.load() && scanner->isDataLoaded()) && waited.elapsed() < 5000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(done.load() && scanner->isDataLoaded());
+    };
+    const auto reports = [&](int rescans) {
+        for (int i = 0; i < rescans; ++i) {
+            controller->onLightScannerDidReachAppsLimit(*scanner);
+            controller->onLightScannerDidFinish(*scanner);
+        }
+    };
+
+    // Two rescans' four reports waiting on the main queue: one list, of the controller's own
+    // scanner, with the last collection.
+    rescan();
+    rescan();
+    drainMainQueue();
+    delegate->lightScans.clear();
+    reports(2);
+    EXPECT_TRUE(delegate->lightScans.isEmpty()) << "built before the waiting reports were all in";
+    drainMainQueue();
+    EXPECT_EQ(delegate->lightScans, QList<std::int64_t>({count}));
+    ASSERT_TRUE(controller->fakeAppsList());
+    EXPECT_EQ(controller->fakeAppsList()->countOfApps(), count);
+    EXPECT_EQ(controller->currentAppList(), controller->fakeAppsList());
+    EXPECT_EQ(controller->contentPresenter().filteredAppsCount(), count);
+
+    // A report after that builds it again: an application added since is shown.
+    app(count);
+    rescan();
+    drainMainQueue();
+    delegate->lightScans.clear();
+    reports(1);
+    drainMainQueue();
+    EXPECT_EQ(delegate->lightScans, QList<std::int64_t>({count + 1}));
+    EXPECT_EQ(controller->contentPresenter().filteredAppsCount(), count + 1);
+
+    // A report that reaches a controller already gone builds nothing.
+    reports(1);
+    controller.reset();
+    delegate->lightScans.clear();
+    drainMainQueue();
+    EXPECT_TRUE(delegate->lightScans.isEmpty());
 }
 
 TEST_F(AppsListVCTest, SelectionAfterQueriesScansAndFilters)
