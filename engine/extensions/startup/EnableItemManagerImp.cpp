@@ -30,6 +30,13 @@ Q_LOGGING_CATEGORY(lcEnableItems, "purgo.extensions.startup.switch")
 const QString kLoad = QStringLiteral("load");
 const QString kUnload = QStringLiteral("unload");
 
+/// The jobs written for login items found by their identifier, one at a time in the order asked.
+const platform::SerialQueue &jobQueue()
+{
+    static const platform::SerialQueue queue(QStringLiteral("EnableItemManager.jobs"));
+    return queue;
+}
+
 void failLater(EnableItemManagerServices::Done done)
 {
     if (done)
@@ -246,16 +253,25 @@ void EnableItemManagerImp::switchSandboxedLoginItem(const GenericExtItemInterfac
 
 void EnableItemManagerImp::disableSandboxedLoginItemWithBundleID(const QString &bundleId, Completion completion)
 {
-    const std::optional<QString> job = writeJob(bundleId, nullptr);
-    if (!job) {
-        failLater(std::move(completion));
-        return;
-    }
-    m_services.runLaunchctl(loginItemArguments(false, *job), [job, completion](bool success) {
-        if (success)
-            QFile::remove(*job);
-        if (completion)
-            completion(success);
+    // The job is made away from the main thread: finding the application reads the workspace's
+    // index of bundles (the first look of a run builds it), and the job is a file written. The
+    // manager keeps no state: a copy with the same services does the work for as long as it takes.
+    const auto manager = std::make_shared<const EnableItemManagerImp>(m_services);
+    jobQueue().async([manager, bundleId, completion = std::move(completion)]() mutable {
+        std::optional<QString> job = manager->writeJob(bundleId, nullptr);
+        platform::onMain([manager, job = std::move(job), completion = std::move(completion)] {
+            if (!job) {
+                if (completion)
+                    completion(false);
+                return;
+            }
+            manager->m_services.runLaunchctl(manager->loginItemArguments(false, *job), [job, completion](bool success) {
+                if (success)
+                    QFile::remove(*job);
+                if (completion)
+                    completion(success);
+            });
+        });
     });
 }
 

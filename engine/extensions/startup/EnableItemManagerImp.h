@@ -80,8 +80,9 @@ public:
     /// the state the switch left; `completion` runs on the main queue.
     void switchSandboxedLoginItem(const GenericExtItemInterfacePtr &item, bool enable, ErrorCompletion completion);
     /// Switches off the login item of `bundleId` without an item: unloads the job written for
-    /// it; the written file goes after success. False at once, running nothing, when no job
-    /// can be written (an unknown identifier).
+    /// it; the written file goes after success. False, running nothing, when no job can be
+    /// written (an unknown identifier). The job is written on a queue of its own; the tool runs
+    /// from the main queue, and `completion` runs there.
     void disableSandboxedLoginItemWithBundleID(const QString &bundleId, Completion completion);
     /// The same through the installed manager; false (on the main queue) when it is not this
     /// class. The removal engine's sandboxed login-item switch of every program that switches.

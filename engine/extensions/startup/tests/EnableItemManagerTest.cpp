@@ -16,7 +16,10 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <QtCore/QThread>
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace purgo::extensions {
 namespace {
@@ -285,6 +288,47 @@ TEST_F(EnableItemManagerTest, NoJobAndNoRunForIdentifiersThatCannotBeTrusted)
     // No template: nothing to write.
     m_template = m_root + QStringLiteral("/none.plist");
     EXPECT_FALSE(manager.createLoginItemSetupDictionaryForBundleID(QStringLiteral("com.example.notepad.helper")));
+}
+
+TEST_F(EnableItemManagerTest, AnIdentifiersJobIsMadeAwayFromTheMainThreadAndAnsweredInOrder)
+{
+    // Finding the application reads the workspace's index of every bundle: not on the main thread.
+    auto services = recording();
+    std::atomic<int> lookupsOnMain{0};
+    std::atomic<int> lookups{0};
+    const auto find = services.applicationPathForBundleID;
+    services.applicationPathForBundleID = [&, find](const QString &bundleId) {
+        ++lookups;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++lookupsOnMain;
+        return find(bundleId);
+    };
+    m_succeed = true;
+    auto manager = std::make_unique<EnableItemManagerImp>(services);
+    const QString known = QStringLiteral("com.example.notepad.helper");
+    QList<QString> answers;
+    bool mainThreadOnly = true;
+    const auto answer = [&](const QString &name) {
+        return [&, name](bool ok) {
+            mainThreadOnly = mainThreadOnly && QThread::currentThread() == QCoreApplication::instance()->thread();
+            answers.append(name + (ok ? QStringLiteral(" ok") : QStringLiteral(" refused")));
+        };
+    };
+    manager->disableSandboxedLoginItemWithBundleID(known, answer(QStringLiteral("first")));
+    manager->disableSandboxedLoginItemWithBundleID(QStringLiteral("com.example.unknown"), answer(QStringLiteral("second")));
+    manager->disableSandboxedLoginItemWithBundleID(known, answer(QStringLiteral("third")));
+    // The manager that asked may go at once: the work holds what it needs.
+    manager->disableSandboxedLoginItemWithBundleID(known, answer(QStringLiteral("fourth")));
+    manager.reset();
+    EXPECT_TRUE(answers.isEmpty()) << "answered before the caller returned";
+    ASSERT_TRUE(purgo::test::spinUntil([&] { return answers.size() == 4; }));
+    EXPECT_EQ(answers, QList<QString>({"first ok", "second refused", "third ok", "fourth ok"}));
+    EXPECT_TRUE(mainThreadOnly);
+    EXPECT_GE(lookups.load(), 4);
+    EXPECT_EQ(lookupsOnMain.load(), 0);
+    ASSERT_EQ(m_runs.size(), 3u);
+    EXPECT_EQ(m_runs.front().arguments, QStringList({"unload", "-w", jobPath(known)}));
+    EXPECT_FALSE(QFileInfo::exists(jobPath(known))) << "the job goes after the switch worked";
 }
 
 TEST_F(EnableItemManagerTest, SessionLoginItemsGoThroughTheScriptsAndEmptyOnesSucceedLater)
