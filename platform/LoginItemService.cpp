@@ -235,10 +235,14 @@ Result<void> unregisterItem(const QString &identifier)
     if (hadEntry && !QFile::remove(entry))
         return Error::platform(Error::IoError, QStringLiteral("cannot remove ") + entry);
     QList<ProcessInfo> copies;
-    for (const RunningApplicationInfo &app : ProcessTable::runningApplications()) {
-        if (app.bundleIdentifier == identifier && !companion.isEmpty()
-            && QDir::cleanPath(app.bundlePath) == QDir::cleanPath(companion) && isOnThisTree(app.process))
-            copies.append(app.process);
+    // Without a companion of this application no running copy can be one: the process table,
+    // a read of every process, is not needed.
+    if (!companion.isEmpty()) {
+        for (const RunningApplicationInfo &app : ProcessTable::runningApplications()) {
+            if (app.bundleIdentifier == identifier && QDir::cleanPath(app.bundlePath) == QDir::cleanPath(companion)
+                && isOnThisTree(app.process))
+                copies.append(app.process);
+        }
     }
     const bool ended = endProcesses(copies);
     if (!hadEntry && !ended)
