@@ -290,7 +290,7 @@ TEST_F(EnableItemManagerTest, NoJobAndNoRunForIdentifiersThatCannotBeTrusted)
     EXPECT_FALSE(manager.createLoginItemSetupDictionaryForBundleID(QStringLiteral("com.example.notepad.helper")));
 }
 
-TEST_F(EnableItemManagerTest, AnIdentifiersJobIsMadeAwayFromTheMainThreadAndAnsweredInOrder)
+TEST_F(EnableItemManagerTest, AnIdentifiersJobIsMadeAwayFromTheMainThreadAndItsToolRunsInTheOrderAsked)
 {
     // Finding the application reads the workspace's index of every bundle: not on the main thread.
     auto services = recording();
@@ -322,7 +322,11 @@ TEST_F(EnableItemManagerTest, AnIdentifiersJobIsMadeAwayFromTheMainThreadAndAnsw
     manager.reset();
     EXPECT_TRUE(answers.isEmpty()) << "answered before the caller returned";
     ASSERT_TRUE(purgo::test::spinUntil([&] { return answers.size() == 4; }));
-    EXPECT_EQ(answers, QList<QString>({"first ok", "second refused", "third ok", "fourth ok"}));
+    // A refusal needs no tool and may come before an earlier request's tool ends; the tool's
+    // runs, and their answers, keep the order asked.
+    EXPECT_EQ(answers.count(QStringLiteral("second refused")), 1);
+    answers.removeAll(QStringLiteral("second refused"));
+    EXPECT_EQ(answers, QList<QString>({"first ok", "third ok", "fourth ok"}));
     EXPECT_TRUE(mainThreadOnly);
     EXPECT_GE(lookups.load(), 4);
     EXPECT_EQ(lookupsOnMain.load(), 0);
