@@ -326,7 +326,7 @@ private:
 
     /// The nested bundles the facts place, and a helper application in Contents/Library/LoginItems
     /// for each other process of the vendor's that the uninstall quits or signals (named by its
-    /// identifier's last part).
+    /// identifier's last part) and for each login item of another name than the application's.
     static std::vector<CaskNestedBundle> nestedOf(const CaskFacts &cask)
     {
         std::vector<CaskNestedBundle> nested = cask.nested;
@@ -345,6 +345,13 @@ private:
             nested.push_back({first.bundle, QStringLiteral("Contents/Library/LoginItems/") + identifier.section(QLatin1Char('.'), -1)
                                                  + QStringLiteral(".app"),
                               identifier});
+        }
+        // A login item of another name than the application's is a helper of its own.
+        for (const QString &item : cask.loginItems) {
+            const QString path = QStringLiteral("Contents/Library/LoginItems/") + item + QStringLiteral(".app");
+            if (std::none_of(cask.applications.begin(), cask.applications.end(), [&](const CaskApplication &a) { return bundleName(a.bundle) == item; })
+                && std::none_of(nested.begin(), nested.end(), [&](const CaskNestedBundle &n) { return n.path.endsWith(QLatin1Char('/') + item + QStringLiteral(".app")); }))
+                nested.push_back({first.bundle, path, QString()});
         }
         return nested;
     }

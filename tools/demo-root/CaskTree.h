@@ -8,7 +8,7 @@
 // they list, with where each fact came from. `writeCaskTree` writes every application's bundle
 // in /Applications (its Info.plist, and the nested bundles the facts show: those the facts place,
 // and a helper in Contents/Library/LoginItems for each other process of the vendor's that the
-// uninstall quits or signals), its files under the
+// uninstall quits or signals and each login item of another name), its files under the
 // home and the system Library, the receipts of its packages, and deletes half of the casks' bundles
 // (the seed chooses which): their files stay, as after a drag to the Trash. What no scan could
 // know, or no one product owns, was judged when the facts were read; it is laid out where its
@@ -17,7 +17,8 @@
 //
 //   - an installed application's files found with it (recall);
 //   - files of installed applications given to another installed application;
-//   - deleted applications' files found in their own remains (recall);
+//   - deleted applications' files found in their own remains (recall): remains listed under an
+//     identifier of their cask's (an application's, a nested bundle's, one its stanzas show);
 //   - installed applications' files offered as remains;
 //   - deleted applications' files given to an installed application;
 //

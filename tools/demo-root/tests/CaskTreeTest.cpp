@@ -21,8 +21,9 @@ using namespace purgo::demo;
 
 namespace {
 
-/// Alpha: a helper, a launch agent, a container, a browser's native-messaging manifest, a
-/// package; Bravo: two applications in a suite folder, one file each and one of both; Charlie: a
+/// Alpha: a helper the facts place, a process of its vendor's and one of another's that the
+/// uninstall quits, a login item of its own name and one of another, a launch agent, a container, a
+/// browser's native-messaging manifest, a package; Bravo: two applications in a suite folder, one file each and one of both; Charlie: a
 /// saved state, preferences and a folder in the home.
 const char *const kThreeCasks = R"({
  "repository": "Homebrew/homebrew-cask",
@@ -30,7 +31,9 @@ const char *const kThreeCasks = R"({
   {"token": "alpha", "path": "Casks/a/alpha.rb", "commit": "0123456789abcdef0123456789abcdef01234567",
    "applications": [{"bundle": "Alpha.app", "identifier": "com.alpha.Alpha"}],
    "nested": [{"application": "Alpha.app", "path": "Contents/Library/LoginItems/Alpha Helper.app", "identifier": "com.alpha.Alpha.helper"}],
-   "identifiers": [{"identifier": "com.alpha.Alpha.agent", "role": "launchctl"}, {"identifier": "com.alpha.pkg", "role": "pkgutil"}],
+   "identifiers": [{"identifier": "com.alpha.Alpha.agent", "role": "launchctl"}, {"identifier": "com.alpha.pkg", "role": "pkgutil"},
+                   {"identifier": "com.alpha.Sync", "role": "quit"}, {"identifier": "com.updater.engine", "role": "quit"}],
+   "loginItems": ["Alpha", "Alpha Menu"],
    "files": [
     {"path": "~/Library/Preferences/com.alpha.Alpha.plist", "kind": "file"},
     {"path": "~/Library/Containers/com.alpha.Alpha", "kind": "folder"},
@@ -222,6 +225,14 @@ TEST(CaskTree, LaysTheFactsOutAsADiskHoldsThemAndDeletesHalfByTheSeed)
                   .value(QStringLiteral("CFBundleIdentifier"))
                   .toString(),
               QStringLiteral("com.alpha.Alpha.helper"));
+    // Its vendor's other process and its login item of another name are helpers inside it.
+    EXPECT_EQ(dictionary(alpha + QStringLiteral("/Contents/Library/LoginItems/Sync.app/Contents/Info.plist"))
+                  .value(QStringLiteral("CFBundleIdentifier"))
+                  .toString(),
+              QStringLiteral("com.alpha.Sync"));
+    EXPECT_TRUE(QFileInfo::exists(alpha + QStringLiteral("/Contents/Library/LoginItems/Alpha Menu.app/Contents/Info.plist")));
+    EXPECT_FALSE(QFileInfo::exists(alpha + QStringLiteral("/Contents/Library/LoginItems/Alpha.app")));
+    EXPECT_FALSE(QFileInfo::exists(alpha + QStringLiteral("/Contents/Library/LoginItems/engine.app")));
     EXPECT_EQ(dictionary(home + QStringLiteral("/Library/Containers/com.alpha.Alpha/.com.apple.containermanagerd.metadata.plist"))
                   .value(QStringLiteral("MCMMetadataIdentifier"))
                   .toString(),
