@@ -671,13 +671,28 @@ QString CaskFigures::byKind(int examples) const
 
 namespace {
 
-/// Every entry holding a deleted application's file is remains listed under an identifier of
-/// that application's cask (one of its helpers', its extensions', its packages').
-bool inOwnRemains(const CaskTree &tree, const ItemVerdict &item)
+/// The casks whose scored files each entry holds, by the entry's description.
+QHash<QString, QSet<QString>> casksHeldBy(const CaskTree &tree, const OracleReport &report)
 {
-    const QSet<QString> own = tree.identifiersOf.value(tree.tokenOf.value(item.owner));
+    QHash<QString, QSet<QString>> held;
+    for (const ItemVerdict &item : report.items) {
+        const QString token = tree.tokenOf.value(item.owner.section(QLatin1Char(' '), 0, 0));
+        for (const QString &holder : item.heldBy)
+            held[holder].insert(token);
+    }
+    return held;
+}
+
+/// A deleted application's file is in its own remains when every entry holding it is remains of
+/// that product alone: listed under an identifier of its cask's (one of its applications', its
+/// helpers', its extensions', its packages'), or holding no other cask's files.
+bool inOwnRemains(const CaskTree &tree, const ItemVerdict &item, const QHash<QString, QSet<QString>> &casksHeld)
+{
+    const QString token = tree.tokenOf.value(item.owner);
+    const QSet<QString> own = tree.identifiersOf.value(token);
     return !item.heldBy.isEmpty() && std::all_of(item.heldBy.begin(), item.heldBy.end(), [&](const QString &holder) {
-        return holder.startsWith(QLatin1String("leftover ")) && own.contains(holder.mid(9).toLower());
+        return holder.startsWith(QLatin1String("leftover "))
+               && (own.contains(holder.mid(9).toLower()) || casksHeld.value(holder) == QSet<QString>{token});
     });
 }
 
@@ -687,6 +702,7 @@ CaskFigures judgeCaskScan(const CaskTree &tree, const std::vector<ScanEntry> &en
 {
     CaskFigures figures;
     const OracleReport report = scoreScan(tree.manifest, entries);
+    const QHash<QString, QSet<QString>> casksHeld = casksHeldBy(tree, report);
     QHash<QString, const ManifestApp *> ownApp;
     QSet<QString> installedShared;
     for (const ManifestApp &app : tree.manifest.apps) {
@@ -722,7 +738,7 @@ CaskFigures judgeCaskScan(const CaskTree &tree, const std::vector<ScanEntry> &en
         } else {
             if (app) {
                 ++figures.deletedFiles;
-                if (item.verdict == Verdict::right || inOwnRemains(tree, item))
+                if (item.verdict == Verdict::right || inOwnRemains(tree, item, casksHeld))
                     ++figures.deletedFound;
                 else if (item.verdict == Verdict::missed)
                     figures.deletedMissed.push_back(fault);

@@ -17,8 +17,8 @@
 //
 //   - an installed application's files found with it (recall);
 //   - files of installed applications given to another installed application;
-//   - deleted applications' files found in their own remains (recall): remains listed under an
-//     identifier of their cask's (an application's, a nested bundle's, one its stanzas show);
+//   - deleted applications' files found in their own remains (recall): remains of that product
+//     alone, listed under an identifier of its cask's or holding no other cask's files;
 //   - installed applications' files offered as remains;
 //   - deleted applications' files given to an installed application;
 //

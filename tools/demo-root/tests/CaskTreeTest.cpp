@@ -53,6 +53,7 @@ const char *const kThreeCasks = R"({
    "files": [
     {"path": "~/Library/Saved Application State/org.charlie.savedState", "kind": "folder"},
     {"path": "~/Library/Preferences/org.charlie.plist", "kind": "file"},
+    {"path": "~/Library/Caches/Charlie", "kind": "folder"},
     {"path": "~/.charlie", "kind": "folder"}]}
  ]
 })";
@@ -323,8 +324,12 @@ TEST(CaskTree, TheFiveFiguresOfAScanAreTheOnesCountedByHand)
     charlie.kind = ScanEntry::Kind::leftover;
     charlie.bundleIdentifier = QStringLiteral("org.charlie");
     charlie.items = {lib + QStringLiteral("Preferences/org.charlie.plist")};
+    ScanEntry charlieByName; // remains of Charlie alone, under another name
+    charlieByName.kind = ScanEntry::Kind::leftover;
+    charlieByName.bundleIdentifier = QStringLiteral("charlie");
+    charlieByName.items = {lib + QStringLiteral("Caches/Charlie")};
 
-    const CaskFigures figures = judgeCaskScan(tree, {alpha, suite, wrongRemains, charlie});
+    const CaskFigures figures = judgeCaskScan(tree, {alpha, suite, wrongRemains, charlie, charlieByName});
     // Alpha's seven files (five listed, two receipts): its preferences and container found; its
     // caches offered as remains; the agent, the manifest and the receipts missed. Bravo Edit's
     // preferences taken by Alpha; Bravo View's folder missed; the suite's shared folder is no
@@ -333,10 +338,11 @@ TEST(CaskTree, TheFiveFiguresOfAScanAreTheOnesCountedByHand)
     EXPECT_EQ(figures.installedFound, 2);
     EXPECT_EQ(figures.wrongInstalled, 1);
     EXPECT_EQ(figures.installedOffered, 1);
-    // Charlie's three files: its preferences in its remains, its folder in another's, its saved
-    // state given to Alpha.
-    EXPECT_EQ(figures.deletedFiles, 3);
-    EXPECT_EQ(figures.deletedFound, 1);
+    // Charlie's four files: its preferences in its remains, its caches in remains of it alone
+    // under another name, its folder in remains that also hold Alpha's, its saved state given to
+    // Alpha.
+    EXPECT_EQ(figures.deletedFiles, 4);
+    EXPECT_EQ(figures.deletedFound, 2);
     EXPECT_EQ(figures.deletedGiven, 1);
     ASSERT_EQ(figures.deletedElsewhere.size(), 1u);
     EXPECT_EQ(figures.deletedElsewhere.front().path, QStringLiteral("/Users/demo/.charlie"));
