@@ -22,11 +22,13 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include <sched.h>
@@ -215,6 +217,11 @@ int main(int argc, char **argv)
     }
     QTemporaryDir temporary;
     const QString root = keep.isEmpty() ? temporary.path() + QStringLiteral("/root") : QDir(keep).absolutePath();
+    // The tree is written over its folder's top folders: only into an empty folder or an earlier tree.
+    if (!keep.isEmpty() && !QDir(root).isEmpty() && !QFileInfo::exists(root + QStringLiteral("/Users/demo/Library"))) {
+        std::fprintf(stderr, "%s holds something else than a tree of this benchmark: choose an empty folder\n", qPrintable(root));
+        return 2;
+    }
     const QString out = temporary.path() + QStringLiteral("/scan.json");
 
     QStringList forms;
@@ -236,10 +243,10 @@ int main(int argc, char **argv)
     int installed = 0, deleted = 0;
     for (const ManifestApp &a : tree.manifest.apps)
         (a.installed ? installed : deleted) += 1;
-    std::printf("real applications' facts: %d casks, %d applications (%d installed, %d deleted by seed %u), %d files written, "
-                "%d judged files on the disk\n",
-                int(fixture->casks.size()), fixture->applicationCount(), installed, deleted, seed, tree.filesWritten,
-                int(tree.judgedOnDisk.size()));
+    std::printf("real applications' facts: %d casks (%d more looked up and not used), %d applications (%d installed, %d deleted by seed "
+                "%u), %d files written, %d judged files on the disk\n",
+                int(fixture->casks.size()), int(fixture->dropped.size()), fixture->applicationCount(), installed, deleted, seed,
+                tree.filesWritten, int(tree.judgedOnDisk.size()));
 
     const CaskFigures figures = judgeCaskScan(tree, done.front().result.entries);
     std::printf("\n%s\n%s", qPrintable(figures.table()), qPrintable(figures.byKind(examples)));

@@ -65,7 +65,8 @@ bool isTeamPrefixed(const QString &name)
     return team.match(name).hasMatch();
 }
 
-/// Where a file lies, by the longest matching place.
+/// Where a file lies: the first place that holds it, the list going from the most particular
+/// places to the most general.
 struct Place
 {
     const char *prefix;
@@ -126,8 +127,6 @@ const Place kPlaces[] = {
 QString namingPart(const QString &path, const QString &prefix)
 {
     QString rest = path.mid(prefix.size());
-    if (prefix == QLatin1String("~/."))
-        rest.prepend(QLatin1Char('.'));
     if (path.contains(QLatin1String("/NativeMessagingHosts/")))
         rest = path.section(QLatin1Char('/'), -1);
     QString name = rest.section(QLatin1Char('/'), 0, 0);
