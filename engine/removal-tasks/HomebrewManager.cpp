@@ -4,7 +4,7 @@
 #include "platform/FileSystem.h"
 #include "platform/ProcessRunner.h"
 #include "platform/SystemRoot.h"
-#include "foundation/preferences/ShellQuoting.h"
+#include "foundation/shell-quoting/ShellQuoting.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/ProcessTable.h"
-#include "foundation/preferences/ShellQuoting.h"
+#include "foundation/shell-quoting/ShellQuoting.h"
 
 #include <QtCore/QSet>
 

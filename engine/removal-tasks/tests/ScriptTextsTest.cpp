@@ -5,7 +5,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/SystemRoot.h"
-#include "foundation/preferences/ShellQuoting.h"
+#include "foundation/shell-quoting/ShellQuoting.h"
 #include "engine/removal-tasks/BashSudoLauncher.h"
 #include "engine/removal-tasks/HomebrewManager.h"
 #include "engine/removal-tasks/ScriptObjects.h"
