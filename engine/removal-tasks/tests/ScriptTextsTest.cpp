@@ -7,7 +7,7 @@
 #include "platform/SystemRoot.h"
 #include "foundation/shell-quoting/ShellQuoting.h"
 #include "engine/removal-tasks/BashSudoLauncher.h"
-#include "engine/removal-tasks/HomebrewManager.h"
+#include "engine/homebrew/HomebrewManager.h"
 #include "engine/removal-tasks/ScriptObjects.h"
 #include "engine/removal-tasks/ShellPaths.h"
 #include "engine/removal-tasks/TrashScripts.h"

@@ -1,4 +1,4 @@
-#include "engine/removal-tasks/HomebrewManager.h"
+#include "engine/homebrew/HomebrewManager.h"
 
 #include "engine/files/PathsGenerator.h"
 #include "platform/FileSystem.h"
