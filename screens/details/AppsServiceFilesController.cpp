@@ -1,4 +1,5 @@
 #include "screens/details/AppsServiceFilesController.h"
+#include "screens/pane-header/HeaderWithContactUsAndNews.h"
 
 #include "screens/details/AppDependenciesVC.h"
 #include "engine/texts/AppModelLocalizable.h"

@@ -33,7 +33,7 @@
 #include "engine/promotion/ServerCommunicationImpl.h"
 #include "engine/promotion/analytics/TQAnalyticsCenter.h"
 #include "engine/promotion/analytics/TQAnalyticsDataSource.h"
-#include "screens/promotion/ContactUsHeader.h"
+#include "screens/pane-header/ContactUsHeader.h"
 #include "screens/promotion/OfferSheet.h"
 #include "screens/promotion/PromoWindows.h"
 #include "screens/promotion/SupportContent.h"

@@ -2,6 +2,7 @@
 // passed on to the child, and pictures of both headers.
 #include "screens/details/AppDependenciesVC.h"
 #include "screens/details/AppsServiceFilesController.h"
+#include "screens/pane-header/HeaderWithContactUsAndNews.h"
 
 #include "toolkit/ui-kit/views/ContactUsAndNewsPanelPresenter.h"
 #include "toolkit/ui-kit/views/ViewControllerFactory.h"

@@ -3,7 +3,7 @@
 
 #include "toolkit/cocoa/StyledText.h"
 #include "screens/promotion/AboutFactory.h"
-#include "screens/promotion/ContactUsHeader.h"
+#include "screens/pane-header/ContactUsHeader.h"
 #include "screens/promotion/PromoWindows.h"
 #include "screens/promotion/SupportContent.h"
 #include "screens/promotion/tests/PromotionUiSupport.h"
