@@ -6,7 +6,7 @@
 #include "toolkit/ui-kit/style/FigmaColor.h"
 #include "toolkit/ui-kit/views/ViewControllerFactory.h"
 #include "toolkit/cocoa/AppearanceObserver.h"
-#include "screens/preferences/ExpertModeSwitchPanel.h"
+#include "screens/main-window-panels/ExpertModeSwitchPanel.h"
 
 #include <QtCore/QLoggingCategory>
 #include <QtWidgets/QVBoxLayout>

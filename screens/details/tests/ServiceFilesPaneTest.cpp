@@ -7,8 +7,8 @@
 #include "toolkit/ui-kit/views/ContactUsAndNewsPanelPresenter.h"
 #include "toolkit/ui-kit/views/ViewControllerFactory.h"
 #include "engine/leftovers-engine/tests/ModelTestSupport.h"
-#include "screens/preferences/ContactUsAndNewsPanelViewController.h"
-#include "screens/preferences/ExpertModeSwitchPanel.h"
+#include "screens/main-window-panels/ContactUsAndNewsPanelViewController.h"
+#include "screens/main-window-panels/ExpertModeSwitchPanel.h"
 
 #include "tests/common/TestSupport.h"
 

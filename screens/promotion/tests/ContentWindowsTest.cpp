@@ -17,7 +17,7 @@
 #include "toolkit/common-controls/windows/PrivacyPolicyWindow.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-#include "screens/preferences/ContactUsAndNewsPanelViewController.h"
+#include "screens/main-window-panels/ContactUsAndNewsPanelViewController.h"
 #include "engine/promotion/PromoDefaults.h"
 #include "engine/promotion/PromoModeManager.h"
 
