@@ -1,7 +1,7 @@
 #include "programs/purgo/wiring/PromotionWiring.h"
 
 #include "screens/details/AppDependenciesVC.h"
-#include "screens/details/SelectionCounters.h"
+#include "screens/selection-info/SelectionCounters.h"
 #include "screens/main-window-controls/ScreenControllerFactory.h"
 #include "screens/main-window/ToolBarVC.h"
 #include "screens/main-window/ToolsOffer.h"

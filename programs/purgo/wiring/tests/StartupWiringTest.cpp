@@ -4,7 +4,7 @@
 // program's object), or saying why its default does the real job here.
 #include "engine/details-core/AISummaryInstall.h"
 #include "screens/details/RemainsOutlineCells.h"
-#include "screens/details/SelectionCounters.h"
+#include "screens/selection-info/SelectionCounters.h"
 #include "screens/details-review/SelectedFilesDataDisplayController.h"
 #include "engine/main-window-core/DragAndDropManager.h"
 #include "screens/main-window-list/AppsListInterfaces.h"
