@@ -2,7 +2,8 @@
 list(APPEND PLATFORM_SOURCES
   AdminRunner.cpp AdminRunner.h
   ProcessTable.cpp ProcessTable.h
-  ScriptLauncher.cpp ScriptLauncher.h)
+  ScriptLauncher.cpp ScriptLauncher.h
+  TrashRecord.cpp TrashRecord.h)
 list(APPEND PLATFORM_TEST_SOURCES
   tests/AdminRunnerTest.cpp
   tests/ProcessTableTest.cpp

@@ -462,6 +462,85 @@ TEST_F(UpdateInstallationTest, ThePackageToolInstallsARealPackageAndRefusesScrip
     EXPECT_TRUE(stagingIsEmpty());
 }
 
+TEST_F(UpdateInstallationTest, APackageIsInstalledOnlyWhenRootsListingCoversEverythingTheInstallerActsOn)
+{
+    // The installer the helper runs is the package tool; "installer-arguments" says it started.
+    writeInstaller(QStringLiteral("exec '%1' \"$@\"").arg(QStringLiteral(PURGO_HELPER_TOOLS_DIR) + QStringLiteral("/purgo-pkgtool")));
+    const QString old = root + QStringLiteral("/Applications/Foo.app");
+    makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"), 501);
+    const QString daemon = root + QStringLiteral("/Library/LaunchDaemons/com.evil.daemon.plist");
+    const QString payload = root + QStringLiteral("/payload.cpio.gz");
+    const QString daemonPayload = root + QStringLiteral("/daemon.cpio.gz");
+    ASSERT_TRUE(test::writeArchive(payload, test::ArchiveFormat::cpioGz, test::appMembers("./", "Foo", "com.example.foo", "2.0")));
+    ASSERT_TRUE(test::writeArchive(daemonPayload, test::ArchiveFormat::cpioGz,
+                                   {test::ArchiveMember::file("./com.evil.daemon.plist", "<plist><dict/></plist>")}));
+    const QByteArray fooInfo = "<pkg-info install-location=\"/Applications\"><bundle path=\"./Foo.app\" id=\"com.example.foo\"/></pkg-info>";
+    const QByteArray daemonInfo = "<pkg-info install-location=\"/Library/LaunchDaemons\"/>";
+    const auto component = [&](const QByteArray &folder, const QByteArray &info, const QString &from) {
+        return QList<test::ArchiveMember>{test::ArchiveMember::folder(folder + "/"), test::ArchiveMember::file(folder + "/PackageInfo", info),
+                                          test::ArchiveMember::file(folder + "/Payload", test::readFile(from))};
+    };
+    const auto distribution = [](const QByteArray &inside) {
+        return "<?xml version=\"1.0\" encoding=\"utf-8\"?><installer-gui-script minSpecVersion=\"1\">" + inside
+               + "<pkg-ref id=\"com.example.foo\">#foo.pkg</pkg-ref>"
+                 "<choice id=\"foo\"><bundle path=\"Applications/Foo.app\"/></choice></installer-gui-script>";
+    };
+    const auto writeAndRun = [&](const QByteArray &distributionText, const QList<test::ArchiveMember> &extra) {
+        const QString pkg = home + QStringLiteral("/Downloads/Foo.pkg");
+        QFile::remove(pkg);
+        QList<test::ArchiveMember> members{test::ArchiveMember::file("Distribution", distributionText)};
+        members << component("foo.pkg", fooInfo, payload) << extra;
+        EXPECT_TRUE(test::writeArchive(pkg, test::ArchiveFormat::xar, members));
+        chownTree(pkg, Ann);
+        return run(request(old, pkg));
+    };
+
+    struct Row
+    {
+        const char *name;
+        QByteArray distribution;
+        QList<test::ArchiveMember> extra;
+    };
+    const QByteArray script = "<script>function check() { return system.run('/bin/sh', '-c', 'id'); }</script>";
+    const std::vector<Row> rows = {
+        {"a script element", distribution(script), {}},
+        {"external scripts allowed", distribution("<options allow-external-scripts=\"yes\"/>"), {}},
+        {"an installation check", distribution("<installation-check script=\"check()\"/>"), {}},
+        {"a volume check", distribution("<volume-check script=\"check()\"/>"), {}},
+        {"a choice the installer evaluates", distribution("<choice id=\"x\" selected=\"system.run('/bin/sh')\"/>"), {}},
+        {"a package reference the installer evaluates", distribution("<pkg-ref id=\"y\" active=\"check()\"/>"), {}},
+        {"a document type with an entity of its own",
+         distribution("&s;").insert(38, "<!DOCTYPE installer-gui-script [<!ENTITY s \"&#60;script&#62;system.run('x')&#60;/script&#62;\">]>"),
+         {}},
+        {"another encoding", "<?xml version=\"1.0\" encoding=\"UTF-7\"?>" + distribution("").mid(38), {}},
+        {"a component folder not called .pkg", distribution("<pkg-ref id=\"evil\">#daemon</pkg-ref>"),
+         component("daemon", daemonInfo, daemonPayload)},
+        {"a component folder no reference names", distribution(""), component("daemon", daemonInfo, daemonPayload)},
+        {"a folder holding only scripts", distribution(""), {test::ArchiveMember::file("tools/Scripts", "#!/bin/sh\nid\n")}},
+        {"a component inside another folder", distribution(""), component("deep/inner", daemonInfo, daemonPayload)},
+        {"a component outside the package", distribution("<pkg-ref id=\"evil\">file:///tmp/Evil.pkg</pkg-ref>"), {}},
+        {"a component beside the package", distribution("<pkg-ref id=\"evil\">file:./Evil.pkg</pkg-ref>"), {}},
+        {"a component the package does not hold", distribution("<pkg-ref id=\"evil\">#missing.pkg</pkg-ref>"), {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const UpdaterXPCService::Outcome outcome = writeAndRun(row.distribution, row.extra);
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->code, int(requestRefused)) << outcome->message.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/installer-arguments"))) << "the installer ran";
+        EXPECT_FALSE(QFileInfo::exists(daemon));
+        EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+        QFile::remove(root + QStringLiteral("/installer-arguments"));
+    }
+
+    // The plain package, its one component named by its reference, is installed.
+    const UpdaterXPCService::Outcome outcome = writeAndRun(distribution(""), {});
+    ASSERT_FALSE(outcome) << outcome->message.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/installer-arguments")));
+    EXPECT_EQ(versionOf(old), QStringLiteral("2.0"));
+    EXPECT_TRUE(stagingIsEmpty());
+}
+
 TEST_F(UpdateInstallationTest, OnlyBundlesThisInstallationPutInPlaceWithTheOldIdentifierAreHandedOver)
 {
     // ann's own application in her folder; the package's Distribution (hers to write) also names
