@@ -80,7 +80,8 @@ TEST(HRRestoreUserSide, RestoresIntoTheRootOwnedFolder)
     platform::Bundle::setMainBundlePath(tree.bundle());
 
     QList<HRRemovalLogPtr> items;
-    for (const QString &name : UnprivilegedRestoreTree::names() << UnprivilegedRestoreTree::planted()) {
+    const QStringList names = UnprivilegedRestoreTree::names() << UnprivilegedRestoreTree::planted();
+    for (const QString &name : names) {
         items << std::make_shared<HRRemovalLogImpl>(QUrl::fromLocalFile(tree.destinationFolder() + QLatin1Char('/') + name),
                                                     QUrl::fromLocalFile(tree.trash() + QLatin1Char('/') + name), 1);
     }

@@ -525,8 +525,7 @@ TEST_F(UpdateInstallationTest, APackageIsInstalledOnlyWhenRootsListingCoversEver
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         const UpdaterXPCService::Outcome outcome = writeAndRun(row.distribution, row.extra);
-        ASSERT_TRUE(outcome);
-        EXPECT_EQ(outcome->code, int(requestRefused)) << outcome->message.toStdString();
+        EXPECT_TRUE(outcome && outcome->code == int(requestRefused)) << (outcome ? outcome->message.toStdString() : "installed");
         EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/installer-arguments"))) << "the installer ran";
         EXPECT_FALSE(QFileInfo::exists(daemon));
         EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
