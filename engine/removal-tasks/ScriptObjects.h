@@ -103,6 +103,7 @@ public:
     /// their own line).
     explicit DestinationDirectoryCreator(QStringList destPaths) : m_destPaths(std::move(destPaths)) {}
 
+    void setRequireAdminPrivileges(bool value) { m_requireAdminPrivileges = value; }
     [[nodiscard]] bool requireAdminPrivileges() const override { return m_requireAdminPrivileges; }
     [[nodiscard]] bool allowBackgroundBuild() const override { return m_allowBackgroundBuild; }
     [[nodiscard]] QString buildScript() const override;

@@ -416,11 +416,19 @@ TEST_F(HRRestoreOperationsTest, FoldersThatCannotBeMadeGoToAScriptAndFailAsMoves
     test::writeFile(home() + QStringLiteral("/Blocked"), "a file");
     const auto item = trashed(QStringLiteral("b"), home() + QStringLiteral("/Blocked/Inner/b"), "b");
     const Outcome outcome = restore({item});
+    // The folders' script asks for no rights: root makes no folder a log names.
+    QList<ScriptedRunner::Recorded> folders;
+    for (const ScriptedRunner::Recorded &script : runner.scripts()) {
+        if (script.text.contains(QStringLiteral("mkdir")))
+            folders << script;
+    }
+    ASSERT_EQ(folders.size(), 1);
+    EXPECT_EQ(folders[0].text, QStringLiteral("\nmkdir -p \"") + home() + QStringLiteral("/Blocked/Inner\";"));
+    EXPECT_FALSE(folders[0].admin);
     const QStringList admin = runner.adminScripts();
-    ASSERT_EQ(admin.size(), 2);
-    EXPECT_EQ(admin[0], QStringLiteral("\nmkdir -p \"") + home() + QStringLiteral("/Blocked/Inner\";"));
-    EXPECT_TRUE(admin[1].contains(QStringLiteral(" --prepared-items restore ") + restoreToken(item) + QStringLiteral(" || status=1\n")))
-        << admin[1].toStdString();
+    ASSERT_EQ(admin.size(), 1);
+    EXPECT_TRUE(admin[0].contains(QStringLiteral(" --prepared-items restore ") + restoreToken(item) + QStringLiteral(" || status=1\n")))
+        << admin[0].toStdString();
     EXPECT_EQ(item->status(), HRRemovalLogStatus::rastorationNotAvailable(Reason::permissionDenied));
     EXPECT_EQ(outcome.notRestored, 1);
     EXPECT_EQ(test::readFile(home() + QStringLiteral("/Blocked")), QByteArray("a file"));
