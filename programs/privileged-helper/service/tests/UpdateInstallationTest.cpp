@@ -60,6 +60,11 @@ protected:
         };
         options.stagingParent = root + QStringLiteral("/staging");
         options.installerProgram = root + QStringLiteral("/installer");
+        // ... and authenticates as an administrator when asked, unless a test says otherwise.
+        options.authenticateAdministrator = [this](const PeerIdentity &) {
+            ++authentications;
+            return annAuthenticates;
+        };
     }
     void TearDown() override
     {
@@ -159,6 +164,8 @@ protected:
 
     QString root, home;
     bool annIsAdministrator = true;
+    bool annAuthenticates = true;
+    int authentications = 0;
     UpdateInstallation::Options options;
     UpdaterXPCService service;
 };
@@ -646,6 +653,7 @@ TEST_F(UpdateInstallationTest, APackageWritesOnlyWhatItsUserCouldReplaceOrPlaceO
         bool signedLikeVictim;    ///< the payload's application carries the victim's signing record
         QString refusal;          ///< after "request refused: "; empty: installed
         QString installedAt;      ///< where the new version then is
+        bool authenticates = true; ///< an administrator authenticates when asked
     };
     const std::vector<Row> rows = {
         {"root's application, the package made by a user without a key", false, victim, {}, "Victim", "com.victim.app", true,
@@ -661,6 +669,13 @@ TEST_F(UpdateInstallationTest, APackageWritesOnlyWhatItsUserCouldReplaceOrPlaceO
          QStringLiteral("the update is not signed like the installed application"), {}},
         {"root's application for an administrator, the same signing identity", true, victim, {}, "Victim", "com.victim.app", true,
          {}, victim},
+        {"root's application for an administrator who does not authenticate", true, victim, {}, "Victim", "com.victim.app", true,
+         cannotReplace, {}, false},
+        {"a new application beside root's, for an administrator who does not authenticate", true, victim, {}, "Victim 2",
+         "com.victim.app", true,
+         QStringLiteral("only an administrator may have a new application placed at ") + root
+             + QStringLiteral("/Applications/Victim 2.app"),
+         {}, false},
         // A vendor's package installs into the system's folder what updates the user's own copy.
         {"the user's own application, a package into the system's folder", false, mine, "com.ann.mine", "Mine", "com.ann.mine",
          false, {}, mine},
@@ -677,6 +692,7 @@ TEST_F(UpdateInstallationTest, APackageWritesOnlyWhatItsUserCouldReplaceOrPlaceO
             makeApp(mine, QString::fromLatin1(row.mineIdentifier), QStringLiteral("1.0"), Ann);
         chownTree(userApps, Ann);
         annIsAdministrator = row.administrator;
+        annAuthenticates = row.authenticates;
 
         QList<test::ArchiveMember> payloadMembers = test::appMembers("./", row.name_, row.identifier, "6.6");
         if (row.signedLikeVictim)
@@ -804,6 +820,7 @@ TEST_F(UpdateInstallationTest, ABundleUpdateNeedsTheInstalledSigningIdentityAndT
         bool administrator;
         std::optional<std::pair<QString, QString>> updateSignature; ///< team, leaf
         bool replaced;
+        bool authenticates = true; ///< an administrator authenticates when asked
     };
     const std::vector<Row> rows = {
         {"a forged team", false, true, std::pair{QStringLiteral("TEAM999999"), leaf}, false},
@@ -811,6 +828,9 @@ TEST_F(UpdateInstallationTest, ABundleUpdateNeedsTheInstalledSigningIdentityAndT
         {"no signing record", false, true, std::nullopt, false},
         {"the same identity for a user who could not replace it", false, false, std::pair{QStringLiteral("TEAM111111"), leaf}, false},
         {"the same identity for an administrator", false, true, std::pair{QStringLiteral("TEAM111111"), leaf}, true},
+        // Any process of the user may send the request: the group alone is no authentication.
+        {"the same identity for an administrator who does not authenticate", false, true,
+         std::pair{QStringLiteral("TEAM111111"), leaf}, false, false},
         {"the same identity in the user's own folder", true, false, std::pair{QStringLiteral("TEAM111111"), leaf}, true},
         {"a forged team in the user's own folder", true, false, std::pair{QStringLiteral("TEAM999999"), other}, false},
     };
@@ -833,8 +853,12 @@ TEST_F(UpdateInstallationTest, ABundleUpdateNeedsTheInstalledSigningIdentityAndT
             chownTree(update, Ann);
         }
         annIsAdministrator = row.administrator;
+        annAuthenticates = row.authenticates;
+        authentications = 0;
 
         const UpdaterXPCService::Outcome outcome = run(request(old, update));
+        // Asked only of an administrator whose own rights fall short, and at most once.
+        EXPECT_EQ(authentications, row.administrator && !row.inUsersFolder ? 1 : 0);
         if (row.replaced) {
             ASSERT_FALSE(outcome) << outcome->message.toStdString();
             EXPECT_EQ(versionOf(old), QStringLiteral("2.0"));
