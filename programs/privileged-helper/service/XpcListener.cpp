@@ -55,6 +55,53 @@ protected:
     }
 };
 
+/// One read from the connection `socket`: its bytes, the descriptors that came with it (each
+/// held, so that it is closed whatever follows) and who wrote it. Sets `truncated` when the
+/// control data did not fit.
+struct Received
+{
+    ssize_t bytes = -1;
+    int error = 0;
+    bool truncated = false;
+    FrameReader::Descriptors descriptors;
+    std::optional<ucred> writer;
+};
+
+Received receiveOnce(int socket, std::array<char, 16384> &buffer)
+{
+    alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(ucred)) + CMSG_SPACE(sizeof(int) * MaxDescriptorsPerRead)> control{};
+    iovec part{buffer.data(), buffer.size()};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control.data();
+    message.msg_controllen = control.size();
+    Received received;
+    do {
+        received.bytes = ::recvmsg(socket, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+    } while (received.bytes < 0 && errno == EINTR);
+    received.error = received.bytes < 0 ? errno : 0;
+    for (cmsghdr *header = received.bytes >= 0 ? CMSG_FIRSTHDR(&message) : nullptr; header; header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_CREDENTIALS
+            && header->cmsg_len == CMSG_LEN(sizeof(ucred))) {
+            ucred credentials{};
+            std::memcpy(&credentials, CMSG_DATA(header), sizeof credentials);
+            received.writer = credentials;
+            continue;
+        }
+        if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
+            continue;
+        const size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (size_t i = 0; i < count; ++i) {
+            int fd = -1;
+            std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
+            received.descriptors.append(std::make_shared<const ReceivedDescriptor>(fd));
+        }
+    }
+    received.truncated = received.bytes >= 0 && (message.msg_flags & MSG_CTRUNC) != 0;
+    return received;
+}
+
 } // namespace
 
 XpcConnection::XpcConnection(int socket, AuthorizedClient client, PeerIdentity peer, int clientProcess,
@@ -94,29 +141,9 @@ XpcConnection::XpcConnection(int socket, AuthorizedClient client, PeerIdentity p
 void XpcConnection::discardWaiting()
 {
     std::array<char, 16384> buffer{};
-    for (;;) {
-        alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(ucred)) + CMSG_SPACE(sizeof(int) * MaxDescriptorsPerRead)> control{};
-        iovec part{buffer.data(), buffer.size()};
-        msghdr message{};
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        message.msg_control = control.data();
-        message.msg_controllen = control.size();
-        const ssize_t n = ::recvmsg(m_socket, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return; // nothing more waits, or the peer has gone (the next read sees it)
-        for (cmsghdr *header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
-            if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
-                continue;
-            const size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-            for (size_t i = 0; i < count; ++i) {
-                int fd = -1;
-                std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
-                ::close(fd);
-            }
-        }
+    // Until nothing more waits, or the peer has gone (the next read sees it); what came beside
+    // the bytes is closed with them.
+    while (receiveOnce(m_socket, buffer).bytes > 0) {
     }
 }
 
@@ -136,40 +163,13 @@ void XpcConnection::readRequests()
     if (m_socket < 0)
         return;
     std::array<char, 16384> buffer{};
-    alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(ucred)) + CMSG_SPACE(sizeof(int) * MaxDescriptorsPerRead)> control{};
-    iovec part{buffer.data(), buffer.size()};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control.data();
-    message.msg_controllen = control.size();
-    ssize_t n = -1;
-    do {
-        n = ::recvmsg(m_socket, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+    const Received received = receiveOnce(m_socket, buffer);
+    const ssize_t n = received.bytes;
+    if (n < 0 && (received.error == EAGAIN || received.error == EWOULDBLOCK))
         return;
-    // Every descriptor that came is held, so that each is closed whatever follows.
-    FrameReader::Descriptors descriptors;
-    std::optional<ucred> writer;
-    for (cmsghdr *header = n >= 0 ? CMSG_FIRSTHDR(&message) : nullptr; header; header = CMSG_NXTHDR(&message, header)) {
-        if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_CREDENTIALS
-            && header->cmsg_len == CMSG_LEN(sizeof(ucred))) {
-            ucred credentials{};
-            std::memcpy(&credentials, CMSG_DATA(header), sizeof credentials);
-            writer = credentials;
-            continue;
-        }
-        if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
-            continue;
-        const size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-        for (size_t i = 0; i < count; ++i) {
-            int fd = -1;
-            std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
-            descriptors.append(std::make_shared<const ReceivedDescriptor>(fd));
-        }
-    }
-    if (n < 0 || (message.msg_flags & MSG_CTRUNC) != 0)
+    const FrameReader::Descriptors &descriptors = received.descriptors;
+    const std::optional<ucred> &writer = received.writer;
+    if (n < 0 || received.truncated)
         return invalidate();
     if (n == 0) {
         close();
