@@ -122,7 +122,8 @@ struct LockedRecord
     OwnedFd folder;
     OwnedFd lock;
 
-    Result<void> open()
+    /// Takes the lock and reads the entries.
+    Result<QList<TrashRecord::Entry>> open()
     {
         const Result<int> made = openRecordFolder();
         if (!made)
@@ -135,7 +136,7 @@ struct LockedRecord
             if (errno != EINTR)
                 return internal::systemError(errno, TrashRecord::folder());
         }
-        return {};
+        return readEntries(folder.fd);
     }
 };
 
@@ -228,9 +229,7 @@ Result<void> TrashRecord::add(const FileIdentity &item, const QString &originalP
     if (!isCleanAbsolute(originalPath) || !isCleanAbsolute(moved.path) || moved.folders.isEmpty())
         return refused(originalPath, QStringLiteral("nothing to record"));
     LockedRecord record;
-    if (const Result<void> opened = record.open(); !opened)
-        return opened;
-    Result<QList<Entry>> entries = readEntries(record.folder.fd);
+    Result<QList<Entry>> entries = record.open();
     if (!entries)
         return entries.error();
     // What is no longer where root put it needs no entry; nor does an older entry of this item.
@@ -264,9 +263,7 @@ Result<void> TrashRecord::restore(const QString &trashedPath, const QString &ori
         return internal::systemError(errno, trashedPath);
 
     LockedRecord record;
-    if (const Result<void> opened = record.open(); !opened)
-        return opened;
-    Result<QList<Entry>> entries = readEntries(record.folder.fd);
+    Result<QList<Entry>> entries = record.open();
     if (!entries)
         return entries.error();
     qsizetype found = -1;

@@ -7,4 +7,5 @@ list(APPEND PLATFORM_SOURCES
 list(APPEND PLATFORM_TEST_SOURCES
   tests/AdminRunnerTest.cpp
   tests/ProcessTableTest.cpp
-  tests/ScriptLauncherTest.cpp)
+  tests/ScriptLauncherTest.cpp
+  tests/TrashRecordTest.cpp)
