@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -386,6 +387,10 @@ struct Checked
     std::function<bool()> administratorAuthenticates;
 };
 
+/// The longest wait for an administrator to authenticate: the installations of every user wait
+/// meanwhile.
+constexpr int AuthenticationWaitSeconds = 120;
+
 /// The system's authority asked whether the peer process may act as an administrator: its
 /// pid, start time and uid name it, so that no other process can stand in for it.
 bool authorityAuthenticates(const PeerIdentity &peer)
@@ -398,7 +403,20 @@ bool authorityAuthenticates(const PeerIdentity &peer)
          QStringLiteral("%1,%2,%3").arg(peer.pid).arg(QString::fromLatin1(peer.startTime)).arg(peer.uid),
          QStringLiteral("--allow-user-interaction")},
         {}, -1, -1, -1);
-    return pid && platform::internal::waitForExit(*pid) == 0;
+    if (!pid)
+        return false;
+    for (int waited = 0; waited < AuthenticationWaitSeconds * 10; ++waited) {
+        int status = 0;
+        const pid_t ended = ::waitpid(pid_t(*pid), &status, WNOHANG);
+        if (ended == pid_t(*pid))
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (ended < 0 && errno != EINTR)
+            return false;
+        ::usleep(100000);
+    }
+    ::kill(pid_t(*pid), SIGKILL);
+    (void)platform::internal::waitForExit(*pid);
+    return false;
 }
 
 BundleUpdatePolicy::User policyUser(const PeerIdentity &peer, const Checked &checked)
