@@ -1247,7 +1247,8 @@ Result<QString> UpdateInstallation::moveToUserTrash(const QString &path, uid_t u
 
 Result<void> UpdateInstallation::installReceipt(const QString &receipt, const QString &app)
 {
-    const OwnedFd appFd(::open(QFile::encodeName(app).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    // From "/" without a link on the way: the folders above the application may be the user's.
+    const OwnedFd appFd(AppOwnership::openNoFollow(app, O_RDONLY | O_DIRECTORY));
     if (appFd.fd < 0)
         return posixError(QStringLiteral("cannot open ") + app, errno);
     (void)::mkdirat(appFd.fd, "Contents", 0755);

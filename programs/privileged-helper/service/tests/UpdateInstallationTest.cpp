@@ -396,6 +396,15 @@ TEST_F(UpdateInstallationTest, PackageFailuresAndReceipts)
     ::symlink("/etc", QFile::encodeName(old + QStringLiteral("/Contents/_MASReceipt")).constData());
     EXPECT_FALSE(UpdateInstallation::installReceipt(home + QStringLiteral("/Downloads/receipt"), old));
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/etc/receipt")));
+    QFile::remove(old + QStringLiteral("/Contents/_MASReceipt"));
+    // Nor through a link on the way to the application: the user's folder swapped for one.
+    const QString victim = root + QStringLiteral("/Library/Victim.app");
+    makeApp(victim, QStringLiteral("com.victim.app"), QStringLiteral("1.0"));
+    ASSERT_EQ(::symlink(QFile::encodeName(root + QStringLiteral("/Library")).constData(),
+                        QFile::encodeName(home + QStringLiteral("/Linked")).constData()),
+              0);
+    EXPECT_FALSE(UpdateInstallation::installReceipt(home + QStringLiteral("/Downloads/receipt"), home + QStringLiteral("/Linked/Victim.app")));
+    EXPECT_FALSE(QFileInfo::exists(victim + QStringLiteral("/Contents/_MASReceipt")));
 
     // A receipt the user cannot give (not theirs to read) is left out; the install succeeds.
     test::writeFile(root + QStringLiteral("/secret"), "secret");
