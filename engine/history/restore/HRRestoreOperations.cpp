@@ -385,11 +385,14 @@ void HRDestinationRestorerOperationUsingScriptImpl::start(Completion completion)
             completion();
         return;
     }
-    HRRestoreTasks::run(std::make_shared<DestinationDirectoryCreator>(destinationPaths(passed)),
-                        [completion = std::move(completion)](const BashTaskExecutionResult &) {
-                            if (completion)
-                                completion();
-                        });
+    // With the user's own rights: root makes no folder a log names. Root puts an item back only
+    // into the very folders it took it from, and a folder it made now would be none of them.
+    auto creator = std::make_shared<DestinationDirectoryCreator>(destinationPaths(passed));
+    creator->setRequireAdminPrivileges(false);
+    HRRestoreTasks::run(creator, [completion = std::move(completion)](const BashTaskExecutionResult &) {
+        if (completion)
+            completion();
+    });
 }
 
 HRDestinationRestorerManager::HRDestinationRestorerManager(QList<HRRemovalLogPtr> items, QList<HRRemovalLogPtr> allItems,

@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -382,7 +383,47 @@ struct Checked
     QString home;
     QString oldApp;
     QStringList folders;
+    /// An administrator's authentication for this request, asked once when first needed.
+    std::function<bool()> administratorAuthenticates;
 };
+
+/// The longest wait for an administrator to authenticate: the installations of every user wait
+/// meanwhile.
+constexpr int AuthenticationWaitSeconds = 120;
+
+/// The system's authority asked whether the peer process may act as an administrator: its
+/// pid, start time and uid name it, so that no other process can stand in for it.
+bool authorityAuthenticates(const PeerIdentity &peer)
+{
+    const QString pkcheck = QStringLiteral("/usr/bin/pkcheck");
+    if (!QFileInfo(pkcheck).isExecutable())
+        return false;
+    const Result<qint64> pid = platform::internal::spawn(
+        {pkcheck, QStringLiteral("--action-id"), QStringLiteral("org.freedesktop.policykit.exec"), QStringLiteral("--process"),
+         QStringLiteral("%1,%2,%3").arg(peer.pid).arg(QString::fromLatin1(peer.startTime)).arg(peer.uid),
+         QStringLiteral("--allow-user-interaction")},
+        {}, -1, -1, -1);
+    if (!pid)
+        return false;
+    for (int waited = 0; waited < AuthenticationWaitSeconds * 10; ++waited) {
+        int status = 0;
+        const pid_t ended = ::waitpid(pid_t(*pid), &status, WNOHANG);
+        if (ended == pid_t(*pid))
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (ended < 0 && errno != EINTR)
+            return false;
+        ::usleep(100000);
+    }
+    ::kill(pid_t(*pid), SIGKILL);
+    (void)platform::internal::waitForExit(*pid);
+    return false;
+}
+
+BundleUpdatePolicy::User policyUser(const PeerIdentity &peer, const Checked &checked)
+{
+    return BundleUpdatePolicy::User{peer.uid, checked.user.gid, checked.user.name, checked.user.administrator,
+                                    checked.administratorAuthenticates};
+}
 
 std::variant<Checked, WireError> checkRequest(const Install &request, const PeerIdentity &peer,
                                               const UpdateInstallation::Options &options)
@@ -404,7 +445,16 @@ std::variant<Checked, WireError> checkRequest(const Install &request, const Peer
     if (!oldApp.endsWith(QLatin1String(".app")) || !isPlainPath(oldApp) || !inFolder
         || ::lstat(QFile::encodeName(oldApp).constData(), &appStat) != 0 || !S_ISDIR(appStat.st_mode))
         return *requestRefusal(QStringLiteral("the old application is not an application in an application folder"));
-    return Checked{*user, home, oldApp, folders};
+    // Asked at most once, and only of an administrator.
+    const auto authenticate = options.authenticateAdministrator ? options.authenticateAdministrator : authorityAuthenticates;
+    const auto answer = std::make_shared<std::optional<bool>>();
+    const bool administrator = user->administrator;
+    const std::function<bool()> authenticates = [authenticate, answer, administrator, peer] {
+        if (!answer->has_value())
+            *answer = administrator && authenticate(peer);
+        return **answer;
+    };
+    return Checked{*user, home, oldApp, folders, authenticates};
 }
 
 QString bundleIdentifierOf(const QString &path)
@@ -724,7 +774,7 @@ std::variant<QList<PackageTarget>, WireError> checkPackageContents(const QString
         }
     }
 
-    const BundleUpdatePolicy::User user{peer.uid, checked.user.gid, checked.user.name, checked.user.administrator};
+    const BundleUpdatePolicy::User user = policyUser(peer, checked);
     const QString usersFolder = QDir::cleanPath(checked.home + QStringLiteral("/Applications"));
     QList<PackageTarget> written;
     for (auto it = writers.cbegin(); it != writers.cend(); ++it) {
@@ -748,7 +798,7 @@ std::variant<QList<PackageTarget>, WireError> checkPackageContents(const QString
             written << PackageTarget{physical, false};
             continue;
         }
-        if (user.administrator || platform::SystemRoot::isStrictlyInside(physical, usersFolder)) {
+        if (platform::SystemRoot::isStrictlyInside(physical, usersFolder) || user.authenticatedAdministrator()) {
             written << PackageTarget{physical, false};
             continue;
         }
@@ -810,7 +860,7 @@ Outcome installPackage(const QString &package, const Checked &checked, const Pee
         preExisting = preExisting || (!containsOld && before.value(path));
         // Whatever the listing said, a new application outside her folder never stays for a user
         // who is no administrator.
-        if (!checked.user.administrator && !before.value(path) && !platform::SystemRoot::isStrictlyInside(path, usersFolder))
+        if (!before.value(path) && !platform::SystemRoot::isStrictlyInside(path, usersFolder) && !checked.administratorAuthenticates())
             onItsWay.insert(path);
     }
 
@@ -1039,7 +1089,7 @@ Outcome installArchive(const Install &request, const Checked &checked, const Pee
 
     // Whether an archive can stand in for the right to replace is known before a byte is
     // copied: with no key the user must have that right, with one the signature it needs.
-    const BundleUpdatePolicy::User user{peer.uid, checked.user.gid, checked.user.name, checked.user.administrator};
+    const BundleUpdatePolicy::User user = policyUser(peer, checked);
     const BundleUpdatePolicy::InstalledKeys keys = BundleUpdatePolicy::installedKeys(installed.fd);
     const bool hasKey = !keys.ed.isEmpty() || keys.dsa;
     if (!hasKey && !BundleUpdatePolicy::mayReplace(checked.oldApp, user))
@@ -1130,7 +1180,7 @@ Outcome UpdateInstallation::perform(const Install &request, const PeerIdentity &
         return WireError{errorDomain, unsupportedExtension, QStringLiteral("unsupported extension: ") + extension};
 
     const bool isBundle = !request.archive && extension == QLatin1String("app");
-    const BundleUpdatePolicy::User user{peer.uid, checked.user.gid, checked.user.name, checked.user.administrator};
+    const BundleUpdatePolicy::User user = policyUser(peer, checked);
     // A bundle's own road has no key to stand in for the right to replace: without that right
     // nothing is copied.
     if (isBundle && !BundleUpdatePolicy::mayReplace(checked.oldApp, user))
@@ -1197,7 +1247,8 @@ Result<QString> UpdateInstallation::moveToUserTrash(const QString &path, uid_t u
 
 Result<void> UpdateInstallation::installReceipt(const QString &receipt, const QString &app)
 {
-    const OwnedFd appFd(::open(QFile::encodeName(app).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    // From "/" without a link on the way: the folders above the application may be the user's.
+    const OwnedFd appFd(AppOwnership::openNoFollow(app, O_RDONLY | O_DIRECTORY));
     if (appFd.fd < 0)
         return posixError(QStringLiteral("cannot open ") + app, errno);
     (void)::mkdirat(appFd.fd, "Contents", 0755);
