@@ -1041,29 +1041,30 @@ QString firstBundleIn(const QString &folder)
 }
 
 /// Why the update open at `updateFd` may not take the place of the application open at
-/// `installedFd` by its version, or nothing. The same key is compared on both sides, the build
-/// number ("CFBundleVersion") where both state one, else the marketing version: an earlier
-/// version is refused, and so is one that cannot be ordered safely against the installed one
-/// (a text `compareReleaseVersions` cannot read, or no key both state). An installed application
-/// that states no version at all has none to protect.
+/// `installedFd` by its version, or nothing. Every key both state is compared with the same key,
+/// the build number ("CFBundleVersion") and the marketing version: an equal build number orders
+/// nothing (many applications never change it), so one key saying older refuses, and so does
+/// one that cannot be ordered safely (a text `compareReleaseVersions` cannot read, or no key both
+/// state). An installed application that states no version at all has none to protect.
 std::optional<QString> versionRefusal(int installedFd, int updateFd)
 {
+    bool compared = false;
+    bool installedStatesOne = false;
     for (const QString &key : {QStringLiteral("CFBundleVersion"), QStringLiteral("CFBundleShortVersionString")}) {
         const QString installed = PackageInspection::bundleValueIn(installedFd, key);
         const QString update = PackageInspection::bundleValueIn(updateFd, key);
+        installedStatesOne = installedStatesOne || !installed.isEmpty();
         if (installed.isEmpty() || update.isEmpty())
             continue;
+        compared = true;
         const std::optional<int> order = purgo::compareReleaseVersions(installed, update);
         if (!order)
             return QStringLiteral("the update's version cannot be ordered against the installed application's");
         if (*order < 0)
             return QStringLiteral("the update is older than the installed application");
-        return std::nullopt;
     }
-    for (const QString &key : {QStringLiteral("CFBundleVersion"), QStringLiteral("CFBundleShortVersionString")}) {
-        if (!PackageInspection::bundleValueIn(installedFd, key).isEmpty())
-            return QStringLiteral("the update's version cannot be ordered against the installed application's");
-    }
+    if (!compared && installedStatesOne)
+        return QStringLiteral("the update's version cannot be ordered against the installed application's");
     return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/SystemRoot.h"
 #include "engine/updates-install/UpdateInstaller.h"
 
+#include "foundation/base/tests/ReleaseOrderPairs.h"
 #include "tests/common/ArchiveWriter.h"
 #include "tests/common/TestSupport.h"
 
@@ -1057,7 +1058,9 @@ TEST_F(ArchiveUpdateTest, ARootOwnedApplicationIsUpdatedForAnyUserOnlyWhenItsOwn
          QStringLiteral("the update is older than the installed application"), "1.4", "1.4-rc9"},
         {"a beta of the next release", edEntry, false, edEntry, Signature::good, Signature::none, true, {}, "1.4", "1.5b2"},
         {"a version that cannot be ordered", edEntry, false, edEntry, Signature::good, Signature::none, false,
-         QStringLiteral("the update's version cannot be ordered against the installed application's"), "1.4", "2.0 (45)"},
+         QStringLiteral("the update's version cannot be ordered against the installed application's"), "1.4", "1.4 (45)"},
+        {"a later version with a note after its numbers", edEntry, false, edEntry, Signature::good, Signature::none, true, {}, "1.4",
+         "2.0 (45)"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -1105,6 +1108,58 @@ TEST_F(ArchiveUpdateTest, ARootOwnedApplicationIsUpdatedForAnyUserOnlyWhenItsOwn
             EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/.Trash")));
         }
         EXPECT_EQ(test::readFile(archive), bytes); // the user's download is left as it was
+        EXPECT_TRUE(stagingIsEmpty());
+    }
+}
+
+// Root takes exactly what the one release order does not call earlier, with every key both
+// sides state: the pairs discovery is held to, and an equal build number, which orders nothing.
+TEST_F(ArchiveUpdateTest, RootTakesWhatTheReleaseOrderCallsNoEarlierByEveryKey)
+{
+    annIsAdministrator = false;
+    const ArchiveKey &ed = ArchiveKey::shared(ArchiveKey::Kind::ed);
+    const QByteArray edEntry = "<key>SUPublicEDKey</key><string>" + ed.publicKey() + "</string>";
+    const auto marketing = [](const char *version) { return "<key>CFBundleShortVersionString</key><string>" + QByteArray(version) + "</string>"; };
+    const QString old = root + QStringLiteral("/Applications/Signed.app");
+    const QString archive = home + QStringLiteral("/Downloads/Signed.zip");
+    const QString older = QStringLiteral("the update is older than the installed application");
+    const QString unordered = QStringLiteral("the update's version cannot be ordered against the installed application's");
+    struct Row
+    {
+        std::string name;
+        QByteArray installedBuild, installedExtra, updateBuild, updateExtra;
+        QString refusal; ///< empty: replaced
+    };
+    std::vector<Row> rows;
+    for (const test::ReleaseOrderPair &pair : test::releaseOrderPairs)
+        rows.push_back({std::string(pair.installed) + " -> " + pair.offered, pair.installed, {}, pair.offered, {},
+                        !pair.order ? unordered : (*pair.order < 0 ? older : QString())});
+    const std::vector<Row> byKeys = {
+        {"the same build, an older marketing version", "1", marketing("2.5"), "1", marketing("1.0"), older},
+        {"the same build, a later marketing version", "1", marketing("2.5"), "1", marketing("2.6"), {}},
+        {"a later build, an older marketing version", "5", marketing("2.5"), "6", marketing("1.0"), older},
+        {"an older build, a later marketing version", "6", marketing("2.5"), "5", marketing("2.6"), older},
+        {"the same build, a marketing version that cannot be ordered", "1", marketing("2.5"), "1", marketing("2.5 (x)"), unordered},
+        {"the same build, no marketing version in the update", "1", marketing("2.5"), "1", {}, {}},
+        {"the same build, a marketing version only in the update", "1", {}, "1", marketing("2.5"), {}},
+    };
+    rows.insert(rows.end(), byKeys.begin(), byKeys.end());
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(home + QStringLiteral("/.Trash")).removeRecursively();
+        QDir(old).removeRecursively();
+        makeApp(old, QStringLiteral("com.example.signed"), QString::fromLatin1(row.installedBuild));
+        test::writeFile(old + QStringLiteral("/Contents/Info.plist"), infoPlist(row.installedBuild, edEntry + row.installedExtra));
+        const QByteArray bytes = writeArchive(archive, edEntry + row.updateExtra, row.updateBuild);
+        const UpdaterXPCService::Outcome outcome = run(archiveRequest(old, archive, ArchiveSignatures{ed.sign(bytes), {}}));
+        if (row.refusal.isEmpty()) {
+            ASSERT_FALSE(outcome) << outcome->message.toStdString();
+            EXPECT_EQ(versionOf(old), QString::fromLatin1(row.updateBuild));
+        } else {
+            ASSERT_TRUE(outcome);
+            EXPECT_EQ(outcome->message, QStringLiteral("request refused: ") + row.refusal);
+            EXPECT_EQ(versionOf(old), QString::fromLatin1(row.installedBuild));
+        }
         EXPECT_TRUE(stagingIsEmpty());
     }
 }
