@@ -18,6 +18,7 @@ namespace purgo::platform {
 namespace {
 
 // The keys of a parked job: what unloading took out, to put it back as it was.
+const QString kJobFile = QStringLiteral("JobFile");
 const QString kJobFileDigest = QStringLiteral("JobFileDigest");
 const QString kWasLoaded = QStringLiteral("Loaded");
 const QString kJob = QStringLiteral("Job");
@@ -187,6 +188,11 @@ Result<void> LaunchdJobs::changeJob(const QString &physicalPath, const Change &c
     QVariantMap parked;
     if (const auto read = PropertyList::readDictionaryFile(parkedPath); read.ok())
         parked = *read;
+    // A job whose file went (its application removed) is never switched on again.
+    for (auto it = parked.begin(); it != parked.end();) {
+        const QFileInfo file(it.value().toMap().value(kJobFile).toString());
+        it = file.exists() || file.isSymLink() ? std::next(it) : parked.erase(it);
+    }
 
     const auto sameLabel = [&label](const QVariant &job) {
         return job.toMap().value(QStringLiteral("Label")).toString() == label;
@@ -251,7 +257,10 @@ Result<void> LaunchdJobs::changeJob(const QString &physicalPath, const Change &c
         const qsizetype index = labels.indexOf(label);
         if ((index >= 0 || change.writeOverride) && !parked.contains(label)) {
             // Kept for switching it on again (a job switched off twice keeps its first record).
-            QVariantMap record{{kJobFileDigest, digest}, {kWasLoaded, index >= 0}, {kIndex, qint64(std::max<qsizetype>(index, 0))}};
+            QVariantMap record{{kJobFile, physicalPath},
+                               {kJobFileDigest, digest},
+                               {kWasLoaded, index >= 0},
+                               {kIndex, qint64(std::max<qsizetype>(index, 0))}};
             if (index >= 0) {
                 record.insert(kJob, jobs.at(index));
                 QStringList before = labels.mid(0, index);

@@ -68,7 +68,7 @@ public:
     /// anew.
     [[nodiscard]] static Result<void> changeJob(const QString &physicalPath, const Change &change);
     /// What unloading kept for loading again, beside the domain's store ("parked-system.plist",
-    /// "parked-gui-<uid>.plist"); there only while a job is switched off.
+    /// "parked-gui-<uid>.plist"); there only while a job whose file still exists is switched off.
     [[nodiscard]] static QString parkedJobsFilePath(Domain domain);
 };
 

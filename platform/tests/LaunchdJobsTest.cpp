@@ -220,6 +220,16 @@ TEST_F(LaunchctlToolTest, AJobSwitchedOffAndOnAgainComesBackAsItWas)
                       i == changed ? std::optional<bool>(false) : std::optional<bool>())
                 << "the override of " << i << " as it was";
     }
+    // A job switched off whose file then went (its application removed) is forgotten at the next
+    // switch of any job.
+    const QString gone = writeJob(agents + QStringLiteral("gone.plist"), {{"Label", "com.example.gone"}});
+    const QString other = writeJob(agents + QStringLiteral("other.plist"), {{"Label", "com.example.other"}});
+    ASSERT_EQ(tool({"load", "-w", gone}).exitCode, 0);
+    ASSERT_EQ(tool({"unload", "-w", gone}).exitCode, 0);
+    EXPECT_TRUE(QFileInfo::exists(LaunchdJobs::parkedJobsFilePath(Domain::user)));
+    ASSERT_TRUE(QFile::remove(gone));
+    ASSERT_EQ(tool({"load", "-w", other}).exitCode, 0);
+    EXPECT_FALSE(QFileInfo::exists(LaunchdJobs::parkedJobsFilePath(Domain::user)));
 }
 
 TEST_F(LaunchctlToolTest, RefusesWhatIsNoJobFileAndAWrongCommandLine)
