@@ -68,7 +68,8 @@ public:
     /// anew.
     [[nodiscard]] static Result<void> changeJob(const QString &physicalPath, const Change &change);
     /// What unloading kept for loading again, beside the domain's store ("parked-system.plist",
-    /// "parked-gui-<uid>.plist"); there only while a job whose file still exists is switched off.
+    /// "parked-gui-<uid>.plist"); there only while a job is switched off (one whose file went is
+    /// forgotten at the next switch of any job).
     [[nodiscard]] static QString parkedJobsFilePath(Domain domain);
 };
 
