@@ -150,8 +150,9 @@ awk -v nsfile="$work/namespaces" "$units_awk"'
 # Code that the compiler inlined into its callers leaves none of its own in a program. A unit that
 # no program keeps is taken as reached when a function that is reached calls it (a function: its
 # name and an opening parenthesis; a class: a constructor, a static member or a local of its
-# type), read in the product's sources: in its own library's files, where a call can be inlined
-# when the unit has code of its own, anywhere when it has only inline copies. A function is read
+# type), read in the product's sources: for a function with code of its own in its own library's
+# files, where alone a call can be inlined; otherwise (a class's inline members, a function with
+# only inline copies) anywhere. A function is read
 # from a definition that starts a line up to the closing brace that starts one; its unit is
 # reached when the programs keep it (a function of the file's own, unnamed namespace: when they
 # keep one of its name). Repeated until nothing changes.
@@ -220,7 +221,7 @@ awk -v nsfile="$work/namespaces" -v src="$src/" \
         for (n = 1; n <= count[w]; n++) {
           u = cand[w, n]
           if (u in resolved) continue
-          if (candOwn[u] && recFolder[i] != candFolder[u]) continue
+          if (candOwn[u] && candKind[u] == "function" && recFolder[i] != candFolder[u]) continue
           key = keyOf(recFolder[i], recDef[i])
           if (key == recFolder[i] " " w) continue
           split(key, kp, " ")
