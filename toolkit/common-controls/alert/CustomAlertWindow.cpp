@@ -97,6 +97,7 @@ private:
     QPointer<TQCustomAlertWindowImpl> m_controller;
 };
 
+constexpr double ResponseButtonWidth = 105.0;
 constexpr double ResponseButtonHeight = 28.0;
 constexpr double CheckboxHeight = 18.0;
 constexpr double LinkButtonHeight = 20.0;
@@ -541,7 +542,9 @@ void TQCustomAlertWindowImpl::configureResponseButtons()
         const TQCustomAlertButtonConfig &style =
             int(m_mainButtonTypeIndex) == i ? m_config.mainButtonStyle : m_config.standartButtonStyle;
         const bool used = i < m_buttons.size();
-        button->setImages(alert_internal::fittedCapsules(style.imagesSet, QSizeF(used ? 105 : 2, alert_internal::ResponseButtonHeight)));
+        button->setImages(used ? alert_internal::fittedCapsules(style.imagesSet, QSizeF(alert_internal::ResponseButtonWidth,
+                                                                                        alert_internal::ResponseButtonHeight))
+                               : style.imagesSet);
         if (style.style)
             button->applyStyleModifier(*style.style);
         if (!used) {
@@ -549,7 +552,7 @@ void TQCustomAlertWindowImpl::configureResponseButtons()
                 {sharedModifier(CustomButtonStyleDefaultModifier::textMargin(1, 1))});
             button->applyStyleModifier(margin);
         }
-        widths[i]->constant = used ? 105 : 2;
+        widths[i]->constant = used ? alert_internal::ResponseButtonWidth : 2;
         button->hide();
         button->setTitle(QString());
     }
