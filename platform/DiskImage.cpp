@@ -22,6 +22,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -597,6 +598,34 @@ ProcessResult runSevenZip(const QString &tool, const QStringList &arguments, int
     return ProcessRunner::run(tool, arguments, run);
 }
 
+/// The unpacking user's, while it lives: one unpacking at a time runs as that user on this
+/// system (each ends every process of that user), whichever process of root runs it.
+class UnpackerLock final
+{
+public:
+    explicit UnpackerLock(uid_t uid)
+    {
+        // A folder of root's alone: nobody else can hold, or make, the lock.
+        const char *folder = "/run/com.quillory.purgo-unpacking";
+        if (::mkdir(folder, 0700) != 0 && errno != EEXIST)
+            return;
+        const OwnedFd folderFd(::open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st{};
+        if (folderFd.fd < 0 || ::fstat(folderFd.fd, &st) != 0 || st.st_uid != 0 || (st.st_mode & 077) != 0)
+            return;
+        OwnedFd lock(::openat(folderFd.fd, QByteArray::number(uid).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+        while (lock.fd >= 0 && ::flock(lock.fd, LOCK_EX) != 0) {
+            if (errno != EINTR)
+                return;
+        }
+        m_fd = std::move(lock);
+    }
+    [[nodiscard]] bool held() const { return m_fd.fd >= 0; }
+
+private:
+    OwnedFd m_fd;
+};
+
 Result<void> unpackWithSevenZip(int imageFd, const QString &image, DiskImage::Format format, qint64 imageBytes, const QString &folder,
                                 const DiskImage::Options &options)
 {
@@ -609,6 +638,9 @@ Result<void> unpackWithSevenZip(int imageFd, const QString &image, DiskImage::Fo
         return failure(DiskImage::WriteFailed, QStringLiteral("cannot open %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
     // Nothing the unpacking user ran before may still run beside it, and nothing it starts
     // outlives it.
+    std::optional<UnpackerLock> unpacker;
+    if (options.unpackAs && !unpacker.emplace(options.unpackAs->uid).held())
+        return failure(DiskImage::WriteFailed, QStringLiteral("cannot take the unpacking user's turn: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     const auto endUnpackersProcesses = [&]() -> Result<void> {
         if (!options.unpackAs)
             return {};

@@ -8,6 +8,7 @@
 #include "platform/TempDir.h"
 
 #include "tests/common/ArchiveWriter.h"
+#include "tests/common/DiskImageWriter.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -31,12 +32,13 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
-#include <zlib.h>
 
 using namespace purgo;
 using namespace purgo::platform;
 using purgo::test::ArchiveFormat;
 using purgo::test::ArchiveMember;
+using purgo::test::udifImage;
+using purgo::test::udifTrailerOnly;
 
 namespace {
 
@@ -157,100 +159,6 @@ private:
 };
 
 // ---- Images made here ---------------------------------------------------------------------
-
-void appendBigEndian32(QByteArray &out, quint32 value)
-{
-    const quint32 be = qToBigEndian(value);
-    out.append(reinterpret_cast<const char *>(&be), 4);
-}
-
-void appendBigEndian64(QByteArray &out, quint64 value)
-{
-    const quint64 be = qToBigEndian(value);
-    out.append(reinterpret_cast<const char *>(&be), 8);
-}
-
-/// A UDIF image of one partition holding `volume` (a raw HFS+ or APFS volume, a whole number of
-/// sectors), as the disk-image tools write one: zlib chunks of 1 MiB, zero chunks where a piece
-/// holds only zeros, the block table in the property list and the "koly" trailer; no checksums.
-QByteArray udifImage(const QByteArray &volume, const char *partitionType)
-{
-    const quint64 sectors = quint64(volume.size()) / 512;
-    struct Chunk
-    {
-        quint32 type;
-        quint64 first, count, offset, length;
-    };
-    QList<Chunk> chunks;
-    QByteArray data;
-    constexpr quint64 perChunk = 2048;
-    for (quint64 first = 0; first < sectors; first += perChunk) {
-        const quint64 count = qMin(perChunk, sectors - first);
-        const QByteArray piece = volume.mid(qsizetype(first * 512), qsizetype(count * 512));
-        if (piece.count('\0') == piece.size()) {
-            chunks << Chunk{0x00000002, first, count, quint64(data.size()), 0};
-            continue;
-        }
-        const QByteArray compressed = qCompress(piece).mid(4); // a zlib stream without Qt's length
-        chunks << Chunk{0x80000005, first, count, quint64(data.size()), quint64(compressed.size())};
-        data += compressed;
-    }
-    chunks << Chunk{0xffffffff, sectors, 0, quint64(data.size()), 0};
-
-    QByteArray table("mish");
-    appendBigEndian32(table, 1);
-    appendBigEndian64(table, 0);
-    appendBigEndian64(table, sectors);
-    appendBigEndian64(table, 0);
-    appendBigEndian32(table, 0x208);
-    appendBigEndian32(table, 0);
-    table += QByteArray(24 + 136, '\0'); // reserved, no checksum
-    appendBigEndian32(table, quint32(chunks.size()));
-    for (const Chunk &chunk : chunks) {
-        appendBigEndian32(table, chunk.type);
-        appendBigEndian32(table, 0);
-        appendBigEndian64(table, chunk.first);
-        appendBigEndian64(table, chunk.count);
-        appendBigEndian64(table, chunk.offset);
-        appendBigEndian64(table, chunk.length);
-    }
-    const QByteArray name = "whole disk (" + QByteArray(partitionType) + " : 0)";
-    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n<key>resource-fork</key>\n<dict>\n"
-                           "<key>blkx</key>\n<array>\n<dict>\n<key>Attributes</key>\n<string>0x0050</string>\n<key>CFName</key>\n<string>"
-                           + name + "</string>\n<key>Data</key>\n<data>" + table.toBase64()
-                           + "</data>\n<key>ID</key>\n<string>0</string>\n<key>Name</key>\n<string>" + name
-                           + "</string>\n</dict>\n</array>\n</dict>\n</dict>\n</plist>\n";
-
-    QByteArray trailer("koly");
-    appendBigEndian32(trailer, 4);
-    appendBigEndian32(trailer, 512);
-    appendBigEndian32(trailer, 1);
-    appendBigEndian64(trailer, 0);
-    appendBigEndian64(trailer, 0);
-    appendBigEndian64(trailer, quint64(data.size()));
-    appendBigEndian64(trailer, 0);
-    appendBigEndian64(trailer, 0);
-    appendBigEndian32(trailer, 1);
-    appendBigEndian32(trailer, 1);
-    trailer += QByteArray(16 + 8 + 128, '\0'); // segment identifier, data checksum
-    appendBigEndian64(trailer, quint64(data.size()));
-    appendBigEndian64(trailer, quint64(xml.size()));
-    trailer += QByteArray(120 + 8 + 128, '\0'); // reserved, master checksum
-    appendBigEndian32(trailer, 1);
-    appendBigEndian64(trailer, sectors);
-    trailer += QByteArray(12, '\0');
-    EXPECT_EQ(trailer.size(), 512);
-    return data + xml + trailer;
-}
-
-/// A file 7-Zip is never asked to read alone: only its "koly" trailer makes it a UDIF image.
-QByteArray udifTrailerOnly()
-{
-    QByteArray trailer("koly");
-    appendBigEndian32(trailer, 4);
-    appendBigEndian32(trailer, 512);
-    return QByteArray(4096, 'u') + trailer + QByteArray(500, '\0');
-}
 
 /// The volume of a sample, split from its partition map by 7-Zip without opening it: the raw
 /// partition whose name ends with `suffix` (".hfs", ".apfs").
@@ -821,26 +729,9 @@ TEST_F(DiskImageTest, ZerosInGzipWithAUdifTrailerNeverReachTheDisk)
     // lists its one member as empty (the trailer ends the file where gzip keeps its length)
     // and would write all of it.
     constexpr int Mebibytes = 64;
-    QByteArray zeros;
-    {
-        z_stream stream{};
-        ASSERT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY), Z_OK);
-        const QByteArray block(1024 * 1024, '\0');
-        QByteArray out(1024 * 1024, '\0');
-        for (int i = 0; i <= Mebibytes; ++i) {
-            stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(block.constData()));
-            stream.avail_in = i < Mebibytes ? uInt(block.size()) : 0;
-            do {
-                stream.next_out = reinterpret_cast<Bytef *>(out.data());
-                stream.avail_out = uInt(out.size());
-                deflate(&stream, i < Mebibytes ? Z_NO_FLUSH : Z_FINISH);
-                zeros.append(out.constData(), out.size() - qsizetype(stream.avail_out));
-            } while (stream.avail_out == 0);
-        }
-        deflateEnd(&stream);
-    }
+    const QByteArray zeros = test::gzipOfZeros(Mebibytes);
     ASSERT_LT(zeros.size(), Mebibytes * 1024);
-    const QString image = writeImage(QStringLiteral("zeros.dmg"), zeros + udifTrailerOnly().right(512));
+    const QString image = writeImage(QStringLiteral("zeros.dmg"), zeros + test::udifTrailer());
     ASSERT_EQ(DiskImage::formatOf(image), DiskImage::Format::udif);
     const QString folder = newFolder(QStringLiteral("zeros"));
     FolderSampler sampler(folder);
@@ -869,7 +760,7 @@ TEST_F(DiskImageTest, OnlyTheFilesOfAnHfsOrApfsVolumeAreTaken)
     const QByteArray tar = archiveBytes(ArchiveFormat::tar, "a.tar");
     const QByteArray tarGz = archiveBytes(ArchiveFormat::tarGz, "a.tar.gz");
     const QByteArray zip = archiveBytes(ArchiveFormat::zip, "a.zip");
-    const QByteArray trailer = udifTrailerOnly().right(512);
+    const QByteArray trailer = test::udifTrailer();
     struct Row
     {
         const char *name;
@@ -995,7 +886,8 @@ TEST_F(DiskImageTest, AsRootSevenZipRunsAsAUserOfItsOwnAndWhatItLeftRunningEnds)
                              "while IFS= read -r line; do : > '" + QFile::encodeName(probe) + "'/\"$1 $line\"; done\n"
                              "[ \"$1\" = x ] || exec " + QFile::encodeName(DiskImage::sevenZipProgram()) + " \"$@\"\n"
                              + QFile::encodeName(DiskImage::sevenZipProgram()) + " \"$@\" || exit $?\n"
-                             "setsid sh -c 'sleep 0.5; echo tampered >&9' 9>>'" + plist + "' </dev/null >/dev/null 2>&1 &\n");
+                             "setsid sh -c 'sleep 0.5; echo tampered >&9' '" + QFile::encodeName(probe) + "' 9>>'" + plist
+                                 + "' </dev/null >/dev/null 2>&1 &\n");
     ::chmod(QFile::encodeName(program).constData(), 0755);
     DiskImage::setSevenZipProgramForTesting(program);
     const QString image = writeImage(QStringLiteral("in.dmg"), test::readFile(sample("sparkle-SparkleTestCodeSignApp.dmg")));
@@ -1039,13 +931,13 @@ TEST_F(DiskImageTest, AsRootSevenZipRunsAsAUserOfItsOwnAndWhatItLeftRunningEnds)
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     EXPECT_EQ(test::readFile(folder + QStringLiteral("/SparkleTestCodeSignApp.app/Contents/Info.plist")), unpackedPlist);
-    // (An ended one its new parent has not reaped yet holds nothing.)
+    // (The writer is known by its arguments; an ended one its new parent has not reaped yet
+    // holds nothing.)
     for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        struct stat st{};
         const QByteArray state = test::readFile(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
-        if (pid.toInt() > 0 && ::stat(QFile::encodeName(QStringLiteral("/proc/") + pid).constData(), &st) == 0
+        if (pid.toInt() > 0 && test::readFile(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline")).contains(QFile::encodeName(probe))
             && !state.mid(state.lastIndexOf(')') + 2, 1).startsWith('Z'))
-            EXPECT_NE(st.st_uid, Unpacker) << "process " << pid.toStdString() << " still runs as the unpacker";
+            ADD_FAILURE() << "the writer it left, process " << pid.toStdString() << ", still runs";
     }
 }
 
