@@ -8,7 +8,7 @@
 #include "platform/TempDir.h"
 
 #include "tests/common/ArchiveWriter.h"
-#include "tests/common/DiskImageWriter.h"
+#include "tests/common/DiskImageSupport.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -87,76 +87,6 @@ QStringList namesIn(const QString &folder)
     names.sort();
     return names;
 }
-
-/// The most a folder held while it was watched: measured over and over from a thread of its own.
-class FolderSampler
-{
-public:
-    struct Most
-    {
-        qint64 bytes = 0;
-        qint64 items = 0;
-    };
-
-    explicit FolderSampler(QString folder)
-        : m_folder(QFile::encodeName(folder)), m_thread([this] {
-              while (!m_stop.load()) {
-                  Most now;
-                  const int fd = ::open(m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-                  if (fd >= 0) {
-                      measure(fd, now, 0);
-                      ::close(fd);
-                  }
-                  m_most.bytes = qMax(m_most.bytes, now.bytes);
-                  m_most.items = qMax(m_most.items, now.items);
-                  std::this_thread::sleep_for(std::chrono::microseconds(500));
-              }
-          })
-    {
-    }
-    ~FolderSampler() { (void)stop(); }
-    FolderSampler(const FolderSampler &) = delete;
-    FolderSampler &operator=(const FolderSampler &) = delete;
-
-    Most stop()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        return m_most;
-    }
-
-private:
-    static void measure(int dirFd, Most &most, int depth)
-    {
-        DIR *dir = ::fdopendir(::dup(dirFd));
-        if (!dir)
-            return;
-        while (const dirent *entry = ::readdir(dir)) {
-            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-                continue;
-            struct stat st{};
-            if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            ++most.items;
-            if (S_ISREG(st.st_mode))
-                most.bytes += qMax<qint64>(st.st_size, qint64(st.st_blocks) * 512);
-            if (S_ISDIR(st.st_mode) && depth < 64) {
-                const int child = ::openat(dirFd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (child >= 0) {
-                    measure(child, most, depth + 1);
-                    ::close(child);
-                }
-            }
-        }
-        ::closedir(dir);
-    }
-
-    QByteArray m_folder;
-    std::atomic_bool m_stop{false};
-    Most m_most; // written by the thread until it is joined
-    std::thread m_thread;
-};
 
 // ---- Images made here ---------------------------------------------------------------------
 
@@ -710,9 +640,9 @@ TEST_F(DiskImageTest, WritesStayWithinWhatTheListingHoldsWhileSevenZipRuns)
         SCOPED_TRACE(row.name);
         tool.set(FakeSevenZip::listing(row.listed), row.write);
         const QString folder = newFolder(QStringLiteral("bound-%1").arg(&row - rows.data()));
-        FolderSampler sampler(folder);
+        test::FolderSampler sampler(folder);
         const Result<void> attached = DiskImage::attachInto(image, folder, {});
-        const FolderSampler::Most most = sampler.stop();
+        const test::FolderSampler::Most most = sampler.stop();
         ASSERT_FALSE(attached);
         EXPECT_EQ(attached.error().code(), row.code) << attached.error().message().toStdString();
         EXPECT_EQ(unpacked(tool.runs()), row.writes);
@@ -734,9 +664,9 @@ TEST_F(DiskImageTest, ZerosInGzipWithAUdifTrailerNeverReachTheDisk)
     const QString image = writeImage(QStringLiteral("zeros.dmg"), zeros + test::udifTrailer());
     ASSERT_EQ(DiskImage::formatOf(image), DiskImage::Format::udif);
     const QString folder = newFolder(QStringLiteral("zeros"));
-    FolderSampler sampler(folder);
+    test::FolderSampler sampler(folder);
     const Result<void> attached = DiskImage::attachInto(image, folder, {});
-    const FolderSampler::Most most = sampler.stop();
+    const test::FolderSampler::Most most = sampler.stop();
     ASSERT_FALSE(attached);
     EXPECT_EQ(attached.error().code(), int(DiskImage::Unreadable)) << attached.error().message().toStdString();
     EXPECT_TRUE(attached.error().message().contains(QLatin1String("ERROR: zeros.dmg"))) << attached.error().message().toStdString();

@@ -1,10 +1,17 @@
-#include "tests/common/DiskImageWriter.h"
+#include "tests/common/DiskImageSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
 #include <QtCore/QList>
 #include <QtCore/QtEndian>
 
+#include <chrono>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace purgo::test {
@@ -132,5 +139,65 @@ QByteArray gzipOfZeros(int mebibytes)
     return out;
 }
 
+
+namespace {
+
+/// Adds what is below the folder open as `dirFd` to `most`.
+void measure(int dirFd, FolderSampler::Most &most, int depth)
+{
+    DIR *dir = ::fdopendir(::dup(dirFd));
+    if (!dir)
+        return;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        struct stat st{};
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        ++most.items;
+        if (S_ISREG(st.st_mode))
+            most.bytes += qMax<qint64>(st.st_size, qint64(st.st_blocks) * 512);
+        if (S_ISDIR(st.st_mode) && depth < 64) {
+            const int child = ::openat(dirFd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child >= 0) {
+                measure(child, most, depth + 1);
+                ::close(child);
+            }
+        }
+    }
+    ::closedir(dir);
+}
+
+} // namespace
+
+FolderSampler::FolderSampler(const QString &folder)
+    : m_folder(QFile::encodeName(folder)), m_thread([this] {
+          while (!m_stop.load()) {
+              Most now;
+              const int fd = ::open(m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+              if (fd >= 0) {
+                  measure(fd, now, 0);
+                  ::close(fd);
+              }
+              m_most.bytes = qMax(m_most.bytes, now.bytes);
+              m_most.items = qMax(m_most.items, now.items);
+              std::this_thread::sleep_for(std::chrono::microseconds(500));
+          }
+      })
+{
+}
+
+FolderSampler::~FolderSampler()
+{
+    (void)stop();
+}
+
+FolderSampler::Most FolderSampler::stop()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    return m_most;
+}
 
 } // namespace purgo::test

@@ -1,9 +1,13 @@
 #pragma once
 
 // Disk images for tests, made byte by byte: UDIF images around a volume (or any bytes), the
-// UDIF trailer alone, and gzip streams of zeros.
+// UDIF trailer alone, and gzip streams of zeros; and a watch on the folder one unpacks into.
 
 #include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+#include <atomic>
+#include <thread>
 
 namespace purgo::test {
 
@@ -21,5 +25,30 @@ QByteArray udifTrailerOnly();
 
 /// A gzip stream of `mebibytes` MiB of zeros (a thousandth of that, or less).
 QByteArray gzipOfZeros(int mebibytes);
+
+/// The most a folder held while it was watched: measured over and over, from its start until
+/// `stop`, from a thread of its own (never through a link).
+class FolderSampler
+{
+public:
+    struct Most
+    {
+        qint64 bytes = 0; ///< its files' lengths or blocks, whichever is more
+        qint64 items = 0;
+    };
+
+    explicit FolderSampler(const QString &folder);
+    ~FolderSampler();
+    FolderSampler(const FolderSampler &) = delete;
+    FolderSampler &operator=(const FolderSampler &) = delete;
+
+    Most stop();
+
+private:
+    QByteArray m_folder;
+    std::atomic_bool m_stop{false};
+    Most m_most; // written by the thread until it is joined
+    std::thread m_thread;
+};
 
 } // namespace purgo::test
