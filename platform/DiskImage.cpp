@@ -45,6 +45,8 @@ constexpr qsizetype MaxToolMessageChars = 4096;
 /// The descriptors 7-Zip may hold at once: its output, the image, the file it writes and a few
 /// of its own.
 constexpr int MaxToolDescriptors = 64;
+/// How deep the watch on an unpacking goes (a listing may go `ArchiveLimits::maxDepth` deep).
+constexpr int MaxWatchedDepth = 512;
 
 Error failure(DiskImage::Code code, const QString &message)
 {
@@ -247,7 +249,8 @@ bool measureTree(int dirFd, int depth, const Usage &most, Usage &usage)
             usage.bytes += qint64(st.st_size);
         if (usage.items > most.items || usage.bytes > most.bytes)
             return false;
-        if (!S_ISDIR(st.st_mode) || depth >= 4096)
+        // Deeper than any listing may go the walk after the unpacking refuses the image.
+        if (!S_ISDIR(st.st_mode) || depth > MaxWatchedDepth)
             continue;
         OwnedFd folder(::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (folder.fd < 0 && errno == EACCES && ::fchmodat(dirFd, name.constData(), (st.st_mode & 07777) | 0700, 0) == 0)
@@ -667,8 +670,9 @@ Result<void> unpackWithSevenZip(int imageFd, const QString &image, DiskImage::Fo
                 + QStringList{QStringLiteral("--"), ImageInTool},
             imageFd, folderFd.fd, options);
         if (listedRun.error || listedRun.cancelled || listedRun.timedOut)
-            return toolOutcome(listedRun, "listing", imageName, options.warning);
-        if (Result<void> listedOk = toolOutcome(listedRun, "listing", imageName, options.warning); !listedOk) {
+            return toolOutcome(listedRun, "listing", imageName, nullptr);
+        QString warning;
+        if (Result<void> listedOk = toolOutcome(listedRun, "listing", imageName, &warning); !listedOk) {
             refusals << listedOk.error().message();
             continue;
         }
@@ -682,6 +686,8 @@ Result<void> unpackWithSevenZip(int imageFd, const QString &image, DiskImage::Fo
             continue;
         }
         chain = candidate;
+        if (options.warning && !warning.isEmpty())
+            *options.warning = warning;
         break;
     }
     if (!chain)
