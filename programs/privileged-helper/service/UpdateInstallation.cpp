@@ -1092,7 +1092,7 @@ Outcome installArchive(const Install &request, const Checked &checked, const Pee
             // root's alone) as a user of its own, into a folder handed to it likewise.
             platform::DiskImage::Options attaching;
             attaching.unpackAs = imageUnpacker(options);
-            if (!attaching.unpackAs)
+            if (!attaching.unpackAs || attaching.unpackAs->uid == peer.uid)
                 return Error::platform(Error::NotFound, QStringLiteral("no user id is free to unpack the disk image as"));
             if (::fchmod(archive.fd, 0644) != 0)
                 return posixError(QStringLiteral("cannot hand the disk image over"), errno);
