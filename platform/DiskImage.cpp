@@ -181,8 +181,9 @@ std::optional<QList<QByteArray>> namesAt(int dirFd)
 
 /// Every item below the folder open as `dirFd`, never through a link, made ours to handle on the
 /// way: folders (mode & 0755) | 0700, files mode & 0755 (no set-user-ID, set-group-ID, sticky or
-/// group and other write bits), and each item `owner`'s when one is given. Stops after
-/// `maxItems` items or below `maxDepth` folders.
+/// group and other write bits), and each item `owner`'s when one is given; a file with another
+/// name too is left as it is (that name may be anywhere). Stops after `maxItems` items or below
+/// `maxDepth` folders.
 WalkEnd walkTree(int dirFd, const QByteArray &prefix, int depth, qsizetype maxItems, int maxDepth, QList<Item> &items,
                  const std::optional<DiskImage::Identity> &owner = std::nullopt)
 {
@@ -197,7 +198,8 @@ WalkEnd walkTree(int dirFd, const QByteArray &prefix, int depth, qsizetype maxIt
             return WalkEnd::failed;
         if (items.size() >= maxItems)
             return WalkEnd::tooMany;
-        if (owner)
+        const bool secondName = S_ISREG(st.st_mode) && st.st_nlink != 1;
+        if (owner && !secondName)
             (void)::fchownat(dirFd, name.constData(), owner->uid, owner->gid, AT_SYMLINK_NOFOLLOW);
         Item item{prefix.isEmpty() ? name : prefix + '/' + name, mode_t(st.st_mode & S_IFMT), qint64(st.st_size), st.st_nlink, {}};
         if (S_ISDIR(st.st_mode)) {
@@ -211,7 +213,8 @@ WalkEnd walkTree(int dirFd, const QByteArray &prefix, int depth, qsizetype maxIt
             continue;
         }
         if (S_ISREG(st.st_mode)) {
-            (void)::fchmodat(dirFd, name.constData(), st.st_mode & 0755, 0);
+            if (!secondName)
+                (void)::fchmodat(dirFd, name.constData(), st.st_mode & 0755, 0);
         } else if (S_ISLNK(st.st_mode)) {
             QByteArray target(4097, '\0');
             const ssize_t n = ::readlinkat(dirFd, name.constData(), target.data(), size_t(target.size()));

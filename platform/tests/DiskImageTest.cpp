@@ -577,6 +577,18 @@ TEST_F(DiskImageTest, WhatSevenZipWritesMustBeWhatItListedAndStayInside)
         EXPECT_EQ(st.st_mode & 07777, 0755u);
         EXPECT_EQ(warning.isEmpty(), !QByteArray(row.name).contains("warning")) << warning.toStdString();
     }
+    // A second name of a file elsewhere refuses the image, and that file keeps its owner and mode.
+    const QString elsewhere = writeImage(QStringLiteral("elsewhere"), "abc");
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 04757), 0);
+    tool.set(FakeSevenZip::listing(app), "mkdir -p A.app/Contents && ln '" + QFile::encodeName(elsewhere) + "' A.app/Contents/exe");
+    const Result<void> secondName = DiskImage::attachInto(image, newFolder(QStringLiteral("second-name")), {});
+    ASSERT_FALSE(secondName);
+    EXPECT_EQ(secondName.error().code(), int(DiskImage::UnsafeEntry)) << secondName.error().message().toStdString();
+    struct stat elsewhereStat{};
+    ASSERT_EQ(::stat(QFile::encodeName(elsewhere).constData(), &elsewhereStat), 0);
+    EXPECT_EQ(elsewhereStat.st_mode & 07777, 04757u);
+    EXPECT_EQ(elsewhereStat.st_nlink, 1u) << "its second name went with the image";
+
     // The refusals before unpacking never let 7-Zip write.
     tool.set(FakeSevenZip::listing({{"big", '-', 200ll * 1024 * 1024}}), "truncate -s 200M big");
     EXPECT_FALSE(DiskImage::attachInto(image, newFolder(QStringLiteral("bound")), {}));
