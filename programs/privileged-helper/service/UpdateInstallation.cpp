@@ -31,6 +31,7 @@
 #include <mutex>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/fsuid.h>
@@ -1010,6 +1011,27 @@ bool isDiskImageName(const QByteArray &name)
     return name.endsWith(".dmg") && name.size() > 4;
 }
 
+/// The user root has 7-Zip unpack disk images as: one of its own, never the requesting user
+/// (whose other processes could steer 7-Zip) nor root.
+std::optional<platform::DiskImage::Identity> imageUnpacker(const UpdateInstallation::Options &options)
+{
+    if (options.imageUnpacker)
+        return options.imageUnpacker->uid != 0 ? options.imageUnpacker : std::nullopt;
+    std::array<char, 16384> buffer{};
+    for (uid_t id = 65533; id >= 65520; --id) {
+        struct passwd user{};
+        struct passwd *foundUser = nullptr;
+        struct group group{};
+        struct group *foundGroup = nullptr;
+        if (::getpwuid_r(id, &user, buffer.data(), buffer.size(), &foundUser) != 0 || foundUser)
+            continue;
+        if (::getgrgid_r(gid_t(id), &group, buffer.data(), buffer.size(), &foundGroup) != 0 || foundGroup)
+            continue;
+        return platform::DiskImage::Identity{id, gid_t(id)};
+    }
+    return std::nullopt;
+}
+
 /// The one application bundle on the disk image unpacked into `folder` (root's own staging), as
 /// the user side chose it; empty when the image holds none or several.
 QString onlyBundleOnImage(const QString &folder)
@@ -1072,7 +1094,7 @@ std::optional<QString> versionRefusal(int installedFd, int updateFd)
 /// checks it against the keys the installed application ships, unpacks its own copy, checks the
 /// bundle in it like any update bundle and puts it in the old one's place, owned like the old one.
 Outcome installArchive(const Install &request, const Checked &checked, const PeerIdentity &peer, const QString &stagingFolder,
-                       StagingAccount &account)
+                       StagingAccount &account, const UpdateInstallation::Options &options)
 {
     const QByteArray name = QFile::encodeName(QFileInfo(request.updateFilePath).fileName());
     const bool diskImage = isDiskImageName(name);
@@ -1117,7 +1139,14 @@ Outcome installArchive(const Install &request, const Checked &checked, const Pee
     const QString stagedPath = archiveFolder + QLatin1Char('/') + QFile::decodeName(name);
     const auto unpack = [&]() -> Result<void> {
         if (diskImage) {
+            // 7-Zip reads root's copy through the descriptor it is handed (the copy's folder is
+            // root's alone) as a user of its own, into a folder handed to it likewise.
             platform::DiskImage::Options attaching;
+            attaching.unpackAs = imageUnpacker(options);
+            if (!attaching.unpackAs || attaching.unpackAs->uid == peer.uid)
+                return Error::platform(Error::NotFound, QStringLiteral("no user id is free to unpack the disk image as"));
+            if (::fchmod(archive.fd, 0644) != 0)
+                return posixError(QStringLiteral("cannot hand the disk image over"), errno);
             attaching.limits.maxTotalBytes = qMin(attaching.limits.maxTotalBytes, account.remaining());
             const Result<void> attached = platform::DiskImage::attachInto(stagedPath, unpackFolder, attaching);
             account.add(bytesBelow(unpackFolder));
@@ -1193,7 +1222,7 @@ Outcome UpdateInstallation::perform(const Install &request, const PeerIdentity &
     if (staging.folder.isEmpty())
         return fromError(posixError(QStringLiteral("cannot make a staging folder"), errno));
     if (request.archive)
-        return installArchive(request, checked, peer, staging.folder, account);
+        return installArchive(request, checked, peer, staging.folder, account, options);
     const Result<QString> update = stageAsPeer(request.updateFilePath, isBundle ? S_IFDIR : S_IFREG, staging.folder, peer, account);
     if (!update)
         return requestRefusal(QStringLiteral("the update cannot be read: ") + update.error().message());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DiskImage.h"
 #include "platform/Error.h"
 #include "programs/privileged-helper/service/AppOwnership.h"
 #include "programs/privileged-helper/service/PeerCheck.h"
@@ -50,8 +51,10 @@ struct HelperUser
 ///   against the keys the installed application ships (`BundleUpdatePolicy::installedKeys`, read
 ///   through descriptors of the installed bundle): with a key, the signature must verify (EdDSA
 ///   when the application has an EdDSA key), else the request is refused. Root unpacks its copy
-///   itself (`platform::ArchiveExtractor` with its bounds; no archive nested in it), and the
-///   first bundle in it must pass the same checks as an "app" update, where a verifying key
+///   itself (`platform::ArchiveExtractor` with its bounds; no archive nested in it; a disk image,
+///   ".dmg", through `platform::DiskImage` with 7-Zip run as `Options::imageUnpacker`, root taking
+///   over only the tree it checked), and the first bundle in it (on an image, the only one) must
+///   pass the same checks as an "app" update, where a verifying key
 ///   stands in for the right to replace. The bundle takes the old one's place owned by the old
 ///   one's owner and group.
 /// - "pkg": one of its PackageInfo files must put a bundle with the old application's
@@ -92,6 +95,9 @@ public:
         /// Empty: the system's authority ("pkcheck" for the peer process, the administrator
         /// action, with the user asked), else never given.
         std::function<bool(const PeerIdentity &peer)> authenticateAdministrator;
+        /// The user 7-Zip unpacks disk images as; empty: the first of the ids 65533 down to
+        /// 65520 that no account and no group of the system's database holds.
+        std::optional<platform::DiskImage::Identity> imageUnpacker;
     };
 
     /// The service's installer with these options.

@@ -1,11 +1,13 @@
 #include "programs/privileged-helper/service/UpdateInstallation.h"
 
 #include "platform/Bundle.h"
+#include "platform/DiskImage.h"
 #include "platform/SystemRoot.h"
 #include "engine/updates-install/UpdateInstaller.h"
 
 #include "foundation/base/tests/ReleaseOrderPairs.h"
 #include "tests/common/ArchiveWriter.h"
+#include "tests/common/DiskImageSupport.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -1353,6 +1355,56 @@ TEST_F(ArchiveUpdateTest, AnArchiveWithNamesBeyondAsciiIsInstalledWholeInTheCLoc
     EXPECT_EQ(test::readFile(old + QStringLiteral("/Contents/Resources/Überblick.png")), QByteArray("png"));
     EXPECT_EQ(test::readFile(old + QStringLiteral("/Contents/MacOS/exe")), QByteArray("#!/bin/sh\n"));
     EXPECT_TRUE(stagingIsEmpty());
+}
+
+TEST_F(ArchiveUpdateTest, ADiskImageGivesRootOnlyAVolumesFilesAndNeverMoreThanItsListing)
+{
+    // Well signed, each, so that only what root makes of the image decides: what another format
+    // holds is no volume, and what 7-Zip would write beyond the listing never reaches the disk.
+    if (platform::DiskImage::sevenZipProgram().isEmpty())
+        GTEST_SKIP() << "7-Zip (7zz, Debian's package 7zip) is not installed";
+    annIsAdministrator = false;
+    const ArchiveKey &ed = ArchiveKey::shared(ArchiveKey::Kind::ed);
+    const QByteArray edEntry = "<key>SUPublicEDKey</key><string>" + ed.publicKey() + "</string>";
+    const QString old = root + QStringLiteral("/Applications/Signed.app");
+    makeApp(old, QStringLiteral("com.example.signed"), QStringLiteral("1.0"));
+    test::writeFile(old + QStringLiteral("/Contents/Info.plist"), infoPlist("1.0", edEntry));
+    const QString tarPath = home + QStringLiteral("/Signed.tar");
+    ASSERT_TRUE(test::writeArchive(tarPath, test::ArchiveFormat::tar,
+                                   {test::ArchiveMember::folder("Signed.app/"), test::ArchiveMember::folder("Signed.app/Contents/"),
+                                    test::ArchiveMember::file("Signed.app/Contents/Info.plist", infoPlist("2.0", edEntry)),
+                                    test::ArchiveMember::folder("Signed.app/Contents/MacOS/"),
+                                    test::ArchiveMember::file("Signed.app/Contents/MacOS/exe", "#!/bin/sh\n", 0755)}));
+    QByteArray tar = test::readFile(tarPath);
+    tar.append(QByteArray((512 - tar.size() % 512) % 512, '\0'));
+    const QByteArray zeros = test::gzipOfZeros(64) + test::udifTrailer();
+
+    struct Row
+    {
+        const char *name;
+        QByteArray image;
+    };
+    const std::vector<Row> rows = {
+        {"a tar of the application with a UDIF trailer", tar + test::udifTrailer()},
+        {"a UDIF image holding a tar of the application", test::udifImage(tar, "Apple_HFS")},
+        {"64 MiB of zeros in gzip with a UDIF trailer", zeros},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString image = home + QStringLiteral("/Downloads/Signed.dmg");
+        test::writeFile(image, row.image);
+        chownTree(image, Ann);
+        test::FolderSampler staging(options.stagingParent);
+        const UpdaterXPCService::Outcome outcome = run(archiveRequest(old, image, ArchiveSignatures{ed.sign(row.image), {}}));
+        const test::FolderSampler::Most most = staging.stop();
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->code, int(requestRefused));
+        EXPECT_TRUE(outcome->message.startsWith(QStringLiteral("request refused: the update cannot be unpacked: "))) << outcome->message.toStdString();
+        EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+        // Root's own copy of the image, and nothing unpacked beside it.
+        EXPECT_LE(most.bytes, row.image.size() + 64 * 1024) << "staging held " << most.bytes << " bytes";
+        EXPECT_TRUE(stagingIsEmpty());
+    }
 }
 
 TEST_F(UpdateInstallationTest, TheSwapActsOnTheFolderAndTheApplicationItCheckedWhateverTheUserRenames)
