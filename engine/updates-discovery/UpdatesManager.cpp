@@ -411,7 +411,7 @@ void UpdatesManager::validateItems(bool force)
             }
             const auto bundle = BundleUtils::safeCreateBundleWithPath(item->path());
             const auto installed = bundle ? UpdaterAppVersionReader::installedVersion(*bundle) : std::nullopt;
-            if (installed && compareVersionStrings(item->currentVersion(), installed->version) == 1) {
+            if (installed && isLaterRelease(item->currentVersion(), installed->version)) {
                 if (self->m_env.refreshApplicationAfterBundleChange)
                     self->m_env.refreshApplicationAfterBundleChange(item->path());
                 continue;

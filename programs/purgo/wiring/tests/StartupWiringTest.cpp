@@ -3,6 +3,7 @@
 // program is set, each row checking what the hook now does (or that the library holds the
 // program's object), or saying why its default does the real job here.
 #include "engine/details-core/AISummaryInstall.h"
+#include "engine/removal-engine/SharedDocumentEdits.h"
 #include "screens/details/RemainsOutlineCells.h"
 #include "screens/selection-info/SelectionCounters.h"
 #include "screens/details-review/SelectedFilesDataDisplayController.h"
@@ -415,6 +416,8 @@ const QList<HookRow> &hookRows()
          [] { return expect(std::dynamic_pointer_cast<RemovedAppsUpload>(ServerCommunication::shared()) != nullptr, "the removal reports to no server"); }},
         {"ServerCommunicationImpl::setShared", "promotion",
          [] { return expect(ServerCommunicationImpl::shared()->hasSeparatedBundlesSource(), "the uploads do not know the scanned applications"); }},
+        {"SharedDocumentEdits::setFolder", "removal",
+         [] { return expect(SharedDocumentEdits::hasFolder(), "a restore cannot put back what a removal took out of browsers' documents"); }},
         {"RemovalServices::setDockBackupPathBuilder", "removal",
          [] { return expect(RemovalServices::buildDockBackupPlistFilePath().has_value(), "the Dock is not backed up before icons go"); }},
         {"UnifiedFileRemover::setShared", "removal",

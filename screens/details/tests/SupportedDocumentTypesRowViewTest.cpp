@@ -1,6 +1,6 @@
 // The supported-file-type row: separator rule, selection card colours while emphasised and not,
 // and grabs of the four states.
-#include "screens/default-apps/SupportedDocumentTypesItemRowView.h"
+#include "screens/details/SupportedDocumentTypesItemRowView.h"
 
 #include "toolkit/ui-kit/style/FigmaColor.h"
 #include "tests/common/TestSupport.h"

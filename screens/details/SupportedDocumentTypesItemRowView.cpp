@@ -1,4 +1,4 @@
-#include "screens/default-apps/SupportedDocumentTypesItemRowView.h"
+#include "screens/details/SupportedDocumentTypesItemRowView.h"
 
 #include "toolkit/ui-kit/style/FigmaColor.h"
 #include "toolkit/ui-kit/views/CommonComponentsDrawer.h"
