@@ -8,10 +8,12 @@
 // with every piece of the scan one after another on one processor; whether every run gave the
 // same lists, byte for byte, is printed with the first difference.
 //
-//   purgo_bench_casks [--seed N] [--runs N] [--examples N] [--fixture <cask-facts.json>] [--keep <folder>]
+//   purgo_bench_casks [--seed N] [--runs N] [--examples N] [--facts FILE] [--keep <folder>]
 //
 // --runs: runs as the program runs the scan (default 5), beside the two on one processor;
-// --examples: paths shown of each kind (default 3); --keep: write the tree there and leave it.
+// --examples: paths shown of each kind (default 3); --facts (or --fixture): the facts to lay out,
+// cask-facts.json unless told (cask-facts-heldout.json beside it measures rules on applications
+// they were not tuned on); --keep: write the tree there and leave it.
 
 #include "bench/ChildProcess.h"
 #include "tools/demo-root/CaskTree.h"
@@ -204,7 +206,7 @@ int main(int argc, char **argv)
             runs = std::max(1, args[i + 1].toInt());
         else if (args[i] == QLatin1String("--examples"))
             examples = std::max(0, args[i + 1].toInt());
-        else if (args[i] == QLatin1String("--fixture"))
+        else if (args[i] == QLatin1String("--facts") || args[i] == QLatin1String("--fixture"))
             fixturePath = args[i + 1];
         else if (args[i] == QLatin1String("--keep"))
             keep = args[i + 1];
@@ -212,7 +214,7 @@ int main(int argc, char **argv)
     QString error;
     const std::optional<CaskFixture> fixture = CaskFixture::read(fixturePath, &error);
     if (!fixture) {
-        std::fprintf(stderr, "cannot read the facts: %s\n", qPrintable(error));
+        std::fprintf(stderr, "cannot read the facts of %s: %s\n", qPrintable(fixturePath), qPrintable(error));
         return 1;
     }
     QTemporaryDir temporary;
@@ -243,9 +245,9 @@ int main(int argc, char **argv)
     int installed = 0, deleted = 0;
     for (const ManifestApp &a : tree.manifest.apps)
         (a.installed ? installed : deleted) += 1;
-    std::printf("real applications' facts: %d casks (%d more looked up and not used), %d applications (%d installed, %d deleted by seed "
-                "%u), %d files written, %d judged files on the disk\n",
-                int(fixture->casks.size()), int(fixture->dropped.size()), fixture->applicationCount(), installed, deleted, seed,
+    std::printf("real applications' facts (%s): %d casks (%d more looked up and not used), %d applications (%d installed, %d deleted "
+                "by seed %u), %d files written, %d judged files on the disk\n",
+                qPrintable(QFileInfo(fixturePath).fileName()), int(fixture->casks.size()), int(fixture->dropped.size()), fixture->applicationCount(), installed, deleted, seed,
                 tree.filesWritten, int(tree.judgedOnDisk.size()));
 
     const CaskFigures figures = judgeCaskScan(tree, done.front().result.entries);

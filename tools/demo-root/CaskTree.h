@@ -3,10 +3,11 @@
 // Real applications' facts laid out as a new user's disk would hold them, and the judging of a scan
 // of that disk.
 //
-// The facts (tools/demo-root/data/cask-facts.json) were read from the public cask repository:
-// each cask's bundles, the bundle identifiers its uninstall and zap stanzas show and the paths
-// they list, with where each fact came from. `writeCaskTree` writes every application's bundle
-// in /Applications (its Info.plist, and the nested bundles the facts show: those the facts place,
+// The facts (tools/demo-root/data/cask-facts.json, and cask-facts-heldout.json: other applications,
+// held out to measure rules on what they were not tuned on) were read from the public cask
+// repository: each cask's bundles, the bundle identifiers its uninstall and zap stanzas show and
+// the paths they list, with where each fact came from. `writeCaskTree` writes every application's
+// bundle in /Applications (its Info.plist, and the nested bundles the facts show: those the facts place,
 // and a helper in Contents/Library/LoginItems for each other process of the vendor's that the
 // uninstall quits or signals and each login item of another name), its files under the
 // home and the system Library, the receipts of its packages, and deletes half of the casks' bundles

@@ -1,6 +1,6 @@
-// The tree of real applications' facts: the facts load whole with their provenance, the tree
-// lays them out as a disk holds them, and the judging counts the five figures as worked out by
-// hand on a tree of three casks.
+// The tree of real applications' facts: both sets of facts load whole with their provenance and
+// hold different applications, the tree lays them out as a disk holds them, and the judging
+// counts the five figures as worked out by hand on a tree of three casks.
 #include "tools/demo-root/CaskTree.h"
 
 #include "platform/PropertyList.h"
@@ -107,70 +107,115 @@ std::uint32_t seedDeleting(const CaskFixture &fixture, const QString &root, cons
 
 TEST(CaskFacts, TheRealFactsLoadWholeWithTheirProvenance)
 {
-    QString error;
-    const auto fixture = CaskFixture::read(QStringLiteral(PURGO_SOURCE_DIR "/tools/demo-root/data/cask-facts.json"), &error);
-    ASSERT_TRUE(fixture) << error.toStdString();
-    EXPECT_EQ(fixture->repository, QStringLiteral("Homebrew/homebrew-cask"));
-    EXPECT_GE(fixture->applicationCount(), 300);
-
-    QHash<QString, QString> listedBy;
-    QSet<QString> bundles;
-    for (const CaskFacts &cask : fixture->casks) {
-        EXPECT_EQ(cask.path, QStringLiteral("Casks/%1/%2.rb").arg(cask.token.left(1), cask.token)) << cask.token.toStdString();
-        for (const CaskApplication &app : cask.applications) {
-            EXPECT_FALSE(bundles.contains(app.bundle.toLower())) << "two casks install " << app.bundle.toStdString();
-            bundles.insert(app.bundle.toLower());
-        }
-        for (const CaskFile &file : cask.files) {
-            // A path several casks list is judged, not scored: whose it is no scan can tell.
-            const QString other = listedBy.value(file.path.toLower());
-            EXPECT_TRUE(other.isEmpty() || other == cask.token)
-                << file.path.toStdString() << " is listed by " << other.toStdString() << " and " << cask.token.toStdString();
-            listedBy.insert(file.path.toLower(), cask.token);
-        }
-    }
-
-    // The facts lay out whole: every application of the casks the seed keeps is installed.
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const CaskTree tree = writeCaskTree(dir.filePath(QStringLiteral("root")), *fixture, 1, &error);
-    ASSERT_FALSE(tree.root.isEmpty()) << error.toStdString();
-    QSet<QString> deletedCasks;
-    for (const ManifestApp &app : tree.manifest.apps) {
-        if (!app.installed)
-            deletedCasks.insert(tree.tokenOf.value(app.bundleIdentifier));
-        else
-            EXPECT_TRUE(QFileInfo::exists(app.path + QStringLiteral("/Contents/Info.plist"))) << app.path.toStdString();
-    }
-    EXPECT_EQ(deletedCasks.size(), qsizetype(fixture->casks.size() / 2));
-
-    // Nothing kept back for the independent check was used.
+    // The names and tokens kept back for the independent check, when ../shared is there.
+    QSet<QString> heldBackNames, heldBackTokens;
     QFile heldBack(QStringLiteral(PURGO_SHARED_DIR "/data/held-back-applications.txt"));
-    if (!heldBack.open(QIODevice::ReadOnly)) {
+    if (heldBack.open(QIODevice::ReadOnly)) {
+        bool inTokens = false;
+        for (const QByteArray &raw : heldBack.readAll().split('\n')) {
+            const QString line = QString::fromUtf8(raw).trimmed();
+            if (line.startsWith(QLatin1Char('#')))
+                continue;
+            if (line.isEmpty()) {
+                inTokens = !heldBackNames.isEmpty();
+                continue;
+            }
+            (inTokens ? heldBackTokens : heldBackNames).insert(line);
+        }
+        ASSERT_FALSE(heldBackNames.isEmpty());
+        ASSERT_FALSE(heldBackTokens.isEmpty());
+    } else {
         std::cout << "the list of held-back applications (../shared/data) is absent: not compared\n";
-        return;
     }
-    QSet<QString> names, tokens;
-    bool inTokens = false;
-    for (const QByteArray &raw : heldBack.readAll().split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        if (line.startsWith(QLatin1Char('#')))
-            continue;
-        if (line.isEmpty()) {
-            inTokens = !names.isEmpty();
-            continue;
+
+    struct Set
+    {
+        const char *file;
+        int applications; ///< at least
+    };
+    const Set sets[] = {{"cask-facts.json", 300}, {"cask-facts-heldout.json", 120}};
+    for (const Set &set : sets) {
+        SCOPED_TRACE(set.file);
+        QString error;
+        const auto fixture = CaskFixture::read(QStringLiteral(PURGO_SOURCE_DIR "/tools/demo-root/data/") + QLatin1String(set.file), &error);
+        ASSERT_TRUE(fixture) << error.toStdString();
+        EXPECT_EQ(fixture->repository, QStringLiteral("Homebrew/homebrew-cask"));
+        EXPECT_GE(fixture->applicationCount(), set.applications);
+
+        QHash<QString, QString> listedBy;
+        QSet<QString> bundles;
+        for (const CaskFacts &cask : fixture->casks) {
+            EXPECT_EQ(cask.path, QStringLiteral("Casks/%1/%2.rb").arg(cask.token.left(1), cask.token)) << cask.token.toStdString();
+            for (const CaskApplication &app : cask.applications) {
+                EXPECT_FALSE(bundles.contains(app.bundle.toLower())) << "two casks install " << app.bundle.toStdString();
+                bundles.insert(app.bundle.toLower());
+            }
+            for (const CaskFile &file : cask.files) {
+                // A path several casks list is judged, not scored: whose it is no scan can tell.
+                const QString other = listedBy.value(file.path.toLower());
+                EXPECT_TRUE(other.isEmpty() || other == cask.token)
+                    << file.path.toStdString() << " is listed by " << other.toStdString() << " and " << cask.token.toStdString();
+                listedBy.insert(file.path.toLower(), cask.token);
+            }
+            // Nothing kept back for the independent check was used.
+            EXPECT_FALSE(heldBackTokens.contains(cask.token)) << cask.token.toStdString();
+            for (const CaskApplication &app : cask.applications) {
+                const QString name = app.bundle.section(QLatin1Char('/'), -1).chopped(4);
+                EXPECT_FALSE(heldBackNames.contains(name)) << cask.token.toStdString() << ": " << name.toStdString();
+            }
         }
-        (inTokens ? tokens : names).insert(line);
-    }
-    ASSERT_FALSE(names.isEmpty());
-    ASSERT_FALSE(tokens.isEmpty());
-    for (const CaskFacts &cask : fixture->casks) {
-        EXPECT_FALSE(tokens.contains(cask.token)) << cask.token.toStdString();
-        for (const CaskApplication &app : cask.applications) {
-            const QString name = app.bundle.section(QLatin1Char('/'), -1).chopped(4);
-            EXPECT_FALSE(names.contains(name)) << cask.token.toStdString() << ": " << name.toStdString();
+        for (const QString &dropped : fixture->dropped)
+            EXPECT_FALSE(heldBackTokens.contains(dropped.section(QLatin1Char(':'), 0, 0))) << dropped.toStdString();
+
+        // The facts lay out whole: every application of the casks the seed keeps is installed.
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const CaskTree tree = writeCaskTree(dir.filePath(QStringLiteral("root")), *fixture, 1, &error);
+        ASSERT_FALSE(tree.root.isEmpty()) << error.toStdString();
+        QSet<QString> deletedCasks;
+        for (const ManifestApp &app : tree.manifest.apps) {
+            if (!app.installed)
+                deletedCasks.insert(tree.tokenOf.value(app.bundleIdentifier));
+            else
+                EXPECT_TRUE(QFileInfo::exists(app.path + QStringLiteral("/Contents/Info.plist"))) << app.path.toStdString();
         }
+        EXPECT_EQ(deletedCasks.size(), qsizetype(fixture->casks.size() / 2));
     }
+}
+
+TEST(CaskFacts, TheHeldOutSetHoldsOtherApplicationsThanTheFirst)
+{
+    QString error;
+    const auto first = CaskFixture::read(QStringLiteral(PURGO_SOURCE_DIR "/tools/demo-root/data/cask-facts.json"), &error);
+    ASSERT_TRUE(first) << error.toStdString();
+    const auto heldOut = CaskFixture::read(QStringLiteral(PURGO_SOURCE_DIR "/tools/demo-root/data/cask-facts-heldout.json"), &error);
+    ASSERT_TRUE(heldOut) << error.toStdString();
+    // What names a cask's application or a file it scores, in lower case: no cask looked up for one
+    // set (used or dropped) was looked up for the other, and nothing one scores the other holds.
+    const auto keysOf = [](const CaskFixture &fixture) {
+        QHash<QString, QString> keys;
+        for (const QString &dropped : fixture.dropped)
+            keys.insert(QStringLiteral("the cask ") + dropped.section(QLatin1Char(':'), 0, 0), dropped);
+        for (const CaskFacts &cask : fixture.casks) {
+            keys.insert(QStringLiteral("the cask ") + cask.token, cask.token);
+            for (std::size_t i = 0; i < cask.applications.size(); ++i) {
+                keys.insert(QStringLiteral("the bundle ") + cask.applications[i].bundle.toLower(), cask.token);
+                keys.insert(QStringLiteral("the identifier ") + treeIdentifier(cask, i).toLower(), cask.token);
+            }
+            for (const CaskFile &file : cask.files)
+                keys.insert(QStringLiteral("the path ") + file.path.toLower(), cask.token);
+        }
+        return keys;
+    };
+    const QHash<QString, QString> held = keysOf(*first);
+    const QHash<QString, QString> other = keysOf(*heldOut);
+    QStringList shared;
+    for (auto it = other.cbegin(); it != other.cend(); ++it) {
+        if (held.contains(it.key()))
+            shared.append(it.key() + QStringLiteral(" (") + held.value(it.key()) + QStringLiteral(" and ") + it.value() + QLatin1Char(')'));
+    }
+    shared.sort();
+    EXPECT_EQ(shared, QStringList());
 }
 
 TEST(CaskFacts, AFactWithoutItsProvenanceOrAnUnplainPathIsRefused)
