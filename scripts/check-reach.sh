@@ -174,7 +174,7 @@ awk -v nsfile="$work/namespaces" -v src="$src/" \
     e = "(^|[^A-Za-z0-9_])" w
     # A call, or the function handed on by name (an argument, a pointer taken); not a member call.
     if (kind == "function") return line ~ ("(^|[^A-Za-z0-9_.>])" w "[ \t]*[(,);]")
-    return line ~ (e "[ \t]*[({]") || line ~ ("new[ \t]+" w "([^A-Za-z0-9_]|$)") || line ~ ("<" w ">[ \t]*\\(") ||
+    return line ~ (e "[ \t]*[({]") || line ~ ("new[ \t]+" w "([^A-Za-z0-9_]|$)") || line ~ ("<(const[ \t]+)?" w ">[ \t]*\\(") ||
       line ~ (e "::[A-Za-z_][A-Za-z0-9_]*[ \t]*\\(") || line ~ ("(^|[^A-Za-z0-9_:<])" w "[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*[;({=]")
   }
   BEGIN {

@@ -14,7 +14,8 @@ failures=0
 
 # The library purgo_shapes (folder lib): what the program calls (Square through a base pointer, a
 # nested class of a template, a function template, two free functions inlined into their callers,
-# one of them with a static), what only a test would call (Forgotten with the function it calls,
+# one of them with a static, a class made only through its inline constructor as a constant in a
+# shared pointer), what only a test would call (Forgotten with the function it calls,
 # unused, the equality operator) and one class listed in every reasons file (Plugged).
 src=$work/src
 build=$work/build
@@ -27,6 +28,7 @@ struct Shape { virtual ~Shape(); virtual int area() const = 0; };
 Shape *makeDrawn();
 class Forgotten { public: int area() const; };
 class Plugged { public: int area() const; };
+class Held { public: explicit Held(int value) : m_value(value) {} int value() const { return m_value; } int spare() const; private: int m_value; };
 template<typename T> class Box { public: class Inner { public: T size() const; }; };
 extern template class Box<int>;
 template<typename T> T twice(T value);
@@ -41,6 +43,7 @@ bool operator==(const Forgotten &, const Forgotten &);
 EOF
 cat > "$src/lib/Shapes.cpp" <<'EOF'
 #include "lib/Shapes.h"
+#include <memory>
 namespace purgo::shapes {
 int used(int value);
 template<typename T> T viaTemplate(T value) { return used(value); }
@@ -52,8 +55,11 @@ class Square final : public Shape { public: int area() const override; };
 int Square::area() const { return 9; }
 Shape *makeDrawn()
 {
-    return helper(1) + viaTemplate(1) ? static_cast<Shape *>(new Square) : new Drawn;
+    const auto held = std::make_shared<const Held>(1);
+    return helper(held->value()) + viaTemplate(1) ? static_cast<Shape *>(new Square) : new Drawn;
 }
+// Its own code that nothing calls: the class is reached through its inline constructor.
+int Held::spare() const { return m_value * 3; }
 int Forgotten::area() const { return spare(1); }
 int Plugged::area() const { return 2; }
 template<typename T> T Box<T>::Inner::size() const { return T(3); }
@@ -123,7 +129,7 @@ expect 1 "code no program reaches fails, named with its library and folder" "$pl
   "function purgo::shapes::spare (library purgo_shapes, lib) is reached by no program" \
   "4 class(es) and function(s) reached by no program and not listed" \
   "!shapes::Square" "!shapes::Shape " "!shapes::Box" "!shapes::twice" "!shapes::used " "!shapes::helper" \
-  "!shapes::Plugged" "!Drawn"
+  "!shapes::Plugged" "!Drawn" "!shapes::Held"
 expect 0 "everything reached or listed with its reason passes" "$all" \
   "1 programs reach every class and function of the suite but the 5 listed"
 expect 1 "a listed class that a program reaches fails" "${all}purgo::shapes::Square  stale
