@@ -3,7 +3,7 @@
 #include "screens/main-window/BottomBarVC.h"
 #include "toolkit/ui-kit/controls/ButtonExtras.h"
 
-#include "screens/details/SelectionCounters.h"
+#include "screens/selection-info/SelectionCounters.h"
 #include "screens/main-window-controls/tests/ControlsTestSupport.h"
 #include "engine/main-window-core/AppsBottomBarState.h"
 #include "engine/main-window-core/tests/ListTestEntries.h"

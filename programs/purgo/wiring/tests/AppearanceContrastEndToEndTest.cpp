@@ -46,7 +46,7 @@
 #include "foundation/preferences/PreferencesMainViewTab.h"
 #include "screens/promotion/AboutFactory.h"
 #include "screens/preferences/TQPreferencesPresenter.h"
-#include "screens/promotion/ContactUsHeader.h"
+#include "screens/pane-header/ContactUsHeader.h"
 #include "screens/promotion/SupportContent.h"
 #include "engine/removal-review/RemoveRequests.h"
 #include "tests/common/ProgramTexts.h"
