@@ -114,9 +114,6 @@ public:
         /// The programs whose section requests are taken [the suite's three programs in the
         /// running bundle].
         std::function<QStringList()> acceptedSenderPrograms;
-        /// The how-to-use tour over `screen`, made each time the Help menu asks for it [none:
-        /// the command shows nothing].
-        std::function<std::shared_ptr<OverlayVC>(const std::shared_ptr<ApplicationsVC> &screen)> makeHowToUseOverlay;
     };
 
     explicit ApplicationsVC(Private, Hooks hooks);
@@ -180,10 +177,9 @@ public:
     void updateNewestInfo();
     /// The search field of the list on show becomes active.
     void makeSearchFieldActive();
-    /// The Help menu's how-to-use tour over the screen, unless an overlay shows already; the
-    /// screen keeps it until it closes.
-    void showHowToUseAppOverlay();
-    /// Its first-run variant does nothing: no start-up step brings the tour up.
+    /// The help overlay of the menu does nothing here.
+    void showHowToUseAppOverlay() {}
+    /// Nor does its first-run variant: no start-up step brings the overlay up.
     void showHowToUseAppOverlayIfItHasNeverBeenShownWithDelay(bool /*withDelay*/, bool /*andTimeCheck*/) {}
 
     // ExtensionsScreenHost
@@ -383,8 +379,6 @@ private:
     std::shared_ptr<MoveResponderProtocol> m_remainsViewResponder;
     QPointer<DropAppToUninstallView> m_wrapper;
     std::weak_ptr<OverlayVC> m_overlay;
-    /// The tour the Help menu opened, kept while it shows.
-    std::shared_ptr<OverlayVC> m_howToUseOverlay;
     bool m_cursorRectsEnabled = true;
     std::vector<platform::ObserverToken> m_observers;
     platform::ObserverToken m_sectionRequestToken;

@@ -246,27 +246,6 @@ void ApplicationsVC::overlayVCWasClosed(OverlayVC &overlay)
     overlay.setDelegate(nullptr);
     if (m_overlay.lock().get() == &overlay)
         m_overlay.reset();
-    if (m_howToUseOverlay.get() == &overlay) {
-        // Released once its close has returned: the tour is still on the stack here.
-        QMetaObject::invokeMethod(this, [kept = std::move(m_howToUseOverlay)] {}, Qt::QueuedConnection);
-    }
-}
-
-void ApplicationsVC::showHowToUseAppOverlay()
-{
-    if (!m_hooks.makeHowToUseOverlay || isOverlayVisible())
-        return;
-    std::shared_ptr<OverlayVC> tour = m_hooks.makeHowToUseOverlay(shared_from_this());
-    if (!tour)
-        return;
-    setOverlayVC(tour);
-    m_howToUseOverlay = tour;
-    tour->showOverlayOnView(m_view);
-    if (!tour->isVisibleForUser()) {
-        // Kept away (a sheet shows): nothing stays over the screen.
-        m_howToUseOverlay.reset();
-        tour->setDelegate(nullptr);
-    }
 }
 
 } // namespace purgo

@@ -14,7 +14,6 @@
 #include "screens/main-window-list/AppsListContextMenuController.h"
 #include "screens/main-window-selection/ConcurrentSelectionAlertManager.h"
 #include "screens/main-window/ApplicationsVC.h"
-#include "screens/main-window-onboarding/HowToUseAppOverlayVC.h"
 #include "screens/main-window/WindowController.h"
 #include "screens/main-window-controls/ScreenControllerFactory.h"
 #include "engine/apps/protocols/AppsContainer.h"
@@ -166,10 +165,6 @@ std::unique_ptr<main_window::WindowController> createMainWindow(std::function<vo
         runStartUpStepsAfterTheAlerts(dragAndDrop);
         if (accepted)
             accepted();
-    };
-    // The Help menu's "How to use this feature?" opens the tour over the screen.
-    hooks.makeHowToUseOverlay = [](const std::shared_ptr<ApplicationsVC> &screen) -> std::shared_ptr<OverlayVC> {
-        return std::make_shared<HowToUseAppOverlayVC>(screen);
     };
     const std::shared_ptr<ApplicationsVC> screen = ApplicationsVC::make(std::move(hooks));
     const std::weak_ptr<ApplicationsVC> weakScreen = screen;

@@ -2,8 +2,7 @@
 // way a host would: eight pages in order with their references, the flag stored on every show
 // (also when a sheet keeps the tour away), paging with Return, the arrows and the dots, Escape,
 // showing again where the user left, Return closing the last page, and every cut-out on the live
-// control it explains after the window was resized. Each page is grabbed. The Help menu's entry
-// opens it; no start-up step does.
+// control it explains after the window was resized. Each page is grabbed.
 #include "programs/purgo/wiring/tests/DemoTreeStart.h"
 
 #include "screens/main-window-list/AppsListVC.h"
@@ -23,7 +22,6 @@
 #include "programs/purgo/wiring/RightPaneWiring.h"
 #include "programs/purgo/wiring/ShellUiWiring.h"
 #include "programs/purgo/wiring/ShellWiring.h"
-#include "screens/shell-menu/MainMenuDelegate.h"
 #include "engine/apps-list/AppsList.h"
 #include "engine/apps/protocols/DependenciesContainerProtocol.h"
 #include "toolkit/cocoa/SheetHost.h"
@@ -316,83 +314,16 @@ TEST(TourEndToEndTest, ASheetKeepsTheTourAwayButTheFlagIsStored)
     spin(20);
 }
 
-/// The menu's side of the application: the program's main window, nothing else open.
-class MenuHost final : public MainMenuAppDelegate
-{
-public:
-    explicit MenuHost(main_window::WindowController *controller) : m_window(MainMenuWindow::of(controller)) {}
-    MainMenuWindow *mainMenuWindow() override { return m_window.get(); }
-    QWidget *fastRemoveWindow() const override { return nullptr; }
-    void closeFastRemoveWindowWithOkBlock(std::function<void()>) override {}
-    void minimizeFastRemoveWindow() override {}
-    void toggleFastRemoveWindowFullScreen() override {}
-    void terminateApplication() override {}
-
-private:
-    std::unique_ptr<MainMenuWindow> m_window;
-};
-
-/// The tours over the screen, by their views.
-QList<HowToUseAppOverlayVC *> toursOver(const std::shared_ptr<ApplicationsVC> &applications)
-{
-    QList<HowToUseAppOverlayVC *> tours;
-    for (OverlayView *view : applications->view()->findChildren<OverlayView *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (auto *tour = dynamic_cast<HowToUseAppOverlayVC *>(view->delegate()); tour && view->isVisible())
-            tours.append(tour);
-    }
-    return tours;
-}
-
-TEST(TourEndToEndTest, TheHelpMenuOpensTheTourOnceAndNoStartUpStepDoes)
+TEST(TourEndToEndTest, TheScreensOwnEntriesShowNoTour)
 {
     HowToUseAppOverlayVC::setHasEverBeenShown(false);
     const auto applications = screen();
-    applications->showScreen(ScreenStateApplications, true);
+    applications->showHowToUseAppOverlay();
     applications->showHowToUseAppOverlayIfItHasNeverBeenShownWithDelay(false, false);
     applications->showHowToUseAppOverlayIfItHasNeverBeenShownWithDelay(true, true);
     spin(20);
-    EXPECT_TRUE(toursOver(applications).isEmpty()) << "the first-run entry shows nothing";
+    EXPECT_TRUE(applications->view()->findChildren<OverlayView *>().isEmpty()) << "no overlay over the screen";
     EXPECT_FALSE(HowToUseAppOverlayVC::hasEverBeenShown());
-
-    // The program's own menu, as the application wires it.
-    MenuHost host(g_tree->window.get());
-    MainMenuDelegate::Environment environment;
-    environment.alertsWereShown = [] { return true; };
-    MainMenuDelegate menu(host, environment);
-    QAction *entry = menu.action(MainMenuEntry::howToUseThisFeature);
-    ASSERT_TRUE(entry);
-    EXPECT_EQ(entry->text(), QStringLiteral("How to use this feature?"));
-    entry->trigger();
-    spin(700); // the fade-in
-    QList<HowToUseAppOverlayVC *> tours = toursOver(applications);
-    ASSERT_EQ(tours.size(), 1) << "the entry opens the tour over the applications screen";
-    HowToUseAppOverlayVC *tour = tours.front();
-    EXPECT_EQ(tour->subControllers().size(), 8);
-    EXPECT_EQ(shownPage(*tour), 0);
-    EXPECT_TRUE(HowToUseAppOverlayVC::hasEverBeenShown());
-    EXPECT_TRUE(applications->isOverlayVisible());
-    saveArtefact(g_tree->window->window(), QStringLiteral("tour-from-the-help-menu"));
-
-    entry->trigger();
-    spin(50);
-    EXPECT_EQ(toursOver(applications), tours) << "a second command while it shows opens no second tour";
-
-    const QPointer<HowToUseAppOverlayVC> shown = tour;
-    press(*tour, Qt::Key_Escape);
-    spin(50);
-    EXPECT_TRUE(shown.isNull()) << "closed, the tour is let go";
-    EXPECT_TRUE(toursOver(applications).isEmpty());
-    EXPECT_FALSE(applications->isOverlayVisible());
-
-    // Opened again, a new tour starts on its first page.
-    entry->trigger();
-    spin(50);
-    tours = toursOver(applications);
-    ASSERT_EQ(tours.size(), 1);
-    EXPECT_EQ(shownPage(*tours.front()), 0);
-    press(*tours.front(), Qt::Key_Escape);
-    spin(50);
-    EXPECT_TRUE(toursOver(applications).isEmpty());
 }
 
 } // namespace
