@@ -199,7 +199,13 @@ int main(int argc, char **argv)
     QString fixturePath = QStringLiteral(PURGO_CASK_FIXTURE);
     QString keep;
     const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i) {
+    // Every option takes a value; one not known, or without its value, stops the run rather than
+    // measure something else than was asked.
+    for (int i = 1; i < args.size(); i += 2) {
+        if (i + 1 == args.size()) {
+            std::fprintf(stderr, "%s takes a value\n", qPrintable(args[i]));
+            return 2;
+        }
         if (args[i] == QLatin1String("--seed"))
             seed = args[i + 1].toUInt();
         else if (args[i] == QLatin1String("--runs"))
@@ -210,6 +216,10 @@ int main(int argc, char **argv)
             fixturePath = args[i + 1];
         else if (args[i] == QLatin1String("--keep"))
             keep = args[i + 1];
+        else {
+            std::fprintf(stderr, "unknown option %s (see the head of bench/casks_bench.cpp)\n", qPrintable(args[i]));
+            return 2;
+        }
     }
     QString error;
     const std::optional<CaskFixture> fixture = CaskFixture::read(fixturePath, &error);
@@ -247,8 +257,8 @@ int main(int argc, char **argv)
         (a.installed ? installed : deleted) += 1;
     std::printf("real applications' facts (%s): %d casks (%d more looked up and not used), %d applications (%d installed, %d deleted "
                 "by seed %u), %d files written, %d judged files on the disk\n",
-                qPrintable(QFileInfo(fixturePath).fileName()), int(fixture->casks.size()), int(fixture->dropped.size()), fixture->applicationCount(), installed, deleted, seed,
-                tree.filesWritten, int(tree.judgedOnDisk.size()));
+                qPrintable(QFileInfo(fixturePath).fileName()), int(fixture->casks.size()), int(fixture->dropped.size()),
+                fixture->applicationCount(), installed, deleted, seed, tree.filesWritten, int(tree.judgedOnDisk.size()));
 
     const CaskFigures figures = judgeCaskScan(tree, done.front().result.entries);
     std::printf("\n%s\n%s", qPrintable(figures.table()), qPrintable(figures.byKind(examples)));
