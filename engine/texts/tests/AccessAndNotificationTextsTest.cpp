@@ -102,36 +102,28 @@ TEST_F(AccessAndNotificationTextsTest, ArticleAddressComesFromTheSettingsOrTheTr
     EXPECT_EQ(AccessUserFolderLocalizable::clickConfirmMessageLink(), QStringLiteral("https://example.fr/dossier?utm_source=PG_9"));
 }
 
-TEST_F(AccessAndNotificationTextsTest, TrashNameRewrite)
+TEST_F(AccessAndNotificationTextsTest, TheTrashKeepsItsNameInEveryText)
 {
-    struct Row { const char *text; const char *rewritten; };
-    const Row rows[] = {
-        {"Moved to Trash.", "Moved to Bin."},
-        {"Trash, Trash and trash", "Bin, Bin and bin"},
-        {"TRASH stays", "TRASH stays"},
-        {"Trashcan and trashy", "Bincan and biny"},
-        {"No bin here", "No bin here"},
-        {"", ""},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.text);
-        EXPECT_EQ(SystemElementsReadableDescription::replacingTrashWithSystemTrashName(QString::fromUtf8(row.text)),
-                  QString::fromUtf8(row.rewritten));
+    // Texts that name the Trash, and names that hold the word, read as they were written.
+    for (const char *text : {"Moved to Trash.", "Trash, Trash and trash", "TRASH stays", "Trashcan and trashy", "No bin here", ""}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(SystemElementsReadableDescription::replacingTrashWithSystemTrashName(QString::fromUtf8(text)),
+                  QString::fromUtf8(text));
     }
     EXPECT_EQ(SystemElementsReadableDescription::trashDefaultName(), QStringLiteral("Trash"));
-    EXPECT_EQ(SystemElementsReadableDescription::trashName(), QStringLiteral("Bin"));
+    EXPECT_EQ(SystemElementsReadableDescription::trashName(), QStringLiteral("Trash"));
 }
 
-TEST_F(AccessAndNotificationTextsTest, LeftoversNotificationEscapesItsValuesAndNamesTheBin)
+TEST_F(AccessAndNotificationTextsTest, LeftoversNotificationEscapesItsValuesAndNamesTheTrash)
 {
     EXPECT_EQ(RichNotificationWCLocalizable::descriptionWithAppName(QStringLiteral("A"), QStringLiteral("12 MB")),
-              QStringLiteral("<a>A</a> application was moved to Bin.\n<a>12 MB</a> of broken service files left behind."));
+              QStringLiteral("<a>A</a> application was moved to Trash.\n<a>12 MB</a> of broken service files left behind."));
     EXPECT_EQ(RichNotificationWCLocalizable::descriptionWithApplicationsCount(3, QStringLiteral("1.2 GB")),
-              QStringLiteral("<a>3 applications</a> were moved to Bin.\n<a>1.2 GB</a> of broken service files left behind."));
-    // A name with tag characters cannot end the link or open another; a name with "Trash" is rewritten too.
+              QStringLiteral("<a>3 applications</a> were moved to Trash.\n<a>1.2 GB</a> of broken service files left behind."));
+    // A name with tag characters cannot end the link or open another; a name with "Trash" keeps it.
     EXPECT_EQ(RichNotificationWCLocalizable::descriptionWithAppName(QStringLiteral("</a><a href=\"x\">Trash & Co"),
                                                                     QStringLiteral("<1 KB")),
-              QStringLiteral("<a>&lt;/a>&lt;a href=\"x\">Bin &amp; Co</a> application was moved to Bin.\n"
+              QStringLiteral("<a>&lt;/a>&lt;a href=\"x\">Trash &amp; Co</a> application was moved to Trash.\n"
                              "<a>&lt;1 KB</a> of broken service files left behind."));
 
     // A translation without the word comes back as formatted.
@@ -144,15 +136,15 @@ TEST_F(AccessAndNotificationTextsTest, LeftoversNotificationEscapesItsValuesAndN
 TEST_F(AccessAndNotificationTextsTest, OfferWindowTitles)
 {
     using W = WatcherOfferWCLocalizable;
-    EXPECT_EQ(W::recommTypeOneTitle(), QStringLiteral("When you move any application to the Bin on your Mac, several "
+    EXPECT_EQ(W::recommTypeOneTitle(), QStringLiteral("When you move any application to the Trash on your Mac, several "
                                                       "related junk files still remain on your disk."));
     EXPECT_EQ(W::recommTypeOneTitleInappropriateTrashName(),
               QStringLiteral("When you move any application to the Trash on your Mac, several related junk files still "
                              "remain on your disk."));
     EXPECT_EQ(W::recommTypeTwoTitleWithAppName(QStringLiteral("Trash Tool"), 3),
-              QStringLiteral("<b>Bin Tool</b> and 2 other app(s) have been moved to Bin."));
+              QStringLiteral("<b>Trash Tool</b> and 2 other apps have been moved to Trash."));
     EXPECT_EQ(W::recommTypeTwoTitleInappropriateTrashNameWithAppName(QStringLiteral("Notes"), 3),
-              QStringLiteral("<b>Notes</b> and 2 other app(s) have been moved to Trash."));
+              QStringLiteral("<b>Notes</b> and 2 other apps have been moved to Trash."));
     // The English texts take the count and the size they are given.
     EXPECT_EQ(W::recommTypeTwoDescriptionWithAppName(QStringLiteral("Purgo"), QStringLiteral("12 MB"), 3),
               QStringLiteral("App has detected <b>12 MB</b> of remain files on your disk.\nWould you like to uninstall the applications completely?"));
