@@ -209,7 +209,7 @@ TEST_F(GeneratedTableTest, TheGeneratorRefusesFaultyDataFiles)
         {"a group with no count", head + "a\tKey\tname:text\t%@ {is|are} here\n", "no count to choose by"},
         {"a brace that opens no group", head + "a\tKey\tn:int\t%d {file}\n", "opens no plural group"},
         {"three forms", head + "a\tKey\tn:int\t%d {a|b|c}\n", "opens no plural group"},
-        {"a placeholder in a form", head + "a\tKey\tn:int\t{%d file|%d files}\n", "opens no plural group"},
+        {"a placeholder in a form", head + "a\tKey\tn:int, name:text\t%d {file of %@|files}\n", "opens no plural group"},
         {"a closing brace alone", head + "a\tKey\t-\tA } b\n", "closing brace"},
     };
     QTemporaryDir dir;

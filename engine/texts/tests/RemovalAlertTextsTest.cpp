@@ -20,10 +20,10 @@ class RemovalAlertTextsTest : public test::TextsFixture
 TEST_F(RemovalAlertTextsTest, TablesHoldTheirKeysAndEnglishTexts)
 {
     test::expectRows(RemoveProcessAlertsLocalizable::rows(), {
-        {"closeToRemoveAlertTitleForCountOfApps", "CloseRequestAlertTitle", "%d application(s) need(s) to be closed before removal"},
-        {"closeToUpdateAlertTitleForCountOfApps", "UpdateRequestAlertTitle", "%d application(s) need(s) to be closed before updating"},
-        {nullptr, "CloseRequestAlertBody", "Quit application(s) and click Continue to remove the selected items."},
-        {nullptr, "UpdateRequestAlertBody", "Quit the application(s) and click “Continue” to proceed with the update."},
+        {"closeToRemoveAlertTitleForCountOfApps", "CloseRequestAlertTitle", "%d {application needs|applications need} to be closed before removal"},
+        {"closeToUpdateAlertTitleForCountOfApps", "UpdateRequestAlertTitle", "%d {application needs|applications need} to be closed before updating"},
+        {nullptr, "CloseRequestAlertBody", "Quit {the application|the applications} and click Continue to remove the selected items."},
+        {nullptr, "UpdateRequestAlertBody", "Quit {the application|the applications} and click “Continue” to proceed with the update."},
         {"cancelButtonText", "CancelAlertButton", "Cancel"},
         {"continueButtonText", "ContinueAlertButton", "Continue"},
         {"terminateButtonText", "TerminateAlertButton", "Terminate"},

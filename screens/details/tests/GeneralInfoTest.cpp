@@ -46,9 +46,9 @@ TEST_F(GeneralInfoTest, TheConfigurationFollowsTheItemKind)
         const char *count;
         bool group;
     } cases[] = {
-        {single, "Application files and folders", "0 File(s)", false},
-        {withFiles, "Application files and folders", "2 File(s)", false},
-        {group, "Group with 0 application(s)", "", true},
+        {single, "Application files and folders", "0 Files", false},
+        {withFiles, "Application files and folders", "2 Files", false},
+        {group, "Group with 0 applications", "", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.description);

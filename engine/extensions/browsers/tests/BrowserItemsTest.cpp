@@ -104,6 +104,12 @@ TEST_F(BrowserItemsTest, TheNameSortsFollowTheNamesTheRowsShow)
     const auto chrome = BrowserPluginExtItem::makeItem<ChromePluginExtItem>(group, alpha);
     const auto firefox = BrowserPluginExtItem::makeItem<FirefoxPluginExtItem>(group, QString(), QStringLiteral("zebra@example.org"),
                                                                               QStringLiteral("3"), QStringLiteral("Zebra Tabs"));
+    // Each has its files on disk (an extension without any is gone).
+    for (const auto &[item, path] : {std::pair<BrowserPluginExtItem *, QString>{chrome.get(), QStringLiteral("/chrome/alpha")},
+                                     std::pair<BrowserPluginExtItem *, QString>{firefox.get(), QStringLiteral("/firefox/zebra.xpi")}}) {
+        purgo::test::writeFile(m_root + path, "x");
+        ASSERT_TRUE(item->addDepItem(DepFileItem::make(FileItem::createTreeForPath(m_root + path, 0, nullptr), 8)));
+    }
     group->addItem(firefox);
     group->addItem(chrome);
     const auto shown = [&](ExtGroupSortType sort) {
