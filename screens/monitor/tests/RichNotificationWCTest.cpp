@@ -182,9 +182,14 @@ TEST_F(RichNotificationWCTest, OneApplicationShowsItsNameAndTheSizeAsItIsMeasure
 
     measure(m_trash, 2'400'000);
     measure(leftovers, 600'000);
-    // What was left behind: the application in the Trash is not counted.
-    EXPECT_TRUE(description().contains(StringFileSize::convertToStringFromFileSize(600'000))) << description().toStdString();
-    EXPECT_FALSE(description().contains(StringFileSize::convertToStringFromFileSize(3'000'000)));
+    // What Uninstall hands over, the application's copy in the Trash included: the figure its
+    // review gives for the same files.
+    EXPECT_TRUE(description().contains(StringFileSize::convertToStringFromFileSize(3'000'000))) << description().toStdString();
+    EXPECT_EQ(m_wc->removeInfos().size(), 1);
+    quint64 handedOver = 0;
+    for (const auto &info : m_wc->removeInfos())
+        handedOver += info->getTotalSize();
+    EXPECT_EQ(handedOver, 3'000'000U);
     grab(QStringLiteral("one-app-sized"));
 }
 
