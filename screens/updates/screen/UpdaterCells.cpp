@@ -279,7 +279,10 @@ void UpdaterAppItemCell::configureWithItem(const UpdaterItemPtr &item)
         m_versionLabel->setAccessibleName(UpdaterLocalizable::currentVersionParameterName());
     }
     if (m_availableVersionLabel) {
-        m_availableVersionLabel->setAttributedStringValue(updaterStyledText(offered, FigmaColor::other_discount, FigmaTextStyle::footnote_3));
+        // The green of a new version only where it can be had: an update this Mac cannot install
+        // (another processor's build, a plain-http offer, a release note) reads as the installed one.
+        const FigmaColor offeredColour = item->installRefusal() ? FigmaColor::text_6 : FigmaColor::other_discount;
+        m_availableVersionLabel->setAttributedStringValue(updaterStyledText(offered, offeredColour, FigmaTextStyle::footnote_3));
         m_availableVersionLabel->setAccessibleName(UpdaterLocalizable::latestVersionParameterName());
     }
     tintArrow();
