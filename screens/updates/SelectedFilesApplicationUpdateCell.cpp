@@ -214,12 +214,13 @@ void SelectedFilesApplicationUpdateCell::layoutView()
     const double textWidth = std::max(0.0, warningX - kGap - kTextLeading);
     if (m_iconImgView)
         m_iconImgView->setGeometry(QRectF(kLeading, middle - kIconSide / 2, kIconSide, kIconSide).toRect());
-    // Labels truncate their tails only within a width of their own.
+    // Labels truncate their tails only within a width of their own, and are at least as tall as
+    // their lines (no descender cut: "Player" read "Plaver").
     const auto place = [](TQTextField *label, const QRectF &frame) {
         if (!label)
             return;
         label->setPreferredMaxLayoutWidth(frame.width());
-        label->setGeometry(frame.toRect());
+        label->setGeometry(QRectF(frame.topLeft(), QSizeF(frame.width(), std::max(frame.height(), double(label->sizeHint().height())))).toRect());
     };
     place(m_nameLabel, QRectF(kTextLeading, middle - 21, textWidth, 20));
     place(m_versionLabel, QRectF(kTextLeading, middle + 2, textWidth, 16));

@@ -225,7 +225,7 @@ void UpdaterAppItemCell::layoutView()
         const double badgeWidth = labelWidth + 2 * kBadgePadding;
         m_badgeView->setGeometry(QRectF(right - badgeWidth, middle - kBadgeHeight / 2, badgeWidth, kBadgeHeight).toRect());
         m_badgeLabel->setPreferredMaxLayoutWidth(labelWidth);
-        m_badgeLabel->setGeometry(QRectF(kBadgePadding, 2, labelWidth, kBadgeHeight - 4).toRect());
+        placeInSlot(m_badgeLabel, QRectF(kBadgePadding, 2, labelWidth, kBadgeHeight - 4));
         right -= badgeWidth + 10.0;
     }
     const double textWidth = std::max(0.0, right - kTextX);
