@@ -16,6 +16,7 @@ namespace purgo {
 namespace {
 
 constexpr double kLineWidth = 2.0;
+constexpr double kInnerWidth = 1.5;
 constexpr double kRadius = 4.0;
 
 /// The ring itself: a child of its host covering the host, transparent for the pointer.
@@ -35,14 +36,18 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        // Two lines: the accent colour outside, white inside. On any ground one of them stands
+        // out (the accent on light and dark grounds, white on a ground of the accent's own hue,
+        // as the left menu has).
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QColor colour = color(FigmaColor::link_state).resolved();
-        colour.setAlphaF(0.85);
-        painter.setPen(QPen(colour, kLineWidth));
         painter.setBrush(Qt::NoBrush);
-        const double inset = kLineWidth / 2.0;
-        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kRadius, kRadius);
+        const double outer = kLineWidth / 2.0;
+        painter.setPen(QPen(color(FigmaColor::link_state).resolved(), kLineWidth));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(outer, outer, -outer, -outer), kRadius, kRadius);
+        const double inner = kLineWidth + kInnerWidth / 2.0;
+        painter.setPen(QPen(QColor(255, 255, 255, 230), kInnerWidth));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(inner, inner, -inner, -inner), kRadius - 1.0, kRadius - 1.0);
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override

@@ -1,8 +1,15 @@
-// The keyboard's focus ring: where it shows, what it follows, and when it goes.
+// The keyboard's focus ring: where it shows, what it follows, when it goes, and that it stands out
+// from the ground of its control.
 #include "toolkit/ui-kit/controls/FocusRing.h"
+
+#include "toolkit/ui-kit/style/ColorCatalog.h"
+#include "toolkit/cocoa/Appearance.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include <QtCore/QFile>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -61,6 +68,52 @@ TEST(FocusRingTest, TheControlWithTheKeyboardShowsItsRingAndOnlyIt)
     QCoreApplication::processEvents();
     EXPECT_FALSE(FocusRing::shownRingOf(area));
     EXPECT_FALSE(FocusRing::shownRingOf(field));
+}
+
+TEST(FocusRingTest, TheRingStandsOutFromEveryGroundAControlHas)
+{
+    // Light and dark grounds, and the left menu's, which has the accent's own hue: the ring's
+    // lines reach 3:1 against each.
+    const auto luminance = [](const QColor &colour) {
+        const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+    };
+    const auto ratio = [&](const QColor &a, const QColor &b) {
+        const double la = luminance(a);
+        const double lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    QFile assets(QStringLiteral(PURGO_COLOR_ASSETS));
+    ASSERT_TRUE(assets.open(QIODevice::ReadOnly));
+    ColorCatalog::setShared(ColorCatalog::fromJson(assets.readAll()));
+    FocusRing::start();
+    const std::pair<Appearance, QColor> grounds[] = {{Appearance::Light, QColor(0xf5f9fc)}, {Appearance::Light, QColor(0x2060c0)},
+                                                     {Appearance::Dark, QColor(0x1b1f23)}, {Appearance::Dark, QColor(0x2060c0)}};
+    for (const auto &[appearance, ground] : grounds) {
+        SCOPED_TRACE(ground.name().toStdString());
+        AppAppearance::setCurrent(appearance);
+        QWidget window;
+        window.resize(200, 120);
+        auto *control = new QLineEdit(&window);
+        control->setFrame(false);
+        control->setGeometry(20, 20, 160, 80);
+        QPalette palette = control->palette();
+        palette.setColor(QPalette::Base, ground);
+        control->setPalette(palette);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        control->setFocus(Qt::TabFocusReason);
+        QTest::qWait(20);
+        ASSERT_TRUE(FocusRing::shownRingOf(control));
+        const QImage picture = control->grab().toImage();
+        double best = 1.0;
+        for (int y = 0; y < 6; ++y)
+            best = std::max(best, ratio(picture.pixelColor(picture.width() / 2, y), ground));
+        EXPECT_GE(best, 3.0) << "the ring does not stand out at the top of the control";
+    }
+    AppAppearance::setCurrent(std::nullopt);
+    ColorCatalog::setShared(nullptr);
 }
 
 } // namespace
