@@ -76,7 +76,7 @@ TEST_F(RemainsTextsTest, TableHoldsItsKeysAndEnglishTexts)
         {"showServiceFiles", "GeneralInfo_ShowServiceFiles", "Show Service Files"},
         {"hideServiceFiles", "GeneralInfo_HideServiceFiles", "Hide Service Files"},
         {"filesCount", "GeneralInfo_FilesCount", "%d {File|Files}"},
-        {"itemsCount", "GeneralInfo_ItemsCount", "%d {File|Files}"},
+        {"itemsCount", "GeneralInfo_ItemsCount", "%d {Item|Items}"},
         {nullptr, "GeneralInfo_appFileInfoUserHelpFromName", "Click <%@>Uninstall</%@> button to delete \"%@\" completely"},
         {"contactUsAndNewsPanelContactUsTooltip", "ContactUsAndNewsPanel_ContactUsButtonTooltip", "Premium Support"},
         {"contactUsAndNewsPanelShowNewsTooltip", "ContactUsAndNewsPanel_ShowNewsTooltip", "Quillory News"},
@@ -127,7 +127,7 @@ TEST_F(RemainsTextsTest, FormatsPutTheirArgumentsInPlace)
         {T::folderGroupWithAppsWithAppsCount(2), "Folder with 2 applications"},
         {T::syntheticGroupWithAppsWithAppsCount(4), "Group with 4 applications"},
         {T::filesCount(7), "7 Files"},
-        {T::itemsCount(7), "7 Files"},
+        {T::itemsCount(7), "7 Items"},
         {T::appFileInfoUserHelpFrom(notes, QStringLiteral("b")), "Click <b>Uninstall</b> button to delete \"Notes\" completely"},
     };
     for (const auto &c : cases)

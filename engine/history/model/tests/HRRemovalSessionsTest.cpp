@@ -152,8 +152,8 @@ TEST(HRStringsLocalizableTest, EnglishDefaultsWithLineFeedsDashesAndTheTrashName
               QStringLiteral("/a\nFile is restorable\nSelect file to restore"));
     EXPECT_EQ(HRStringsLocalizable::cellTooltipCannotSelect(),
               QStringLiteral("Cannot select to restore \u2013 the files are restored or not restorable"));
-    EXPECT_EQ(HRStringsLocalizable::buildGroupTitleFilesCount(1), QStringLiteral("1 file"));
-    EXPECT_EQ(HRStringsLocalizable::buildGroupTitleFilesCount(23), QStringLiteral("23 files"));
+    EXPECT_EQ(HRStringsLocalizable::buildGroupTitleFilesCount(1), QStringLiteral("1 item"));
+    EXPECT_EQ(HRStringsLocalizable::buildGroupTitleFilesCount(23), QStringLiteral("23 items"));
     EXPECT_EQ(HRStringsLocalizable::restoredSuccessfullyBottomStatusWithCount(3),
               QStringLiteral("3 files were restored successfully."));
     EXPECT_EQ(HRStringsLocalizable::restoredSuccessfullyBottomStatusWithCount(1),
