@@ -25,6 +25,7 @@
 
 #include "tests/common/DarkPictureColors.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/TextContrast.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -34,8 +35,6 @@
 #include <QtWidgets/QScrollBar>
 
 #include <gtest/gtest.h>
-
-#include <cmath>
 
 namespace purgo {
 namespace {
@@ -518,17 +517,6 @@ TEST_F(AppDependenciesViewTest, DocumentTypesThatArriveLaterAreScrolledToAfterAR
     platform::Clock::setDefaultClock(nullptr);
 }
 
-/// The contrast of two colours as the accessibility guidelines reckon it (1 to 21).
-double contrast(const QColor &a, const QColor &b)
-{
-    const auto luminance = [](const QColor &c) {
-        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 TEST_F(AppDependenciesViewTest, ASwitchOfAppearanceWhileTheRowsShowRecoloursThemAtOnce)
 {
     const QPalette original = QApplication::palette();
@@ -557,7 +545,7 @@ TEST_F(AppDependenciesViewTest, ASwitchOfAppearanceWhileTheRowsShowRecoloursThem
         auto *path = cell->findChild<QLabel *>();
         ASSERT_TRUE(path);
         const QColor ink = path->palette().color(QPalette::WindowText);
-        EXPECT_GE(contrast(ink, ground), 4.5) << ink.name().toStdString() << " on " << ground.name().toStdString();
+        EXPECT_GE(test::contrastRatio(ink, ground), 4.5) << ink.name().toStdString() << " on " << ground.name().toStdString();
         save(QStringLiteral("remains-view-switched-%1").arg(appearance == Appearance::Dark ? QStringLiteral("dark") : QStringLiteral("light")));
     }
     QApplication::setPalette(original);
