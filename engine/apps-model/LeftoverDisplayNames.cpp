@@ -311,7 +311,8 @@ bool BaseAppDisplayInfo::alternativeNameFromProductFolders(const AppsContainer &
     const QString last = lni::lettersAndDigits(components.last());
     if (last.isEmpty())
         return false;
-    QStringList folders; // distinct, in the list's order
+    QStringList folders;      // distinct, in the list's order
+    QStringList vendorFolders; // the paths of those named as a vendor's identifier is
     lni::forEachEntry(item, [&](std::int32_t, const AppDependencyItem &entry) {
         const QFileInfo info(QDir::cleanPath(entry.getPathOfItem()));
         const QFileInfo place(info.path());
@@ -320,27 +321,54 @@ bool BaseAppDisplayInfo::alternativeNameFromProductFolders(const AppsContainer &
             || QFileInfo(place.path()).fileName() != QLatin1String("Library"))
             return true;
         const QString name = info.fileName();
-        if (!name.isEmpty() && !name.contains(QLatin1Char('.')) && !folders.contains(name))
+        if (name.isEmpty() || name.contains(QLatin1Char('.')))
+            return true;
+        if (!folders.contains(name))
             folders.append(name);
+        if (components.size() <= 2 && lni::lettersAndDigits(name) == last && !vendorFolders.contains(info.filePath()))
+            vendorFolders.append(info.filePath());
         return true;
     });
     if (components.size() > 2) {
+        // The product's spelling of the last part, alone or after its vendor's ("Quarry Mail"
+        // for com.quarry.Mail).
+        const QString vendorThenProduct = lni::lettersAndDigits(components.at(components.size() - 2)) + last;
         for (const QString &folder : std::as_const(folders)) {
-            if (lni::lettersAndDigits(folder) == last) {
+            const QString key = lni::lettersAndDigits(folder);
+            if (key == last || key == vendorThenProduct) {
                 m_alternativeDisplayName = folder;
                 return true;
             }
         }
         return false;
     }
-    // A vendor's identifier: its remains name their product only when one product is named.
+    // A vendor's identifier: its remains name their product only when one product is named,
+    // by a folder of its own or as the one folder inside the vendor's ("Google/Chrome").
     QStringList products;
     QStringList keys;
+    const auto addProduct = [&](const QString &name) {
+        const QString key = lni::lettersAndDigits(name);
+        if (!key.isEmpty() && !keys.contains(key)) {
+            keys.append(key);
+            products.append(name);
+        }
+    };
     for (const QString &folder : std::as_const(folders)) {
         const QString key = lni::lettersAndDigits(folder);
-        if (!key.isEmpty() && !key.contains(last) && !keys.contains(key)) {
-            keys.append(key);
-            products.append(folder);
+        if (key.isEmpty())
+            continue;
+        if (!key.contains(last)) {
+            addProduct(folder);
+            continue;
+        }
+        if (key != last)
+            continue;
+        for (const QString &path : std::as_const(vendorFolders)) {
+            if (QFileInfo(path).fileName() != folder)
+                continue;
+            const QStringList inside = QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+            if (inside.size() == 1 && !inside.first().contains(QLatin1Char('.')))
+                addProduct(folder + QLatin1Char(' ') + inside.first());
         }
     }
     if (products.size() != 1)

@@ -71,11 +71,20 @@ DefaultApplicationItem::DefaultApplicationItem(Private, QString bundleID, QStrin
 {
     // The texts are fixed by the extensions, so they are made once here rather than on first
     // request from whichever thread asks.
-    m_extensionString = m_extensions.join(QStringLiteral(", "));
-    if (m_extensions.size() >= 5) {
-        m_extensionShortenedString = m_extensions.first() + QStringLiteral(" ... ") + m_extensions.last();
-        m_extensionHintString = m_extensionString;
+    ExtensionTexts texts = extensionTexts(m_extensions);
+    m_extensionString = std::move(texts.text);
+    m_extensionShortenedString = std::move(texts.shortened);
+    m_extensionHintString = std::move(texts.hint);
+}
+
+DefaultApplicationItem::ExtensionTexts DefaultApplicationItem::extensionTexts(const QStringList &extensions)
+{
+    ExtensionTexts texts{extensions.join(QStringLiteral(", ")), std::nullopt, std::nullopt};
+    if (extensions.size() >= 5) {
+        texts.shortened = extensions.first() + QStringLiteral(" ... ") + extensions.last();
+        texts.hint = texts.text;
     }
+    return texts;
 }
 
 DefaultApplicationItemPtr DefaultApplicationItem::make(const QString &bundleID, const QString &appName,

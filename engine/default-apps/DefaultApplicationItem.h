@@ -54,6 +54,16 @@ public:
                            std::optional<QString> readableDescription, IconPathResolver iconPath,
                            const QStringList &extensions);
 
+    /// The texts of a list of extensions: all of them ("html, htm"), and from five on the first
+    /// and the last ("a ... e") with the whole list as the hint.
+    struct ExtensionTexts
+    {
+        QString text;
+        std::optional<QString> shortened;
+        std::optional<QString> hint;
+    };
+    [[nodiscard]] static ExtensionTexts extensionTexts(const QStringList &extensions);
+
     /// Drops the empty extensions; a missing description becomes "No extension description".
     [[nodiscard]] static DefaultApplicationItemPtr make(const QString &bundleID, const QString &appName,
                                                         const QString &utiType,

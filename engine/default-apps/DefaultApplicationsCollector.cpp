@@ -5,6 +5,8 @@
 
 #include <QtCore/QDir>
 
+#include <algorithm>
+
 namespace purgo {
 
 namespace {
@@ -193,8 +195,9 @@ QList<DefaultApplicationItemPtr> DefaultApplicationsCollector::createExtensionsI
 
 void DefaultApplicationsCollector::prepareForRescan()
 {
-    m_extensionsDict.clear();
-    m_extensionsOrder.clear();
+    m_byType.clear();
+    m_byExtension.clear();
+    m_order.clear();
     m_group.updateWithContainers({});
     tellListener();
 }
@@ -204,12 +207,35 @@ void DefaultApplicationsCollector::mergeItems(const QList<DefaultApplicationItem
     for (const DefaultApplicationItemPtr &item : items) {
         if (!item)
             continue;
-        DefaultApplicationsContainerPtr &container = m_extensionsDict[item->utiType()];
-        if (!container) {
+        // The containers the item belongs with: its type's, and each that lists one of its
+        // extensions. Several become one, the one that came first.
+        QList<DefaultApplicationsContainerPtr> joined;
+        const auto join = [&joined](const DefaultApplicationsContainerPtr &container) {
+            if (container && !joined.contains(container))
+                joined.append(container);
+        };
+        join(m_byType.value(item->utiType()));
+        for (const QString &extension : item->extensions())
+            join(m_byExtension.value(extension.toLower()));
+        DefaultApplicationsContainerPtr container;
+        if (joined.isEmpty()) {
             container = DefaultApplicationsContainer::make(item);
-            m_extensionsOrder.append(item->utiType());
+            m_order.append(container);
+        } else {
+            std::stable_sort(joined.begin(), joined.end(), [this](const auto &a, const auto &b) {
+                return m_order.indexOf(a) < m_order.indexOf(b);
+            });
+            container = joined.takeFirst();
+            for (const DefaultApplicationsContainerPtr &other : std::as_const(joined)) {
+                container->absorb(*other);
+                m_order.removeOne(other);
+            }
         }
         container->addApplicationItem(item);
+        for (const QString &type : container->utiTypes())
+            m_byType.insert(type, container);
+        for (const QString &extension : container->extensions())
+            m_byExtension.insert(extension.toLower(), container);
     }
 }
 
@@ -234,11 +260,7 @@ void DefaultApplicationsCollector::configureWithApps(const QList<std::shared_ptr
 
 QList<DefaultApplicationsContainerPtr> DefaultApplicationsCollector::containers() const
 {
-    QList<DefaultApplicationsContainerPtr> ordered;
-    ordered.reserve(m_extensionsOrder.size());
-    for (const QString &type : m_extensionsOrder)
-        ordered.append(m_extensionsDict.value(type));
-    return ordered;
+    return m_order;
 }
 
 void DefaultApplicationsCollector::tellListener()

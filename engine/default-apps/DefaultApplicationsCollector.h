@@ -24,7 +24,9 @@ public:
 };
 
 /// Reads the document types that applications declare, and merges them at the end of a scan
-/// into one container per type identifier for the "Open With" screen.
+/// into one container per document type for the "Open With" screen: items of one type
+/// identifier, and types that share an extension, stand in one container, so that each
+/// extension is listed once.
 ///
 /// `createExtensionsItemsWithBundle` is stateless and runs on any thread; the rest runs on the
 /// main thread.
@@ -59,7 +61,7 @@ public:
     [[nodiscard]] std::shared_ptr<DefaultApplicationsCollectorListener> listener() const { return m_listener.lock(); }
     [[nodiscard]] DefaultApplicationsGroup &group() { return m_group; }
     [[nodiscard]] const DefaultApplicationsGroup &group() const { return m_group; }
-    /// The containers in the order their types first arrived.
+    /// The containers in the order their first items arrived.
     [[nodiscard]] QList<DefaultApplicationsContainerPtr> containers() const;
 
     /// Lets bundle items of the leftover search make their document-type items through
@@ -71,8 +73,9 @@ private:
     void tellListener();
 
     std::weak_ptr<DefaultApplicationsCollectorListener> m_listener;
-    QHash<QString, DefaultApplicationsContainerPtr> m_extensionsDict;
-    QStringList m_extensionsOrder;
+    QHash<QString, DefaultApplicationsContainerPtr> m_byType;      // type identifier (exact) → container
+    QHash<QString, DefaultApplicationsContainerPtr> m_byExtension; // extension (lower case) → container
+    QList<DefaultApplicationsContainerPtr> m_order;
     DefaultApplicationsGroup m_group;
 };
 

@@ -21,7 +21,7 @@ int compareDefaultAppsText(const QString &a, const QString &b)
 }
 
 DefaultApplicationsContainer::DefaultApplicationsContainer(Private, const DefaultApplicationItemPtr &item)
-    : m_utiType(item->utiType())
+    : m_utiType(item->utiType()), m_utiTypes{item->utiType()}
 {
     m_defaultBundleID = platform::LaunchServices::copyDefaultRoleHandlerForContentType(m_utiType).toLower();
     updateExtensionInfoFromItem(item);
@@ -61,36 +61,62 @@ QString DefaultApplicationsContainer::fileSearchQuery() const
 
 void DefaultApplicationsContainer::updateExtensionInfoFromItem(const DefaultApplicationItemPtr &item)
 {
-    const QString &text = item->extensionText();
-    if (text.isEmpty())
+    bool added = false;
+    for (const QString &extension : item->extensions()) {
+        if (m_extensions.contains(extension, Qt::CaseInsensitive))
+            continue;
+        m_extensions.append(extension);
+        added = true;
+    }
+    if (!added)
         return;
-    m_extensions = item->extensions();
-    m_ext = text;
-    m_extShortened = item->extensionShortenedText();
-    m_extHint = item->extensionHintText();
-    m_extensionsCount = item->extensions().size();
+    const DefaultApplicationItem::ExtensionTexts texts = DefaultApplicationItem::extensionTexts(m_extensions);
+    m_ext = texts.text;
+    m_extShortened = texts.shortened;
+    m_extHint = texts.hint;
+    m_extensionsCount = m_extensions.size();
 }
 
 void DefaultApplicationsContainer::addApplicationItem(const DefaultApplicationItemPtr &item)
 {
-    if (!item || m_bundleIDS.contains(item->bundleID()))
+    if (!item)
+        return;
+    if (!m_utiTypes.contains(item->utiType()))
+        m_utiTypes.append(item->utiType());
+    updateExtensionInfoFromItem(item);
+    if (m_bundleIDS.contains(item->bundleID()))
         return;
     m_bundleIDS.insert(item->bundleID());
     m_apps.append(item);
     if (item->bundleID().compare(m_defaultBundleID, Qt::CaseInsensitive) == 0)
         m_defaultItem = item;
-    if (m_ext.isEmpty())
-        updateExtensionInfoFromItem(item);
+}
+
+void DefaultApplicationsContainer::absorb(const DefaultApplicationsContainer &other)
+{
+    if (&other == this)
+        return;
+    for (const DefaultApplicationItemPtr &app : other.m_apps)
+        addApplicationItem(app);
+    for (const QString &type : other.m_utiTypes)
+        if (!m_utiTypes.contains(type))
+            m_utiTypes.append(type);
+    if (!m_defaultItem && other.m_defaultItem)
+        m_defaultItem = other.m_defaultItem;
 }
 
 platform::Result<void> DefaultApplicationsContainer::setDefaultApplication(const DefaultApplicationItemPtr &item)
 {
     if (!item)
         return platform::Error::platform(platform::Error::InvalidData, QStringLiteral("No application was chosen"));
-    platform::Result<void> changed =
-        platform::LaunchServices::setDefaultRoleHandlerForContentType(m_utiType, item->bundleID());
-    if (!changed.ok())
-        return changed;
+    // A file of any of the container's extensions opens with the chosen application, whichever
+    // of the types it is taken for.
+    platform::Result<void> changed;
+    for (const QString &type : std::as_const(m_utiTypes)) {
+        changed = platform::LaunchServices::setDefaultRoleHandlerForContentType(type, item->bundleID());
+        if (!changed.ok())
+            return changed;
+    }
     m_defaultItem = item;
     m_listeners.invoke([](DefaultApplicationsContainerListener &listener) { listener.containerDidChangeDefaultApplication(); });
     return changed;

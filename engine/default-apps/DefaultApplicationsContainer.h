@@ -26,7 +26,9 @@ class DefaultApplicationsContainer;
 using DefaultApplicationsContainerPtr = std::shared_ptr<DefaultApplicationsContainer>;
 
 /// One document type: the applications that can open it, the one that opens it by default,
-/// and the change of that default through the system's handler store.
+/// and the change of that default through the system's handler store. Types of other
+/// identifiers that name one of its extensions join it (a file of the extension is one document
+/// type to the user), so that each extension has one container.
 ///
 /// Main thread only.
 ///
@@ -44,7 +46,10 @@ public:
     /// The item itself is not added.
     [[nodiscard]] static DefaultApplicationsContainerPtr make(const DefaultApplicationItemPtr &item);
 
+    /// The type identifier the container was made for; its default handler is the default.
     [[nodiscard]] const QString &utiType() const { return m_utiType; }
+    /// Every type identifier of its applications' items, the first one first.
+    [[nodiscard]] const QStringList &utiTypes() const { return m_utiTypes; }
     [[nodiscard]] const QString &ext() const { return m_ext; }
     [[nodiscard]] const std::optional<QString> &extShortened() const { return m_extShortened; }
     [[nodiscard]] const std::optional<QString> &extHint() const { return m_extHint; }
@@ -63,13 +68,17 @@ public:
     /// "kMDItemContentType:" followed by the type identifier.
     [[nodiscard]] QString fileSearchQuery() const;
 
-    /// Takes the extension fields from the item, unless its extension text is empty.
+    /// Adds the item's extensions that the container does not list yet (case ignored), in order.
     void updateExtensionInfoFromItem(const DefaultApplicationItemPtr &item);
-    /// Adds an application once per bundle identifier; the one the system names becomes the default.
+    /// Takes the item's type identifier and extensions, and adds its application once per
+    /// bundle identifier; the one the system names becomes the default.
     void addApplicationItem(const DefaultApplicationItemPtr &item);
-    /// Makes the item's application the handler of the type. Only when the system took the
-    /// change does the item become the default and are the listeners told; otherwise the
-    /// default stays and the error is given for the caller to show.
+    /// Takes every application, type identifier and extension of `other` (which shares an
+    /// extension with this one), and its default when this one has none.
+    void absorb(const DefaultApplicationsContainer &other);
+    /// Makes the item's application the handler of every type of the container. Only when the
+    /// system took the change does the item become the default and are the listeners told;
+    /// otherwise the default stays and the error is given for the caller to show.
     [[nodiscard]] platform::Result<void> setDefaultApplication(const DefaultApplicationItemPtr &item);
     /// The default application first, then the others by name (plain comparison, stable).
     [[nodiscard]] QList<DefaultApplicationItemPtr> sortedApps() const;
@@ -82,6 +91,7 @@ public:
 private:
     WeakDelegates<DefaultApplicationsContainerListener> m_listeners;
     const QString m_utiType;
+    QStringList m_utiTypes;
     QString m_ext;
     std::optional<QString> m_extShortened;
     std::optional<QString> m_extHint;

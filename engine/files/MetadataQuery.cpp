@@ -339,12 +339,20 @@ bool evaluate(const PredicateNode &node, const MetadataItem &item)
     return false;
 }
 
+/// Whether an entry's allocation counts in a size: every entry but a folder (its own allocation
+/// never counts, what it holds does) and a folder's ".DS_Store", as every size of the programs
+/// measures (FolderSizeWalk).
+bool countsInSizes(const char *name, bool isDir)
+{
+    return !isDir && std::strcmp(name, ".DS_Store") != 0;
+}
+
 qint64 allocatedBytesBelow(const internal::Directory &dir, int depth)
 {
     qint64 total = 0;
     dir.forEach([&](const char *name, std::size_t length, internal::EntryType type) {
         struct stat st {};
-        if (::fstatat(dir.fd(), name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        if (::fstatat(dir.fd(), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && countsInSizes(name, S_ISDIR(st.st_mode)))
             total += qint64(st.st_blocks) * 512;
         if (type == internal::EntryType::Directory && depth < 64) {
             const internal::Directory sub = dir.openChild(QByteArray(name, qsizetype(length)), QByteArray());
@@ -473,12 +481,12 @@ QVariant MetadataItem::compute(const QString &name) const
     if (name == A::DisplayName)
         return fileName.endsWith(QLatin1String(".app"), Qt::CaseInsensitive) ? fileName.chopped(4) : fileName;
     if (name == A::FSSize) {
-        qint64 size = platform::FileSystem::allocatedSize(m_path);
+        // What lies in a folder, as the lists and the reviews measure it.
         if (m_isDir) {
             const internal::Directory dir = internal::Directory::openPath(QFile::encodeName(m_path));
-            size += internal::allocatedBytesBelow(dir, 0);
+            return internal::allocatedBytesBelow(dir, 0);
         }
-        return size;
+        return platform::FileSystem::allocatedSize(m_path);
     }
     if (name == A::CFBundleIdentifier) {
         if (!m_isDir || !platform::FileSystem::isPackage(m_path))
@@ -733,8 +741,7 @@ struct MetadataWalkFolder
     {
         MetadataItemPtr item;
         std::unique_ptr<MetadataWalkFolder> folder;
-        std::uint64_t ownBytes = 0; // the sub-folder's own allocation, when described
-        bool described = false;
+        bool described = false; // the sub-folder's own entry could be read
     };
     std::vector<Slot> entries;
     /// With kept listings: the allocation of every entry of the folder (sub-folders' contents
@@ -901,7 +908,8 @@ void MetadataQuery::gather()
                 kept.add(name, length, described ? &st : nullptr, device);
                 if (described) {
                     ownBytes = std::uint64_t(st.st_blocks) * 512;
-                    entryBytes += ownBytes;
+                    if (internal::countsInSizes(name, S_ISDIR(st.st_mode)))
+                        entryBytes += ownBytes;
                 } else {
                     complete = false;
                 }
@@ -935,7 +943,6 @@ void MetadataQuery::gather()
                 // The sub-folder is opened by the task that reads it (relative to this folder, which
                 // stays open until then), so that waiting folders hold no descriptor of their own.
                 slot.folder = std::make_unique<internal::MetadataWalkFolder>();
-                slot.ownBytes = ownBytes;
                 slot.described = described;
                 tasks.add([&readSubFolder, dir, name = QByteArray(name, qsizetype(length)), childPath = std::move(childPath), device,
                            childInode, depth, target = slot.folder.get()]() mutable {
@@ -1017,7 +1024,7 @@ void MetadataQuery::gather()
                     continue;
                 const std::optional<std::uint64_t> below = bytesBelow(*slot.folder);
                 if (below && slot.item && slot.described)
-                    slot.item->rememberValue(MetadataAttribute::FSSize, qint64(slot.ownBytes + *below));
+                    slot.item->rememberValue(MetadataAttribute::FSSize, qint64(*below));
                 complete = complete && below;
                 total += below.value_or(0);
             }

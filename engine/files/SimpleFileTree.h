@@ -116,6 +116,13 @@ public:
     }
     [[nodiscard]] std::int64_t countOfFolders() const { return _countOfFolders; }
     [[nodiscard]] std::int64_t countOfFiles() const { return _countOfFiles; }
+    /// The folders among the entries that are packages or backups: single entries a user takes
+    /// for files (their contents are not listed).
+    [[nodiscard]] std::int64_t countOfPackages() const { return _countOfPackages; }
+    /// Notes that the folder entry just added is a package or a backup.
+    void notePackage() { ++_countOfPackages; }
+    /// The files as a user counts them: files, and packages, never folders.
+    [[nodiscard]] std::int64_t countOfFilesAndPackages() const { return _countOfFiles + _countOfPackages; }
     /// Null for an index that is negative or not below the count. The same item for an index
     /// each time; safe from several threads once the tree is built.
     [[nodiscard]] SimpleFileTreeItemPtr itemAtIndex(std::int64_t index) const;
@@ -214,6 +221,7 @@ private:
     std::shared_ptr<Storage> _storage;         // made on the first `addFolder` or `addEntry`
     std::int64_t _countOfFolders = 0;
     std::int64_t _countOfFiles = 0;
+    std::int64_t _countOfPackages = 0;
     QHash<QString, QUrl> cachedURLs; // parent folder path → parent folder URL
 };
 

@@ -207,9 +207,14 @@ std::uint64_t FolderSizeWalk::sizeOfFolder(const QString &path, SimpleFileTree *
                 skipping = false;
             }
             // The entries of one folder share its record; no URL is made per folder.
-            if (tree)
+            const bool package = isDir && skipping && skipDepth == depth;
+            if (tree) {
                 tree->addEntry(isDir, S_ISLNK(mode), name, folderOf(stack, stack.size() - 1, *tree));
-            if (entries && name != ".DS_Store")
+                if (package)
+                    tree->notePackage();
+            }
+            // The files a user counts: files and packages, never folders.
+            if (entries && name != ".DS_Store" && (!isDir || package))
                 ++counted;
         }
 
@@ -285,6 +290,7 @@ void SimpleSizeCalculation::performWorkForObject(const std::any &object)
         return;
     const SimpleSizeCalculationTaskPtr task = *held;
     std::uint64_t size = 0;
+    // A file, a package or a link is one file; a folder counts the files it holds.
     std::int64_t deepCount = 1;
     const QFileInfo info(task->itemPath);
     if (!task->itemPath.isEmpty() && platform::FileSystem::exists(task->itemPath)) {
@@ -298,7 +304,8 @@ void SimpleSizeCalculation::performWorkForObject(const std::any &object)
             std::int64_t entries = 0;
             size = FolderSizeWalk::sizeOfFolder(task->itemPath, nullptr, task->measuresAsTheList, {},
                                                 FolderSizeWalk::KeptListings::unused, countsInside ? &entries : nullptr);
-            deepCount += entries;
+            if (countsInside)
+                deepCount = entries;
         }
     }
     task->setItemDeepCount(deepCount);

@@ -146,7 +146,11 @@ std::int64_t AppDependencyItem::deepCount() const
 {
     if (!m_pFileItemData)
         return 1;
-    return m_pFileItemData->countOfFiles() + m_pFileItemData->countOfFolders();
+    // The files a user counts: a folder counts the files (and packages) it holds, never itself
+    // or the folders inside; a file, or a package the list shows as one entry, counts one.
+    if (const auto tree = m_pFileItemData->subItems())
+        return tree->countOfFilesAndPackages();
+    return 1;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -110,7 +110,8 @@ public:
     [[nodiscard]] std::optional<QDateTime> getLastModificationDate() const;
     [[nodiscard]] bool isSizeCalculating() const;
     [[nodiscard]] bool isNeedCalculateSize() const;
-    /// Files plus folders of the data; 1 without data.
+    /// The files a user counts: those a folder holds (packages among them, folders never), 1 for
+    /// a file, a package or an item without data.
     [[nodiscard]] virtual std::int64_t deepCount() const;
 
     // Selection.

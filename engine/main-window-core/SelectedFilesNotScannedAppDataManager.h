@@ -15,7 +15,7 @@ namespace purgo {
 
 /// The review panel's grouping and purpose line for applications removed by path before any
 /// scan: the found files grouped by kind, and "<b>Name</b> Uninstalling" (one application) or
-/// "<b>n Application(s)</b> Uninstalling" (several) until the removal finished.
+/// "<b>n Applications</b> Uninstalling" (several) until the removal finished.
 class RemoveUnscannedAppDnDInfoData final : public SelectedFilesGroups, public PurposeViewDataBuilder
 {
 public:

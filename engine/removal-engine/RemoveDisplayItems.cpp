@@ -546,7 +546,8 @@ void RemoveDisplayFileItem::enumerateFilePaths(const FilePathBlock &block)
 
 qint64 RemoveDisplayFileItem::deepCount() const
 {
-    return m_delegate ? std::max<qint64>(m_delegate->removeDisplayDeepCount(), 1) : 1;
+    // The files that go with the path: none for an empty folder.
+    return m_delegate ? std::max<qint64>(m_delegate->removeDisplayDeepCount(), 0) : 1;
 }
 
 QSet<QString> RemoveDisplayFileItem::unifiedRemoveItemPaths() const

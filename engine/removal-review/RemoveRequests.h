@@ -9,6 +9,7 @@
 #include <QtCore/QUrl>
 #include <QtCore/QVariant>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -82,12 +83,13 @@ public:
     [[nodiscard]] quint64 getSize() const { return m_nSize; }
     void setSize(quint64 size);
     [[nodiscard]] bool isSizeCalculated() const { return m_bIsSizeCalculated; }
-    /// What goes with the path, counted as the main window's review counts the files of an
-    /// application (`SimpleSizeCalculationTask::itemDeepCount`); 1 until it is known.
-    [[nodiscard]] qint64 getDeepCount() const { return m_deepCount > 0 ? m_deepCount : 1; }
-    /// A count below 1 is taken as 1.
-    void setDeepCount(qint64 count) { m_deepCount = count > 0 ? count : 1; }
-    [[nodiscard]] bool isDeepCountCalculated() const { return m_deepCount > 0; }
+    /// The files that go with the path, counted as the main window's review counts the files of
+    /// an application (`SimpleSizeCalculationTask::itemDeepCount`: none for an empty folder); 1
+    /// until it is known.
+    [[nodiscard]] qint64 getDeepCount() const { return m_deepCount ? *m_deepCount : 1; }
+    /// A negative count is taken as none.
+    void setDeepCount(qint64 count) { m_deepCount = std::max<qint64>(count, 0); }
+    [[nodiscard]] bool isDeepCountCalculated() const { return m_deepCount.has_value(); }
     /// True when nothing is at the path (a broken link counts as something) or it lies in the Trash.
     [[nodiscard]] bool checkIsRemovedByUser() const;
     [[nodiscard]] const QString &path() const { return m_path; }
@@ -98,7 +100,7 @@ public:
 
 private:
     quint64 m_nSize = 0;
-    qint64 m_deepCount = 0; // 0 while not known
+    std::optional<qint64> m_deepCount; // none while not known
     bool m_bIsSizeCalculated = false;
     std::int32_t m_type;
     QString m_bundleId;

@@ -3,27 +3,17 @@
 
 namespace purgo {
 
-namespace {
-
-/// The two values the alert bodies hand to the translations: 1 when the count is not 1, and 1
-/// when termination is offered. The English texts use neither.
-std::pair<qint64, qint64> closeRequestFlags(qint64 countOfApps, bool suggestTermination)
-{
-    return {countOfApps != 1 ? 1 : 0, suggestTermination ? 1 : 0};
-}
-
-} // namespace
+// The bodies hand over the number of applications (its plural group chooses by it) and 1 when
+// termination is offered (the English texts do not use it).
 
 QString RemoveProcessAlertsLocalizable::closeToRemoveAlertBodyForCountOfApps(qint64 countOfApps, bool suggestTermination)
 {
-    const auto [plural, termination] = closeRequestFlags(countOfApps, suggestTermination);
-    return closeToRemoveAlertBody_flags(plural, termination);
+    return closeToRemoveAlertBody_flags(countOfApps, suggestTermination ? 1 : 0);
 }
 
 QString RemoveProcessAlertsLocalizable::closeToUpdateAlertBodyForCountOfApps(qint64 countOfApps, bool suggestTermination)
 {
-    const auto [plural, termination] = closeRequestFlags(countOfApps, suggestTermination);
-    return closeToUpdateAlertBody_flags(plural, termination);
+    return closeToUpdateAlertBody_flags(countOfApps, suggestTermination ? 1 : 0);
 }
 
 } // namespace purgo

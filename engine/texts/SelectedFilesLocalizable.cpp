@@ -44,7 +44,7 @@ QString SelectedFilesLocalizable::dialogTitleWithAppsCountForUninstalling(
     }
 
     // From here on startup programs count as extensions; applications to update have no text
-    // of their own and end in an "Item(s)" title.
+    // of their own and end in an "Items" title.
     const qint64 x = extensionsCount + s;
     const qint64 total = a + c + x + r + u;
     if (total == a) {

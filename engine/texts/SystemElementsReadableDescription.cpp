@@ -9,7 +9,9 @@ QString SystemElementsReadableDescription::trashDefaultName()
 
 QString SystemElementsReadableDescription::trashName()
 {
-    return QStringLiteral("Bin");
+    // The Trash keeps one name in every text: the folder, the monitor, the history and the
+    // success screen all say "Trash".
+    return trashDefaultName();
 }
 
 QString SystemElementsReadableDescription::replacingTrashWithSystemTrashName(const QString &text)

@@ -4,7 +4,7 @@
 
 namespace purgo {
 
-/// How the product's texts name elements of the system: the Trash is called "Bin".
+/// How the product's texts name elements of the system: the Trash is called "Trash" everywhere.
 class SystemElementsReadableDescription final
 {
 public:
@@ -12,7 +12,7 @@ public:
 
     /// "Trash".
     [[nodiscard]] static QString trashDefaultName();
-    /// "Bin", the name under which the product's texts refer to the Trash.
+    /// "Trash", the name under which the product's texts refer to the Trash.
     [[nodiscard]] static QString trashName();
 
     /// `text` with every "Trash" replaced by `trashName()`, then every "trash" by its lower-case

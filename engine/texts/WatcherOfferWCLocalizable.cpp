@@ -13,6 +13,9 @@ QString WatcherOfferWCLocalizable::recommTypeOneTitle()
 QString WatcherOfferWCLocalizable::recommTypeTwoTitleInappropriateTrashNameWithAppName(const QString &appName,
                                                                                       qint64 numberOfApps)
 {
+    // One application is named alone: "and 0 other apps" says nothing.
+    if (numberOfApps < 2)
+        return recommTypeTwoTitle_single(appName);
     // For the translations only: whether the application is the only one, and how many others.
     const qint64 fewerThanTwo = numberOfApps < 2 ? 1 : 0;
     return recommTypeTwoTitle_arguments(appName, fewerThanTwo, numberOfApps - 1);

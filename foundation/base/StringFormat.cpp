@@ -26,6 +26,16 @@ struct FormatDirective
     bool malformed = false;
 };
 
+/// One plural group "{one|other}" of a format.
+struct PluralGroup
+{
+    qsizetype start = 0;
+    qsizetype end = 0; // one past the closing brace
+    QString one;
+    QString other;
+    int argument = -1; // -1: the first integer argument handed
+};
+
 } // namespace internal
 
 namespace {
@@ -182,7 +192,86 @@ void appendRendered(QString &out, const internal::FormatDirective &directive, co
     out += render(directive, value);
 }
 
+/// The well-formed plural groups of `f` in order, each with the argument it chooses by.
+std::vector<internal::PluralGroup> pluralGroups(const QString &f)
+{
+    std::vector<internal::PluralGroup> groups;
+    for (qsizetype open = f.indexOf(u'{'); open >= 0; open = f.indexOf(u'{', open + 1)) {
+        const qsizetype close = f.indexOf(u'}', open + 1);
+        if (close < 0)
+            break;
+        const QStringView inside = QStringView(f).mid(open + 1, close - open - 1);
+        if (inside.contains(u'{') || inside.contains(u'%') || inside.count(u'|') != 1)
+            continue;
+        const qsizetype bar = inside.indexOf(u'|');
+        groups.push_back({open, close + 1, inside.left(bar).toString(), inside.mid(bar + 1).toString()});
+        open = close;
+    }
+    if (groups.empty())
+        return groups;
+    // The integer placeholders outside the groups, in order.
+    std::vector<std::pair<qsizetype, int>> integers; // start, argument
+    int sequential = 0;
+    size_t nextGroup = 0;
+    for (qsizetype i = 0; i < f.size();) {
+        while (nextGroup < groups.size() && groups[nextGroup].end <= i)
+            ++nextGroup;
+        if (nextGroup < groups.size() && i >= groups[nextGroup].start) {
+            i = groups[nextGroup].end;
+            continue;
+        }
+        if (f.at(i) != u'%') {
+            ++i;
+            continue;
+        }
+        const internal::FormatDirective directive = readDirective(f, i, sequential);
+        if (directive.argument >= 0 && directive.kind == StringFormat::Kind::Integer)
+            integers.emplace_back(i, directive.argument);
+        i = std::max(directive.end, i + 1);
+    }
+    for (internal::PluralGroup &group : groups) {
+        for (const auto &[start, argument] : integers) {
+            if (start < group.start)
+                group.argument = argument;
+            else if (group.argument < 0) {
+                group.argument = argument;
+                break;
+            } else {
+                break;
+            }
+        }
+    }
+    return groups;
+}
+
+/// The form of `group` that its count among `arguments` chooses.
+const QString &chosenForm(const internal::PluralGroup &group, const QVariantList &arguments)
+{
+    int argument = group.argument;
+    for (int i = 0; argument < 0 && i < arguments.size(); ++i)
+        if (StringFormat::kindOf(arguments.at(i)) == StringFormat::Kind::Integer)
+            argument = i;
+    const qint64 count = argument >= 0 && argument < arguments.size() ? arguments.at(argument).toLongLong() : 0;
+    return count == 1 || count == -1 ? group.one : group.other;
+}
+
 } // namespace
+
+QString StringFormat::choosingPluralForms(const QString &format, const QVariantList &arguments)
+{
+    const std::vector<internal::PluralGroup> groups = pluralGroups(format);
+    if (groups.empty())
+        return format;
+    QString out;
+    qsizetype at = 0;
+    for (const internal::PluralGroup &group : groups) {
+        out += QStringView(format).mid(at, group.start - at);
+        out += chosenForm(group, arguments);
+        at = group.end;
+    }
+    out += QStringView(format).mid(at);
+    return out;
+}
 
 QList<StringFormat::Placeholder> StringFormat::placeholders(const QString &format)
 {
@@ -248,14 +337,15 @@ std::optional<StringFormat::Kind> StringFormat::kindOf(const QVariant &value)
     }
 }
 
-/// A format cut into literal runs and placeholders.
+/// A format cut into literal runs, placeholders and plural groups.
 struct StringFormat::CompiledData
 {
     struct Piece
     {
-        qsizetype start = 0;  // the literal text before the directive
+        qsizetype start = 0;  // the literal text before the directive or group
         qsizetype length = 0;
         std::optional<internal::FormatDirective> directive; // none after the last literal run
+        std::optional<internal::PluralGroup> group;         // in place of a directive
     };
     QString format;
     std::vector<Piece> pieces;
@@ -265,20 +355,30 @@ StringFormat::Compiled StringFormat::compile(const QString &format)
 {
     auto data = std::make_shared<CompiledData>();
     data->format = format;
+    std::vector<internal::PluralGroup> groups = pluralGroups(format);
+    size_t nextGroup = 0;
     int sequential = 0;
     qsizetype i = 0;
     while (i < format.size()) {
-        const qsizetype percent = format.indexOf(u'%', i);
+        qsizetype percent = format.indexOf(u'%', i);
+        const qsizetype groupStart = nextGroup < groups.size() ? groups[nextGroup].start : -1;
+        if (groupStart >= 0 && (percent < 0 || groupStart < percent)) {
+            const qsizetype end = groups[nextGroup].end;
+            data->pieces.push_back({i, groupStart - i, std::nullopt, std::move(groups[nextGroup])});
+            ++nextGroup;
+            i = end;
+            continue;
+        }
         if (percent < 0)
             break;
         internal::FormatDirective directive = readDirective(format, percent, sequential);
         const qsizetype next = std::max(directive.end, percent + 1);
         if (directive.malformed) // left in the text as it stands
             directive.end = std::max<qsizetype>(directive.end, percent + 1);
-        data->pieces.push_back({i, percent - i, std::move(directive)});
+        data->pieces.push_back({i, percent - i, std::move(directive), std::nullopt});
         i = next;
     }
-    data->pieces.push_back({i, format.size() - i, std::nullopt});
+    data->pieces.push_back({i, format.size() - i, std::nullopt, std::nullopt});
     Compiled compiled;
     compiled.m_data = std::move(data);
     return compiled;
@@ -293,6 +393,10 @@ QString StringFormat::format(const Compiled &compiled, const QVariantList &argum
     out.reserve(data.format.size() + 16 * arguments.size());
     for (const CompiledData::Piece &piece : data.pieces) {
         out += QStringView(data.format).mid(piece.start, piece.length);
+        if (piece.group) {
+            out += chosenForm(*piece.group, arguments);
+            continue;
+        }
         if (!piece.directive)
             continue;
         const internal::FormatDirective &directive = *piece.directive;

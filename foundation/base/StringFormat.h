@@ -13,6 +13,12 @@ namespace purgo {
 /// %llu, %x, %o, %c, %C, %s, %f, %.1f, %e, %g, %%, with flags, width, precision and positional
 /// forms ("%1$@"). Arguments are QVariants, so a mismatch of type never crashes: an argument
 /// that is missing gives an empty text.
+///
+/// A count chooses the form of its words by one rule, the plural group "{one|other}": the first
+/// form for 1 (and -1), the second for every other number, "%d {file was|files were} restored".
+/// A group chooses by the integer placeholder nearest before it, else by the first one after it,
+/// else (a text that shows no number) by the first integer argument. Its forms hold no brace, bar
+/// or percent sign; any other brace is left in the text as it stands.
 class StringFormat final
 {
     struct CompiledData;
@@ -47,6 +53,10 @@ public:
 
     /// The formatted text.
     [[nodiscard]] static QString format(const QString &format, const QVariantList &arguments);
+
+    /// `format` with each plural group replaced by the form its count chooses, the placeholders
+    /// left as they stand (for a caller that fills them itself).
+    [[nodiscard]] static QString choosingPluralForms(const QString &format, const QVariantList &arguments);
 
     /// A format read once, to be filled many times with `format(compiled, arguments)` (the same
     /// text as `format(text, arguments)`). Cheap to copy; immutable, so threads may share one.

@@ -20,9 +20,10 @@ QString countText(QStringView member, qint64 amount)
         const QString looked = HelperLocalizable::table().text(row.key.toString(), english, row.comment.toString());
         const QVariantList arguments{QVariant(qlonglong(amount))};
         const QString format = StringFormat::isCompatible(english, looked, arguments) ? looked : english;
-        // The integer placeholder takes the number as the locale writes it.
+        // The count chooses its words' forms; then the integer placeholder takes the number as
+        // the locale writes it.
         static const QRegularExpression integer(QStringLiteral("(?<!%)%(\\d+\\$)?(?:ll|l)?[di]"));
-        QString asText = format;
+        QString asText = StringFormat::choosingPluralForms(format, arguments);
         asText.replace(integer, QStringLiteral("%\\1@"));
         return StringFormat::format(asText, {QLocale().toString(amount)});
     }

@@ -3,6 +3,7 @@
 #include "programs/helper/app/HelperProgram.h"
 #include "toolkit/cocoa/TranslucentWindowShapes.h"
 #include "toolkit/common-controls/probe/DesktopProbe.h"
+#include "toolkit/ui-kit/controls/FocusRing.h"
 #include "platform/HeapGrowth.h"
 
 int main(int argc, char *argv[])
@@ -10,6 +11,8 @@ int main(int argc, char *argv[])
     // The allocator takes memory in large steps, before any thread starts.
     purgo::platform::reserveHeapGrowth();
     purgo::DesktopProbe::startWithApplication();
+    // The control with the keyboard shows a ring.
+    purgo::FocusRing::startWithApplication();
     // Where no compositor runs, translucent windows show only what they paint.
     purgo::TranslucentWindowShapes::startWithApplication();
     return purgo::helper::runHelperProgram(argc, argv);

@@ -2,6 +2,7 @@
 #include "programs/monitor/app/MonitorStartup.h"
 #include "toolkit/cocoa/TranslucentWindowShapes.h"
 #include "toolkit/common-controls/probe/DesktopProbe.h"
+#include "toolkit/ui-kit/controls/FocusRing.h"
 #include "platform/HeapGrowth.h"
 #include "platform/Dispatch.h"
 #include "platform/EndingSignals.h"
@@ -17,6 +18,8 @@ int main(int argc, char *argv[])
     // The allocator takes memory in large steps, before any thread starts.
     purgo::platform::reserveHeapGrowth();
     purgo::DesktopProbe::startWithApplication();
+    // The control with the keyboard shows a ring.
+    purgo::FocusRing::startWithApplication();
     // Where no compositor runs, translucent windows show only what they paint.
     purgo::TranslucentWindowShapes::startWithApplication();
     QApplication app(argc, argv);

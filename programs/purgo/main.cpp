@@ -2,6 +2,7 @@
 #include "programs/purgo/delegate/RunPurgo.h"
 #include "toolkit/cocoa/TranslucentWindowShapes.h"
 #include "toolkit/common-controls/probe/DesktopProbe.h"
+#include "toolkit/ui-kit/controls/FocusRing.h"
 #include "platform/HeapGrowth.h"
 
 #include <QtCore/QtGlobal>
@@ -17,6 +18,8 @@ int main(int argc, char *argv[])
     qputenv("QT_ENABLE_REGEXP_JIT", "0");
     qputenv("QV4_FORCE_INTERPRETER", "1");
     purgo::DesktopProbe::startWithApplication();
+    // The control with the keyboard shows a ring.
+    purgo::FocusRing::startWithApplication();
     // Where no compositor runs, translucent windows show only what they paint.
     purgo::TranslucentWindowShapes::startWithApplication();
     return purgo::runPurgo(argc, argv);

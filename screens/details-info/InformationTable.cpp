@@ -175,16 +175,12 @@ void InformationTable::loadView()
     tableView->setNumberOfColumns(1);
     tableView->setRowHeight(rowHeight);
     tableView->setAutoFillBackground(true);
-    const auto applyGround = [table = tableView] {
+    // Its own ground, in the application's appearance now and after each switch.
+    followAppAppearance(tableView, [table = tableView] {
         QPalette palette = table->palette();
         palette.setColor(QPalette::Window, appropriateAppearance_cgColor(color(FigmaColor::bg_10)));
         table->setPalette(palette);
-    };
-    applyGround();
-    // The table sets its own ground, so the scroll view (which follows the application's
-    // palette) tells it of a switch of appearance.
-    auto *appearance = new AppearanceObserver(scroll, scroll);
-    appearance->addApearanceUpdateHandlerFor(QStringLiteral("ground"), applyGround);
+    });
     scroll->setWidget(tableView);
     tableView->setDelegate(this);
     setView(scroll);

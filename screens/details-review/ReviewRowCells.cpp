@@ -20,6 +20,7 @@
 #include "toolkit/common-controls/TextField.h"
 #include "platform/animation/Animation.h"
 #include "engine/removal-engine/DependencyDisplaySource.h"
+#include "engine/leftovers-engine/AppDependencyItem.h"
 #include "foundation/utilities/SystemUtilities.h"
 #include "foundation/utilities/WorkspaceIcons.h"
 
@@ -275,7 +276,10 @@ void SelectedFilesCellView::configureWith(const SelectedFilesVCRowData &row, boo
     }
     m_updatedTextField->setToolTip(row.displayName);
 
-    setPath(row.isRemoved || row.path.isEmpty() ? std::nullopt : std::optional<QString>(row.path));
+    // A Dock tile or a login item is no file: its row has no folder line (its key is no path to
+    // show), as in the list of an application's files.
+    const bool isFile = row.depType != AppDependencyItem::DocIconKind && row.depType != AppDependencyItem::LoginItemKind;
+    setPath(row.isRemoved || row.path.isEmpty() || !isFile ? std::nullopt : std::optional<QString>(row.path));
 
     m_sizeLabel->setHidden(!row.isSizeCalculated);
     m_sizeLabel->setAttributedStringValue(styled(MarkupStyleBridge::prepareString(row.displaySize), FigmaTextStyle::footnote_2,

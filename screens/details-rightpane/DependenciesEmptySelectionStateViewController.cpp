@@ -144,8 +144,10 @@ void DependenciesEmptySelectionStateViewController::update()
     }
     QWidget *illustration = source->rightPanelEmptyView();
     m_dndHintView->setVisible(source->shouldShowDnDHint());
-    if (illustration)
+    if (illustration) {
+        m_illustrationSize = illustration->size();
         addToTheCenterOfContainer(illustration, view());
+    }
     if (auto *remains = qobject_cast<animations::RemainsView *>(illustration)) {
         if (RemainsEmptyViewSelectionManger *manager = source->remainsEmptyViewSelectionManger())
             manager->setRemainsView(remains);
@@ -202,9 +204,14 @@ void DependenciesEmptySelectionStateViewController::relayout()
     const QRect bounds = root->rect();
     myBackgroundView->setGeometry(bounds);
     myBackgroundView->lower();
-    // The illustration fills the pane as it was placed, also after the pane changed its size.
-    if (m_currentAnimatedView && m_currentAnimatedView->parentWidget() == root)
-        m_currentAnimatedView->setGeometry(bounds);
+    // The illustration follows the pane's size: in a larger pane it keeps the size its scene is
+    // drawn for, centred (its title stays above its picture); in a smaller one it takes the
+    // pane's size in that direction and centres its parts in what it is given.
+    if (m_currentAnimatedView && m_currentAnimatedView->parentWidget() == root) {
+        QRect frame(QPoint(0, 0), m_illustrationSize.isEmpty() ? bounds.size() : m_illustrationSize.boundedTo(bounds.size()));
+        frame.moveCenter(bounds.center());
+        m_currentAnimatedView->setGeometry(frame);
+    }
     const int width = qMin(PlaceholderTextWidth, qMax(0, bounds.width() - 48));
     const int left = (bounds.width() - width) / 2;
     rightPanelTitle->setPreferredMaxLayoutWidth(width);

@@ -4,6 +4,7 @@
 #include "toolkit/cocoa/ViewController.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QSize>
 
 #include <cstdint>
 #include <memory>
@@ -75,6 +76,7 @@ private:
     std::weak_ptr<DependenciesEmptySelectionStateDataSource> m_controller;
     QPointer<QWidget> m_dndHintView;
     QPointer<QWidget> m_currentAnimatedView;
+    QSize m_illustrationSize; // the size the illustration was made in: its scene's drawn size
     std::shared_ptr<DnDHintViewController> m_dndHintViewController;
     std::int64_t m_stateID = -1;
     bool m_shouldDescribeReasonOfBeingEmpty = false;

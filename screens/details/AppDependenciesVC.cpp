@@ -1,3 +1,4 @@
+#include "toolkit/cocoa/AppearanceObserver.h"
 #include "screens/details/AppDependenciesVC.h"
 
 #include "engine/leftovers-engine/AppDependenciesList.h"
@@ -176,17 +177,21 @@ AppDependenciesVC::AppDependenciesVC(QWidget *parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(m_outline);
-    QPalette palette = m_scroll->palette();
-    palette.setColor(QPalette::Window, appropriateAppearance_cgColor(color(FigmaColor::bg_10)));
-    palette.setColor(QPalette::Base, appropriateAppearance_cgColor(color(FigmaColor::bg_10)));
-    m_scroll->setPalette(palette);
-    m_scroll->viewport()->setPalette(palette);
     m_scroll->viewport()->setAutoFillBackground(true);
-    m_outline->setPalette(palette);
     m_outline->setAutoFillBackground(true);
     layout->addWidget(m_scroll, 1);
     setAutoFillBackground(true);
-    setPalette(palette);
+    // The ground of the list, in the appearance the application has now and after each switch:
+    // rows made in one appearance never keep its ground in the other.
+    followAppAppearance(this, [this] {
+        QPalette palette = m_scroll->palette();
+        palette.setColor(QPalette::Window, appropriateAppearance_cgColor(color(FigmaColor::bg_10)));
+        palette.setColor(QPalette::Base, appropriateAppearance_cgColor(color(FigmaColor::bg_10)));
+        m_scroll->setPalette(palette);
+        m_scroll->viewport()->setPalette(palette);
+        m_outline->setPalette(palette);
+        setPalette(palette);
+    });
 
     setIsBarsVisible(true);
     updateTopButtons();

@@ -32,19 +32,13 @@ QWidget *makeArea(QWidget *parent)
     auto *area = new QWidget(parent);
     auto *layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
-    const auto applyGround = [area] {
+    area->setAutoFillBackground(true);
+    // Its own ground, in the application's appearance now and after each switch.
+    followAppAppearance(area, [area] {
         QPalette palette = area->palette();
         palette.setColor(QPalette::Window, appropriateAppearance_cgColor(color(FigmaColor::bg_10)));
         area->setPalette(palette);
-    };
-    applyGround();
-    area->setAutoFillBackground(true);
-    // The area sets its own ground, so its parent (which follows the application's palette)
-    // tells it of a switch of appearance.
-    if (parent) {
-        auto *appearance = new AppearanceObserver(parent, area);
-        appearance->addApearanceUpdateHandlerFor(QStringLiteral("ground"), applyGround);
-    }
+    });
     return area;
 }
 

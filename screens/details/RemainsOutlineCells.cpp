@@ -1,3 +1,4 @@
+#include "toolkit/cocoa/AppearanceObserver.h"
 #include "screens/details/RemainsOutlineCells.h"
 
 #include "engine/leftovers-engine/AppDependencyGroup.h"
@@ -206,6 +207,14 @@ void setIcon(QLabel *label, const QImage &image, int side)
     label->setPixmap(pixmap);
 }
 
+/// The path line's colour in the application's appearance (again after each switch).
+void colourPathLine(QLabel *label)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, resolved(FigmaColor(label->property("pathColour").toInt())));
+    label->setPalette(palette);
+}
+
 /// The plain path line: a middle-truncated text in the palette's colour.
 void setPathLine(QLabel *label, const QString &text, FigmaColor colour)
 {
@@ -214,9 +223,12 @@ void setPathLine(QLabel *label, const QString &text, FigmaColor colour)
     QFont font = label->font();
     font.setPixelSize(12);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, resolved(colour));
-    label->setPalette(palette);
+    const bool followed = label->property("pathColour").isValid();
+    label->setProperty("pathColour", int(colour));
+    if (followed)
+        colourPathLine(label);
+    else
+        followAppAppearance(label, [label] { colourPathLine(label); });
     label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, std::max(0, label->width())));
 }
 

@@ -150,7 +150,7 @@ private:
 };
 
 /// The header row of one kind of files (or of the supported document types): three-state check
-/// box, name, "n file(s) and m folder(s)", an expand button and a question button on hover.
+/// box, name, "n files and m folders", an expand button and a question button on hover.
 class AppDependenceHeaderCellView final : public TableCellViewWithTracking
 {
     Q_OBJECT

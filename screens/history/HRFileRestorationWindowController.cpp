@@ -303,7 +303,7 @@ void HRFileRestorationWindowControllerImpl::windowDidLoad()
     const QString appName = HRPromotionHooks::currentAppName().value_or(QString());
     m_headerTitle->setAttributedStringValue(historyStyledText(HRStringsLocalizable::windowTitle(), FigmaColor::text_1,
                                                               FigmaTextStyle::subtitle_1, TextAlignment::left));
-    m_headerSubtitle->setAttributedStringValue(historyStyledText(HRStringsLocalizable::windowSubtitleWithBinWith(appName),
+    m_headerSubtitle->setAttributedStringValue(historyStyledText(HRStringsLocalizable::windowSubtitleWith(appName),
                                                                  FigmaColor::text_2, FigmaTextStyle::footnote_2,
                                                                  TextAlignment::left, LineBreakMode::byWordWrapping));
     static_cast<HRHeaderView *>(m_headerView.data())->arrange();

@@ -309,6 +309,13 @@ double HRRestorationFileCellView::maxStatusWidth()
     return width;
 }
 
+double HRRestorationFileCellView::switchStatusWidth()
+{
+    static const double width = std::ceil(std::max(historyTextWidth(HRStringsLocalizable::enabledStatus(), StatusStyle),
+                                                   historyTextWidth(HRStringsLocalizable::disabledStatus(), StatusStyle)));
+    return width;
+}
+
 void HRRestorationFileCellView::setItem(const HRLogViewModelPtr &item)
 {
     m_item = item;
@@ -465,14 +472,18 @@ void HRRestorationFileCellView::layoutContent()
     // Each text gets 2 points of padding on either side, as text fields draw it. A row without
     // a status gives its column to the path, so that long paths can be told apart.
     const bool hasStatus = !m_statusLabel->isHidden() && !m_statusLabel->stringValue().isEmpty();
-    const double statusWidth = hasStatus ? maxStatusWidth() + 4 : 0.0;
+    // A row without a size (a switched startup program, the Dock) has the room of both
+    // columns for its title: its status stands at the right end, as wide as a switch's word.
+    const bool hasSize = !m_sizeLabel->isHidden();
+    const double statusWidth = !hasStatus ? 0.0 : (hasSize ? maxStatusWidth() : std::min(maxStatusWidth(), switchStatusWidth())) + 4;
     const QRectF status(statusRight - statusWidth, 0, statusWidth, h);
     m_statusLabel->setGeometry(status.toRect());
     const QRectF size(status.left() - (hasStatus ? 16 : 0) - m_maxWidthOfSize - 4, 0, m_maxWidthOfSize + 4, h);
     m_sizeLabel->setGeometry(size.toRect());
     m_checkbox->setGeometry(QRectF(left + 20, (h - CheckboxSize) / 2, CheckboxSize, CheckboxSize).toRect());
     const double pathLeft = left + m_pathLeftConstraint;
-    m_pathLabel->setGeometry(QRectF(pathLeft, 0, std::max(0.0, size.left() - 16 - pathLeft), h).toRect());
+    const double pathRight = hasSize ? size.left() - 16 : status.left() - (hasStatus ? 16 : 0);
+    m_pathLabel->setGeometry(QRectF(pathLeft, 0, std::max(0.0, pathRight - pathLeft), h).toRect());
 }
 
 void HRRestorationFileCellView::checkboxWasPressed()

@@ -137,6 +137,9 @@ public:
     /// The width of the status column, for every cell: the longest status text in the status
     /// style, at least 100 points.
     [[nodiscard]] static double maxStatusWidth();
+    /// The width of the status of a row without a size (a switched startup program): the
+    /// longer of "Enabled" and "Disabled", at the row's right end.
+    [[nodiscard]] static double switchStatusWidth();
     /// The width of the size column: the longest size text in the size style, at least 59 points.
     [[nodiscard]] static double computeMaxWidthOfSize();
 

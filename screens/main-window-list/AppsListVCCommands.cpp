@@ -404,7 +404,9 @@ bool AppsListVC::eventHandleViewTranslateEvent(const QKeyEvent &event)
         const auto container = item->dependenciesContainer();
         if (!container || !container->isCanChangeSelection())
             return false;
-        if (isExpertModeOn() || isLeftoversOnScreen())
+        // On the applications screen Return ticks nothing, in Expert Mode too: one key would mark
+        // an application and every file of it for removal. A remains row's tick is its own.
+        if (isLeftoversOnScreen())
             processCheckboxSelectionForAppsContainer(item);
         return true;
     }

@@ -12,9 +12,11 @@
 namespace purgo::monitor {
 
 RichNotificationWindow::RichNotificationWindow(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint | Qt::WindowDoesNotAcceptFocus)
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    // An offer comes by itself: it never takes the keyboard from what the user types in.
+    setAttribute(Qt::WA_ShowWithoutActivating);
 }
 
 void RichNotificationWindow::setFloating(bool floating)

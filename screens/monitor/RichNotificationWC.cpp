@@ -223,8 +223,8 @@ void RichNotificationWC::showNotification()
             m_background->setNeedsDisplay();
     });
     windowDidResize();
+    // Above the other windows, the keyboard left where it is.
     m_window->raise();
-    m_window->activateWindow();
 
     m_bHelpWasPressed = false;
     std::weak_ptr<std::atomic<bool>> alive = m_alive;
@@ -404,11 +404,11 @@ AttributedString RichNotificationWC::generateTitleAttributedString() const
 
 QString RichNotificationWC::sizeText() const
 {
-    // What the applications left behind ("… of broken service files left behind"): the bundles in
-    // the Trash are not counted, so the size is the one Remaining Files gives for these files.
+    // What Uninstall hands over, the applications' copies in the Trash with what they left: the
+    // review of these files shows the same figure.
     quint64 total = 0;
     for (const auto &info : m_arrRemoveInfo)
-        total += info->getRemainsSize();
+        total += info->getTotalSize();
     return StringFileSize::convertToStringFromFileSize(total);
 }
 

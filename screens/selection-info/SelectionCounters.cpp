@@ -1,7 +1,7 @@
 #include "screens/selection-info/SelectionCounters.h"
 
 #include "foundation/links/PGLink.h"
-#include "engine/texts/TextTable.h"
+#include "engine/texts/BottomBarLocalizable.h"
 #include "engine/apps-list/AppsList.h"
 #include "toolkit/cocoa/Event.h"
 #include "platform/UserDefaults.h"
@@ -10,16 +10,6 @@
 #include <QtWidgets/QApplication>
 
 namespace purgo {
-
-namespace {
-
-const texts::TextTable &bottomBarTable()
-{
-    static const texts::TextTable table(QStringLiteral("BottomBarLocalizable"));
-    return table;
-}
-
-} // namespace
 
 void BaseSelectionInfo::updateWithSize(qint64 size, qint64 count, SelectedItemsType type)
 {
@@ -40,9 +30,8 @@ void BaseSelectionInfo::updateWithSize(qint64 size, qint64 count, int rawType)
 QString BaseSelectionInfo::selectedCountText() const
 {
     if (m_itemsType == SelectedItemsType::applications)
-        return bottomBarTable().format(QStringLiteral("BottomBar_ApplicationsSelected"), QStringLiteral("%d app(s)"),
-                                       {m_selectedCount});
-    return bottomBarTable().format(QStringLiteral("BottomBar_ItemsSelected"), QStringLiteral("%d file(s)"), {m_selectedCount});
+        return BottomBarLocalizable::applicationsSelectedCount(m_selectedCount);
+    return BottomBarLocalizable::itemsSelectedCount(m_selectedCount);
 }
 
 QString BaseSelectionInfo::countLabel() const
@@ -64,8 +53,8 @@ QString BaseSelectionInfo::countLabel() const
 QString BaseSelectionInfo::selectedStateText() const
 {
     if (m_itemsType == SelectedItemsType::applications)
-        return bottomBarTable().format(QStringLiteral("ApplicationSelectedState"), QStringLiteral("selected"), {m_selectedCount});
-    return bottomBarTable().format(QStringLiteral("BottomBar_Selected_State"), QStringLiteral("selected"), {m_selectedCount});
+        return BottomBarLocalizable::applicationSelectedStateForCount(m_selectedCount);
+    return BottomBarLocalizable::selectedStateForCount(m_selectedCount);
 }
 
 SelectionManager &SelectionManager::shared()

@@ -35,7 +35,7 @@ public:
     void updateWithSize(qint64 size, qint64 count, int rawType);
 
     [[nodiscard]] SelectedItemsType itemsType() const { return m_itemsType; }
-    /// "%d app(s)" or "%d file(s)" with the count; counts above 999 keep the real count.
+    /// "%d {app|apps}" or "%d {file|files}" with the count; counts above 999 keep the real count.
     [[nodiscard]] QString selectedCountText() const;
     /// "selected", formatted with the same count.
     [[nodiscard]] QString selectedStateText() const;
@@ -46,7 +46,7 @@ public:
     [[nodiscard]] SelectionInfoMode mode() const override { return m_mode; }
     [[nodiscard]] qint64 selectedCount() const override { return m_selectedCount; }
     /// The count phrase without its number: the footer shows the number in its own, larger label
-    /// beside it ("54" then "file(s)", not "54" then "54 file(s)").
+    /// beside it ("54" then "files", not "54" then "54 files").
     [[nodiscard]] QString countLabel() const override;
     [[nodiscard]] std::optional<QString> stateLabel() const override { return selectedStateText(); }
     [[nodiscard]] qint64 selectedSize() const override { return m_selectedSize; }

@@ -102,6 +102,68 @@ NotUpdatedApplicationInfoBuilder::Explanation NotUpdatedApplicationInfoBuilder::
     return {};
 }
 
+QString NotUpdatedApplicationInfoBuilder::reasonFor(const UpdaterError &error)
+{
+    using Kind = UpdaterError::Kind;
+    using T = UpdaterErrorLocalizable;
+    // The error's own words first: each message of its chain once, in order.
+    QStringList messages;
+    for (const platform::Error *cause = error.error() ? &*error.error() : nullptr; cause; cause = cause->underlying()) {
+        const QString message = cause->message().trimmed();
+        if (!message.isEmpty() && !messages.contains(message))
+            messages.append(message);
+    }
+    for (const QString &message : error.errors())
+        if (!message.trimmed().isEmpty() && !messages.contains(message.trimmed()))
+            messages.append(message.trimmed());
+    if (!messages.isEmpty())
+        return messages.join(QStringLiteral(": "));
+    switch (error.kind()) {
+    case Kind::CIDownloadFailed:
+        return T::reasonDownloadFailed();
+    case Kind::CIUpdateError:
+    case Kind::updateError:
+        return T::reasonInstallationFailed();
+    case Kind::CIUnarhiveError:
+        return T::reasonUnpackingFailed();
+    case Kind::CIFailedInstallHelper:
+        return T::reasonHelperFailed();
+    case Kind::updateNotFound:
+        return T::reasonNotFound();
+    case Kind::appStoreUpdateError:
+    case Kind::downloadFailed:
+        return T::reasonStoreFailed();
+    case Kind::purchaseFailed:
+        return T::reasonPurchaseFailed();
+    case Kind::caskUpgradeScriptFailed:
+    case Kind::brewInstallationFailed:
+        return T::reasonHomebrewFailed();
+    case Kind::CINoDownloadURL:
+        return T::reasonNoDownloadAddress();
+    case Kind::CIUnsupportedUpdateFileType:
+        return T::reasonUnsupportedFile();
+    case Kind::oldMacOSVersion:
+        return T::reasonOldSystem();
+    case Kind::applicationNoLongerExist:
+        return T::reasonGone();
+    case Kind::undefinedError:
+        return T::reasonUnknown();
+    case Kind::notSignedIn:
+        return T::reasonNotSignedIn();
+    case Kind::noDownloads:
+        return T::reasonNoDownloads();
+    case Kind::cancelled:
+        return T::reasonCancelled();
+    case Kind::cantContinueUpdate:
+        return T::reasonCannotContinue();
+    case Kind::failedToReasCaskInformation:
+        return T::reasonCaskUnreadable();
+    case Kind::didNotFindBrewExecutable:
+        return T::reasonNoHomebrew();
+    }
+    return T::reasonUnknown();
+}
+
 NotUpdatedLinkAction NotUpdatedApplicationInfoBuilder::linkActionFor(UpdaterError::Kind kind)
 {
     return explanationFor(UpdaterError(kind)).link;

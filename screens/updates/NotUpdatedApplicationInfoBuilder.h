@@ -74,6 +74,10 @@ public:
     };
     [[nodiscard]] static Explanation explanationFor(const UpdaterError &error);
     [[nodiscard]] static NotUpdatedLinkAction linkActionFor(UpdaterError::Kind kind);
+    /// Why the update failed, as plain text for the row: the error's own message with each
+    /// underlying one ("The update may not replace the application: …"), Homebrew's messages,
+    /// or, where the kind carries none, the kind's sentence.
+    [[nodiscard]] static QString reasonFor(const UpdaterError &error);
 
     /// Runs a link action for an update; true (handled) for every action but `none`, also when
     /// the App Store application is not found and nothing opens.

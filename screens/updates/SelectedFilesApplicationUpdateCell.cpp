@@ -36,6 +36,9 @@ constexpr double kMarkSide = 20.0;
 constexpr double kBarWidth = 140.0;
 constexpr double kBarHeight = 6.0;
 constexpr double kWarningWidth = 360.0;
+constexpr double kWarningMargin = 1.0; // above the warning and below the launch link, at the least
+constexpr double kNameMinimum = 180.0; // what a wider row keeps for the name before the warning widens
+constexpr double kLinkHeight = 21.0;   // the launch link with the point above it
 constexpr double kGap = 12.0;
 
 // The application's own picture file when it can be read, else the picture of its path.
@@ -205,20 +208,32 @@ void SelectedFilesApplicationUpdateCell::layoutView()
     const double width = this->width();
     const double middle = height() / 2.0;
     const double markX = width - kTrailing - kMarkSide;
-    const double warningX = markX - kGap - kWarningWidth;
+    // The warning takes what a wider row has beyond the name's room (up to half as much again).
+    const double warningWidth = std::clamp(markX - kGap - kTextLeading - kGap - kNameMinimum, kWarningWidth, kWarningWidth * 1.5);
+    const double warningX = markX - kGap - warningWidth;
     const double textWidth = std::max(0.0, warningX - kGap - kTextLeading);
     if (m_iconImgView)
         m_iconImgView->setGeometry(QRectF(kLeading, middle - kIconSide / 2, kIconSide, kIconSide).toRect());
-    // Labels truncate their tails only within a width of their own.
+    // Labels truncate their tails only within a width of their own, and are at least as tall as
+    // their lines (no descender cut: "Player" read "Plaver").
     const auto place = [](TQTextField *label, const QRectF &frame) {
         if (!label)
             return;
         label->setPreferredMaxLayoutWidth(frame.width());
-        label->setGeometry(frame.toRect());
+        label->setGeometry(QRectF(frame.topLeft(), QSizeF(frame.width(), std::max(frame.height(), double(label->sizeHint().height())))).toRect());
     };
     place(m_nameLabel, QRectF(kTextLeading, middle - 21, textWidth, 20));
     place(m_versionLabel, QRectF(kTextLeading, middle + 2, textWidth, 16));
-    place(m_warningMessageLabel, QRectF(warningX, middle - 24, kWarningWidth, 23));
+    // The warning's lines and the launch link under them stand centred in the row; a reason of
+    // more lines than the row holds keeps the lines that fit (its tooltip has it whole).
+    double warningHeight = 23;
+    if (m_warningMessageLabel && !m_warningMessageLabel->isHidden()) {
+        m_warningMessageLabel->setPreferredMaxLayoutWidth(warningWidth);
+        warningHeight = std::clamp(double(m_warningMessageLabel->sizeHint().height()), 23.0,
+                                   std::max(23.0, height() - 2 * kWarningMargin - kLinkHeight));
+    }
+    const double warningTop = std::max(kWarningMargin, (height() - warningHeight - kLinkHeight) / 2.0);
+    place(m_warningMessageLabel, QRectF(warningX, warningTop, warningWidth, warningHeight));
     if (m_progressIndicator)
         m_progressIndicator->setGeometry(QRectF(width - kTrailing - kBarWidth, middle - kBarHeight / 2, kBarWidth, kBarHeight).toRect());
     if (m_indeterminateProgressIndocator)
@@ -226,7 +241,7 @@ void SelectedFilesApplicationUpdateCell::layoutView()
     if (m_resultBtn)
         m_resultBtn->setGeometry(QRectF(markX, middle - kMarkSide / 2, kMarkSide, kMarkSide).toRect());
     if (m_launchBtn)
-        m_launchBtn->setGeometry(QRectF(warningX, middle + 1, kWarningWidth, 20).toRect());
+        m_launchBtn->setGeometry(QRectF(warningX, warningTop + warningHeight + 1, warningWidth, kLinkHeight - 1).toRect());
 }
 
 void SelectedFilesApplicationUpdateCell::configureWithItem(const std::shared_ptr<UpdateAppDisplayItem> &item)
@@ -306,20 +321,25 @@ void SelectedFilesApplicationUpdateCell::refreshState()
         return;
     const UpdaterItemPtr &update = m_item->updateItem();
     const bool appStore = update && update->type() == UpdaterItemType::appStore;
-    const QString warning = appStore ? UpdaterErrorLocalizable::updateOnlyInAppStore() : UpdaterErrorLocalizable::updateOnlyByInSelf();
+    // Why it failed, in the failure's own words, wrapped in the warning's width; the launch link
+    // below it is the next step.
+    const QString warning = NotUpdatedApplicationInfoBuilder::reasonFor(*error);
     const QString launchTitle = appStore ? UpdaterErrorLocalizable::proposeOpenAppStoreWithTag(std::nullopt)
                                          : UpdaterErrorLocalizable::proposeOpenAppWithAppName(update ? update->name() : QString(), std::nullopt);
     if (m_warningMessageLabel) {
+        // In the footnote size of the row's version line: a reason of a few lines fits the row.
         const auto style = MarkupStyleBridge::attributedString(FigmaColor::text_9, TextAlignment::left,
-                                                               LineBreakMode::byTruncatingTail, std::nullopt,
-                                                               std::nullopt, FigmaTextStyle::body_203);
+                                                               LineBreakMode::byWordWrapping, std::nullopt,
+                                                               std::nullopt, FigmaTextStyle::footnote_2);
         m_warningMessageLabel->setAttributedStringValue(style->convertString(MarkupStyleBridge::prepareString(warning)));
+        m_warningMessageLabel->setToolTip(warning);
         m_warningMessageLabel->setHidden(false);
     }
     if (m_launchBtn) {
         m_launchBtn->setTitle(launchTitle);
         m_launchBtn->setHidden(false);
     }
+    layoutView();
 }
 
 void SelectedFilesApplicationUpdateCell::onLaunchButtonPressed()

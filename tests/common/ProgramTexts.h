@@ -1,7 +1,8 @@
 #pragma once
 
 // What the program's own widgets show as text, for the contrast checks of tests/common/TextContrast.h
-// over its windows. Header only: a test that includes it links the kits it names already.
+// over its windows, and the fields too low for their lines. Header only: a test that includes it
+// links the kits it names already.
 //
 //     const auto poor = lowContrastTexts(window, window->grab().toImage(), 4.5, programTextOf, isExemptFromContrast);
 
@@ -12,6 +13,8 @@
 #include "toolkit/common-controls/TextField.h"
 #include "toolkit/common-controls/TextViewContainer.h"
 #include "tests/common/TextContrast.h"
+
+#include <QtCore/QStringList>
 
 namespace purgo::test {
 
@@ -39,6 +42,19 @@ inline bool isExemptFromContrast(const QWidget *widget)
     if (const auto *button = dynamic_cast<const Button *>(widget); button && !button->isEnabled())
         return true;
     return dynamic_cast<const TQDecorativeTextView *>(widget) != nullptr;
+}
+
+/// The shown texts of `root` whose field is lower than the text's lines (descenders or a line
+/// cut off at the bottom; a pixel of rounding is no cut), with their fields' and lines' heights.
+inline QStringList textsCutAtTheBottom(const QWidget *root)
+{
+    QStringList cut;
+    for (const ShownText &shown : shownTexts(root, programTextOf)) {
+        const auto *field = dynamic_cast<const TQTextField *>(shown.widget);
+        if (field && field->height() + 1 < field->sizeHint().height())
+            cut.append(QStringLiteral("\"%1\" %2 of %3").arg(shown.text).arg(field->height()).arg(field->sizeHint().height()));
+    }
+    return cut;
 }
 
 } // namespace purgo::test

@@ -7,7 +7,10 @@
 // Fails (exit 1) when a window is a uniform black or white box, a text is cut by its widget or
 // a parent (a path its field shortens in the middle on purpose excepted), the helper's window or
 // the monitor's offer does not open, a warning repeats while the program idles, or a program uses
-// more than its idle line of a core.
+// more than its idle line of a core; when, after Dark is chosen while the program runs, a text
+// reads under 4.5:1, when a control that Tab reaches shows no ring, when Escape leaves Settings
+// or Purgo Support open, when the helper's window or the monitor's offer runs past the screen's
+// edge, or when the offer takes the keyboard.
 //
 // Nothing here waits a fixed time for a program: each step waits for the state it needs (a
 // window shown, a text or an enabled button shown, the program at rest as its probe reports it,
@@ -37,6 +40,7 @@
 
 #include "XServer.h"
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -508,6 +512,9 @@ public:
                 fail(QStringLiteral("%1 repeats \"%2\" %3 times while idle").arg(program.name(), text).arg(count));
         return used;
     }
+
+    /// The folder of the pictures.
+    [[nodiscard]] const QString &out() const { return m_out; }
 
     QString m_mainClass;
     /// The texts cut by their widgets, each once: written to cut-texts.txt beside the pictures.
@@ -1064,6 +1071,257 @@ void sizesOnScreen(Driver &driver, Program &purgo, const QString &log, qint64 st
     fail(QStringLiteral("Purgo: the list never showed every row on screen with its size"));
 }
 
+// ---- the appearance switched while the program runs, the keyboard's ring, the companions'
+// windows on the screen
+
+/// WCAG 2 contrast ratio of two colours, 1 … 21.
+double contrastRatio(QRgb a, QRgb b)
+{
+    const auto luminance = [](QRgb colour) {
+        const auto channel = [](int value) {
+            const double c = value / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) + 0.0722 * channel(qBlue(colour));
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+/// What `rect` of `shot` shows, as a reader sees a text there: the colour most of it has (the
+/// ground) against the pixel that stands out most from it (the core of a glyph), and their ratio.
+struct Shown
+{
+    QRgb ground = 0;
+    QRgb ink = 0;
+    double ratio = 1.0;
+};
+Shown shownContrast(const QImage &shot, const QRect &rect)
+{
+    const QImage part = shot.copy(rect.intersected(shot.rect())).convertToFormat(QImage::Format_RGB32);
+    Shown shown;
+    if (part.isNull())
+        return shown;
+    shown.ground = dominant(part).second | 0xFF000000;
+    for (int y = 0; y < part.height(); ++y)
+        for (int x = 0; x < part.width(); ++x)
+            if (const double ratio = contrastRatio(part.pixel(x, y), shown.ground); ratio > shown.ratio) {
+                shown.ratio = ratio;
+                shown.ink = part.pixel(x, y);
+            }
+    return shown;
+}
+
+/// The screen as it is once every frame of `program` is on the X server.
+QImage screenOf(Program &program)
+{
+    program.flush();
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+}
+
+/// Every text that `program` draws, enabled, in a window not covered by a modal one, reads at
+/// 4.5:1 or more against its ground in `shot`; a failure names each that does not.
+void checkTextContrast(Program &program, const QImage &shot, const QString &picture)
+{
+    const QJsonObject answer = program.ask(QStringLiteral("texts"));
+    QList<QRect> windows;
+    for (const QJsonValue &value : windowsOf(answer))
+        windows.append(rectOf(value.toObject().value(QStringLiteral("geometry"))));
+    int measured = 0;
+    QSet<QString> told;
+    for (const QJsonValue &value : answer.value(QStringLiteral("texts")).toArray()) {
+        const QJsonObject text = value.toObject();
+        if (!text.value(QStringLiteral("drawn")).toBool() || !text.value(QStringLiteral("enabled")).toBool())
+            continue;
+        QRect rect = rectOf(text.value(QStringLiteral("rect"))).intersected(shot.rect());
+        // The part of the text's widget inside its window (a row scrolled half out is measured
+        // where it shows).
+        for (const QRect &window : windows)
+            if (window.intersects(rect)) {
+                rect = rect.intersected(window);
+                break;
+            }
+        if (rect.width() < 6 || rect.height() < 6)
+            continue;
+        ++measured;
+        const Shown shown = shownContrast(shot, rect);
+        const QString name = text.value(QStringLiteral("text")).toString();
+        if (shown.ratio < 4.5 && !told.contains(name)) {
+            told.insert(name);
+            fail(QStringLiteral("%1 (%2): \"%3\" (%4) reads at %5:1, #%6 on #%7")
+                     .arg(program.name(), picture, name, text.value(QStringLiteral("class")).toString())
+                     .arg(shown.ratio, 0, 'f', 2)
+                     .arg(shown.ink & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+                     .arg(shown.ground & 0xFFFFFF, 6, 16, QLatin1Char('0')));
+        }
+    }
+    note(QStringLiteral("%1 (%2): %3 texts measured for contrast").arg(program.name(), picture).arg(measured));
+}
+
+/// Chooses the appearance `name` ("Dark", "Light") in the Advanced tab of Settings, as a user
+/// does, and closes Settings with Escape typed there; false (and a failure) where a step fails.
+bool chooseAppearance(Program &purgo, const QString &mainClass, const QString &name)
+{
+    const int before = int(windowsOf(purgo.ask(QStringLiteral("state"))).size());
+    if (!purgo.ask(QStringLiteral("trigger"), QStringLiteral("Settings…")).value(QStringLiteral("triggered")).toBool()
+        || purgo.waitFor([before](const QJsonObject &r) { return windowsOf(r).size() > before; }, 5000).isEmpty()) {
+        fail(QStringLiteral("Purgo: Settings… opened no window to choose the appearance %1 in").arg(name));
+        return false;
+    }
+    purgo.settle(QStringLiteral("Settings"));
+    if (!purgo.ask(QStringLiteral("accessiblePress"), QStringLiteral("Advanced")).value(QStringLiteral("triggered")).toBool()) {
+        fail(QStringLiteral("Purgo: Settings shows no Advanced tab"));
+        return false;
+    }
+    purgo.settle(QStringLiteral("the Advanced tab"));
+    if (!purgo.ask(QStringLiteral("trigger"), name).value(QStringLiteral("triggered")).toBool()) {
+        fail(QStringLiteral("Purgo: the Advanced tab offers no appearance \"%1\"").arg(name));
+        return false;
+    }
+    purgo.settle(QStringLiteral("the switch to ") + name);
+    // Escape closes Settings, as its close button does.
+    if (!xServer().isValid() || !xServer().typeKey(purgo::desktop::XServer::Escape)) {
+        closeAllButMain(purgo, mainClass);
+    } else if (!waitForOnlyMain(purgo, mainClass, QStringLiteral("Escape typed in Settings"))) {
+        closeAllButMain(purgo, mainClass);
+    }
+    purgo.settle(QStringLiteral("the main window in ") + name);
+    return true;
+}
+
+/// Dark chosen while the main window shows Expert Mode with the files of `application`: every
+/// view takes the new appearance at once, and every text reads at 4.5:1 or more, on the
+/// applications screen and on the other screens; then Light again.
+void checkLiveDarkSwitch(Driver &driver, Program &purgo, const QString &application)
+{
+    if (!purgo.ask(QStringLiteral("clickText"), QStringLiteral("Expert Mode")).value(QStringLiteral("triggered")).toBool()) {
+        fail(QStringLiteral("Purgo: the applications screen shows no Expert Mode to tick"));
+        return;
+    }
+    purgo.settle(QStringLiteral("Expert Mode"));
+    driver.visit(purgo, QStringLiteral("clickText"), application, QStringLiteral("purgo-expert-") + slug(application));
+    if (!chooseAppearance(purgo, driver.m_mainClass, QStringLiteral("Dark")))
+        return;
+    driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-dark-expert-") + slug(application));
+    checkTextContrast(purgo, screenOf(purgo), QStringLiteral("Expert Mode after the switch to Dark"));
+    const QStringList screens{QStringLiteral("remains"), QStringLiteral("extensions"), QStringLiteral("startup"), QStringLiteral("updater")};
+    for (int i = 0; i < screens.size(); ++i) {
+        if (!purgo.ask(QStringLiteral("key"), QStringLiteral("Ctrl+%1").arg(i + 2)).value(QStringLiteral("triggered")).toBool())
+            continue; // reported where the screens are visited
+        purgo.settle(QStringLiteral("the screen %1 in Dark").arg(screens.at(i)));
+        const QImage shot = screenOf(purgo);
+        shot.save(QDir(driver.out()).filePath(QStringLiteral("purgo-dark-%1.png").arg(screens.at(i))));
+        checkTextContrast(purgo, shot, QStringLiteral("%1 after the switch to Dark").arg(screens.at(i)));
+    }
+    purgo.ask(QStringLiteral("key"), QStringLiteral("Ctrl+1"));
+    purgo.settle(QStringLiteral("the applications screen in Dark"));
+    chooseAppearance(purgo, driver.m_mainClass, QStringLiteral("Light"));
+    if (purgo.ask(QStringLiteral("clickText"), QStringLiteral("Expert Mode")).value(QStringLiteral("triggered")).toBool())
+        purgo.settle(QStringLiteral("Expert Mode off"));
+}
+
+/// Tab moves the keyboard from control to control of the main window; each control that has it
+/// shows its ring, which stands out from what it surrounds (3:1 or more on three of its sides).
+void checkFocusRings(Driver &driver, Program &purgo)
+{
+    purgo::desktop::XServer &x = xServer();
+    if (!x.isValid())
+        return;
+    int ringed = 0;
+    for (int press = 0; press < 4; ++press) {
+        if (!x.typeKey(purgo::desktop::XServer::Tab)) {
+            fail(QStringLiteral("Purgo: no window has the keyboard for Tab"));
+            return;
+        }
+        purgo.settle(QStringLiteral("Tab"));
+        const QJsonObject answer = purgo.ask(QStringLiteral("widgets"));
+        QRect main;
+        for (const QJsonValue &value : windowsOf(answer))
+            if (value.toObject().value(QStringLiteral("class")).toString() == driver.m_mainClass)
+                main = rectOf(value.toObject().value(QStringLiteral("geometry")));
+        QRect ring;
+        static const QRegularExpression place(QStringLiteral("^QWidget purgoFocusRing (-?\\d+),(-?\\d+) (\\d+)x(\\d+) "));
+        for (const QJsonValue &value : answer.value(QStringLiteral("widgets")).toArray())
+            if (const QRegularExpressionMatch match = place.match(value.toString()); match.hasMatch())
+                ring = QRect(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(), match.captured(4).toInt())
+                           .translated(main.topLeft());
+        if (ring.width() < 8 || ring.height() < 8) {
+            fail(QStringLiteral("Purgo: after Tab %1 the control with the keyboard shows no ring").arg(press + 1));
+            continue;
+        }
+        const QImage shot = screenOf(purgo);
+        if (press == 0)
+            shot.save(QDir(driver.out()).filePath(QStringLiteral("purgo-focus-ring.png")));
+        // The ring's lines (its outer 4 px) against the control's own ground 7 px in, on each
+        // side.
+        const QPoint centre = ring.center();
+        const std::pair<QPoint, QPoint> sides[] = {{{centre.x(), ring.top()}, {0, 1}},
+                                                   {{centre.x(), ring.bottom()}, {0, -1}},
+                                                   {{ring.left(), centre.y()}, {1, 0}},
+                                                   {{ring.right(), centre.y()}, {-1, 0}}};
+        int standing = 0;
+        for (const auto &[edge, inward] : sides) {
+            const QPoint inside = edge + inward * 7;
+            if (!shot.rect().contains(edge) || !shot.rect().contains(inside))
+                continue;
+            double best = 1.0;
+            for (int step = 0; step < 4; ++step)
+                best = std::max(best, contrastRatio(shot.pixel(edge + inward * step), shot.pixel(inside)));
+            if (best >= 3.0)
+                ++standing;
+        }
+        note(QStringLiteral("Purgo: after Tab %1 a ring at %2,%3 %4x%5 stands out on %6 sides")
+                 .arg(press + 1).arg(ring.x()).arg(ring.y()).arg(ring.width()).arg(ring.height()).arg(standing));
+        if (standing < 3)
+            fail(QStringLiteral("Purgo: after Tab %1 the ring at %2,%3 %4x%5 does not stand out from its control")
+                     .arg(press + 1).arg(ring.x()).arg(ring.y()).arg(ring.width()).arg(ring.height()));
+        ++ringed;
+    }
+    Q_UNUSED(ringed)
+}
+
+/// Purgo Support closes with Escape typed in it, as with its close button.
+void checkEscapeClosesSupport(Program &purgo, const QString &mainClass)
+{
+    if (!xServer().isValid())
+        return;
+    const QStringList before = classesOf(purgo.ask(QStringLiteral("state")));
+    if (!purgo.ask(QStringLiteral("trigger"), QStringLiteral("Contact Us...")).value(QStringLiteral("triggered")).toBool()
+        || waitForNewWindow(purgo, before, 5000).isEmpty()) {
+        fail(QStringLiteral("Purgo: Contact Us... opened no window to close with Escape"));
+        return;
+    }
+    purgo.settle(QStringLiteral("Purgo Support"));
+    xServer().typeKey(purgo::desktop::XServer::Escape);
+    if (!waitForOnlyMain(purgo, mainClass, QStringLiteral("Escape typed in Purgo Support")))
+        closeAllButMain(purgo, mainClass);
+}
+
+/// Every window of `report` lies inside the screen.
+void checkInsideTheScreen(const Program &program, const QJsonObject &report, const QString &what)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    for (const QJsonValue &value : windowsOf(report)) {
+        const QRect frame = rectOf(value.toObject().value(QStringLiteral("frame")));
+        if (!frame.isEmpty() && !screen.contains(frame))
+            fail(QStringLiteral("%1: %2 (%3) at %4,%5 %6x%7 runs past the screen's edge")
+                     .arg(program.name(), what, value.toObject().value(QStringLiteral("class")).toString())
+                     .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height()));
+    }
+}
+
+/// The monitor's offer comes without taking the keyboard from where a user types.
+void checkOfferLeavesTheKeyboard(const Program &monitor, const QJsonObject &offered)
+{
+    purgo::desktop::XServer &x = xServer();
+    if (!x.isValid())
+        return;
+    for (const QJsonValue &value : windowsOf(offered))
+        if (const quint32 id = quint32(value.toObject().value(QStringLiteral("winId")).toInteger()); id != 0 && x.focus() == id)
+            fail(QStringLiteral("%1: its offer (%2) took the keyboard").arg(monitor.name(), value.toObject().value(QStringLiteral("class")).toString()));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -1204,6 +1462,10 @@ int main(int argc, char *argv[])
             const auto closeOthers = [&] { closeAllButMain(purgo, driver.m_mainClass); };
             closeOthers(); // the default-applications window
             purgo.ask(QStringLiteral("key"), QStringLiteral("Ctrl+1"));
+            purgo.settle(QStringLiteral("the applications screen again"));
+            checkLiveDarkSwitch(driver, purgo, QStringLiteral("Budget"));
+            checkFocusRings(driver, purgo);
+            checkEscapeClosesSupport(purgo, driver.m_mainClass);
             // The windows of the menus: each is checked, then closed.
             const QStringList entries{QStringLiteral("Help Desk"), QStringLiteral("News"), QStringLiteral("Settings…"),
                                       QStringLiteral("Preferences…"), QStringLiteral("Removal History"),
@@ -1278,7 +1540,9 @@ int main(int argc, char *argv[])
                 continue;
             }
             program.settle(QStringLiteral("its window"));
-            driver.check(program, program.ask(QStringLiteral("report")), QStringLiteral("purgohelper-window"));
+            const QJsonObject window = program.ask(QStringLiteral("report"));
+            driver.check(program, window, QStringLiteral("purgohelper-window"));
+            checkInsideTheScreen(program, window, QStringLiteral("its window"));
             // The arrow of the unused applications' block opens its list; the pointer on a row
             // shows the row's Uninstall, which hands the application to the main program, started
             // for it, to review.
@@ -1336,6 +1600,8 @@ int main(int argc, char *argv[])
             program.settle(QStringLiteral("its offer"));
             const QJsonObject offered = program.ask(QStringLiteral("report"));
             driver.check(program, offered, QStringLiteral("purgomonitor-offer"));
+            checkOfferLeavesTheKeyboard(program, offered);
+            checkInsideTheScreen(program, offered, QStringLiteral("its offer"));
             // Its Uninstall hands the application's files to the main program, which is started
             // for it and shows them for review.
             if (!program.ask(QStringLiteral("press"), QStringLiteral("Uninstall")).value(QStringLiteral("triggered")).toBool()) {

@@ -106,6 +106,7 @@ public:
 
     static constexpr quint32 Return = 0xff0d;
     static constexpr quint32 Escape = 0xff1b;
+    static constexpr quint32 Tab = 0xff09;
 
 private:
     [[nodiscard]] std::optional<quint8> keycodeOf(quint32 keysym) const

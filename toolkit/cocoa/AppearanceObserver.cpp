@@ -51,4 +51,47 @@ bool AppearanceObserver::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+namespace {
+
+/// Reruns its function when the application's appearance differs from the one it last ran for:
+/// every widget hears of a new application palette, whatever palette it set itself.
+class AppAppearanceFollower final : public QObject
+{
+public:
+    AppAppearanceFollower(QWidget *widget, std::function<void()> apply) : QObject(widget), m_apply(std::move(apply))
+    {
+        run();
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::ApplicationPaletteChange || type == QEvent::PaletteChange || type == QEvent::Show)
+            && AppAppearance::effective() != m_appliedFor)
+            run();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void run()
+    {
+        m_appliedFor = AppAppearance::effective();
+        if (m_apply)
+            AppAppearance::withAppAppearance(m_apply);
+    }
+
+    std::function<void()> m_apply;
+    Appearance m_appliedFor = Appearance::Light;
+};
+
+} // namespace
+
+void followAppAppearance(QWidget *widget, std::function<void()> apply)
+{
+    if (widget)
+        new AppAppearanceFollower(widget, std::move(apply));
+}
+
 } // namespace purgo

@@ -46,4 +46,13 @@ private:
     bool m_observing = false;
 };
 
+/// Runs `apply` now and again each time the application turns to the other appearance (light ↔
+/// dark), while `widget` lives: for the colours a widget keeps resolved (a palette's ground or
+/// text, a picture) that its own painting does not resolve again. `apply` runs with the
+/// application's appearance as the current one, so that dynamic colours resolve to it. GUI
+/// thread only.
+///
+///     followAppAppearance(label, [label] { setGround(label, color(FigmaColor::bg_10)); });
+void followAppAppearance(QWidget *widget, std::function<void()> apply);
+
 } // namespace purgo

@@ -11,7 +11,9 @@ namespace purgo {
 /// A transient popover is a pop-up window: a click outside it or Escape closes it. Other
 /// behaviours stay until `close`. Edges are those of the positioning view as it draws (y down):
 /// `minY` puts the popover above the rectangle, `maxY` below it, `minX` to its left, `maxX` to
-/// its right; it is centred along the other axis and kept 8 points off the rectangle.
+/// its right; it is centred along the other axis and kept 8 points off the rectangle, then moved
+/// along that axis as little as needed to lie over the part of the positioning view in sight
+/// (where it fits there) and inside the screen.
 ///
 ///     popover->setContentView(content);
 ///     popover->showRelativeToRect(button->rect(), button, Popover::RectEdge::maxY);

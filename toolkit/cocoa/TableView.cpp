@@ -71,7 +71,10 @@ bool TableViewDelegate::canReuseRowView(const TableView &, const TableRowView &,
     return false;
 }
 
-TableView::TableView(QWidget *parent) : View(parent) {}
+TableView::TableView(QWidget *parent) : View(parent)
+{
+    watchViewport();
+}
 
 TableView::~TableView() = default;
 
@@ -492,7 +495,28 @@ bool TableView::event(QEvent *event)
     // Scrolling moves the table inside its viewport: make the rows that come into view.
     if (event->type() == QEvent::Move)
         makeVisibleRows();
+    if (event->type() == QEvent::ParentAboutToChange && m_watchedViewport)
+        m_watchedViewport->removeEventFilter(this);
+    if (event->type() == QEvent::ParentChange)
+        watchViewport();
     return View::event(event);
+}
+
+void TableView::watchViewport()
+{
+    if (m_watchedViewport)
+        m_watchedViewport->removeEventFilter(this);
+    m_watchedViewport = parentWidget();
+    if (m_watchedViewport)
+        m_watchedViewport->installEventFilter(this);
+}
+
+bool TableView::eventFilter(QObject *watched, QEvent *event)
+{
+    // A larger window shows more of the table where the table itself keeps its size.
+    if (watched == m_watchedViewport && event->type() == QEvent::Resize)
+        makeVisibleRows();
+    return View::eventFilter(watched, event);
 }
 
 } // namespace purgo

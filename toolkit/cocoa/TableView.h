@@ -182,6 +182,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     /// The views of a row: the row view, its cell per column (null where the delegate gave
@@ -194,6 +195,8 @@ private:
     };
 
     void updateHeight();
+    /// Watches the viewport the table stands in (its parent), whose growing shows more rows.
+    void watchViewport();
     /// Makes the rows on screen and lets go of those away from it.
     void makeVisibleRows();
     void layoutRow(int row);
@@ -225,6 +228,7 @@ private:
     QSet<const QWidget *> m_rowViewsComingBack;
     QHash<QString, QList<QPointer<QWidget>>> m_reuseQueue;
     QWidget *m_reuseShelf = nullptr; // the queued cells' parent, never shown
+    QPointer<QWidget> m_watchedViewport;
     mutable std::vector<double> m_offsets;
     mutable bool m_offsetsValid = false;
 };

@@ -2,6 +2,7 @@
 //
 //   purgo-text-table-gen --lookup text-table|bundle [--bundle <C++ expression>] [--include <header>]...
 //                        <data file> <out header> <out source> <header include path>
+//   purgo-text-table-gen --check <data file>...      (reads the files and says what each breaks)
 //
 // The data-file form is described at the top of cmake/TextTables.cmake. Plain C++ without Qt, so
 // that it builds first and fast on any machine; output files are rewritten only when they change.
@@ -229,12 +230,16 @@ std::vector<Argument> parseArguments(const std::string &file, int line, const st
     return arguments;
 }
 
-/// The placeholders of a printf-style text: for each, the argument index and whether it asks
-/// for an object (%@, %s) rather than a number.
+/// The placeholders of a printf-style text: for each, the argument index, whether it asks for
+/// an object (%@, %s) rather than a number, whether that number is an integer, and where it
+/// stands (from its "%" to one past its conversion character).
 struct Placeholder
 {
     size_t argument;
     bool object;
+    bool integer;
+    size_t start;
+    size_t end;
 };
 
 std::vector<Placeholder> placeholders(const std::u32string &text)
@@ -267,13 +272,123 @@ std::vector<Placeholder> placeholders(const std::u32string &text)
             break;
         const char32_t c = text[j];
         const bool object = std::u32string_view(U"@sS").find(c) != std::u32string_view::npos;
-        const bool number = std::u32string_view(U"diouxXcCpfFeEgGaA").find(c) != std::u32string_view::npos;
+        const bool integer = std::u32string_view(U"diouxXcCp").find(c) != std::u32string_view::npos;
+        const bool number = integer || std::u32string_view(U"fFeEgGaA").find(c) != std::u32string_view::npos;
         if (!object && !number)
             continue; // left in the text as it stands
-        found.push_back({position > 0 ? position - 1 : sequential++, object});
+        found.push_back({position > 0 ? position - 1 : sequential++, object, integer, i, j + 1});
         i = j;
     }
     return found;
+}
+
+std::string readable(const std::u32string &text);
+
+bool isAsciiLetter(char32_t c)
+{
+    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+}
+
+/// One plural group "{one|other}" of a text: where it stands and the argument it chooses by.
+struct PluralGroup
+{
+    size_t start;
+    size_t end;
+    std::optional<size_t> argument;
+};
+
+/// The one count rule of every table. A number that counts something chooses the form of the
+/// words after it with a plural group, "%d {file was|files were} restored": the first form for
+/// one, the second for every other number. A group chooses by the nearest integer placeholder
+/// before it, else by the first one after it, else (a text that shows no number) by the first
+/// integer argument handed over. Refused: optional endings ("file(s)", "was(were)"), a brace that
+/// opens no group, a group with no count to choose by, and an integer placeholder followed by a
+/// word that no group follows ("%d Apps" reads "1 Apps").
+void checkCounts(const std::string &file, int line, const std::u32string &text, const std::vector<const Argument *> &passed)
+{
+    for (size_t i = 0; i + 3 < text.size(); ++i) {
+        if (!isAsciiLetter(text[i]) || text[i + 1] != U'(')
+            continue;
+        size_t k = i + 2;
+        while (k < text.size() && isAsciiLetter(text[k]))
+            ++k;
+        size_t word = i;
+        while (word > 0 && isAsciiLetter(text[word - 1]))
+            --word;
+        if (k > i + 2 && k < text.size() && text[k] == U')')
+            fail(file, line, "the text writes an optional ending \"" + readable(text.substr(word, k + 1 - word))
+                                 + "\"; write both forms as a plural group {one|other}");
+    }
+    std::vector<PluralGroup> groups;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == U'}')
+            fail(file, line, "a closing brace that ends no plural group {one|other}");
+        if (text[i] != U'{')
+            continue;
+        const size_t close = text.find(U'}', i + 1);
+        const std::u32string inside = close == std::u32string::npos ? std::u32string() : text.substr(i + 1, close - i - 1);
+        size_t bars = 0;
+        for (char32_t c : inside)
+            bars += c == U'|' ? 1 : 0;
+        if (close == std::u32string::npos || bars != 1 || inside.find_first_of(U"{%") != std::u32string::npos)
+            fail(file, line, "a brace that opens no plural group: a group is {one|other}, two forms without "
+                             "braces or placeholders");
+        groups.push_back({i, close + 1, std::nullopt});
+        i = close;
+    }
+    std::vector<Placeholder> integers;
+    for (const Placeholder &p : placeholders(text)) {
+        if (p.integer)
+            integers.push_back(p);
+    }
+    for (PluralGroup &group : groups) {
+        for (const Placeholder &p : integers) {
+            if (p.end <= group.start)
+                group.argument = p.argument;
+        }
+        if (!group.argument) {
+            for (const Placeholder &p : integers) {
+                if (p.start >= group.end) {
+                    group.argument = p.argument;
+                    break;
+                }
+            }
+        }
+        if (!group.argument) {
+            for (size_t a = 0; a < passed.size() && !group.argument; ++a) {
+                if (passed[a]->kind == Kind::Int)
+                    group.argument = a;
+            }
+        }
+        if (!group.argument)
+            fail(file, line, "a plural group with no count to choose by: the text shows no integer and the member "
+                             "hands over none");
+    }
+    for (const Placeholder &p : integers) {
+        // What follows the number, past spaces and markup tags ("%d</b> files").
+        size_t k = p.end;
+        for (;;) {
+            while (k < text.size() && text[k] == U' ')
+                ++k;
+            if (k < text.size() && text[k] == U'<') {
+                const size_t close = text.find(U'>', k);
+                if (close == std::u32string::npos)
+                    break;
+                k = close + 1;
+                continue;
+            }
+            break;
+        }
+        if (k >= text.size() || !isAsciiLetter(text[k]))
+            continue;
+        bool chosen = false;
+        for (const PluralGroup &group : groups)
+            chosen = chosen || group.argument == p.argument;
+        if (!chosen)
+            fail(file, line, "the number of argument " + std::to_string(p.argument + 1) + " stands before \""
+                                 + readable(text.substr(k, std::min<size_t>(12, text.size() - k)))
+                                 + "\" with no plural group {one|other} to choose the words' form by it");
+    }
 }
 
 Table readTable(const std::string &file)
@@ -365,6 +480,7 @@ Table readTable(const std::string &file)
                 fail(file, number, "the English text asks for argument " + std::to_string(p.argument + 1)
                                        + " as another kind than the member hands over");
         }
+        checkCounts(file, number, row.english, passed);
         std::string signature;
         for (const Argument &a : row.arguments)
             signature += std::to_string(int(a.kind)) + ",";
@@ -688,6 +804,7 @@ void writeIfChanged(const std::string &path, const std::string &content)
 int main(int argc, char **argv)
 {
     Options o;
+    bool checkOnly = false;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -704,8 +821,23 @@ int main(int argc, char **argv)
             o.bundleExpression = next();
         else if (a == "--include")
             o.includes.push_back(next());
+        else if (a == "--check")
+            checkOnly = true;
         else
             positional.push_back(a);
+    }
+    if (checkOnly) {
+        // Reads every data file given and says what each breaks; writes nothing.
+        int refused = 0;
+        for (const std::string &file : positional) {
+            try {
+                checkByCount(readTable(file), file);
+            } catch (const Failure &f) {
+                std::fprintf(stderr, "purgo-text-table-gen: %s\n", f.message.c_str());
+                ++refused;
+            }
+        }
+        return refused == 0 ? 0 : 1;
     }
     if (positional.size() != 4 || (o.lookup != "text-table" && o.lookup != "bundle")
         || (o.lookup == "bundle") == o.bundleExpression.empty()) {

@@ -271,7 +271,19 @@ TEST_F(LeftoverDisplayNamesTest, FoldersNamedAfterTheProductGiveItsName)
          QStringLiteral("Color Picker")},
         {"a vendor's remains naming two products keep the vendor's name", QStringLiteral("com.sable"),
          {support + QStringLiteral("Color Picker"), support + QStringLiteral("Budget")}, std::nullopt},
+        {"the product's name after its vendor's", QStringLiteral("com.quarry.Mail"),
+         {library + QStringLiteral("/Caches/com.quarry.Mail"), support + QStringLiteral("Quarry Mail")}, QStringLiteral("Quarry Mail")},
+        {"another vendor's name before it is no spelling of it", QStringLiteral("com.quarry.Mail"),
+         {support + QStringLiteral("Pebble Mail")}, std::nullopt},
+        {"a vendor's folder holding its one product", QStringLiteral("com.google"),
+         {support + QStringLiteral("Google")}, QStringLiteral("Google Chrome")},
+        {"a vendor's folder holding two products keeps the vendor's name", QStringLiteral("com.acme"),
+         {support + QStringLiteral("Acme")}, std::nullopt},
     };
+    // What the vendors' folders hold.
+    ASSERT_TRUE(QDir().mkpath(support + QStringLiteral("Google/Chrome/Default")));
+    ASSERT_TRUE(QDir().mkpath(support + QStringLiteral("Acme/Paint")));
+    ASSERT_TRUE(QDir().mkpath(support + QStringLiteral("Acme/Notes")));
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
         const auto app = leftover(row.bundleId);

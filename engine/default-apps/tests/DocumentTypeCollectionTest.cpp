@@ -1,6 +1,6 @@
 // Reading document types from an Info.plist (identifier rules, extensions from the document type
 // or the system's declaration, descriptions, icon files) and merging applications into one
-// container per type identifier.
+// container per document type (one type identifier, or types sharing an extension).
 #include "engine/default-apps/DefaultApplicationsCollector.h"
 
 #include "engine/default-apps/tests/DefaultAppsFixture.h"
@@ -178,6 +178,50 @@ TEST_F(DocumentTypeCollectionTest, MergingApplications)
     EXPECT_TRUE(collector.group().filteredItems().isEmpty());
     EXPECT_EQ(collector.group().appsCount(), 0);
     EXPECT_EQ(listener->calls, 3);
+}
+
+TEST_F(DocumentTypeCollectionTest, EachExtensionIsListedOnceWhateverTypeIdentifiersItsApplicationsGive)
+{
+    // Each application names the extension with a type identifier of its own, as the demo
+    // tree's applications do; one also names a second extension that a third application shares.
+    setHandler(QStringLiteral("com.emberly.md"), QStringLiteral("com.emberly.writer"));
+    const auto writer = item(QStringLiteral("com.emberly.writer"), QStringLiteral("Writer"), QStringLiteral("com.emberly.md"),
+                             {QStringLiteral("md")});
+    const auto notes = item(QStringLiteral("com.quarry.notes"), QStringLiteral("Notes"), QStringLiteral("com.quarry.md"),
+                            {QStringLiteral("MD"), QStringLiteral("markdown")});
+    const auto viewer = item(QStringLiteral("com.acme.viewer"), QStringLiteral("Viewer"), QStringLiteral("net.daring.markdown"),
+                             {QStringLiteral("markdown")});
+    const auto text = item(QStringLiteral("com.acme.viewer"), QStringLiteral("Viewer"), QStringLiteral("public.plain-text"),
+                           {QStringLiteral("txt")});
+    for (const QList<QList<DefaultApplicationItemPtr>> &order :
+         {QList<QList<DefaultApplicationItemPtr>>{{writer}, {notes}, {viewer, text}},
+          QList<QList<DefaultApplicationItemPtr>>{{viewer, text}, {writer}, {notes}}}) {
+        DefaultApplicationsCollector collector;
+        collector.configureWithApps(order);
+        QStringList listed;
+        for (const DefaultApplicationsContainerPtr &container : collector.containers())
+            for (const QString &extension : container->extensions())
+                listed.append(extension.toLower());
+        QStringList once = listed;
+        once.removeDuplicates();
+        EXPECT_EQ(listed, once) << "an extension listed twice: " << listed.join(u',').toStdString();
+        ASSERT_EQ(collector.containers().size(), 2);
+        const DefaultApplicationsContainerPtr markdown =
+            collector.containers().first()->extensions().contains(QStringLiteral("txt")) ? collector.containers().last()
+                                                                                         : collector.containers().first();
+        EXPECT_EQ(markdown->apps().size(), 3) << "no application is the only one that opens these files";
+        EXPECT_EQ(markdown->utiTypes().size(), 3);
+    }
+
+    // The default changes for every type the extensions are known by.
+    DefaultApplicationsCollector collector;
+    collector.configureWithApps(QList<QList<DefaultApplicationItemPtr>>{{writer}, {notes}, {viewer}});
+    ASSERT_EQ(collector.containers().size(), 1);
+    const DefaultApplicationsContainerPtr markdown = collector.containers().first();
+    EXPECT_EQ(markdown->defaultItem(), writer);
+    ASSERT_TRUE(markdown->setDefaultApplication(notes).ok());
+    for (const QString &type : {QStringLiteral("com.emberly.md"), QStringLiteral("com.quarry.md"), QStringLiteral("net.daring.markdown")})
+        EXPECT_EQ(platform::LaunchServices::copyDefaultRoleHandlerForContentType(type), QStringLiteral("com.quarry.notes")) << type.toStdString();
 }
 
 TEST_F(DocumentTypeCollectionTest, SampleInfoPlists)

@@ -56,8 +56,8 @@ TEST_F(DocumentTypeTest, DefaultFromTheSystemAndOneApplicationPerIdentifier)
     EXPECT_EQ(made->defaultBundleID(), QStringLiteral("com.example.browser"));
     EXPECT_EQ(made->defaultItem(), browser);
     EXPECT_EQ(made->apps(), (QList<DefaultApplicationItemPtr>{first, browser}));
-    EXPECT_EQ(made->ext(), QStringLiteral("html")) << "the first item with extensions gives them";
-    EXPECT_EQ(made->extensionsCount(), 1);
+    EXPECT_EQ(made->ext(), QStringLiteral("html, htm")) << "each item's extensions, the first item's first";
+    EXPECT_EQ(made->extensionsCount(), 2);
     EXPECT_EQ(made->defaultReadableDescription(), QStringLiteral("Web page"));
     EXPECT_EQ(made->defaultApplicationName(), QStringLiteral("Browser"));
     EXPECT_EQ(made->fileSearchQuery(), QStringLiteral("kMDItemContentType:public.html"));

@@ -415,7 +415,8 @@ std::optional<std::vector<GenericExtItemPtr>> GenericExtGroup::sortedItemsUsingS
     const auto items = filteredItems();
     entries.reserve(items.size());
     for (const auto &item : items)
-        entries.push_back({item, collator.sortKey(item->name()), static_cast<quint64>(item->totalSize()),
+        // By the name the row shows first ("Browser - Extension" where browsers share the list).
+        entries.push_back({item, collator.sortKey(item->displayName()), static_cast<quint64>(item->totalSize()),
                            item->isEnabled(), item->canBeDisabled(), item->isSelected(), item->isSystem()});
 
     // Each order compares its primary key (negated when descending or true-first); the name

@@ -438,8 +438,8 @@ SimpleSizeCalculationTaskPtr measuredWithCount(const QString &p, bool countsEntr
     return task;
 }
 
-/// What the list's review counts for an item at `p`: its folder's tree (none for a package or a
-/// backup folder) with the folder itself, or 1.
+/// What the list's review counts for an item at `p`: the files (and packages) of its folder's
+/// tree (none for a package or a backup folder), never a folder, or 1.
 std::int64_t countAsTheList(const QString &p)
 {
     const QFileInfo info(p);
@@ -447,7 +447,7 @@ std::int64_t countAsTheList(const QString &p)
         return 1;
     SimpleFileTree tree;
     (void)FolderSizeWalk::sizeOfFolder(p, &tree, true, {}, FolderSizeWalk::KeptListings::unused);
-    return tree.countOfFiles() + tree.countOfFolders() + 1;
+    return tree.countOfFilesAndPackages();
 }
 
 TEST_F(FolderSizeTest, ASizeTaskCountsWhatGoesWithThePathInTheSameWalk)
@@ -463,21 +463,21 @@ TEST_F(FolderSizeTest, ASizeTaskCountsWhatGoesWithThePathInTheSameWalk)
     };
     const std::vector<Shape> shapes = {
         {"a single file", [&] { return file(QStringLiteral("single.txt")); }, 1},
-        {"an empty folder", [&] { return folder(QStringLiteral("Empty")); }, 1},
+        {"an empty folder holds no file", [&] { return folder(QStringLiteral("Empty")); }, 0},
         {"nested folders",
          [&] {
              file(QStringLiteral("Nested/a/b/c/deep.bin"));
              file(QStringLiteral("Nested/top.txt"));
              return path(QStringLiteral("Nested"));
          },
-         6}, // Nested, a, b, c, deep.bin, top.txt
-        {"a link inside a folder is one entry and is not followed",
+         2}, // deep.bin, top.txt; no folder counts
+        {"a link inside a folder is one file and is not followed",
          [&] {
              file(QStringLiteral("Linked/real.txt"));
              link(QStringLiteral("Linked/to-outside"), path(QStringLiteral("outside")));
              return path(QStringLiteral("Linked"));
          },
-         3},
+         2},
         {"a link to a folder given as the path",
          [&] { return link(QStringLiteral("root-link"), path(QStringLiteral("outside"))); }, 1},
         {"a .DS_Store counts for the size only",
@@ -486,15 +486,15 @@ TEST_F(FolderSizeTest, ASizeTaskCountsWhatGoesWithThePathInTheSameWalk)
              file(QStringLiteral("Store/kept.txt"));
              return path(QStringLiteral("Store"));
          },
-         2},
-        {"a package inside a folder is one entry",
+         1},
+        {"a package inside a folder is one file",
          [&] {
              file(QStringLiteral("WithTool/Tool.app/Contents/MacOS/tool"));
              file(QStringLiteral("WithTool/Tool.app/Contents/Info.plist"));
              file(QStringLiteral("WithTool/readme"));
              return path(QStringLiteral("WithTool"));
          },
-         3},
+         2},
         {"a package given as the path", [&] { return path(QStringLiteral("WithTool/Tool.app")); }, 1},
         {"nothing at the path", [&] { return path(QStringLiteral("missing")); }, 1},
     };

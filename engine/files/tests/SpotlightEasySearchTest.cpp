@@ -1,4 +1,5 @@
 #include "engine/files/SpotlightEasySearch.h"
+#include "engine/files/SimpleSizeCalculation.h"
 #include "engine/files/internal/DirectoryReader.h"
 #include "engine/files/internal/KeptFolders.h"
 #include "engine/files/tests/WalkerTestSupport.h"
@@ -405,6 +406,8 @@ TEST_F(SpotlightTest, AWaitingWalkEndsWhenStopped)
 
 TEST_F(SpotlightTest, SizesTheWalkAddsUpEqualAMeasurementOfTheBundle)
 {
+    // Both equal the measure of every list and review (folders' own allocations and folders'
+    // ".DS_Store" count nothing), so that one bundle has one size wherever it is shown.
     // Found bundles with files of several sizes, nested bundles, links and hidden entries (a
     // hidden folder is not walked: its bundle is measured on request), and a second scope that
     // lies inside a bundle of the first one.
@@ -431,6 +434,8 @@ TEST_F(SpotlightTest, SizesTheWalkAddsUpEqualAMeasurementOfTheBundle)
             const MetadataItem fresh(item->path(), true);
             EXPECT_EQ(item->valueForAttribute(MetadataAttribute::FSSize).toLongLong(),
                       fresh.valueForAttribute(MetadataAttribute::FSSize).toLongLong());
+            EXPECT_EQ(qulonglong(fresh.valueForAttribute(MetadataAttribute::FSSize).toLongLong()),
+                      qulonglong(FolderSizeWalk::sizeOfFolder(item->path(), nullptr, true, {})));
         }
         internal::KeptFolders::shared().clear();
     }

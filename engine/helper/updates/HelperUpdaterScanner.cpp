@@ -82,7 +82,13 @@ std::vector<HelperUpdateItemPtr> HelperUpdaterInfo::wrapUpdates(const HelperUpda
         if (update)
             items.push_back(std::make_shared<HelperUpdateItem>(update, m_state));
     }
-    m_state->updateWithItems(items);
+    // An update refused for this Mac (built for another processor, offered over plain http, a
+    // release note only) is listed, never announced as new: nothing new can be installed.
+    std::vector<HelperUpdateItemPtr> announced;
+    for (const HelperUpdateItemPtr &item : items)
+        if (!item->originalItem()->installRefusal())
+            announced.push_back(item);
+    m_state->updateWithItems(announced);
     return items;
 }
 

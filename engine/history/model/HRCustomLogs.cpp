@@ -2,6 +2,7 @@
 
 #include "engine/history/log/QOLog.h"
 #include "engine/history/model/HRStringsLocalizable.h"
+#include "foundation/utilities/SystemUtilities.h"
 
 #include <QtCore/QHash>
 
@@ -141,7 +142,8 @@ void HRStartupProgramLog::setExtItem(const GenericExtItemInterfacePtr &item)
 
 QString HRStartupProgramLog::logTitle() const
 {
-    const QString path = m_url.isValid() ? m_url.toLocalFile() : QString();
+    // The path as the system shows it (~/Library/…, /Applications/…), as the file rows show theirs.
+    const QString path = m_url.isValid() ? DisplayPathUtility::convertPath(m_url.toLocalFile()) : QString();
     return m_isEnableLog ? HRStringsLocalizable::enableStartupProgramLogName(path)
                          : HRStringsLocalizable::disableStartupProgramLogName(path);
 }
@@ -160,10 +162,9 @@ std::optional<bool> HRStartupProgramLog::currentEnableState() const
 
 QString HRStartupProgramLog::statusText() const
 {
-    const std::optional<bool> state = currentEnableState();
-    if (!state)
-        return {};
-    return *state ? HRStringsLocalizable::enabledStatus() : HRStringsLocalizable::disabledStatus();
+    // The state this switch set, as its title says; a later switch has a row of its own (the
+    // context menu offers what the item's state now allows).
+    return m_isEnableLog ? HRStringsLocalizable::enabledStatus() : HRStringsLocalizable::disabledStatus();
 }
 
 void HRStartupProgramLog::onExtItemChangedEnableState()

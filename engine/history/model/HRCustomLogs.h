@@ -106,7 +106,7 @@ public:
     [[nodiscard]] std::optional<QUrl> url() const override { return m_url; }
     /// "Enabled startup program: <path>" or "Disabled startup program: <path>".
     [[nodiscard]] QString logTitle() const override;
-    /// "Enabled", "Disabled", or empty when the state cannot be told.
+    /// The state this switch set: "Enabled" or "Disabled", as the title says.
     [[nodiscard]] QString statusText() const override;
     /// The live item's state; else, for a user login item, the state recorded for its path
     /// (false when none); else none.

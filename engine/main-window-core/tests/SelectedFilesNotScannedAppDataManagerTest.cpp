@@ -92,7 +92,7 @@ TEST_F(NotScannedAppTest, FindsEachBundleAndItsFilesOnce)
     EXPECT_EQ(container.groups.size(), 4) << container.groups.join(QLatin1Char(' ')).toStdString(); // bundles, caches, preferences, logs
 
     const CustomPurposeViewData data = manager->removeFromNotificationInfo()->buildPurposeViewData();
-    EXPECT_EQ(data.purposeText, QStringLiteral("<b>6 Application(s)</b> Uninstalling"));
+    EXPECT_EQ(data.purposeText, QStringLiteral("<b>6 Applications</b> Uninstalling"));
     // The rows measure their files on the shared size calculation's threads, so a size may or may
     // not have come in by now; a total of 0 is never shown as a size.
     EXPECT_TRUE(!data.selectedSize || *data.selectedSize > 0);

@@ -105,9 +105,9 @@ TEST_F(LockedFilesTest, ItemsRegisterThroughTheRunAccumulatorWithTheManagersTheP
 TEST(ProposePermanentRemoveLocalizable, EnglishTexts)
 {
     EXPECT_EQ(ProposePermanentRemoveLocalizable::alertTitleWithItemsCount(3),
-              QStringLiteral("Confirm removing 3 file(s) without moving to Trash"));
+              QStringLiteral("Confirm removing 3 files without moving to Trash"));
     EXPECT_EQ(ProposePermanentRemoveLocalizable::alertDescriptionWithItemsCount(1),
-              QStringLiteral("1 file(s) was(were) not moved to Trash due to some Trash issues.\nDo you confirm removal?"));
+              QStringLiteral("1 file was not moved to Trash due to some Trash issues.\nDo you confirm removal?"));
     EXPECT_EQ(ProposePermanentRemoveLocalizable::confirmButtonTitle(), QStringLiteral("Confirm"));
     EXPECT_EQ(ProposePermanentRemoveLocalizable::cancelButtonTitle(), QStringLiteral("Cancel"));
 }

@@ -136,10 +136,10 @@ TEST_F(CloseAlertTest, TheAlertRepeatsUntilNothingRunsAndOffersTerminateOnTheRep
     EXPECT_EQ(ask(*manager, false), Response::checkAgain);
     ASSERT_EQ(m_window->shown.size(), 1);
     const SheetAlert first = m_window->shown.at(0);
-    EXPECT_EQ(first.messageText, QStringLiteral("1 application(s) need(s) to be closed before removal"));
+    EXPECT_EQ(first.messageText, QStringLiteral("1 application needs to be closed before removal"));
     EXPECT_EQ(first.buttons, (QStringList{QStringLiteral("Continue"), QStringLiteral("Cancel")}));
     ASSERT_TRUE(m_accessory);
-    EXPECT_EQ(m_accessory->text, QStringLiteral("Quit application(s) and click Continue to remove the selected items."));
+    EXPECT_EQ(m_accessory->text, QStringLiteral("Quit the application and click Continue to remove the selected items."));
     ASSERT_EQ(m_accessory->apps.size(), 1);
     EXPECT_EQ(m_accessory->apps.at(0).bundleId, QStringLiteral("com.example.tool"));
     EXPECT_FALSE(manager->accessoryVC()) << "the accessory lives only while the sheet is up";
@@ -173,10 +173,10 @@ TEST_F(CloseAlertTest, AnUpdateAsksWithTheUpdateTexts)
     m_window->answers = {1};
     EXPECT_EQ(ask(*manager, false), Response::cancel);
     ASSERT_EQ(m_window->shown.size(), 1);
-    EXPECT_EQ(m_window->shown.at(0).messageText, QStringLiteral("2 application(s) need(s) to be closed before updating"));
+    EXPECT_EQ(m_window->shown.at(0).messageText, QStringLiteral("2 applications need to be closed before updating"));
     ASSERT_TRUE(m_accessory);
     EXPECT_EQ(m_accessory->text,
-              QString::fromUtf8("Quit the application(s) and click \u201cContinue\u201d to proceed with the update."));
+              QString::fromUtf8("Quit the applications and click \u201cContinue\u201d to proceed with the update."));
 }
 
 TEST_F(CloseAlertTest, TheSilentAgentIsNeverShownAndNeverKilledByItsId)

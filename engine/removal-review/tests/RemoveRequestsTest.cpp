@@ -335,7 +335,7 @@ TEST_F(RemoveRequestsTest, AHandedOverPathIsReadyOnceItsSizeAndItsCountAreKnown)
     const QString single = file(QStringLiteral("Caches/one.db"), QByteArray(10, 'x'));
     file(QStringLiteral("Support/Tool/a/b.txt"));
     file(QStringLiteral("Support/Tool/c.txt"));
-    const QString tool = path(QStringLiteral("Support/Tool")); // Tool, a, b.txt, c.txt
+    const QString tool = path(QStringLiteral("Support/Tool")); // b.txt and c.txt: no folder counts
     struct Row
     {
         const char *name;
@@ -348,8 +348,8 @@ TEST_F(RemoveRequestsTest, AHandedOverPathIsReadyOnceItsSizeAndItsCountAreKnown)
     const std::vector<Row> rows = {
         {"a file of known size", single, 10, true, 1, 10},
         {"a file to measure", single, std::nullopt, false, 1, std::nullopt},
-        {"a folder of known size waits for its count and keeps the size", tool, 5, false, 4, 5},
-        {"a folder to measure", tool, std::nullopt, false, 4, std::nullopt},
+        {"a folder of known size waits for its count and keeps the size", tool, 5, false, 2, 5},
+        {"a folder to measure", tool, std::nullopt, false, 2, std::nullopt},
         {"nothing at the path", path(QStringLiteral("missing")), 7, true, 1, 7},
     };
     for (const Row &row : rows) {

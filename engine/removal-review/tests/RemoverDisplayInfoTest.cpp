@@ -402,10 +402,9 @@ ScriptedPipeline::Run trashAllBut(const QStringList &keep, std::optional<platfor
 
 TEST_F(RemoverDisplayInfoTest, AHandedOverPathCountsEveryFileAndFolderThatGoesWithIt)
 {
-    // The main window's review counts an application's file as a folder's tree with the folder
-    // itself: files and folders below it, a link as one entry (never followed), a package as
-    // one entry, no ".DS_Store". A handed-over path counts the same way, in the review and in
-    // what the run removed.
+    // The main window's review counts the files of an application's folder: the files below it,
+    // a link as one file (never followed), a package as one file, no folder and no ".DS_Store".
+    // A handed-over path counts the same way, in the review and in what the run removed.
     const QString elsewhere = folder(QStringLiteral("elsewhere"));
     for (int i = 0; i < 5; ++i)
         file(QStringLiteral("elsewhere/f%1").arg(i));
@@ -421,10 +420,10 @@ TEST_F(RemoverDisplayInfoTest, AHandedOverPathCountsEveryFileAndFolderThatGoesWi
     };
     const std::vector<Shape> shapes = {
         {"a single file", [&] { return file(QStringLiteral("Caches/one.db")); }, 1},
-        {"an empty folder", [&] { return folder(QStringLiteral("Support/Empty")); }, 1},
-        {"a folder of 60 entries in nested folders",
+        {"an empty folder holds no file", [&] { return folder(QStringLiteral("Support/Empty")); }, 0},
+        {"a folder of 54 files in nested folders",
          [&] {
-             // 3 folders of 9 files, each with a sub-folder of 9 more: 3 × (1 + 9 + 1 + 9) = 60.
+             // 3 folders of 9 files, each with a sub-folder of 9 more: 3 × (9 + 9) = 54.
              for (int f = 0; f < 3; ++f) {
                  for (int i = 0; i < 9; ++i) {
                      file(QStringLiteral("Support/Tool/part%1/file%2").arg(f).arg(i));
@@ -434,22 +433,22 @@ TEST_F(RemoverDisplayInfoTest, AHandedOverPathCountsEveryFileAndFolderThatGoesWi
              file(QStringLiteral("Support/Tool/part0/.DS_Store"), QByteArray(4000, 's'));
              return path(QStringLiteral("Support/Tool"));
          },
-         61},
-        {"a link inside a folder is one entry and is not followed",
+         54},
+        {"a link inside a folder is one file and is not followed",
          [&] {
              file(QStringLiteral("Support/Linked/real.txt"));
              link(QStringLiteral("Support/Linked/to-elsewhere"), elsewhere);
              return path(QStringLiteral("Support/Linked"));
          },
-         3},
-        {"a package inside a folder is one entry",
+         2},
+        {"a package inside a folder is one file",
          [&] {
              file(QStringLiteral("Support/Plugins/Kit.bundle/Contents/MacOS/kit"));
              file(QStringLiteral("Support/Plugins/Kit.bundle/Contents/Info.plist"));
              file(QStringLiteral("Support/Plugins/notes.txt"));
              return path(QStringLiteral("Support/Plugins"));
          },
-         3},
+         2},
     };
     QStringList paths;
     qint64 total = 0;
@@ -462,7 +461,7 @@ TEST_F(RemoverDisplayInfoTest, AHandedOverPathCountsEveryFileAndFolderThatGoesWi
         const auto alone = model({});
         const auto [item, row] = handedOver(handed);
         alone->addRemoveDisplayItem(row);
-        EXPECT_GE(alone->calculateTotalUniqueItemsCount(), 1);
+        EXPECT_GE(alone->calculateTotalUniqueItemsCount(), 0);
         ASSERT_TRUE(waitUntilReady(alone));
         EXPECT_EQ(row->deepCount(), shape.count);
         EXPECT_EQ(alone->calculateTotalUniqueItemsCount(), shape.count);
@@ -491,9 +490,9 @@ TEST_F(RemoverDisplayInfoTest, AHandedOverPathCountsEveryFileAndFolderThatGoesWi
 TEST_F(RemoverDisplayInfoTest, AHandedOverFolderThatStaysIsNotCountedAsRemoved)
 {
     for (int i = 0; i < 7; ++i)
-        file(QStringLiteral("Support/Goes/f%1").arg(i)); // 8 with the folder
+        file(QStringLiteral("Support/Goes/f%1").arg(i)); // 7 files
     for (int i = 0; i < 4; ++i)
-        file(QStringLiteral("Caches/Stays/sub/f%1").arg(i)); // 6 with the folders
+        file(QStringLiteral("Caches/Stays/sub/f%1").arg(i)); // 4 files
     const QString goes = path(QStringLiteral("Support/Goes"));
     const QString stays = path(QStringLiteral("Caches/Stays"));
     const auto info = model({trashAllBut({stays}, platform::Error(QStringLiteral("test"), 1)), trashAllBut({}, std::nullopt)});
@@ -504,19 +503,19 @@ TEST_F(RemoverDisplayInfoTest, AHandedOverFolderThatStaysIsNotCountedAsRemoved)
         info->addRemoveDisplayItem(row);
     }
     ASSERT_TRUE(waitUntilReady(info));
-    EXPECT_EQ(info->calculateTotalUniqueItemsCount(), 14);
+    EXPECT_EQ(info->calculateTotalUniqueItemsCount(), 11);
 
     info->removeWithMainWindow(nullptr, false);
     EXPECT_EQ(info->getCountOfErrorsLastTry(), 1);
     EXPECT_FALSE(info->isAllOperationsPermormedSuccessfuly());
-    EXPECT_EQ(info->countPerformedOperations(), 8) << "only what went";
+    EXPECT_EQ(info->countPerformedOperations(), 7) << "only what went";
     EXPECT_TRUE(QFileInfo::exists(stays));
 
     // The retry takes the rest; every file counts once over both runs.
     info->removeWithMainWindow(nullptr, false);
     EXPECT_TRUE(info->isAllOperationsPermormedSuccessfuly());
-    EXPECT_EQ(info->countPerformedOperations(), 14);
-    EXPECT_EQ(info->calculateTotalUniqueItemsCount(), 14);
+    EXPECT_EQ(info->countPerformedOperations(), 11);
+    EXPECT_EQ(info->calculateTotalUniqueItemsCount(), 11);
 }
 
 TEST_F(RemoverDisplayInfoTest, TheTotalSizeFollowsRowsAddedAfterItWasAsked)

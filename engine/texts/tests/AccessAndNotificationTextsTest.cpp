@@ -47,9 +47,9 @@ TEST_F(AccessAndNotificationTextsTest, TablesHoldTheirKeysAndEnglishTexts)
     });
     test::expectRows(RichNotificationWCLocalizable::rows(), {
         {nullptr, "Description_OneApp", "<a>%@</a> application was moved to Trash.\n<a>%@</a> of broken service files left behind."},
-        {nullptr, "Description_MultipleApps", "<a>%d applications</a> were moved to Trash.\n<a>%@</a> of broken service files left behind."},
+        {nullptr, "Description_MultipleApps", "<a>%d {application|applications}</a> {was|were} moved to Trash.\n<a>%@</a> of broken service files left behind."},
         {"titleWithAppName", "Title", "Would you like to uninstall <a>%@</a> completely?"},
-        {"titleWithApplicationsCount", "Title_MultipleApps", "Would you like to uninstall %zd applications completely?"},
+        {"titleWithApplicationsCount", "Title_MultipleApps", "Would you like to uninstall %zd {application|applications} completely?"},
         {"closeButtonTitle", "CloseButtonTitle", "Ignore"},
         {"helpButtonTooltip", "PHelpButtonTooltip", "Read about Remaining Files Section"},
     });
@@ -58,14 +58,15 @@ TEST_F(AccessAndNotificationTextsTest, TablesHoldTheirKeysAndEnglishTexts)
         {"recommTypeOneDescriptionWithAppName", "RecommTypeOne_Description", "Would you like %@ to offer you a complete uninstallation of the removed application?"},
         {"infoLabelText", "InfoLabelText", "* You can change this option later in Preferences."},
         {"infoLabelTextUPSettings", "InfoLabelText_UKSettings", "* You can change this option later in Settings."},
-        {nullptr, "RecommTypeTwo_Title", "<b>%1$@</b> and %3$d other app(s) have been moved to Trash."},
+        {nullptr, "RecommTypeTwo_TitleSingle", "<b>%@</b> has been moved to Trash."},
+        {nullptr, "RecommTypeTwo_Title", "<b>%1$@</b> and %3$d other {app has|apps have} been moved to Trash."},
         {"recommTypeTwoDescriptionWithAppName", "RecommTypeTwo_Description", "App has detected <b>%2$@</b> of remain files on your disk.\nWould you like to uninstall the applications completely?"},
         {"defaultAppName", "DefaultAppName", "App"},
         {"recommTypeThreeTitleWithSize", "RecommTypeThree_Title", "You have <b>%@</b> of remaining files."},
         {"recommTypeThreeDescription", "RecommTypeThree_Description", "Would you like to review and remove them to clean up your disk from junk?"},
         {"yesButtonTitle", "YesButtonTitle", "Yes"},
         {"noButtonTitle", "NoButtonTitle", "No"},
-        {"suggestionToAddRunningAppFolderIntoLocationsTitleWithAppName", "SuggestionToAddRunningAppFolderIntoLocations_Title", "%@ detected %zd launched from a folder outside the Locations list"},
+        {"suggestionToAddRunningAppFolderIntoLocationsTitleWithAppName", "SuggestionToAddRunningAppFolderIntoLocations_Title", "%@ detected %zd {application|applications} launched from a folder outside the Locations list"},
         {"suggestionToAddRunningAppFolderIntoLocationsDescription", "SuggestionToAddRunningAppFolderIntoLocations_Description", "Would you like to add this folder to Locations for future analysis?"},
     });
     test::expectRows(ScanningStateLocalizable::rows(), {
@@ -102,36 +103,28 @@ TEST_F(AccessAndNotificationTextsTest, ArticleAddressComesFromTheSettingsOrTheTr
     EXPECT_EQ(AccessUserFolderLocalizable::clickConfirmMessageLink(), QStringLiteral("https://example.fr/dossier?utm_source=PG_9"));
 }
 
-TEST_F(AccessAndNotificationTextsTest, TrashNameRewrite)
+TEST_F(AccessAndNotificationTextsTest, TheTrashKeepsItsNameInEveryText)
 {
-    struct Row { const char *text; const char *rewritten; };
-    const Row rows[] = {
-        {"Moved to Trash.", "Moved to Bin."},
-        {"Trash, Trash and trash", "Bin, Bin and bin"},
-        {"TRASH stays", "TRASH stays"},
-        {"Trashcan and trashy", "Bincan and biny"},
-        {"No bin here", "No bin here"},
-        {"", ""},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.text);
-        EXPECT_EQ(SystemElementsReadableDescription::replacingTrashWithSystemTrashName(QString::fromUtf8(row.text)),
-                  QString::fromUtf8(row.rewritten));
+    // Texts that name the Trash, and names that hold the word, read as they were written.
+    for (const char *text : {"Moved to Trash.", "Trash, Trash and trash", "TRASH stays", "Trashcan and trashy", "No bin here", ""}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(SystemElementsReadableDescription::replacingTrashWithSystemTrashName(QString::fromUtf8(text)),
+                  QString::fromUtf8(text));
     }
     EXPECT_EQ(SystemElementsReadableDescription::trashDefaultName(), QStringLiteral("Trash"));
-    EXPECT_EQ(SystemElementsReadableDescription::trashName(), QStringLiteral("Bin"));
+    EXPECT_EQ(SystemElementsReadableDescription::trashName(), QStringLiteral("Trash"));
 }
 
-TEST_F(AccessAndNotificationTextsTest, LeftoversNotificationEscapesItsValuesAndNamesTheBin)
+TEST_F(AccessAndNotificationTextsTest, LeftoversNotificationEscapesItsValuesAndNamesTheTrash)
 {
     EXPECT_EQ(RichNotificationWCLocalizable::descriptionWithAppName(QStringLiteral("A"), QStringLiteral("12 MB")),
-              QStringLiteral("<a>A</a> application was moved to Bin.\n<a>12 MB</a> of broken service files left behind."));
+              QStringLiteral("<a>A</a> application was moved to Trash.\n<a>12 MB</a> of broken service files left behind."));
     EXPECT_EQ(RichNotificationWCLocalizable::descriptionWithApplicationsCount(3, QStringLiteral("1.2 GB")),
-              QStringLiteral("<a>3 applications</a> were moved to Bin.\n<a>1.2 GB</a> of broken service files left behind."));
-    // A name with tag characters cannot end the link or open another; a name with "Trash" is rewritten too.
+              QStringLiteral("<a>3 applications</a> were moved to Trash.\n<a>1.2 GB</a> of broken service files left behind."));
+    // A name with tag characters cannot end the link or open another; a name with "Trash" keeps it.
     EXPECT_EQ(RichNotificationWCLocalizable::descriptionWithAppName(QStringLiteral("</a><a href=\"x\">Trash & Co"),
                                                                     QStringLiteral("<1 KB")),
-              QStringLiteral("<a>&lt;/a>&lt;a href=\"x\">Bin &amp; Co</a> application was moved to Bin.\n"
+              QStringLiteral("<a>&lt;/a>&lt;a href=\"x\">Trash &amp; Co</a> application was moved to Trash.\n"
                              "<a>&lt;1 KB</a> of broken service files left behind."));
 
     // A translation without the word comes back as formatted.
@@ -144,32 +137,37 @@ TEST_F(AccessAndNotificationTextsTest, LeftoversNotificationEscapesItsValuesAndN
 TEST_F(AccessAndNotificationTextsTest, OfferWindowTitles)
 {
     using W = WatcherOfferWCLocalizable;
-    EXPECT_EQ(W::recommTypeOneTitle(), QStringLiteral("When you move any application to the Bin on your Mac, several "
+    EXPECT_EQ(W::recommTypeOneTitle(), QStringLiteral("When you move any application to the Trash on your Mac, several "
                                                       "related junk files still remain on your disk."));
     EXPECT_EQ(W::recommTypeOneTitleInappropriateTrashName(),
               QStringLiteral("When you move any application to the Trash on your Mac, several related junk files still "
                              "remain on your disk."));
     EXPECT_EQ(W::recommTypeTwoTitleWithAppName(QStringLiteral("Trash Tool"), 3),
-              QStringLiteral("<b>Bin Tool</b> and 2 other app(s) have been moved to Bin."));
+              QStringLiteral("<b>Trash Tool</b> and 2 other apps have been moved to Trash."));
     EXPECT_EQ(W::recommTypeTwoTitleInappropriateTrashNameWithAppName(QStringLiteral("Notes"), 3),
-              QStringLiteral("<b>Notes</b> and 2 other app(s) have been moved to Trash."));
+              QStringLiteral("<b>Notes</b> and 2 other apps have been moved to Trash."));
     // The English texts take the count and the size they are given.
     EXPECT_EQ(W::recommTypeTwoDescriptionWithAppName(QStringLiteral("Purgo"), QStringLiteral("12 MB"), 3),
               QStringLiteral("App has detected <b>12 MB</b> of remain files on your disk.\nWould you like to uninstall the applications completely?"));
     EXPECT_EQ(W::recommTypeThreeTitleWithSize(QStringLiteral("3 GB")), QStringLiteral("You have <b>3 GB</b> of remaining files."));
     EXPECT_EQ(W::suggestionToAddRunningAppFolderIntoLocationsTitleWithAppName(QStringLiteral("Purgo"), 2),
-              QStringLiteral("Purgo detected 2 launched from a folder outside the Locations list"));
+              QStringLiteral("Purgo detected 2 applications launched from a folder outside the Locations list"));
 
-    // The type-two title hands the translations the name, "only one" and the number of the others.
+    // One application is named alone; several hand the translations the name, "only one" and
+    // the number of the others.
+    EXPECT_EQ(W::recommTypeTwoTitleWithAppName(QStringLiteral("Notes"), 1), QStringLiteral("<b>Notes</b> has been moved to Trash."));
+    EXPECT_EQ(W::recommTypeTwoTitleWithAppName(QStringLiteral("Notes"), 2),
+              QStringLiteral("<b>Notes</b> and 1 other app has been moved to Trash."));
     translate(QStringLiteral("WatcherOfferWCLocalizable"),
               {{QStringLiteral("RecommTypeTwo_Title"), QStringLiteral("%1$@|%2$d|%3$d trash")},
+               {QStringLiteral("RecommTypeTwo_TitleSingle"), QStringLiteral("%@ seule")},
                {QStringLiteral("RecommTypeTwo_Description"), QStringLiteral("%1$@|%2$@|%3$d")}});
     struct Row { const char *name; qint64 n; const char *title; };
     const Row rows[] = {
-        {"Notes", 1, "Notes|1|0 bin"},
-        {"Notes", 2, "Notes|0|1 bin"},
-        {"Notes", 3, "Notes|0|2 bin"},
-        {"App", 0, "App|1|-1 bin"},
+        {"Notes", 1, "Notes seule"},
+        {"Notes", 2, "Notes|0|1 trash"},
+        {"Notes", 3, "Notes|0|2 trash"},
+        {"App", 0, "App seule"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.n);

@@ -20,9 +20,9 @@ TEST_F(BarAndHintTextsTest, TablesHoldTheirKeysAndEnglishTexts)
         {"showApplication", "BottomBar_ShowApplication", "Show Application in Finder"},
         {"remove", "BottomBar_Remove", "Remove"},
         {"removeServiceFiles", "BottomBar_RemoveServiceFiles", "Remove Service Files"},
-        {"filesSelectedCount", "BottomBar_FilesSelected", "%d file(s)"},
-        {"itemsSelectedCount", "BottomBar_ItemsSelected", "%d file(s)"},
-        {"applicationsSelectedCount", "BottomBar_ApplicationsSelected", "%d app(s)"},
+        {"filesSelectedCount", "BottomBar_FilesSelected", "%d {file|files}"},
+        {"itemsSelectedCount", "BottomBar_ItemsSelected", "%d {file|files}"},
+        {"applicationsSelectedCount", "BottomBar_ApplicationsSelected", "%d {app|apps}"},
         {"selectedStateForCount", "BottomBar_Selected_State", "selected"},
         {"applicationSelectedStateForCount", "ApplicationSelectedState", "selected"},
     });
@@ -41,9 +41,9 @@ TEST_F(BarAndHintTextsTest, TablesHoldTheirKeysAndEnglishTexts)
 
 TEST_F(BarAndHintTextsTest, CountsAreFilledInEnglishAndInTranslations)
 {
-    EXPECT_EQ(BottomBarLocalizable::filesSelectedCount(3), QStringLiteral("3 file(s)"));
-    EXPECT_EQ(BottomBarLocalizable::itemsSelectedCount(1), QStringLiteral("1 file(s)"));
-    EXPECT_EQ(BottomBarLocalizable::applicationsSelectedCount(12), QStringLiteral("12 app(s)"));
+    EXPECT_EQ(BottomBarLocalizable::filesSelectedCount(3), QStringLiteral("3 files"));
+    EXPECT_EQ(BottomBarLocalizable::itemsSelectedCount(1), QStringLiteral("1 file"));
+    EXPECT_EQ(BottomBarLocalizable::applicationsSelectedCount(12), QStringLiteral("12 apps"));
     for (const int count : {0, 1, 7, 1000}) {
         EXPECT_EQ(BottomBarLocalizable::selectedStateForCount(count), QStringLiteral("selected")) << count;
         EXPECT_EQ(BottomBarLocalizable::applicationSelectedStateForCount(count), QStringLiteral("selected")) << count;

@@ -34,9 +34,9 @@ TEST_F(DefaultAppsAndPermissionTextsTest, DefaultApplicationsTable)
         {"sortLabelSortByDefaultAppShort", "SortLabel_sortByDefaultApp_short", "App"},
         {"sortLabelSortByAppsCountShort", "SortLabel_sortByAppsCount_short", "Count"},
         {"showAllFilesButtonToolTipWith", "DefaultApp_ShowAllFiles_ButtonToolTip", "Show all the files with Kind \"%@\""},
-        {"applicationsTableHeaderFor", "DefaultApp_ApplicationsTableHeader", "%d Application(s) that support <b>%@</b> files"},
+        {"applicationsTableHeaderFor", "DefaultApp_ApplicationsTableHeader", "%d {Application that supports|Applications that support} <b>%@</b> files"},
         {"sigleAppInformativeTextWithAppName", "DefaultApp_SigleAppInformativeText", "<b>%@</b> is the only application that can open <b>%@</b> files on your Mac"},
-        {nullptr, "DefaultApp_ApplicationIconToolTip", "%@ application opens %d file(s) with extension \"%@\" by default"},
+        {nullptr, "DefaultApp_ApplicationIconToolTip", "%@ application opens %d {file|files} with extension \"%@\" by default"},
         {"findFilesWithExtensions", "DefaultApp_FindFilesWith", "Find \"%@\" files in Finder"},
         {"nativeHeaderTitleWithAppName", "NativeHeaderTitle", "<b>%@</b>\napplication opens by default:"},
         {"noDefaultApplicatitonsFor", "DefaultApp_NoResults_SearchRequest", "No default application found for \"%@\"."},
@@ -47,9 +47,9 @@ TEST_F(DefaultAppsAndPermissionTextsTest, FormattedTextsFillPlaceholdersInTheEng
 {
     using T = DefaultApplicationsLocalizable;
     EXPECT_EQ(T::applicationIconToolTipWithAppName(QStringLiteral("Viewer"), QStringLiteral("png, jpg"), 2),
-              QStringLiteral("Viewer application opens 2 file(s) with extension \"png, jpg\" by default"));
+              QStringLiteral("Viewer application opens 2 files with extension \"png, jpg\" by default"));
     EXPECT_EQ(T::applicationsTableHeaderFor(3, QStringLiteral("pdf")),
-              QStringLiteral("3 Application(s) that support <b>pdf</b> files"));
+              QStringLiteral("3 Applications that support <b>pdf</b> files"));
     EXPECT_EQ(T::sigleAppInformativeTextWithAppName(QStringLiteral("A"), QStringLiteral("b")),
               QStringLiteral("<b>A</b> is the only application that can open <b>b</b> files on your Mac"));
     EXPECT_EQ(T::nativeHeaderTitleWithAppName(QString()), QStringLiteral("<b></b>\napplication opens by default:"));

@@ -26,9 +26,9 @@ TEST_F(ExtensionAndStartupTextsTest, TablesHoldTheirKeysAndEnglishTexts)
         {"showCoreExtensions", "Extensions_ShowCoreExtensions", "Show Core Extensions"},
         {"hideCoreExtensions", "Extensions_HideCoreExtensions", "Hide Core Extensions"},
         {"showSystemDaemons", "Extensions_ShowSystemDaemons", "Show System Agents & Daemons"},
-        {"groupItemsCount", "Extensions_GroupItemsCount", "%d items(s)"},
-        {"groupItemsCount", "Extensions_GroupItemsCountWithEnabled", "%d item(s) / %d enabled"},
-        {"defaultApplicationsDetailsWithAppsCount", "Extensions_DefaultApplications_Details", "%d apps / %d file types"},
+        {"groupItemsCount", "Extensions_GroupItemsCount", "%d {item|items}"},
+        {"groupItemsCount", "Extensions_GroupItemsCountWithEnabled", "%d {item|items} / %d {enabled|enabled}"},
+        {"defaultApplicationsDetailsWithAppsCount", "Extensions_DefaultApplications_Details", "%d {app|apps} / %d {file type|file types}"},
         {"groupMenuSelectAll", "GroupMenu_SelectAll", "Select All Items"},
         {"groupMenuDeselectAll", "GroupMenu_DeselectAll", "Deselect All Items"},
         {"groupMenuAddAllItemsToSkipList", "GroupMenu_AddAllItemsToSkipList", "Add All Items to Skip List"},
@@ -99,7 +99,7 @@ TEST_F(ExtensionAndStartupTextsTest, TablesHoldTheirKeysAndEnglishTexts)
         {"extensionCantBeRemovedBecauseItSynchronizedByChrome", "ExtensionCantBeRemovedBecauseItSynchronizedByChrome", "This extension cannot be removed because synchronization is turned on in Google Chrome. Turn off sync to remove Google Chrome extensions."},
         {"extensionCantBeRemovedBecauseItSynchronizedByChromeUrlMessage", "ExtensionCantBeRemovedBecauseItSynchronizedByChromeUrlMessage", "How to turn off sync in Google Chrome"},
         {"groupCellNewestItemsBadgeMoreThanValue", "GroupCell_NewestItemsBadgeMoreThan", "%@+"},
-        {"groupCellNewestItemsBadgeTooltipForItemsCount", "GroupCell_NewestItemsBadgeTooltip", "%ld new item(s)"},
+        {"groupCellNewestItemsBadgeTooltipForItemsCount", "GroupCell_NewestItemsBadgeTooltip", "%ld new {item|items}"},
         {"operationCantBePerformedAlertTitle", "OperationCantBePerformedAlert_Title", "The operation cannot be performed."},
         {"operationCantBePerformedAlertMessage", "OperationCantBePerformedAlert_Message", "Something goes wrong."},
         {"operationCantBePerformedAlertDefaultButtonTitle", "OperationCantBePerformedAlert_Button_Default", "OK"},
@@ -187,7 +187,7 @@ TEST_F(ExtensionAndStartupTextsTest, NewestItemsBadgeAndKindNames)
         SCOPED_TRACE(row.count);
         EXPECT_EQ(X::groupCellNewestItemsBadgeLabelForItemsCount(row.count), QString::fromUtf8(row.label));
     }
-    EXPECT_EQ(X::groupCellNewestItemsBadgeTooltipForItemsCount(100), QStringLiteral("100 new item(s)"));
+    EXPECT_EQ(X::groupCellNewestItemsBadgeTooltipForItemsCount(100), QStringLiteral("100 new items"));
 
     const char *kinds[] = {"Launch Agent", "System Daemon", "User Login Item", "Application Login Item"};
     for (int kind = 0; kind < 4; ++kind)
@@ -198,8 +198,8 @@ TEST_F(ExtensionAndStartupTextsTest, NewestItemsBadgeAndKindNames)
 
 TEST_F(ExtensionAndStartupTextsTest, CountsNamesAndTheNoBreakSpace)
 {
-    EXPECT_EQ(X::groupItemsCount(3), QStringLiteral("3 items(s)"));
-    EXPECT_EQ(X::groupItemsCount(5, 2), QStringLiteral("5 item(s) / 2 enabled"));
+    EXPECT_EQ(X::groupItemsCount(3), QStringLiteral("3 items"));
+    EXPECT_EQ(X::groupItemsCount(5, 2), QStringLiteral("5 items / 2 enabled"));
     EXPECT_EQ(X::lookUpName(QStringLiteral("X")), QStringLiteral("Look Up \"X\""));
     EXPECT_EQ(X::addToSkipListName(QStringLiteral("X")), QStringLiteral("Add \"X\" to Skip List"));
     EXPECT_EQ(X::fullDiskAccessWindowBody(QStringLiteral("Purgo")),

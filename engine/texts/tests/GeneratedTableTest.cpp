@@ -12,6 +12,8 @@
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFileInfo>
 
 #include <mutex>
 
@@ -62,8 +64,9 @@ TEST_F(GeneratedTableTest, MembersGiveTheirEnglishTextsByteForByte)
     using T = GeneratorSampleLocalizable;
     EXPECT_EQ(T::scan(), QStringLiteral("Scan"));
     EXPECT_EQ(T::removeTitleWithName(QStringLiteral("Notes")), QStringLiteral("<b>Notes</b> Uninstalling"));
-    EXPECT_EQ(T::itemsCount(-3), QStringLiteral("-3 item(s)"));
-    EXPECT_EQ(T::itemsCount(4, QStringLiteral("Notes")), QStringLiteral("4 item(s) of Notes"));
+    EXPECT_EQ(T::itemsCount(-3), QStringLiteral("-3 items"));
+    EXPECT_EQ(T::itemsCount(1), QStringLiteral("1 item"));
+    EXPECT_EQ(T::itemsCount(4, QStringLiteral("Notes")), QStringLiteral("4 items of Notes"));
     EXPECT_EQ(T::overlay(QStringLiteral("Purgo"), true), QStringLiteral("Drop on Purgo’s icon"));
     EXPECT_EQ(T::askingTwice(QStringLiteral("X")), QStringLiteral("X, X and again X"));
     EXPECT_EQ(T::awkward(), QString::fromUtf8("deleted\u00A0separately \\ \"quoted\" ?\?= ?? \U0001F600\tend\nline 2 → …"));
@@ -193,6 +196,21 @@ TEST_F(GeneratedTableTest, TheGeneratorRefusesFaultyDataFiles)
         {"member no identifier", head + "a-b\tKey\t-\tA\n", "is no identifier"},
         {"by count with wrong arguments", head + "u[one]\tK1\tn:int\t%d\nu[many]\tK2\tn:int\t%d\n", "takes one text"},
         {"unknown directive", head + "@table X\n", "unknown directive"},
+        // The one count rule.
+        {"a count with its forms", head + "a\tKey\tn:int\t%d {file was|files were} restored\n", nullptr},
+        {"forms chosen by a count not shown", head + "a\tKey\tn:int, t:int\tQuit {the app|the apps}\n", nullptr},
+        {"a number after which no word stands", head + "a\tKey\tn:int, m:int\t%1$d {app|apps} left out of %2$d\n", nullptr},
+        {"an optional ending", head + "a\tKey\tn:int\t%d file(s)\n", "optional ending \"file(s)\""},
+        {"an optional verb", head + "a\tKey\tn:int\t%d {file|files} was(were) kept\n", "optional ending \"was(were)\""},
+        {"a plural word with no forms", head + "a\tKey\tn:int\t%d Apps\n", "stands before \"Apps\" with no plural group"},
+        {"a number in markup before its word", head + "a\tKey\tn:int\t<b>%d</b> Applications\n", "with no plural group"},
+        {"forms chosen by another number", head + "a\tKey\tn:int, m:int\t%1$d {app|apps} and %2$d files\n",
+         "argument 2 stands before"},
+        {"a group with no count", head + "a\tKey\tname:text\t%@ {is|are} here\n", "no count to choose by"},
+        {"a brace that opens no group", head + "a\tKey\tn:int\t%d {file}\n", "opens no plural group"},
+        {"three forms", head + "a\tKey\tn:int\t%d {a|b|c}\n", "opens no plural group"},
+        {"a placeholder in a form", head + "a\tKey\tn:int, name:text\t%d {file of %@|files}\n", "opens no plural group"},
+        {"a closing brace alone", head + "a\tKey\t-\tA } b\n", "closing brace"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -208,6 +226,28 @@ TEST_F(GeneratedTableTest, TheGeneratorRefusesFaultyDataFiles)
         EXPECT_NE(code, 0);
         EXPECT_TRUE(error.contains(QString::fromUtf8(row.message))) << error.toStdString();
     }
+}
+
+TEST_F(GeneratedTableTest, EveryTextOfEveryTableCountsByTheOneRule)
+{
+    // Every data file of the tree, those of tests included, whether or not a build uses it.
+    QStringList files;
+    const QDir source(QStringLiteral(PURGO_SOURCE_DIR));
+    QDirIterator walk(source.path(), {QStringLiteral("*.tsv")}, QDir::Files, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString file = walk.next();
+        const QString relative = source.relativeFilePath(file);
+        // Build folders hold no data files of their own.
+        if (!QFileInfo::exists(source.filePath(relative.section(u'/', 0, 0) + QStringLiteral("/CMakeCache.txt"))))
+            files.append(file);
+    }
+    ASSERT_GT(files.size(), 20) << "the tree's text tables were not found under " PURGO_SOURCE_DIR;
+    platform::ProcessOptions run;
+    run.timeout = std::chrono::seconds(60);
+    const platform::ProcessResult process = platform::ProcessRunner::run(
+        QStringLiteral(PURGO_BINARY_DIR "/tools/purgo-text-table-gen"), QStringList{QStringLiteral("--check")} + files, run);
+    ASSERT_FALSE(process.error || process.timedOut);
+    EXPECT_EQ(process.exitCode, 0) << QString::fromUtf8(process.standardError).toStdString();
 }
 
 } // namespace

@@ -95,8 +95,8 @@ TEST_F(ListAndModelTextsTest, TablesHoldTheirKeysAndEnglishTexts)
         {"getInfoOfItem", "ItemMenu_GetInfo", "Get Info"},
         {"newItemBadgeTitle", "NewItemBadge_Title", "New"},
         {"badgeMoreThanValue", "BadgeMoreThan", "%@+"},
-        {"applicationsCountString", "ApplicationsList_ApplicationsCount", "%d Application(s)"},
-        {"permissionsAmountLabelWithPermissionsAmount", "ApplicationsList_PermissionsAmountLabel", "%d Permissions"},
+        {"applicationsCountString", "ApplicationsList_ApplicationsCount", "%d {Application|Applications}"},
+        {"permissionsAmountLabelWithPermissionsAmount", "ApplicationsList_PermissionsAmountLabel", "%d {Permission|Permissions}"},
         {"uninstallButtonTitle", "UninstallButton_Title", "Uninstall"},
         {"searchFieldPlaceholder", "Search_Placeholder", "Search"},
         {"expertModeTitle", "ApplicationsList_ExpertMode_Title", "Expert Mode"},
@@ -212,7 +212,7 @@ TEST_F(ListAndModelTextsTest, ListTextsWithNamesAndCounts)
     EXPECT_EQ(AppsListLocalizable::launch(QStringLiteral("Notes")), QStringLiteral("Launch \"Notes\""));
     EXPECT_EQ(AppsListLocalizable::lookUp(QStringLiteral("Notes")), QStringLiteral("Look Up \"Notes\""));
     EXPECT_EQ(AppsListLocalizable::addToSkipList(QStringLiteral("Notes")), QStringLiteral("Add \"Notes\" to Skip List"));
-    EXPECT_EQ(AppsListLocalizable::applicationsCountString(3), QStringLiteral("3 Application(s)"));
+    EXPECT_EQ(AppsListLocalizable::applicationsCountString(3), QStringLiteral("3 Applications"));
     EXPECT_EQ(AppsListLocalizable::permissionsAmountLabelWithPermissionsAmount(2), QStringLiteral("2 Permissions"));
     EXPECT_EQ(AppsListLocalizable::badgeMoreThanValue(QStringLiteral("99")), QStringLiteral("99+"));
     EXPECT_EQ(M::remainsTabName(), QStringLiteral("Remaining\nFiles"));

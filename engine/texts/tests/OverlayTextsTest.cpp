@@ -41,22 +41,17 @@ TEST_F(OverlayTextsTest, TablesHoldTheirKeysAndEnglishTexts)
     });
 }
 
-TEST_F(OverlayTextsTest, TheSecondRemainsDescriptionNamesTheTrashAsTheSystemDoes)
+TEST_F(OverlayTextsTest, TheSecondRemainsDescriptionNamesTheTrashAsEveryTextDoes)
 {
-    ASSERT_EQ(SystemElementsReadableDescription::trashName(), QStringLiteral("Bin"));
     const QString stored = OverlayLocalizable::remainsTabDescription2InappropriateTrashName();
     const QString shown = OverlayLocalizable::remainsTabDescription2();
-    EXPECT_TRUE(stored.endsWith(QStringLiteral("the Trash.")));
-    EXPECT_TRUE(shown.endsWith(QStringLiteral("the Bin.")));
-    QString back = shown;
-    EXPECT_EQ(back.replace(QStringLiteral("Bin"), QStringLiteral("Trash")), stored) << "only the name differs";
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("the Trash.")));
+    EXPECT_EQ(shown, stored);
 
-    // A translation goes through the same adjustment, lower case included.
+    // A translation reads as it is written, lower case included.
     translate(QStringLiteral("OverlayLocalizable"),
               {{QStringLiteral("RemainsTab_Description2"), QStringLiteral("Fichiers laissés dans la Trash (trash).")}});
-    EXPECT_EQ(OverlayLocalizable::remainsTabDescription2(), QStringLiteral("Fichiers laissés dans la Bin (bin)."));
-    EXPECT_EQ(OverlayLocalizable::remainsTabDescription2InappropriateTrashName(),
-              QStringLiteral("Fichiers laissés dans la Trash (trash)."));
+    EXPECT_EQ(OverlayLocalizable::remainsTabDescription2(), QStringLiteral("Fichiers laissés dans la Trash (trash)."));
 }
 
 } // namespace

@@ -18,7 +18,7 @@ TEST_F(RemainsTextsTest, TableHoldsItsKeysAndEnglishTexts)
     test::expectRows(T::rows(), {
         {"selectAll", "AppDependencies_SelectAll", "Select All"},
         {"deselectAll", "AppDependencies_DeselectAll", "Deselect All"},
-        {"groupItemsSummaryForFilesCount", "GroupCell_ItemsSummary", "%d file(s) and %d folder(s)"},
+        {"groupItemsSummaryForFilesCount", "GroupCell_ItemsSummary", "%d {file|files} and %d {folder|folders}"},
         {"installed", "AppInfoBar_Installed", "Installed"},
         {"lastOpened", "AppInfoBar_LastOpened", "Last Opened"},
         {"size", "AppInfoBar_Size", "Size"},
@@ -67,16 +67,16 @@ TEST_F(RemainsTextsTest, TableHoldsItsKeysAndEnglishTexts)
         {"showInFinderHiddenItemAlertEnableVisibilityModeButtonTitle", "ShowInFinderHiddenItemAlert_EnableVisibilityMode_OK", "Enable visibility mode"},
         {"totalServiceFiles", "GeneralInfo_TotalSrviceFiles", "Application files and folders"},
         {"developerString", "GeneralInfo_Developer", "Developer"},
-        {"folderGroupWithAppsWithAppsCount", "GeneralInfo_FolderGroupWithApps", "Folder with %d application(s)"},
-        {"syntheticGroupWithAppsWithAppsCount", "GeneralInfo_SyntheticGroupWithApps", "Group with %d application(s)"},
+        {"folderGroupWithAppsWithAppsCount", "GeneralInfo_FolderGroupWithApps", "Folder with %d {application|applications}"},
+        {"syntheticGroupWithAppsWithAppsCount", "GeneralInfo_SyntheticGroupWithApps", "Group with %d {application|applications}"},
         {"information", "GeneralInfo_Information", "Information"},
         {"versionTitle", "GeneralInfo_Version", "Version"},
         {"modified", "GeneralInfo_Modified", "Modified"},
         {"created", "GeneralInfo_Created", "Created"},
         {"showServiceFiles", "GeneralInfo_ShowServiceFiles", "Show Service Files"},
         {"hideServiceFiles", "GeneralInfo_HideServiceFiles", "Hide Service Files"},
-        {"filesCount", "GeneralInfo_FilesCount", "%d File(s)"},
-        {"itemsCount", "GeneralInfo_ItemsCount", "%d File(s)"},
+        {"filesCount", "GeneralInfo_FilesCount", "%d {File|Files}"},
+        {"itemsCount", "GeneralInfo_ItemsCount", "%d {Item|Items}"},
         {nullptr, "GeneralInfo_appFileInfoUserHelpFromName", "Click <%@>Uninstall</%@> button to delete \"%@\" completely"},
         {"contactUsAndNewsPanelContactUsTooltip", "ContactUsAndNewsPanel_ContactUsButtonTooltip", "Premium Support"},
         {"contactUsAndNewsPanelShowNewsTooltip", "ContactUsAndNewsPanel_ShowNewsTooltip", "Quillory News"},
@@ -111,7 +111,7 @@ TEST_F(RemainsTextsTest, FormatsPutTheirArgumentsInPlace)
         QString got;
         const char *want;
     } cases[] = {
-        {T::groupItemsSummaryForFilesCount(3, 12), "3 file(s) and 12 folder(s)"},
+        {T::groupItemsSummaryForFilesCount(3, 12), "3 files and 12 folders"},
         {T::noRemainsForSearchRequest(notes), "No remaining files were found for \"Notes\"."},
         {T::noExtensionsForSearchRequest(notes), "No extensions were found for \"Notes\"."},
         {T::noStartupItemsForSearchRequest(notes), "No startup programs were found for \"Notes\"."},
@@ -124,10 +124,10 @@ TEST_F(RemainsTextsTest, FormatsPutTheirArgumentsInPlace)
         {T::showInFinderHiddenItemAlertTitleForFolderName(notes),
          "Folder ”Notes” is hidden and can be shown via Finder’s Go to Folder… feature"},
         {T::showInFinderHiddenItemAlertTitleForFileName(notes), "File ”Notes” is hidden and cannot be shown in Finder"},
-        {T::folderGroupWithAppsWithAppsCount(2), "Folder with 2 application(s)"},
-        {T::syntheticGroupWithAppsWithAppsCount(4), "Group with 4 application(s)"},
-        {T::filesCount(7), "7 File(s)"},
-        {T::itemsCount(7), "7 File(s)"},
+        {T::folderGroupWithAppsWithAppsCount(2), "Folder with 2 applications"},
+        {T::syntheticGroupWithAppsWithAppsCount(4), "Group with 4 applications"},
+        {T::filesCount(7), "7 Files"},
+        {T::itemsCount(7), "7 Items"},
         {T::appFileInfoUserHelpFrom(notes, QStringLiteral("b")), "Click <b>Uninstall</b> button to delete \"Notes\" completely"},
     };
     for (const auto &c : cases)

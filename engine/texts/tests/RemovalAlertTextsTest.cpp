@@ -20,10 +20,10 @@ class RemovalAlertTextsTest : public test::TextsFixture
 TEST_F(RemovalAlertTextsTest, TablesHoldTheirKeysAndEnglishTexts)
 {
     test::expectRows(RemoveProcessAlertsLocalizable::rows(), {
-        {"closeToRemoveAlertTitleForCountOfApps", "CloseRequestAlertTitle", "%d application(s) need(s) to be closed before removal"},
-        {"closeToUpdateAlertTitleForCountOfApps", "UpdateRequestAlertTitle", "%d application(s) need(s) to be closed before updating"},
-        {nullptr, "CloseRequestAlertBody", "Quit application(s) and click Continue to remove the selected items."},
-        {nullptr, "UpdateRequestAlertBody", "Quit the application(s) and click “Continue” to proceed with the update."},
+        {"closeToRemoveAlertTitleForCountOfApps", "CloseRequestAlertTitle", "%d {application needs|applications need} to be closed before removal"},
+        {"closeToUpdateAlertTitleForCountOfApps", "UpdateRequestAlertTitle", "%d {application needs|applications need} to be closed before updating"},
+        {nullptr, "CloseRequestAlertBody", "Quit {the application|the applications} and click Continue to remove the selected items."},
+        {nullptr, "UpdateRequestAlertBody", "Quit {the application|the applications} and click “Continue” to proceed with the update."},
         {"cancelButtonText", "CancelAlertButton", "Cancel"},
         {"continueButtonText", "ContinueAlertButton", "Continue"},
         {"terminateButtonText", "TerminateAlertButton", "Terminate"},
@@ -104,32 +104,48 @@ TEST_F(RemovalAlertTextsTest, SudoersAlertsReadTheirAreasTable)
 
 TEST_F(RemovalAlertTextsTest, QuitAlertCountsAndFlags)
 {
-    EXPECT_EQ(RemoveProcessAlertsLocalizable::closeToRemoveAlertTitleForCountOfApps(3),
-              QStringLiteral("3 application(s) need(s) to be closed before removal"));
-    EXPECT_EQ(RemoveProcessAlertsLocalizable::closeToUpdateAlertTitleForCountOfApps(1),
-              QStringLiteral("1 application(s) need(s) to be closed before updating"));
-
-    // The English bodies have no placeholder: the same text whatever the count and the flag.
-    for (const qint64 count : {qint64(0), qint64(1), qint64(2), qint64(7)}) {
+    struct Count
+    {
+        qint64 count;
+        const char *removeTitle;
+        const char *updateTitle;
+        const char *removeBody;
+        const char *updateBody;
+    };
+    // Title and body choose the words' form by the number of applications.
+    const Count counts[] = {
+        {1, "1 application needs to be closed before removal", "1 application needs to be closed before updating",
+         "Quit the application and click Continue to remove the selected items.",
+         "Quit the application and click “Continue” to proceed with the update."},
+        {3, "3 applications need to be closed before removal", "3 applications need to be closed before updating",
+         "Quit the applications and click Continue to remove the selected items.",
+         "Quit the applications and click “Continue” to proceed with the update."},
+        {0, "0 applications need to be closed before removal", "0 applications need to be closed before updating",
+         "Quit the applications and click Continue to remove the selected items.",
+         "Quit the applications and click “Continue” to proceed with the update."},
+    };
+    for (const Count &row : counts) {
         for (const bool terminate : {false, true}) {
-            SCOPED_TRACE(count);
-            EXPECT_EQ(RemoveProcessAlertsLocalizable::closeToRemoveAlertBodyForCountOfApps(count, terminate),
-                      QStringLiteral("Quit application(s) and click Continue to remove the selected items."));
-            EXPECT_EQ(RemoveProcessAlertsLocalizable::closeToUpdateAlertBodyForCountOfApps(count, terminate),
-                      QStringLiteral("Quit the application(s) and click “Continue” to proceed with the update."));
+            SCOPED_TRACE(row.count);
+            EXPECT_EQ(RemoveProcessAlertsLocalizable::closeToRemoveAlertTitleForCountOfApps(row.count), QString::fromUtf8(row.removeTitle));
+            EXPECT_EQ(RemoveProcessAlertsLocalizable::closeToUpdateAlertTitleForCountOfApps(row.count), QString::fromUtf8(row.updateTitle));
+            EXPECT_EQ(RemoveProcessAlertsLocalizable::closeToRemoveAlertBodyForCountOfApps(row.count, terminate),
+                      QString::fromUtf8(row.removeBody));
+            EXPECT_EQ(RemoveProcessAlertsLocalizable::closeToUpdateAlertBodyForCountOfApps(row.count, terminate),
+                      QString::fromUtf8(row.updateBody));
         }
     }
 
-    // A translation reads the plural flag and the termination flag by position.
+    // A translation reads the number of applications and the termination flag by position.
     translate(QStringLiteral("RemoveProcessAlertsLocalizable"),
-              {{QStringLiteral("CloseRequestAlertBody"), QStringLiteral("pluriel=%1$d arrêt=%2$d")},
+              {{QStringLiteral("CloseRequestAlertBody"), QStringLiteral("nombre=%1$d arrêt=%2$d")},
                {QStringLiteral("UpdateRequestAlertBody"), QStringLiteral("arrêt=%2$d")}});
     struct Row { qint64 count; bool terminate; const char *remove; const char *update; };
     const Row rows[] = {
-        {1, false, "pluriel=0 arrêt=0", "arrêt=0"},
-        {1, true, "pluriel=0 arrêt=1", "arrêt=1"},
-        {2, false, "pluriel=1 arrêt=0", "arrêt=0"},
-        {0, true, "pluriel=1 arrêt=1", "arrêt=1"},
+        {1, false, "nombre=1 arrêt=0", "arrêt=0"},
+        {1, true, "nombre=1 arrêt=1", "arrêt=1"},
+        {2, false, "nombre=2 arrêt=0", "arrêt=0"},
+        {0, true, "nombre=0 arrêt=1", "arrêt=1"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.count);

@@ -29,8 +29,8 @@ TEST_F(RemovalReviewTextsTest, TableHoldsItsKeysAndEnglishTexts)
         {"dialogTitleAtStartForRemoveFromNotification", "Start_DialogTitle_RemoveFromNotification", "Review and confirm removal of remaining files"},
         {"dialogTitleAtStartForRemoveFromNotificationWhenAllFilesRemoved", "Start_DialogTitle_RemoveFromNotification_AllFilesRemoved", "Press the “Scan” button to uninstall other applications."},
         {nullptr, "DialogTitle_RemoveFromNotification_FullyRemovedAtStart", "Uninstallation completed"},
-        {nullptr, "DialogTitle_RemoveFromNotification_SuccessfullyRemoved", "<b>%d item(s)</b> were successfully removed"},
-        {nullptr, "DialogTitle_RemoveFromNotification_Normal", "<b>%d item(s)</b> detected for removal"},
+        {nullptr, "DialogTitle_RemoveFromNotification_SuccessfullyRemoved", "<b>%d {item|items}</b> {was|were} successfully removed"},
+        {nullptr, "DialogTitle_RemoveFromNotification_Normal", "<b>%d {item|items}</b> detected for removal"},
         {"removeAtStart", "Start_Remove", "Remove"},
         {"closeAtStart", "Start_Close", "Cancel"},
         {"closeAtStartForRemoveFromNotification", "Start_Close_RemoveFromNotification", "Close"},
@@ -70,8 +70,8 @@ TEST_F(RemovalReviewTextsTest, TableHoldsItsKeysAndEnglishTexts)
         {"groupExtensions", "FilesGroup_Extensions", "Extensions"},
         {"groupStartupPrograms", "FilesGroup_StartupPrograms", "STARTUP PROGRAMS"},
         {"groupRemains", "FilesGroup_Remains", "REMAINING FILES"},
-        {"appsSubItemsToRemoveWithCount", "AppsSubItemsToRemove", "%d item(s)"},
-        {"appsSubItemsWereRemovedWithCount", "AppsSubItemsWereRemoved", "%d item(s) removed"},
+        {"appsSubItemsToRemoveWithCount", "AppsSubItemsToRemove", "%d {item|items}"},
+        {"appsSubItemsWereRemovedWithCount", "AppsSubItemsWereRemoved", "%d {item|items} removed"},
         {"revealInFinder", "RevealInFinder", "Show in Finder"},
         {"manageInSystemPreferences", "ManageInSystemPreferences", "Manage in System Preferences"},
         {"manageInSystemPreferencesUPSettings", "ManageInSystemPreferences_UKSettings", "Manage in System Settings"},
@@ -98,28 +98,28 @@ TEST_F(RemovalReviewTextsTest, TableHoldsItsKeysAndEnglishTexts)
         {"unremovedFileCloseButtonTitle", "UnremovedFileCloseButtonTitle", "Close"},
         {"unremovedFileCloseButtonRestartMac", "UnremovedFileCloseButtonRestartMac", "Restart Mac"},
         {"congratulations", "Animation_Congratulations", "Congratulations!"},
-        {"successfulyRemovedItems", "Animation_SuccessfulyRemovedItemsCount", "You just successfully removed %d files:"},
-        {nullptr, "Animation_SuccessfulyUpdatedItemsCount", "%d apps are now up to date."},
+        {"successfulyRemovedItems", "Animation_SuccessfulyRemovedItemsCount", "You just successfully removed %d {file|files}:"},
+        {nullptr, "Animation_SuccessfulyUpdatedItemsCount", "%d {app is|apps are} now up to date."},
         {nullptr, "Animation_UpToDateSingle", "“%@” is now up to date."},
         {"showDetailsButton", "Animation_Show_Details", "Show details"},
         {nullptr, "DialogTitle_AppNameUninstalling", "<b>%@</b> Uninstalling"},
-        {nullptr, "DialogTitle_AppsUninstalling", "<b>%d Application(s)</b> Uninstalling"},
+        {nullptr, "DialogTitle_AppsUninstalling", "<b>%d {Application|Applications}</b> Uninstalling"},
         {nullptr, "DialogTitle_AppNameCleanup", "<b>%@</b> Cleanup"},
-        {nullptr, "DialogTitle_AppsCleanup", "<b>%d Application(s)</b> Cleanup"},
-        {nullptr, "DialogTitle_ExtensionsCleanup", "<b>%d Extension(s)</b> Cleanup"},
-        {nullptr, "DialogTitle_RemainsCleanup", "<b>%d Leftover(s)</b> Cleanup"},
-        {nullptr, "DialogTitle_StartupProgramsCleanup", "<b>%d Startup Program(s)</b> Cleanup"},
-        {nullptr, "DialogTitle_AppsAndExtensionsCleanup", "<b>%d Application(s) and %d Extension(s)</b> Cleanup"},
-        {nullptr, "DialogTitle_AppsAndRemainsCleanup", "<b>%d Application(s) and %d Leftover(s)</b> Cleanup"},
-        {nullptr, "DialogTitle_ExtensionsAndRemainsCleanup", "<b>%d Extension(s) and %d Leftover(s)</b> Cleanup"},
-        {nullptr, "DialogTitle_ItemsCleanup", "<b>%d Item(s)</b> Cleanup"},
-        {nullptr, "DialogTitle_AppsUninstallingAndAppsCleanup", "<b>%d Application(s)</b> Uninstalling, <b>%d Application(s)</b> Cleanup"},
-        {nullptr, "DialogTitle_AppsUninstallingAndExtensionsCleanup", "<b>%d Application(s)</b> Uninstalling, <b>%d Extension(s)</b> Cleanup"},
-        {nullptr, "DialogTitle_AppsUninstallingAndRemainsCleanup", "<b>%d Application(s)</b> Uninstalling, <b>%d Leftover(s)</b> Cleanup"},
-        {nullptr, "DialogTitle_AppsUninstallingAndItemsCleanup", "<b>%d Application(s)</b> Uninstalling, <b>%d Item(s)</b> Cleanup"},
-        {nullptr, "DialogTitle_UpdateApps", "<b>%d Applications</b> Updating"},
-        {nullptr, "DialogTitle_AppsReadyForAnUpdate", "<b>%d Applications</b> are ready for an update"},
-        {nullptr, "DialogTitle_AppsSuccessfullyUpdated", "<b>%d Applications</b> successfully updated"},
+        {nullptr, "DialogTitle_AppsCleanup", "<b>%d {Application|Applications}</b> Cleanup"},
+        {nullptr, "DialogTitle_ExtensionsCleanup", "<b>%d {Extension|Extensions}</b> Cleanup"},
+        {nullptr, "DialogTitle_RemainsCleanup", "<b>%d {Leftover|Leftovers}</b> Cleanup"},
+        {nullptr, "DialogTitle_StartupProgramsCleanup", "<b>%d {Startup Program|Startup Programs}</b> Cleanup"},
+        {nullptr, "DialogTitle_AppsAndExtensionsCleanup", "<b>%d {Application|Applications} and %d {Extension|Extensions}</b> Cleanup"},
+        {nullptr, "DialogTitle_AppsAndRemainsCleanup", "<b>%d {Application|Applications} and %d {Leftover|Leftovers}</b> Cleanup"},
+        {nullptr, "DialogTitle_ExtensionsAndRemainsCleanup", "<b>%d {Extension|Extensions} and %d {Leftover|Leftovers}</b> Cleanup"},
+        {nullptr, "DialogTitle_ItemsCleanup", "<b>%d {Item|Items}</b> Cleanup"},
+        {nullptr, "DialogTitle_AppsUninstallingAndAppsCleanup", "<b>%d {Application|Applications}</b> Uninstalling, <b>%d {Application|Applications}</b> Cleanup"},
+        {nullptr, "DialogTitle_AppsUninstallingAndExtensionsCleanup", "<b>%d {Application|Applications}</b> Uninstalling, <b>%d {Extension|Extensions}</b> Cleanup"},
+        {nullptr, "DialogTitle_AppsUninstallingAndRemainsCleanup", "<b>%d {Application|Applications}</b> Uninstalling, <b>%d {Leftover|Leftovers}</b> Cleanup"},
+        {nullptr, "DialogTitle_AppsUninstallingAndItemsCleanup", "<b>%d {Application|Applications}</b> Uninstalling, <b>%d {Item|Items}</b> Cleanup"},
+        {nullptr, "DialogTitle_UpdateApps", "<b>%d {Application|Applications}</b> Updating"},
+        {nullptr, "DialogTitle_AppsReadyForAnUpdate", "<b>%d {Application|Applications}</b> {is|are} ready for an update"},
+        {nullptr, "DialogTitle_AppsSuccessfullyUpdated", "<b>%d {Application|Applications}</b> successfully updated"},
         {nullptr, "DialogTitle_AppsWereNotUpdated", "No applications were updated"},
     });
 }
@@ -141,43 +141,43 @@ TEST_F(RemovalReviewTextsTest, SelectionTitle)
     };
     const Row rows[] = {
         {"one application with its name", 1, 0, 0, 0, 0, 0, notes, none, false, 0, false, "<b>Notes</b> Uninstalling"},
-        {"one application without a name", 1, 0, 0, 0, 0, 0, none, none, false, 0, false, "<b>1 Application(s)</b> Uninstalling"},
-        {"two applications", 2, 0, 0, 0, 0, 0, notes, none, false, 0, false, "<b>2 Application(s)</b> Uninstalling"},
+        {"one application without a name", 1, 0, 0, 0, 0, 0, none, none, false, 0, false, "<b>1 Application</b> Uninstalling"},
+        {"two applications", 2, 0, 0, 0, 0, 0, notes, none, false, 0, false, "<b>2 Applications</b> Uninstalling"},
         {"one cleanup with its name", 0, 1, 0, 0, 0, 0, notes, mail, false, 0, false, "<b>Mail</b> Cleanup"},
-        {"three cleanups", 0, 3, 0, 0, 0, 0, none, mail, false, 0, false, "<b>3 Application(s)</b> Cleanup"},
+        {"three cleanups", 0, 3, 0, 0, 0, 0, none, mail, false, 0, false, "<b>3 Applications</b> Cleanup"},
         {"uninstall and leftovers", 2, 0, 0, 0, 0, 3, none, none, false, 0, false,
-         "<b>2 Application(s)</b> Uninstalling, <b>3 Leftover(s)</b> Cleanup"},
+         "<b>2 Applications</b> Uninstalling, <b>3 Leftovers</b> Cleanup"},
         {"uninstall, an extension and leftovers", 2, 0, 1, 0, 0, 3, none, none, false, 0, false,
-         "<b>2 Application(s)</b> Uninstalling, <b>4 Item(s)</b> Cleanup"},
+         "<b>2 Applications</b> Uninstalling, <b>4 Items</b> Cleanup"},
         {"uninstall and cleanup", 2, 1, 0, 0, 0, 0, none, none, false, 0, false,
-         "<b>2 Application(s)</b> Uninstalling, <b>1 Application(s)</b> Cleanup"},
+         "<b>2 Applications</b> Uninstalling, <b>1 Application</b> Cleanup"},
         {"uninstall and extensions with startup programs", 1, 0, 2, 1, 0, 0, notes, none, false, 0, false,
-         "<b>1 Application(s)</b> Uninstalling, <b>3 Extension(s)</b> Cleanup"},
+         "<b>1 Application</b> Uninstalling, <b>3 Extensions</b> Cleanup"},
         {"extensions and a startup program", 0, 0, 2, 1, 0, 0, none, none, false, 0, false,
-         "<b>3 Extension(s)</b> Cleanup"},
+         "<b>3 Extensions</b> Cleanup"},
         {"startup programs only", 0, 0, 0, 1, 0, 0, none, none, false, 0, false,
-         "<b>1 Startup Program(s)</b> Cleanup"},
+         "<b>1 Startup Program</b> Cleanup"},
         {"startup programs and updates", 0, 0, 0, 2, 5, 0, none, none, false, 0, false,
-         "<b>2 Startup Program(s)</b> Cleanup"},
-        {"leftovers only", 0, 0, 0, 0, 0, 4, none, none, false, 0, false, "<b>4 Leftover(s)</b> Cleanup"},
+         "<b>2 Startup Programs</b> Cleanup"},
+        {"leftovers only", 0, 0, 0, 0, 0, 4, none, none, false, 0, false, "<b>4 Leftovers</b> Cleanup"},
         {"cleanup and extensions", 0, 2, 3, 0, 0, 0, none, none, false, 0, false,
-         "<b>2 Application(s) and 3 Extension(s)</b> Cleanup"},
+         "<b>2 Applications and 3 Extensions</b> Cleanup"},
         {"cleanup and leftovers", 0, 2, 0, 0, 0, 5, none, none, false, 0, false,
-         "<b>2 Application(s) and 5 Leftover(s)</b> Cleanup"},
-        {"cleanup, extensions and leftovers", 0, 2, 1, 0, 0, 5, none, none, false, 0, false, "<b>8 Item(s)</b> Cleanup"},
+         "<b>2 Applications and 5 Leftovers</b> Cleanup"},
+        {"cleanup, extensions and leftovers", 0, 2, 1, 0, 0, 5, none, none, false, 0, false, "<b>8 Items</b> Cleanup"},
         {"extensions and leftovers", 0, 0, 2, 0, 0, 5, none, none, false, 0, false,
-         "<b>2 Extension(s) and 5 Leftover(s)</b> Cleanup"},
+         "<b>2 Extensions and 5 Leftovers</b> Cleanup"},
         {"equal counts: the earlier rule wins", 0, 2, 2, 0, 0, 0, none, none, false, 0, false,
-         "<b>2 Application(s) and 2 Extension(s)</b> Cleanup"},
-        {"updates with leftovers end in items", 0, 0, 0, 0, 2, 3, none, none, false, 0, false, "<b>5 Item(s)</b> Cleanup"},
+         "<b>2 Applications and 2 Extensions</b> Cleanup"},
+        {"updates with leftovers end in items", 0, 0, 0, 0, 2, 3, none, none, false, 0, false, "<b>5 Items</b> Cleanup"},
         {"updates with an uninstall", 1, 0, 0, 0, 2, 0, notes, none, false, 0, false,
-         "<b>1 Application(s)</b> Uninstalling, <b>2 Item(s)</b> Cleanup"},
+         "<b>1 Application</b> Uninstalling, <b>2 Items</b> Cleanup"},
         {"updates before the start", 0, 0, 0, 0, 4, 0, none, none, false, 0, false,
          "<b>4 Applications</b> are ready for an update"},
         {"updates in progress", 0, 0, 0, 0, 4, 0, none, none, true, 1, true, "<b>4 Applications</b> Updating"},
         {"updates finished", 0, 0, 0, 0, 4, 0, none, none, false, 3, true, "<b>3 Applications</b> successfully updated"},
         {"updates finished without any", 0, 0, 0, 0, 4, 0, none, none, false, 0, true, "No applications were updated"},
-        {"nothing at all", 0, 0, 0, 0, 0, 0, notes, mail, false, 0, false, "<b>0 Application(s)</b> Uninstalling"},
+        {"nothing at all", 0, 0, 0, 0, 0, 0, notes, mail, false, 0, false, "<b>0 Applications</b> Uninstalling"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -192,15 +192,15 @@ TEST_F(RemovalReviewTextsTest, ChoicesByCountStateAndName)
     EXPECT_EQ(L::uninstallingAppsWithNames({}), QString());
     EXPECT_EQ(L::uninstallingAppsWithNames({QStringLiteral("Notes")}), QStringLiteral("<b>Notes</b> Uninstalling"));
     EXPECT_EQ(L::uninstallingAppsWithNames({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}),
-              QStringLiteral("<b>3 Application(s)</b> Uninstalling"));
+              QStringLiteral("<b>3 Applications</b> Uninstalling"));
 
     using State = L::RemoveFromNotificationDialogState;
     struct StateRow { State state; qint64 count; const char *title; };
     const StateRow states[] = {
         {State::fullyRemovedAtStart, 0, "Uninstallation completed"},
         {State::fullyRemovedAtStart, 12, "Uninstallation completed"},
-        {State::successfullyRemoved, 12, "<b>12 item(s)</b> were successfully removed"},
-        {State::other, 3, "<b>3 item(s)</b> detected for removal"},
+        {State::successfullyRemoved, 12, "<b>12 items</b> were successfully removed"},
+        {State::other, 3, "<b>3 items</b> detected for removal"},
     };
     for (const StateRow &row : states) {
         SCOPED_TRACE(row.title);
@@ -210,7 +210,7 @@ TEST_F(RemovalReviewTextsTest, ChoicesByCountStateAndName)
     struct UpdateRow { const char *name; qint64 count; const char *line; };
     const UpdateRow updates[] = {
         {"Notes", 1, "“Notes” is now up to date."},
-        {"", 1, "1 apps are now up to date."},
+        {"", 1, "1 app is now up to date."},
         {"Notes", 2, "2 apps are now up to date."},
         {"Notes", 0, "0 apps are now up to date."},
     };
@@ -218,7 +218,7 @@ TEST_F(RemovalReviewTextsTest, ChoicesByCountStateAndName)
         SCOPED_TRACE(row.line);
         EXPECT_EQ(L::successfulyUpdatedItems(QString::fromUtf8(row.name), row.count), QString::fromUtf8(row.line));
     }
-    EXPECT_EQ(L::successfulyUpdatedItems(QString(), 1), QStringLiteral("1 apps are now up to date."));
+    EXPECT_EQ(L::successfulyUpdatedItems(QString(), 1), QStringLiteral("1 app is now up to date."));
 }
 
 TEST_F(RemovalReviewTextsTest, ByteCountsBecomeFileSizeTexts)
@@ -290,7 +290,7 @@ private:
 TEST_F(RemovalReviewTextsTest, ALocalisationInstalledWhileRunningChangesTheNextText)
 {
     EXPECT_EQ(L::scan(), QStringLiteral("Scan"));
-    EXPECT_EQ(L::appsSubItemsToRemoveWithCount(3), QStringLiteral("3 item(s)"));
+    EXPECT_EQ(L::appsSubItemsToRemoveWithCount(3), QStringLiteral("3 items"));
 
     test::writeFile(m_bundle + QStringLiteral("/Contents/Resources/fr.lproj.zip"), "archive");
     ASSERT_TRUE(platform::PropertyList::writeFile(m_bundle + QStringLiteral("/Contents/Resources/LocsTablesList.plist"),
@@ -305,7 +305,7 @@ TEST_F(RemovalReviewTextsTest, ALocalisationInstalledWhileRunningChangesTheNextT
     EXPECT_EQ(L::appsSubItemsToRemoveWithCount(3), QStringLiteral("3 élément(s)"));
     // A translation that asks for an argument the member does not hand over gives way to English.
     EXPECT_EQ(L::uninstallingAppsWithNames({QStringLiteral("A"), QStringLiteral("B")}),
-              QStringLiteral("<b>2 Application(s)</b> Uninstalling"));
+              QStringLiteral("<b>2 Applications</b> Uninstalling"));
 }
 
 } // namespace

@@ -59,7 +59,7 @@ TEST_F(UpdaterTextsTest, TableHoldsItsKeysAndEnglishTexts)
         {"updateDateSortOption", "UpdateDateSortOption", "Update date"},
         {"sourceSortOption", "SourceSortOption", "Type of update source"},
         {"homebrewManagedBadgeTooltip", "HomebrewManagedBadgeTooltip", "This app is managed and updated via Homebrew"},
-        {"applicationCheckingProgressWithAppsLeftCount", "ApplicationCheckingProgress", "Checking: %1d apps left out of %2d"},
+        {"applicationCheckingProgressWithAppsLeftCount", "ApplicationCheckingProgress", "Checking: %1$d {app|apps} left out of %2$d"},
         {"noUpdatesForSearchRequest", "EmptySelection_NoUpdatesFound_SearchRequest", "No Updates found for \"%@\"."},
         {"showAllUpdatesBtnTitle", "NoAppsFound_showAllUpdates", "Show All Updates"},
         {"selectApplicationForUpdateMenuItem", "SelectApplicationForUpdateMenuItem", "Select Application for Update"},
@@ -67,7 +67,7 @@ TEST_F(UpdaterTextsTest, TableHoldsItsKeysAndEnglishTexts)
     });
 }
 
-TEST_F(UpdaterTextsTest, ProgressLinePadsItsNumbersToTheirFieldWidths)
+TEST_F(UpdaterTextsTest, ProgressLineShowsItsNumbersAsTheyAreAndCountsTheApplicationsLeft)
 {
     struct Row
     {
@@ -76,11 +76,12 @@ TEST_F(UpdaterTextsTest, ProgressLinePadsItsNumbersToTheirFieldWidths)
         const char *expected;
     };
     const Row rows[] = {
-        {3, 5, "Checking: 3 apps left out of  5"},
+        {3, 5, "Checking: 3 apps left out of 5"},
+        {1, 5, "Checking: 1 app left out of 5"},
         {3, 12, "Checking: 3 apps left out of 12"},
         {0, 1234, "Checking: 0 apps left out of 1234"},
         {12, 12, "Checking: 12 apps left out of 12"},
-        {-1, 0, "Checking: -1 apps left out of  0"},
+        {-1, 0, "Checking: -1 app left out of 0"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.expected);

@@ -38,7 +38,7 @@ TEST(ScanStateTest, ProgressLineWhileScanning)
     };
     const Row rows[] = {
         {State::isScanning, 12, 5, "Checking: 7 apps left out of 12"},
-        {State::isScanning, 5, 2, "Checking: 3 apps left out of  5"},
+        {State::isScanning, 5, 2, "Checking: 3 apps left out of 5"},
         {State::isScanning, 0, 0, ""},
         {State::isScanning, -3, 0, ""},
         {State::noUpdates, 12, 5, ""},
@@ -94,7 +94,7 @@ TEST(ScanStateTest, ListenerIsToldOfEveryChangeOnTheMainThread)
     }).join();
     ASSERT_TRUE(test::waitUntil([&] { return recorder->lines.size() == 2; }));
     EXPECT_TRUE(recorder->onMainThread);
-    EXPECT_EQ(recorder->lines.back(), QStringLiteral("Checking: 2 apps left out of  3"));
+    EXPECT_EQ(recorder->lines.back(), QStringLiteral("Checking: 2 apps left out of 3"));
 
     state->update(State::noUpdates);
     ASSERT_TRUE(test::waitUntil([&] { return recorder->lines.size() == 3; }));

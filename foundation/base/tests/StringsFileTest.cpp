@@ -174,6 +174,40 @@ TEST(StringFormatTest, FormatsPlaceholders)
     }
 }
 
+TEST(StringFormatTest, ACountChoosesTheFormOfItsWordsByOneRule)
+{
+    const struct
+    {
+        const char *name;
+        const char *format;
+        QVariantList args;
+        const char *expected;
+    } rows[] = {
+        {"one", "%d {file was|files were} restored", {1}, "1 file was restored"},
+        {"several", "%d {file was|files were} restored", {2}, "2 files were restored"},
+        {"none", "%d {file|files}", {0}, "0 files"},
+        {"minus one", "%d {file|files}", {-1}, "-1 file"},
+        {"eleven and twenty-one", "%d {file|files}, %d {app|apps}", {11, 21}, "11 files, 21 apps"},
+        {"each group its nearest number", "<b>%d {App|Apps} and %d {Item|Items}</b> {is|are} ready", {1, 3},
+         "<b>1 App and 3 Items</b> are ready"},
+        {"by position", "%2$d {item|items} of %1$@", {"Notes", 1}, "1 item of Notes"},
+        {"a group before its number", "{There is|There are} %d {file|files}", {1}, "There is 1 file"},
+        {"a text that shows no number", "Quit {the app|the apps}", {3, 0}, "Quit the apps"},
+        {"the first integer when none is shown", "%@: {one|other}", {"x", 1}, "x: one"},
+        {"an empty form", "%d file{|s}", {5}, "5 files"},
+        {"braces that are no group stay", "{a} {b|c|d} {%d}", {1}, "{a} {b|c|d} {1}"},
+        {"a count of a large number", "%lld {byte|bytes}", {qint64(1) << 40}, "1099511627776 bytes"},
+        {"no count handed", "{one|other}", {}, "other"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(StringFormat::format(QString::fromUtf8(row.format), row.args), QString::fromUtf8(row.expected));
+        // The same choice when only the forms are chosen and the number is filled in later.
+        EXPECT_EQ(StringFormat::format(StringFormat::choosingPluralForms(QString::fromUtf8(row.format), row.args), row.args),
+                  QString::fromUtf8(row.expected));
+    }
+}
+
 TEST(StringFormatTest, CompatibilityOfTranslations)
 {
     const struct

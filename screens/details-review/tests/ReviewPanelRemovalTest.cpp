@@ -225,11 +225,11 @@ TEST_F(ReviewPanelRemovalTest, ASoundTrashOrAnErrorFreeRunOffersNothing)
     EXPECT_TRUE(world.alerts.isEmpty());
 }
 
-TEST_F(ReviewPanelRemovalTest, AHandOverShowsAndReportsEveryFileAndFolderThatGoes)
+TEST_F(ReviewPanelRemovalTest, AHandOverShowsAndReportsEveryFileThatGoes)
 {
-    // The Trash monitor hands over a folder of 60 entries (folders and files below it, one of
-    // them a link to a folder elsewhere) and a file, without sizes. The counter counts as the
-    // main window's review does: the folder, its 60 entries and the file.
+    // The Trash monitor hands over a folder of 54 files (in folders below it, one of them a link
+    // to a folder elsewhere) and a file, without sizes. The counter counts as the main window's
+    // review does: the files, never a folder ("You just successfully removed 55 files").
     const auto write = [this](const QString &relative) {
         const QString path = folder.filePath(relative);
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -241,12 +241,12 @@ TEST_F(ReviewPanelRemovalTest, AHandOverShowsAndReportsEveryFileAndFolderThatGoe
         write(QStringLiteral("elsewhere/f%1").arg(i));
     for (int part = 0; part < 4; ++part) {
         for (int i = 0; i < 13; ++i)
-            write(QStringLiteral("Tool/part%1/file%2").arg(part).arg(i)); // 4 × 14 = 56
+            write(QStringLiteral("Tool/part%1/file%2").arg(part).arg(i)); // 4 × 13 = 52
     }
-    write(QStringLiteral("Tool/deep/er/file")); // deep, er, file and the link: 60
+    write(QStringLiteral("Tool/deep/er/file")); // the file and the link: 54
     ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("elsewhere")), folder.filePath(QStringLiteral("Tool/deep/er/link"))));
     write(QStringLiteral("notes.txt"));
-    const qint64 expected = 1 + 60 + 1;
+    const qint64 expected = 54 + 1;
 
     RemoverDisplayInfo::Environment env;
     env.makePipeline = [this] {

@@ -279,6 +279,29 @@ TEST_F(ReviewRowCellsTest, RelatedFileRowRevealsOnlyAnExistingFile)
     }
 }
 
+TEST_F(ReviewRowCellsTest, ARowOfADockTileOrALoginItemHasNoFolderLine)
+{
+    // A request's review lists an application's Dock tile and login item as rows of their own;
+    // their keys are no paths to show.
+    const struct
+    {
+        const char *what;
+        RemoveDisplayItemPtr item;
+        std::optional<QString> line;
+    } cases[] = {
+        {"a file", relatedRow(QStringLiteral("prefs"), QStringLiteral("/tmp/some folder/a.plist")), QStringLiteral("/tmp/some folder")},
+        {"a Dock tile", relatedRow(QStringLiteral("Budget"), QStringLiteral("#:DocIcon:/Applications/Budget.app"), 1), std::nullopt},
+        {"a login item", relatedRow(QStringLiteral("Budget Helper"), QStringLiteral("#:LoginItem:/Applications/Budget.app"), 2), std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SelectedFilesCellView *cell = cellFor(*rowOf(c.item));
+        EXPECT_EQ(cell->tickerScrollView()->isHidden(), !c.line.has_value());
+        if (c.line)
+            EXPECT_EQ(cell->tickerScrollView()->stringValue(), *c.line);
+    }
+}
+
 TEST_F(ReviewRowCellsTest, ADockIconRowSaysDockIconAndOffersNoFile)
 {
     // The Dock icon of an application is kept under an internal key, never a path to show.

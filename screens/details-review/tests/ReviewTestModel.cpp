@@ -10,6 +10,8 @@
 
 #include "tests/common/TestSupport.h"
 
+#include "tests/common/ProgramTexts.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QSet>
@@ -269,6 +271,7 @@ QWidget *ListHost::cellAt(int row) const
 void ListHost::save(const QString &name) const
 {
     settle();
+    EXPECT_EQ(textsCutAtTheBottom(window.get()), QStringList()) << name.toStdString();
     const QString folder = binaryDir() + QStringLiteral("/artefacts");
     QDir().mkpath(folder);
     window->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));

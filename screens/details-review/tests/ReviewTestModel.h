@@ -132,7 +132,7 @@ public:
     [[nodiscard]] int rowOf(const SelectedFilesListItemPtr &node) const;
     /// The cell of the outline row, made when needed.
     [[nodiscard]] QWidget *cellAt(int row) const;
-    /// Saves the window to build/artefacts/<name>.png.
+    /// Saves the window to build/artefacts/<name>.png, once no text of it is cut at the bottom.
     void save(const QString &name) const;
 
     bool removing = false;

@@ -128,18 +128,38 @@ TEST_F(EmptySelectionPlaceholderTest, TheIllustrationIsRebuiltOnlyForANewStateOr
     EXPECT_TRUE(vc.dndHintView()->isHidden());
 }
 
-TEST_F(EmptySelectionPlaceholderTest, TheIllustrationFollowsThePanesSize)
+TEST_F(EmptySelectionPlaceholderTest, TheIllustrationFollowsThePanesSizeAndStaysWholeInALargeOne)
 {
+    // A scene is drawn for its own size: in a larger pane it keeps that size, centred, so that
+    // its title stays above its picture; in a smaller one it takes the pane's size in that
+    // direction and centres its parts in what it is given.
+    screen->state = 1; // the remains scene
+    vc.updateContent();
     QWidget *illustration = vc.currentAnimatedView();
     ASSERT_NE(illustration, nullptr);
-    EXPECT_EQ(illustration->geometry(), vc.view()->rect());
-    for (const QSize size : {QSize(500, 560), QSize(900, 1000)}) {
+    const QSize drawn(588, 592);
+    const auto expected = [drawn](const QSize &pane) {
+        QRect frame(QPoint(0, 0), drawn.boundedTo(pane));
+        frame.moveCenter(QRect(QPoint(0, 0), pane).center());
+        return frame;
+    };
+    EXPECT_EQ(illustration->geometry(), expected(vc.view()->size()));
+    const struct
+    {
+        QSize pane;
+        QRect frame;
+    } cases[] = {
+        {QSize(500, 560), QRect(0, 0, 500, 560)},
+        {QSize(900, 1000), QRect(156, 204, 588, 592)},
+        {QSize(500, 1000), QRect(0, 204, 500, 592)},
+    };
+    for (const auto &c : cases) {
         // Not shown (showing records the hint arrows): the resize is delivered as a shown pane's.
         const QSize previous = vc.view()->size();
-        vc.view()->resize(size);
-        QResizeEvent resized(size, previous);
+        vc.view()->resize(c.pane);
+        QResizeEvent resized(c.pane, previous);
         QCoreApplication::sendEvent(vc.view(), &resized);
-        EXPECT_EQ(illustration->geometry(), QRect(QPoint(0, 0), size)) << "a scene centres its parts in what it is given";
+        EXPECT_EQ(illustration->geometry(), c.frame) << c.pane.width() << "x" << c.pane.height();
     }
 }
 

@@ -16,13 +16,16 @@
 #include "engine/leftovers-engine/tests/ModelTestSupport.h"
 #include "toolkit/cocoa/Appearance.h"
 #include "toolkit/cocoa/PaletteAppearanceApplier.h"
+#include "toolkit/ui-kit/style/FigmaColor.h"
 #include "platform/Bundle.h"
 #include "platform/Clock.h"
 #include "toolkit/cocoa/SystemAlert.h"
 #include "platform/NotificationCenter.h"
 #include "foundation/utilities/AppNotification.h"
 
+#include "tests/common/DarkPictureColors.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/TextContrast.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -512,6 +515,41 @@ TEST_F(AppDependenciesViewTest, DocumentTypesThatArriveLaterAreScrolledToAfterAR
         EXPECT_FALSE(scrolledToTypes());
     }
     platform::Clock::setDefaultClock(nullptr);
+}
+
+TEST_F(AppDependenciesViewTest, ASwitchOfAppearanceWhileTheRowsShowRecoloursThemAtOnce)
+{
+    const QPalette original = QApplication::palette();
+    ColorCatalog::setShared(test::darkPictureCatalog()); // a dark value for every palette colour
+    QApplication::setPalette(PaletteAppearanceApplier::lightPalette());
+    m_view = std::make_unique<AppDependenciesVC>();
+    m_view->setHost(&m_host);
+    m_view->resize(560, 600);
+    m_view->setSelectedAppItem(m_app, 0, false);
+    m_view->show();
+    drain();
+    for (const Appearance appearance : {Appearance::Dark, Appearance::Light, Appearance::Dark}) {
+        SCOPED_TRACE(appearance == Appearance::Dark ? "dark" : "light");
+        // The switch, with the rows made in the other appearance still on show.
+        QApplication::setPalette(appearance == Appearance::Dark ? PaletteAppearanceApplier::darkPalette()
+                                                                : PaletteAppearanceApplier::lightPalette());
+        drain();
+        const QColor ground = color(FigmaColor::bg_10).resolved(appearance);
+        const QImage picture = m_view->grab().toImage();
+        // The ground under an item row, right of its texts and left of its size.
+        auto *cell = qobject_cast<AppDependenceCellView *>(m_view->outlineView()->viewAtColumn(0, rowOf(m_prefs), false));
+        ASSERT_TRUE(cell);
+        const QPoint spot = cell->mapTo(m_view.get(), QPoint(cell->width() / 2 + 40, 3));
+        EXPECT_EQ(picture.pixelColor(spot).name().toStdString(), ground.name().toStdString()) << "the rows keep the other ground";
+        // The path line reads on that ground.
+        auto *path = cell->findChild<QLabel *>();
+        ASSERT_TRUE(path);
+        const QColor ink = path->palette().color(QPalette::WindowText);
+        EXPECT_GE(test::contrastRatio(ink, ground), 4.5) << ink.name().toStdString() << " on " << ground.name().toStdString();
+        save(QStringLiteral("remains-view-switched-%1").arg(appearance == Appearance::Dark ? QStringLiteral("dark") : QStringLiteral("light")));
+    }
+    QApplication::setPalette(original);
+    ColorCatalog::setShared(nullptr);
 }
 
 TEST_F(AppDependenciesViewTest, DocumentTypeRowsHaveTheirOwnRowViewAndEveryRowAboveTheSelectionKnowsIt)

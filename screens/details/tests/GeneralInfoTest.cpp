@@ -38,6 +38,9 @@ TEST_F(GeneralInfoTest, TheConfigurationFollowsTheItemKind)
     const FakeEntryPtr withFiles = FakeEntry::make(QStringLiteral("com.example.mail"));
     withFiles->getDependencies()->addDependencyItem(item(file(QStringLiteral("Library/Caches/mail.db")), kCaches, 10), kCaches);
     withFiles->getDependencies()->addDependencyItem(item(folder(QStringLiteral("Library/Caches/com.example.mail")), kCaches, 10), kCaches);
+    // The count takes in folders and other items, so it never calls them files.
+    const FakeEntryPtr withFolder = FakeEntry::make(QStringLiteral("com.example.maps"));
+    withFolder->getDependencies()->addDependencyItem(item(folder(QStringLiteral("Library/Caches/com.example.maps")), kCaches, 10), kCaches);
     drainMainQueue();
     const struct
     {
@@ -46,9 +49,10 @@ TEST_F(GeneralInfoTest, TheConfigurationFollowsTheItemKind)
         const char *count;
         bool group;
     } cases[] = {
-        {single, "Application files and folders", "0 File(s)", false},
-        {withFiles, "Application files and folders", "2 File(s)", false},
-        {group, "Group with 0 application(s)", "", true},
+        {single, "Application files and folders", "0 Items", false},
+        {withFiles, "Application files and folders", "2 Items", false},
+        {withFolder, "Application files and folders", "1 Item", false},
+        {group, "Group with 0 applications", "", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.description);

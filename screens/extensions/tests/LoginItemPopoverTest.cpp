@@ -15,7 +15,11 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
+#include <QtGui/QScreen>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +110,53 @@ TEST_F(LoginItemPopoverTest, EachPopoverClosesTenSecondsAfterItsOwnShowing)
     processEvents();
     EXPECT_FALSE(second->isShown());
     EXPECT_EQ(clock->pendingTimerCount(), 0);
+}
+
+TEST_F(LoginItemPopoverTest, ThePopoverOfARowsSwitchStaysOverTheListAndInsideTheScreen)
+{
+    // A window of a list in a scroll area and a pane beside it; the popover points at the
+    // switch near the list's right edge, as the startup screen shows it.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    auto *scroll = new QScrollArea(&window);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setGeometry(0, 0, 360, 300);
+    auto *list = new QWidget;
+    list->resize(360, 900);
+    scroll->setWidget(list);
+    auto *pane = new QWidget(&window);
+    pane->setGeometry(360, 0, 400, 300);
+    window.resize(760, 300);
+
+    struct Case {
+        const char *where;
+        QPoint windowAt;
+        QRect anchor;
+        bool fitsOverTheList;
+    };
+    const Case cases[] = {
+        {"the switch of a row", screen.topLeft() + QPoint(10, 10), QRect(360 - 68, 17, 34, 30), true},
+        {"a row scrolled down", screen.topLeft() + QPoint(10, 10), QRect(360 - 68, 617, 34, 30), true},
+        {"a list half off the screen", screen.topLeft() + QPoint(-150, 10), QRect(40, 17, 34, 30), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        window.move(c.windowAt);
+        window.show();
+        scroll->verticalScrollBar()->setValue(c.anchor.top() > 300 ? 600 : 0);
+        processEvents();
+        const auto popover = LoginItemPopover::showLoginItemPopover(list, false, true, QRectF(c.anchor));
+        processEvents();
+        const QRect shown(popover->pos(), popover->size());
+        const QRect listInSight = QRect(scroll->mapToGlobal(QPoint(0, 0)), scroll->size()) & screen;
+        EXPECT_TRUE(screen.contains(shown)) << "off the screen";
+        if (c.fitsOverTheList) {
+            EXPECT_GE(shown.left(), listInSight.left()) << "left of the list";
+            EXPECT_LE(shown.right(), listInSight.right()) << "over the pane beside the list";
+        }
+        EXPECT_GE(shown.top(), list->mapToGlobal(c.anchor.bottomLeft()).y()) << "below its switch";
+        popover->close();
+    }
 }
 
 TEST_F(LoginItemPopoverTest, BothContentsAreGrabbedInLightAndDark)

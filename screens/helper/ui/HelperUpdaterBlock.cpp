@@ -89,12 +89,14 @@ void UpdaterListConfigurator::updateAll(const std::vector<HelperUpdateItemPtr> &
         if (item->originalItem()->canBeUpdated())
             installable.append(item->originalItem());
     }
-    // With nothing the program can install, the main program's review shows each listed update
-    // with the reason it cannot be installed, instead of the press doing nothing.
-    if (installable.isEmpty())
-        installable = listed;
-    if (installable.isEmpty())
+    // With nothing the program can install, nothing is handed over (its review would offer an
+    // Update that cannot run): the main program opens at its Updates screen, which tells for
+    // each why and offers the way that can (launching the application, the App Store).
+    if (installable.isEmpty()) {
+        if (!listed.isEmpty())
+            (void)PGLauncher::launchMainApp(UpdaterListConfigurator::updatesScreenSection, false);
         return;
+    }
     m_services.handOver(installable);
 }
 

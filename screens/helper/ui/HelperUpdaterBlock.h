@@ -36,7 +36,11 @@ public:
     [[nodiscard]] QWidget *viewForRow(QTableView *tableView, int row) override;
     bool cellDidRequestAction(CellViewWithActionButton &cell) override;
 
-    /// Hands the installable updates of `items` over in one message; nothing without any.
+    /// The main program's section of its Updates screen.
+    static constexpr quint64 updatesScreenSection = 4;
+
+    /// Hands the installable updates of `items` over in one message; with none, opens the main
+    /// program at its Updates screen.
     void updateAll(const std::vector<HelperUpdateItemPtr> &items) const;
     /// The row's content for an update.
     [[nodiscard]] static CellViewWithActionButton::Content contentFor(const HelperUpdateItem &item);

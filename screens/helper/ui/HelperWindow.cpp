@@ -394,6 +394,10 @@ void HelperWC::loadWindow()
     connect(m_window, &HelperMainWindow::frameChanged, this, [this] {
         if (m_frameView)
             m_frameView->setGeometry(m_window->rect());
+        // A window that grew while shown (a block asked for more room) keeps its place under
+        // the status item and stays inside the screen.
+        if (m_window->isVisible() && m_statusItem)
+            placeUnderStatusItem();
         saveFrame();
     });
 
@@ -529,13 +533,8 @@ void HelperWC::showWindowUnder(StatusItem *statusItem, const std::function<void(
     m_window->adjustSize();
 
     if (statusItem) {
-        const QRect anchor = statusItem->anchorRect();
-        QScreen *screen = QGuiApplication::screenAt(anchor.center());
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
         m_window->show();
-        const QRect screenFrame = screen ? screen->geometry() : QRect(0, 0, 1280, 800);
-        m_window->move(helperWindowPosition(anchor, m_window->frameGeometry().size(), screenFrame));
+        placeUnderStatusItem();
         m_window->raise();
         m_window->activateWindow();
         QPointer<HelperMainWindow> window = m_window;
@@ -550,6 +549,20 @@ void HelperWC::showWindowUnder(StatusItem *statusItem, const std::function<void(
     }
     if (completion)
         completion();
+}
+
+void HelperWC::placeUnderStatusItem()
+{
+    if (!m_window || !m_statusItem)
+        return;
+    const QRect anchor = m_statusItem->anchorRect();
+    QScreen *screen = QGuiApplication::screenAt(anchor.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect screenFrame = screen ? screen->geometry() : QRect(0, 0, 1280, 800);
+    const QPoint place = helperWindowPosition(anchor, m_window->frameGeometry().size(), screenFrame);
+    if (m_window->pos() != place)
+        m_window->move(place);
 }
 
 void HelperWC::windowWillClose()

@@ -161,6 +161,9 @@ public:
     void showWindowUnder(StatusItem *statusItem, const std::function<void()> &completion);
     /// The window is closing: the item's highlight goes off.
     void windowWillClose();
+    /// Puts the window under the status item, inside its screen (10 points from the right edge
+    /// at the least), at the size it has now.
+    void placeUnderStatusItem();
 
     // Actions.
     void settingsButtonPressed();

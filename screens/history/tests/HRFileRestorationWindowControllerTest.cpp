@@ -84,7 +84,7 @@ protected:
 TEST_F(HistoryWindow, LoadsItsPartsWithTheirTexts)
 {
     EXPECT_EQ(controller->headerTitle()->stringValue(), HRStringsLocalizable::windowTitle());
-    EXPECT_EQ(controller->headerSubtitle()->stringValue(), HRStringsLocalizable::windowSubtitleWithBinWith("Purgo"));
+    EXPECT_EQ(controller->headerSubtitle()->stringValue(), HRStringsLocalizable::windowSubtitleWith("Purgo"));
     EXPECT_EQ(controller->helpButton()->toolTip(), HRStringsLocalizable::helpButtonTooltip());
     EXPECT_EQ(controller->closeWindowButton()->title(), HRStringsLocalizable::closeButtonTitle());
     EXPECT_FALSE(controller->restorationButton()->isEnabled());

@@ -85,7 +85,8 @@ TEST_F(DatesList, RowsShowTheDayAndItsItemCount)
 {
     showThreeDays();
     EXPECT_EQ(rowTitles(), (QStringList{"14 Mar 2025", "13 Mar 2025", "11 Mar 2025"}));
-    EXPECT_EQ(dates->cellAtRow(0)->infoLabel()->stringValue(), HRStringsLocalizable::buildGroupTitleFilesCount(7));
+    // A day's entries are files, folders and other items alike: they are counted as items.
+    EXPECT_EQ(dates->cellAtRow(0)->infoLabel()->stringValue(), QStringLiteral("7 items"));
     EXPECT_EQ(dates->heightOfRow(*dates->tableView(), 0), 46.0);
     // The first day is chosen at once and reaches the files pane.
     EXPECT_EQ(dates->selectedGroup(), groups.first());

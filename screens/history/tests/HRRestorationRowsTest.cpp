@@ -224,6 +224,27 @@ TEST_F(HRRestorationRows, CustomActionRowHasStatusTextButNeverAButton)
     EXPECT_EQ(cell.statusTrailingConstraint(), cell.sizeLeadingConstraint());
 }
 
+TEST_F(HRRestorationRows, ASwitchedStartupProgramReadsWholeWithTheStateItSet)
+{
+    // A startup program's row has no size: its title takes the size column's room, and its
+    // status says what the switch did, as the title does.
+    const auto session = makeSession(0, fixedMoment(), {{"/Users/ann/Library/Caches/com.example.notely", 1, S::canBeRestored()}},
+                                     false, true);
+    const auto logs = viewModels({session}).first()->logs();
+    ASSERT_EQ(logs.size(), 2);
+    HRRestorationFileCellView startup;
+    startup.resize(960, 33);
+    startup.configure(logs.at(1));
+    EXPECT_EQ(startup.pathLabel()->stringValue(),
+              QStringLiteral("Disabled startup program: /Library/LaunchAgents/com.notely.helper.plist"));
+    EXPECT_EQ(startup.statusLabel()->stringValue(), HRStringsLocalizable::disabledStatus());
+    EXPECT_FALSE(startup.statusLabel()->isHidden());
+    EXPECT_TRUE(startup.sizeLabel()->isHidden());
+    EXPECT_GT(startup.pathLabel()->geometry().right(), startup.sizeLabel()->geometry().left()) << "the size column stays empty";
+    EXPECT_LT(startup.pathLabel()->geometry().right(), startup.statusLabel()->geometry().left()) << "over the status";
+    EXPECT_GE(startup.pathLabel()->width(), startup.pathLabel()->sizeHint().width()) << "shortened in a row that has room";
+}
+
 TEST_F(HRRestorationRows, ColumnsHaveTheirMinimumWidths)
 {
     EXPECT_GE(HRRestorationFileCellView::computeMaxWidthOfSize(), 59);

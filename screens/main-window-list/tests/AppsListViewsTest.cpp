@@ -199,7 +199,7 @@ TEST_F(AppsListViewsTest, AGroupRowShowsItsCountWholeOnTheLineBelowWhenNarrow)
     const TQTextField *name = cell->nameLabel();
     const TQTextField *count = cell->extraInfoLabel();
     ASSERT_FALSE(count->isHidden());
-    ASSERT_EQ(count->stringValue(), QStringLiteral("2 Application(s)"));
+    ASSERT_EQ(count->stringValue(), QStringLiteral("2 Applications"));
     bool below = false;
     for (int width = 600; width >= 150; width -= 10) {
         SCOPED_TRACE(width);

@@ -100,20 +100,35 @@ protected:
     int cantDelete = 0;
 };
 
-TEST_F(CommandsTest, ReturnTicksOnlyInExpertModeAndSpaceIsAlwaysTaken)
+TEST_F(CommandsTest, ReturnTicksOnlyARemainsRowAndSpaceIsAlwaysTaken)
 {
     const auto tool = entry(QStringLiteral("Tool"));
+    const auto gone = entry(QStringLiteral("Gone leftovers"), 10, true);
     add({tool});
+    add({gone}, true);
     start();
     EXPECT_FALSE(press(Qt::Key_Return)); // nothing selected: the keys stay with the list
     controller->updateContentWithSelectItem(tool);
 
+    // An application's row: Return is taken and ticks nothing, in Expert Mode neither.
     EXPECT_TRUE(press(Qt::Key_Return));
     EXPECT_TRUE(tool->container->calls.isEmpty());
     AppsRemoveModeManager::shared()->setIsExpertModeTurnOn(true);
     EXPECT_TRUE(press(Qt::Key_Return));
-    EXPECT_EQ(questions->asked, QStringList({QStringLiteral("tick Tool")}));
-    EXPECT_EQ(tool->container->removeState, 1);
+    EXPECT_TRUE(press(Qt::Key_Enter));
+    EXPECT_TRUE(questions->asked.isEmpty());
+    EXPECT_TRUE(tool->container->calls.isEmpty());
+    EXPECT_EQ(tool->container->removeState, 0);
+    AppsRemoveModeManager::shared()->setIsExpertModeTurnOn(false);
+
+    // A remains row: Return ticks it.
+    showRemains();
+    controller->updateContentWithSelectItem(gone);
+    EXPECT_TRUE(press(Qt::Key_Return));
+    EXPECT_EQ(questions->asked, QStringList({QStringLiteral("tick Gone leftovers")}));
+    EXPECT_EQ(gone->container->removeState, 1);
+    switchTo(ScreenStateApplications);
+    controller->updateContentWithSelectItem(tool);
 
     tool->container->canChange = false;
     EXPECT_FALSE(press(Qt::Key_Enter));

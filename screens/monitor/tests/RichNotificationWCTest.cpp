@@ -1,3 +1,4 @@
+#include "toolkit/cocoa/StyledText.h"
 #include "screens/monitor/RichNotificationWC.h"
 
 #include "engine/shell-core/WatcherMessage.h"
@@ -164,10 +165,10 @@ TEST_F(RichNotificationWCTest, OneApplicationShowsItsNameAndTheSizeAsItIsMeasure
     EXPECT_EQ(m_wc->window()->pos(), QPoint(1440 - 401 - 20, 40)); // the top-right corner
     EXPECT_EQ(m_wc->constraints(), RichNotificationWC::constraintsFor(false));
     EXPECT_EQ(m_wc->appList()->appsCount(), 0);
-    // The name keeps "Trash" in the title; the description says "Bin", also inside the name.
+    // Title and description name the Trash as it is, inside the name too.
     EXPECT_EQ(title(), QStringLiteral("Would you like to uninstall Trash Cleaner completely?"));
     const QString zero = StringFileSize::convertToStringFromFileSize(0);
-    EXPECT_EQ(description(), QStringLiteral("Bin Cleaner application was moved to Bin.\n%1 of broken service files left behind.").arg(zero));
+    EXPECT_EQ(description(), QStringLiteral("Trash Cleaner application was moved to Trash.\n%1 of broken service files left behind.").arg(zero));
     EXPECT_EQ(m_wc->closeButton()->title(), QStringLiteral("Ignore"));
     EXPECT_EQ(m_wc->completeUninstallButton()->title(), QStringLiteral("Uninstall"));
     EXPECT_EQ(m_wc->helpButton()->toolTip(), QStringLiteral("Read about Remaining Files Section"));
@@ -181,9 +182,14 @@ TEST_F(RichNotificationWCTest, OneApplicationShowsItsNameAndTheSizeAsItIsMeasure
 
     measure(m_trash, 2'400'000);
     measure(leftovers, 600'000);
-    // What was left behind: the application in the Trash is not counted.
-    EXPECT_TRUE(description().contains(StringFileSize::convertToStringFromFileSize(600'000))) << description().toStdString();
-    EXPECT_FALSE(description().contains(StringFileSize::convertToStringFromFileSize(3'000'000)));
+    // What Uninstall hands over, the application's copy in the Trash included: the figure its
+    // review gives for the same files.
+    EXPECT_TRUE(description().contains(StringFileSize::convertToStringFromFileSize(3'000'000))) << description().toStdString();
+    EXPECT_EQ(m_wc->removeInfos().size(), 1);
+    quint64 handedOver = 0;
+    for (const auto &info : m_wc->removeInfos())
+        handedOver += info->getTotalSize();
+    EXPECT_EQ(handedOver, 3'000'000U);
     grab(QStringLiteral("one-app-sized"));
 }
 
@@ -213,14 +219,13 @@ TEST_F(RichNotificationWCTest, EveryLineShowsWholeAtAnyLengthOfItsTexts)
         for (TQTextField *label : {m_wc->titleLabel(), m_wc->subtitleLabel()}) {
             const QRect box = label->geometry();
             EXPECT_TRUE(inside.contains(box));
-            // The text in its leading font, wrapped as the label wraps it: every line's glyph box
-            // (ascent and descent) fits, and no line runs past the label's edge.
-            const QFontMetricsF metrics(attributeAt(label->attributedStringValue(), 0, TextAttribute::font).value<QFont>());
-            const QRectF needs = metrics.boundingRect(QRectF(0, 0, box.width(), 100000), Qt::TextWordWrap | Qt::TextWrapAnywhere,
-                                                     label->attributedStringValue().string);
-            EXPECT_LE(needs.width(), box.width());
-            const int lines = std::max(1, int(std::lround(needs.height() / metrics.lineSpacing())));
-            EXPECT_LE(lines * metrics.height(), box.height() + 0.01) << lines << " lines of " << label->attributedStringValue().string.toStdString();
+            // The text in its fonts, wrapped at the label's width: every line (ascent and
+            // descent) fits, and no line runs past the label's edge.
+            StyledTextLayout wrapped(label->attributedStringValue());
+            wrapped.layout(box.width());
+            EXPECT_LE(wrapped.size().width(), box.width() + 0.01);
+            EXPECT_LE(wrapped.size().height(), box.height() + 0.01)
+                << wrapped.lineCount() << " lines of " << label->attributedStringValue().string.toStdString();
             EXPECT_GE(box.top(), bottom) << "a label overlaps the one above it";
             bottom = box.bottom() + 1;
         }
@@ -253,7 +258,7 @@ TEST_F(RichNotificationWCTest, SeveralApplicationsAreListedAndCopiesShareARow)
 
     EXPECT_EQ(m_wc->otherAppCount(), 3);
     EXPECT_EQ(title(), QStringLiteral("Would you like to uninstall 4 applications completely?"));
-    EXPECT_TRUE(description().startsWith(QStringLiteral("4 applications were moved to Bin.")));
+    EXPECT_TRUE(description().startsWith(QStringLiteral("4 applications were moved to Trash.")));
     EXPECT_EQ(m_wc->constraints(), RichNotificationWC::constraintsFor(true));
     EXPECT_EQ(m_wc->window()->width(), 415);
     EXPECT_GE(m_wc->window()->height(), 100 + 1 + 107 + 12 + 28 + 7);
@@ -378,7 +383,7 @@ TEST_F(RichNotificationWCTest, NamesAreNamedAsTheyAreAndWrittenAsTheyStand)
     show(trashed(QStringLiteral("<b>Tom & Jerry.app"), QStringLiteral("com.example.tom")));
     EXPECT_EQ(m_wc->mainAppName(), QStringLiteral("<b>Tom & Jerry"));
     EXPECT_EQ(title(), QStringLiteral("Would you like to uninstall <b>Tom & Jerry completely?"));
-    EXPECT_TRUE(description().startsWith(QStringLiteral("<b>Tom & Jerry application was moved to Bin.")));
+    EXPECT_TRUE(description().startsWith(QStringLiteral("<b>Tom & Jerry application was moved to Trash.")));
 }
 
 TEST_F(RichNotificationWCTest, AnApplicationIsNamedByTheDisplayNameItsBundleGives)
@@ -390,7 +395,7 @@ TEST_F(RichNotificationWCTest, AnApplicationIsNamedByTheDisplayNameItsBundleGive
     show(trashed(QStringLiteral("Archive Tool.app"), QStringLiteral("com.example.archive"), QStringLiteral("archivetool"), named));
     EXPECT_EQ(m_wc->mainAppName(), QStringLiteral("Archive Tool"));
     EXPECT_EQ(title(), QStringLiteral("Would you like to uninstall Archive Tool completely?"));
-    EXPECT_TRUE(description().startsWith(QStringLiteral("Archive Tool application was moved to Bin.")));
+    EXPECT_TRUE(description().startsWith(QStringLiteral("Archive Tool application was moved to Trash.")));
     const auto info = m_wc->removeInfos().value(QStringLiteral("com.example.archive"));
     ASSERT_TRUE(info);
     EXPECT_EQ(info->displayName(), QStringLiteral("Archive Tool"));

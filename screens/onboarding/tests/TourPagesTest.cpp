@@ -96,7 +96,7 @@ TEST_F(TourPagesTest, MenuRowPagesLayTheirBoxOverTheRowOrLeaveItWithoutOne)
     EXPECT_EQ(w.frameOf(remains.remainsTabAreaView()), w.frameOf(w.menuRow3));
     EXPECT_EQ(remains.titleTextField()->stringValue(), QStringLiteral("Remaining Files"));
     EXPECT_EQ(remains.description1TextField()->stringValue(), QStringLiteral("Preview and manage remaining files"));
-    EXPECT_TRUE(remains.description2Label()->stringValue().endsWith(QStringLiteral("dragging them to the Bin.")));
+    EXPECT_TRUE(remains.description2Label()->stringValue().endsWith(QStringLiteral("dragging them to the Trash.")));
     EXPECT_EQ(lineSpacingOf(remains.description2Label()), 10);
 
     // The row moves: the box follows on the next layout.

@@ -26,9 +26,9 @@ TEST(SelectionCountersTest, CountPhrasesFollowTheTypeAndKeepLargeCounts)
         const char *countLabel;
         bool updates;
     } cases[] = {
-        {1, 0, "1 app(s)", "app(s)", false},         {999, 1, "999 file(s)", "file(s)", false},
-        {1000, 1, "1000 file(s)", "file(s)", false}, {1000, 0, "1000 app(s)", "app(s)", false},
-        {3, 2, "3 file(s)", "file(s)", true},        {2, 7, "2 file(s)", "file(s)", false},
+        {1, 0, "1 app", "app", false},         {999, 1, "999 files", "files", false},
+        {1000, 1, "1000 files", "files", false}, {1000, 0, "1000 apps", "apps", false},
+        {3, 2, "3 files", "files", true},        {2, 7, "2 files", "files", false},
     };
     BaseSelectionInfo info;
     EXPECT_EQ(info.itemsType(), SelectedItemsType::files);

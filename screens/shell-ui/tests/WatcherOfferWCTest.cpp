@@ -128,16 +128,16 @@ TEST_F(WatcherOfferWCTest, EachTypeShowsItsTextsAndRecordsThatItWasShown)
         bool footNote;
     };
     const std::vector<Row> rows = {
-        {"type-0", 0, {}, QStringLiteral("When you move any application to the Bin on your Mac, several related junk files still remain on your disk."),
+        {"type-0", 0, {}, QStringLiteral("When you move any application to the Trash on your Mac, several related junk files still remain on your disk."),
          "Would you like Purgo to offer you a complete uninstallation of the removed application?", true},
         // One application with one bundle: none other.
         {"type-1-one", 1, {{RecommendationsManager::appItemsInTrashKey, QVariant::fromValue(QList<AppsContainerPtr>{notes})},
                            {RecommendationsManager::totalSizeKey, qulonglong(2500000)}},
-         notes->displayName() + QStringLiteral(" and 0 other app(s) have been moved to Bin."),
+         notes->displayName() + QStringLiteral(" has been moved to Trash."),
          "App has detected 2.5 MB of remain files on your disk.\nWould you like to uninstall the applications completely?", false},
         {"type-1-three", 1, {{RecommendationsManager::appItemsInTrashKey, QVariant::fromValue(QList<AppsContainerPtr>{tool, notes})},
                              {RecommendationsManager::totalSizeKey, qulonglong(12000000)}},
-         tool->displayName() + QStringLiteral(" and 2 other app(s) have been moved to Bin."),
+         tool->displayName() + QStringLiteral(" and 2 other apps have been moved to Trash."),
          "App has detected 12 MB of remain files on your disk.\nWould you like to uninstall the applications completely?", false},
         {"type-2", 2, {{RecommendationsManager::leftoversSizeKey, qlonglong(3400000000)}}, QStringLiteral("You have 3.4 GB of remaining files."),
          "Would you like to review and remove them to clean up your disk from junk?", false},
@@ -280,7 +280,7 @@ TEST_F(WatcherOfferWCTest, EveryLineShowsWholeAtAnyLengthOfItsTexts)
     for (const QString &name : {QStringLiteral("Notes"), spaced, unbroken}) {
         rows.push_back({"monitor offer", 0, name, {}});
         const AppsContainerPtr app = applicationWithBundles(name, 3);
-        rows.push_back({"applications in the Bin", 1, name,
+        rows.push_back({"applications in the Trash", 1, name,
                         {{RecommendationsManager::appItemsInTrashKey, QVariant::fromValue(QList<AppsContainerPtr>{app})},
                          {RecommendationsManager::totalSizeKey, qulonglong(987654321098)}}});
     }
@@ -416,7 +416,7 @@ TEST_F(WatcherOfferWCTest, NamesAndSizesAreShownAsTextNotMarkup)
     offer->showControllerAtPosition(QPoint(300, 400), 1,
                                     {{RecommendationsManager::appItemsInTrashKey, QVariant::fromValue(QList<AppsContainerPtr>{odd})},
                                      {RecommendationsManager::totalSizeKey, qulonglong(1000)}});
-    EXPECT_EQ(text(offer->titleLabel()), QStringLiteral("A&B <i>x</i> &amp; and 0 other app(s) have been moved to Bin."));
+    EXPECT_EQ(text(offer->titleLabel()), QStringLiteral("A&B <i>x</i> &amp; has been moved to Trash."));
     offer->closeButtonPressed();
 }
 

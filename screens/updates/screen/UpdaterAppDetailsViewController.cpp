@@ -232,7 +232,8 @@ void UpdaterAppDetailsViewController::layoutContent()
     m_imageView->setGeometry(kPaneMargin, y, kPaneIconSide, kPaneIconSide);
     const int nameLeft = kPaneMargin + kPaneIconSide + 16;
     m_appNameLabel->setPreferredMaxLayoutWidth(std::max(0, width - kPaneMargin - nameLeft));
-    m_appNameLabel->setGeometry(nameLeft, y + kPaneIconSide / 2 - 12, std::max(0, width - kPaneMargin - nameLeft), 24);
+    const int nameHeight = std::max(24, m_appNameLabel->sizeHint().height());
+    m_appNameLabel->setGeometry(nameLeft, y + kPaneIconSide / 2 - nameHeight / 2, std::max(0, width - kPaneMargin - nameLeft), nameHeight);
     y += kPaneIconSide + 18;
     m_separatorView->setGeometry(kPaneMargin, y, inner, 1);
     y += 14;
@@ -244,20 +245,22 @@ void UpdaterAppDetailsViewController::layoutContent()
         {m_currentVersionNameLabel, m_currentVersionValueLabel}, {m_latestVersionNameLabel, m_latestVersionValueLabel},
         {m_updateSizeNameLabel, m_updateSizeValueLabel},         {m_updateDateNameLabel, m_updateDateValueLabel},
         {m_pathNameLabel, m_pathValueLabel}};
+    // Each line as tall as its text's line, so that no descender is cut.
+    const auto lineHeight = [](const TQTextField *field, int least) { return std::max(least, field->sizeHint().height()); };
     for (const auto &[name, shown] : rows) {
         name->setPreferredMaxLayoutWidth(captionWidth);
-        name->setGeometry(kPaneMargin, y, captionWidth, 18);
+        name->setGeometry(kPaneMargin, y, captionWidth, lineHeight(name, 18));
         shown->setPreferredMaxLayoutWidth(valueWidth);
-        shown->setGeometry(valueLeft, y, valueWidth, 18);
+        shown->setGeometry(valueLeft, y, valueWidth, lineHeight(shown, 18));
         y += kPaneRowHeight;
     }
     m_applicationSourceLabel->setPreferredMaxLayoutWidth(inner);
-    m_applicationSourceLabel->setGeometry(kPaneMargin, y, inner, 18);
+    m_applicationSourceLabel->setGeometry(kPaneMargin, y, inner, lineHeight(m_applicationSourceLabel, 18));
     y += kPaneRowHeight + 4;
     m_separatorView1->setGeometry(kPaneMargin, y, inner, 1);
     y += 14;
     m_whatsNewLabel->setPreferredMaxLayoutWidth(inner);
-    m_whatsNewLabel->setGeometry(kPaneMargin, y, inner, 24);
+    m_whatsNewLabel->setGeometry(kPaneMargin, y, inner, lineHeight(m_whatsNewLabel, 24));
     y += 32;
     const int buttonTop = std::max(y, height - 48);
     m_notesScroll->setGeometry(kPaneMargin - 5, y, inner + 10, std::max(0, buttonTop - 12 - y));

@@ -225,7 +225,7 @@ void UpdaterAppItemCell::layoutView()
         const double badgeWidth = labelWidth + 2 * kBadgePadding;
         m_badgeView->setGeometry(QRectF(right - badgeWidth, middle - kBadgeHeight / 2, badgeWidth, kBadgeHeight).toRect());
         m_badgeLabel->setPreferredMaxLayoutWidth(labelWidth);
-        m_badgeLabel->setGeometry(QRectF(kBadgePadding, 2, labelWidth, kBadgeHeight - 4).toRect());
+        placeInSlot(m_badgeLabel, QRectF(kBadgePadding, 2, labelWidth, kBadgeHeight - 4));
         right -= badgeWidth + 10.0;
     }
     const double textWidth = std::max(0.0, right - kTextX);
@@ -279,7 +279,10 @@ void UpdaterAppItemCell::configureWithItem(const UpdaterItemPtr &item)
         m_versionLabel->setAccessibleName(UpdaterLocalizable::currentVersionParameterName());
     }
     if (m_availableVersionLabel) {
-        m_availableVersionLabel->setAttributedStringValue(updaterStyledText(offered, FigmaColor::other_discount, FigmaTextStyle::footnote_3));
+        // The green of a new version only where it can be had: an update this Mac cannot install
+        // (another processor's build, a plain-http offer, a release note) reads as the installed one.
+        const FigmaColor offeredColour = item->installRefusal() ? FigmaColor::text_6 : FigmaColor::other_discount;
+        m_availableVersionLabel->setAttributedStringValue(updaterStyledText(offered, offeredColour, FigmaTextStyle::footnote_3));
         m_availableVersionLabel->setAccessibleName(UpdaterLocalizable::latestVersionParameterName());
     }
     tintArrow();

@@ -272,9 +272,12 @@ void UpdaterEmptyViewController::layoutContent()
     const int rowLeft = centre - rowWidth / 2;
     m_checkBox->setGeometry(rowLeft, kCheckboxRowY + 2, 16, 16);
     m_checkBoxTitle->setPreferredMaxLayoutWidth(titleWidth);
-    m_checkBoxTitle->setGeometry(rowLeft + 24, kCheckboxRowY, titleWidth, 20);
+    // Each line as tall as its text's line (no descender cut), centred where a 20-point line stands.
+    const int titleHeight = std::max(20, m_checkBoxTitle->sizeHint().height());
+    m_checkBoxTitle->setGeometry(rowLeft + 24, kCheckboxRowY + 10 - titleHeight / 2, titleWidth, titleHeight);
     m_checkboxDescriptionLabel->setPreferredMaxLayoutWidth(width - 40);
-    m_checkboxDescriptionLabel->setGeometry(20, kHintY, width - 40, 20);
+    const int hintHeight = std::max(20, m_checkboxDescriptionLabel->sizeHint().height());
+    m_checkboxDescriptionLabel->setGeometry(20, kHintY + 10 - hintHeight / 2, width - 40, hintHeight);
     // The horizontal arrow stands at (165, 39) in its container: just left of the hint's text,
     // level with it, pointing at the list.
     const QSizeF hintSize =
@@ -285,7 +288,7 @@ void UpdaterEmptyViewController::layoutContent()
     m_arrowContainer->raise();
     m_emptyStateInfoContainer->setGeometry(20, kInfoY, width - 40, 130);
     m_emptyStateTitleLabel->setPreferredMaxLayoutWidth(width - 40);
-    m_emptyStateTitleLabel->setGeometry(0, 0, width - 40, 26);
+    m_emptyStateTitleLabel->setGeometry(0, 0, width - 40, std::max(26, m_emptyStateTitleLabel->sizeHint().height()));
     m_emptyStateDescriptionLabel->setPreferredMaxLayoutWidth(width - 40);
     m_emptyStateDescriptionLabel->setGeometry(0, 32, width - 40, 96);
 }

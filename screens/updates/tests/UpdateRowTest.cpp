@@ -120,7 +120,7 @@ TEST_F(UpdateRowTest, WarningLaunchButtonLooksLikeALink)
         << "the link colour, applied after the text style";
 }
 
-TEST_F(UpdateRowTest, EachStateShowsOneThingAndAFailureItsWarning)
+TEST_F(UpdateRowTest, EachStateShowsOneThingAndAFailureItsReason)
 {
     const struct
     {
@@ -137,15 +137,26 @@ TEST_F(UpdateRowTest, EachStateShowsOneThingAndAFailureItsWarning)
         {"updated", UpdaterItemType::sparkle, UpdateAppDisplayProgress::updated(), {"mark"}, "", ""},
         {"failed without error", UpdaterItemType::sparkle, UpdateAppDisplayProgress::updateFailed(std::nullopt), {"mark"}, "", ""},
         {"store, no downloads", UpdaterItemType::appStore, UpdateAppDisplayProgress::updateFailed(UpdaterError(Kind::noDownloads)),
-         {"mark", "warning", "launch"}, "Update only in App Store.", "Launch the App Store"},
-        {"iOS, store error", UpdaterItemType::iOS, UpdateAppDisplayProgress::updateFailed(UpdaterError(Kind::appStoreUpdateError, platform::Error(QStringLiteral("d"), 3))),
-         {"mark", "warning", "launch"}, "The app can only be updated by itself.", "Launch Notes"},
-        {"homebrew", UpdaterItemType::homebrew, UpdateAppDisplayProgress::updateFailed(UpdaterError::brewInstallationFailed({})),
-         {"mark", "warning", "launch"}, "The app can only be updated by itself.", "Launch Notes"},
+         {"mark", "warning", "launch"}, "The App Store gave nothing to download.", "Launch the App Store"},
+        {"iOS, store error", UpdaterItemType::iOS,
+         UpdateAppDisplayProgress::updateFailed(UpdaterError(Kind::appStoreUpdateError, platform::Error(QStringLiteral("d"), 3, QStringLiteral("The store refused")))),
+         {"mark", "warning", "launch"}, "The store refused", "Launch Notes"},
+        {"homebrew, its messages", UpdaterItemType::homebrew,
+         UpdateAppDisplayProgress::updateFailed(UpdaterError::brewInstallationFailed({QStringLiteral("Error: no bottle"), QStringLiteral("Try again")})),
+         {"mark", "warning", "launch"}, "Error: no bottle: Try again", "Launch Notes"},
+        {"homebrew, no message", UpdaterItemType::homebrew, UpdateAppDisplayProgress::updateFailed(UpdaterError::brewInstallationFailed({})),
+         {"mark", "warning", "launch"}, "Homebrew could not upgrade the application.", "Launch Notes"},
         {"download, no error", UpdaterItemType::custom, UpdateAppDisplayProgress::updateFailed(UpdaterError(Kind::CIDownloadFailed)),
-         {"mark", "warning", "launch"}, "The app can only be updated by itself.", "Launch Notes"},
+         {"mark", "warning", "launch"}, "The update could not be downloaded.", "Launch Notes"},
+        {"no download address", UpdaterItemType::custom, UpdateAppDisplayProgress::updateFailed(UpdaterError(Kind::CINoDownloadURL)),
+         {"mark", "warning", "launch"}, "The update names no address to download it from.", "Launch Notes"},
+        {"a refusal with its cause", UpdaterItemType::sparkle,
+         UpdateAppDisplayProgress::updateFailed(UpdaterError(
+             Kind::CIUpdateError, platform::Error(QStringLiteral("d"), 8, QStringLiteral("The update may not replace the application"),
+                                                  platform::Error(QStringLiteral("d"), 9, QStringLiteral("it is signed by another developer"))))),
+         {"mark", "warning", "launch"}, "The update may not replace the application: it is signed by another developer", "Launch Notes"},
         {"store, cannot continue", UpdaterItemType::appStore, UpdateAppDisplayProgress::updateFailed(UpdaterError(Kind::cantContinueUpdate)),
-         {"mark", "warning", "launch"}, "Update only in App Store.", "Launch the App Store"},
+         {"mark", "warning", "launch"}, "The update could not go on.", "Launch the App Store"},
         {"cancelled", UpdaterItemType::appStore, UpdateAppDisplayProgress::updateFailed(UpdaterError(Kind::cancelled)), {"mark"}, "", ""},
         {"not signed in", UpdaterItemType::appStore, UpdateAppDisplayProgress::updateFailed(UpdaterError(Kind::notSignedIn)), {"mark"}, "", ""},
         {"old system", UpdaterItemType::sparkle, UpdateAppDisplayProgress::updateFailed(UpdaterError(Kind::oldMacOSVersion)), {"mark"}, "", ""},
@@ -156,6 +167,17 @@ TEST_F(UpdateRowTest, EachStateShowsOneThingAndAFailureItsWarning)
         const auto cell = rowFor(rowOf(makeUpdate(QStringLiteral("Notes"), row.type), row.state));
         EXPECT_EQ(shown(*cell), row.shown);
         EXPECT_EQ(cell->warningMessageLabel()->stringValue(), QString::fromUtf8(row.warning));
+        // Whole: its lines fit the label, the label and the link fit the row, and the tooltip
+        // holds it too.
+        if (!cell->warningMessageLabel()->isHidden()) {
+            const QRect label = cell->warningMessageLabel()->geometry();
+            EXPECT_LE(cell->warningMessageLabel()->sizeHint().width(), label.width());
+            EXPECT_LE(cell->warningMessageLabel()->sizeHint().height(), label.height());
+            EXPECT_TRUE(cell->rect().contains(label));
+            EXPECT_TRUE(cell->rect().contains(cell->launchBtn()->geometry()));
+            EXPECT_GE(cell->launchBtn()->geometry().top(), label.bottom());
+            EXPECT_EQ(cell->warningMessageLabel()->toolTip(), QString::fromUtf8(row.warning));
+        }
         if (!cell->launchBtn()->isHidden())
             EXPECT_EQ(cell->launchBtn()->title(), QString::fromUtf8(row.launch));
         if (row.state.kind == UpdateAppDisplayProgress::Kind::updating)
@@ -290,6 +312,10 @@ TEST_F(UpdateRowTest, PicturesOfEveryState)
         {"update-row-failed-self.png", UpdaterItemType::custom, UpdateAppDisplayProgress::updateFailed(UpdaterError(Kind::CIDownloadFailed))},
         {"update-row-failed-store.png", UpdaterItemType::appStore, UpdateAppDisplayProgress::updateFailed(UpdaterError(Kind::noDownloads))},
         {"update-row-failed-cancelled.png", UpdaterItemType::sparkle, UpdateAppDisplayProgress::updateFailed(UpdaterError(Kind::cancelled))},
+        {"update-row-failed-refused.png", UpdaterItemType::sparkle,
+         UpdateAppDisplayProgress::updateFailed(UpdaterError(
+             Kind::CIUpdateError, platform::Error(QStringLiteral("d"), 8, QStringLiteral("The update may not replace the application"),
+                                                  platform::Error(QStringLiteral("d"), 9, QStringLiteral("it is signed by another developer")))))},
     };
     for (const auto &shot : shots) {
         SCOPED_TRACE(shot.file);

@@ -147,6 +147,26 @@ TEST(TableViewTest, ScrollingALongTableKeepsViewsOnlyNearTheScreenAndReusesCells
     EXPECT_GE(fresh.made, fresh.rows); // every row was on screen once
 }
 
+TEST(TableViewTest, AViewportThatGrowsFillsWithRows)
+{
+    // The window grows while the table stays taller than its viewport: the rows that come into
+    // view are made, at the top and after a scroll alike.
+    RowsDelegate delegate;
+    ScrolledTable fixture(delegate);
+    for (const int scrolled : {0, 3000}) {
+        SCOPED_TRACE(scrolled);
+        fixture.scroll.resize(300, 200);
+        fixture.bar().setValue(scrolled);
+        QApplication::processEvents();
+        fixture.scroll.resize(300, 900);
+        QApplication::processEvents();
+        const TableView::RowRange shown = fixture.onScreen();
+        ASSERT_GT(shown.length, 35) << "900 points show more than 35 rows";
+        for (int row = shown.location; row < shown.location + shown.length; ++row)
+            EXPECT_NE(fixture.table->rowViewAtRow(row, false), nullptr) << "row " << row << " on screen has no view";
+    }
+}
+
 TEST(TableViewTest, AReusedCellShowsItsNewRowAndTheNewRowsSelection)
 {
     RowsDelegate delegate;

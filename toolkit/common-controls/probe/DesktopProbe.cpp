@@ -289,7 +289,8 @@ private:
                 answer.insert(QStringLiteral("entries"), entries);
             } else if (command == QLatin1String("texts")) {
                 // Every text shown now, with its widget's class and place on the screen: what a
-                // driver may click next.
+                // driver may click next; "drawn" tells a text the widget draws from a name that
+                // only assistive software reads.
                 QJsonArray texts;
                 for (QWidget *widget : QApplication::allWidgets()) {
                     QWidget *window = widget->window();
@@ -302,7 +303,8 @@ private:
                     texts.append(QJsonObject{{QStringLiteral("text"), text},
                                              {QStringLiteral("class"), QString::fromLatin1(widget->metaObject()->className())},
                                              {QStringLiteral("rect"), rect(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()))},
-                                             {QStringLiteral("enabled"), widget->isEnabled()}});
+                                             {QStringLiteral("enabled"), widget->isEnabled()},
+                                             {QStringLiteral("drawn"), need.has_value()}});
                 }
                 answer = DesktopProbe::report();
                 answer.insert(QStringLiteral("texts"), texts);

@@ -345,7 +345,7 @@ TEST(FooterTextsTest, DefaultsAndCounts)
     EXPECT_EQ(FilesSizeViewControllerLocalizable::itemsCountLabel(2), QStringLiteral("Items"));
     EXPECT_EQ(FilesSizeViewControllerLocalizable::issuesCountLabel(1), QStringLiteral("Issue"));
     EXPECT_EQ(FilesSizeViewControllerLocalizable::issuesCountLabel(5), QStringLiteral("Issues"));
-    EXPECT_EQ(FilesSizeViewControllerLocalizable::taskLabel(3), QStringLiteral("3 task"));
+    EXPECT_EQ(FilesSizeViewControllerLocalizable::taskLabel(3), QStringLiteral("3 tasks"));
     TQCommonCocoaControlsBundle::shared().setResourceBundleForTesting(std::nullopt);
 }
 

@@ -14,6 +14,7 @@
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QShortcut>
 
 #include <algorithm>
 #include <array>
@@ -90,6 +91,9 @@ bool buildPreferencesForm(QObject *owner)
     closeKey->setKeyEquivalent(QKeySequence(Qt::CTRL | Qt::Key_W));
     closeKey->hide();
     QObject::connect(closeKey, &Button::activated, main, &TQPreferencesMainView::onCmdWKeyPressed);
+    // Escape closes it too.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    QObject::connect(escape, &QShortcut::activated, main, &TQPreferencesMainView::onCmdWKeyPressed);
     const QPointer<TQPreferencesMainView> guard(main);
     window->setTarget(main, [guard] {
         if (guard)

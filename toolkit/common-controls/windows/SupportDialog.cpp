@@ -9,6 +9,7 @@
 #include "toolkit/common-controls/windows/SupportDialogLocalizable.h"
 
 #include <QtGui/QPainter>
+#include <QtGui/QShortcut>
 #include <QtGui/QTextCharFormat>
 #include <QtGui/QTextCursor>
 
@@ -131,6 +132,9 @@ bool buildSupportDialogForm(QObject *owner)
     controller->sendFailureLabel = failure;
 
     window->setTarget(controller, [controller] { controller->closeWindow(); }, WindowButton::close);
+    // Escape closes the window, as its close button does (the message stays for the next opening).
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    QObject::connect(escape, &QShortcut::activated, controller, &TQSupportDialogWC::closeWindow);
     textView->awakeFromNib();
     controller->setWindow(window);
     controller->awakeFromNib();
@@ -352,7 +356,6 @@ void TQSupportDialogWC::applyConfigurator()
         const QString text = SupportDialogLocalizable::mailProgramNotOpened();
         sendFailureLabel->setAttributedStringValue(c.messageLabelStyle ? c.messageLabelStyle->attributedString(text)
                                                                        : AttributedString{text, {}});
-        sendFailureLabel->setPreferredMaxLayoutWidth(sendFailureLabel->width());
     }
     if (attachmentCheckbox) {
         if (c.attachmentCheckboxStyle && c.checkboxImage && c.checkboxAlternateImage) {
@@ -417,8 +420,14 @@ void TQSupportDialogWC::fitToContents()
         attachmentCheckbox->setGeometry(margin, 348, inner, 22);
     if (sendButton)
         sendButton->setGeometry(width - margin - sendWidth, 388, sendWidth, 32);
-    if (sendFailureLabel)
-        sendFailureLabel->setGeometry(margin, 382, std::max(0, width - 2 * margin - sendWidth - 12), 44);
+    if (sendFailureLabel) {
+        // Wrapped at the width it is given beside the send button, as high as its lines need and
+        // centred on the button: it never runs under the button.
+        const int labelWidth = std::max(0, width - 2 * margin - sendWidth - 12);
+        sendFailureLabel->setPreferredMaxLayoutWidth(labelWidth);
+        const int labelHeight = std::max(44, sendFailureLabel->sizeHint().height());
+        sendFailureLabel->setGeometry(margin, 388 + 16 - labelHeight / 2, labelWidth, labelHeight);
+    }
 }
 
 void TQSupportDialogWC::applyCheckboxStartState()

@@ -1,11 +1,31 @@
 #include "toolkit/ui-kit/controls/TrackingButtons.h"
 
+#include "toolkit/cocoa/AppearanceObserver.h"
 #include "toolkit/cocoa/StyledText.h"
 #include "toolkit/cocoa/Unsmoothable.h"
+#include "toolkit/ui-kit/style/FigmaColor.h"
 
 #include <QtGui/QPainter>
 
 namespace purgo {
+
+namespace {
+
+/// `image`'s shape in `colour`: a disabled button's picture takes the disabled colour of the
+/// appearance shown, whatever colour the picture's file gives it.
+QImage tinted(const QImage &image, const QColor &colour)
+{
+    if (image.isNull())
+        return image;
+    QImage out = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&out);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(QRectF(QPointF(0, 0), out.deviceIndependentSize()), colour);
+    painter.end();
+    return out;
+}
+
+} // namespace
 
 // ---- two-styled button ------------------------------------------------------------------------
 
@@ -23,6 +43,11 @@ QRectF TwoStyledButtonCellWithTrackingArea::drawTitle(QPainter *painter, const A
 TwoStyledButtonWithTrackingArea::TwoStyledButtonWithTrackingArea(QWidget *parent) : ButtonWithTrackingArea(parent)
 {
     setCell(std::make_unique<TwoStyledButtonCellWithTrackingArea>());
+    // Picture and title in the colours of the appearance shown, again after each switch.
+    followAppAppearance(this, [this] {
+        if (m_activeStyle || m_disabledStyle || !m_disabledImage.isNull())
+            updateAppearance();
+    });
 }
 
 TwoStyledButtonWithTrackingArea::~TwoStyledButtonWithTrackingArea() = default;
@@ -69,7 +94,7 @@ void TwoStyledButtonWithTrackingArea::updateAppearance()
         // The shown text is plain: escaped, so that a "<" or "&" of a name is not read as markup.
         updateAttributedTitle(MarkupStyleBridge::prepareString(attributedTitle().string), *style);
     }
-    setImage(enabled ? m_activeImage : m_disabledImage);
+    setImage(enabled ? m_activeImage : tinted(m_disabledImage, color(FigmaColor::button_main_disabled).resolved()));
     setTrackingEnabled(enabled);
 }
 

@@ -4,6 +4,7 @@
 #include "engine/extensions/browsers/BrowserItems.h"
 
 #include "engine/extensions/browsers/ChromiumExtensions.h"
+#include "engine/extensions/model/ExtensionsFilterCondition.h"
 #include "engine/extensions/browsers/tests/BrowserTestSupport.h"
 #include "platform/LaunchServices.h"
 #include "platform/PropertyList.h"
@@ -90,6 +91,42 @@ TEST_F(BrowserItemsTest, ItemsShowTheirBrowserWhenSortedTogetherAndChromeSyncBlo
     EXPECT_EQ(firefox->skipItemDisplayName(), QStringLiteral("Tab Tamer"));
     EXPECT_EQ(firefox->kbextBrowserExtensionID(), QStringLiteral("tamer@example.org"));
     EXPECT_EQ(unsynced->associatedBrowserName(), QStringLiteral("Google Chrome"));
+}
+
+TEST_F(BrowserItemsTest, TheNameSortsFollowTheNamesTheRowsShow)
+{
+    const auto group = browserGroup();
+    auto query = std::make_shared<ExtensionDefaultFilterCondition>();
+    query->setSearchQuery(QString());
+    group->setSearchQuery(query);
+    V8ScanResultExtras alpha = chromeRecord(kExtA, 2);
+    alpha.name = QStringLiteral("Alpha Notes");
+    const auto chrome = BrowserPluginExtItem::makeItem<ChromePluginExtItem>(group, alpha);
+    const auto firefox = BrowserPluginExtItem::makeItem<FirefoxPluginExtItem>(group, QString(), QStringLiteral("zebra@example.org"),
+                                                                              QStringLiteral("3"), QStringLiteral("Zebra Tabs"));
+    // Each has its files on disk (an extension without any is gone).
+    for (const auto &[item, path] : {std::pair<BrowserPluginExtItem *, QString>{chrome.get(), QStringLiteral("/chrome/alpha")},
+                                     std::pair<BrowserPluginExtItem *, QString>{firefox.get(), QStringLiteral("/firefox/zebra.xpi")}}) {
+        purgo::test::writeFile(m_root + path, "x");
+        ASSERT_TRUE(item->addDepItem(DepFileItem::make(FileItem::createTreeForPath(m_root + path, 0, nullptr), 8)));
+    }
+    group->addItem(firefox);
+    group->addItem(chrome);
+    const auto shown = [&](ExtGroupSortType sort) {
+        QStringList names;
+        for (const auto &item : group->sortedItemsUsingSort(sort).value_or(std::vector<GenericExtItemPtr>{}))
+            names.append(item->displayName());
+        return names;
+    };
+    // Each browser's own list: the extensions' names.
+    EXPECT_EQ(shown(ExtSortNameAscending), (QStringList{QStringLiteral("Alpha Notes"), QStringLiteral("Zebra Tabs")}));
+    EXPECT_EQ(shown(ExtSortNameDescending), (QStringList{QStringLiteral("Zebra Tabs"), QStringLiteral("Alpha Notes")}));
+    // All browsers in one list: the rows start with the browser's name, and sort by it.
+    group->setSortMixesKinds(true);
+    EXPECT_EQ(shown(ExtSortNameAscending),
+              (QStringList{QStringLiteral("Firefox - Zebra Tabs"), QStringLiteral("Google Chrome - Alpha Notes")}));
+    EXPECT_EQ(shown(ExtSortNameDescending),
+              (QStringList{QStringLiteral("Google Chrome - Alpha Notes"), QStringLiteral("Firefox - Zebra Tabs")}));
 }
 
 TEST_F(BrowserItemsTest, FilesDecidePathsSkipIdentityAndRemovedState)

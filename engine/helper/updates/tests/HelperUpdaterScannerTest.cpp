@@ -108,6 +108,24 @@ TEST_F(HelperUpdaterScannerTest, NewUpdatesComeFirstAndANewDeclaredVersionIsNewA
               QSet<QString>{m_root + QStringLiteral("/Applications/Zeta.app|2.1")});
 }
 
+TEST_F(HelperUpdaterScannerTest, AnUpdateThatCannotBeInstalledHereIsListedButNeverNew)
+{
+    offer(QStringLiteral("Alpha"), QStringLiteral("com.vendor.alpha"), QStringLiteral("2.0"));
+    for (const auto &[name, refusal] : {std::pair{QStringLiteral("Beta"), UpdateInstallRefusal::otherProcessor},
+                                        std::pair{QStringLiteral("Gamma"), UpdateInstallRefusal::insecureOffer},
+                                        std::pair{QStringLiteral("Delta"), UpdateInstallRefusal::informationalOnly}}) {
+        const QString identifier = QStringLiteral("com.vendor.") + name.toLower();
+        m_readers->answer(identifier, {Kind::found, QStringLiteral("3.0"), std::nullopt, refusal});
+        makeApp(name + QStringLiteral(".app"), identifier);
+    }
+    const auto scanner = makeScanner();
+    scan(*scanner);
+    EXPECT_EQ(shown(*scanner), (QStringList{"Alpha new", "Beta", "Delta", "Gamma"}))
+        << "each is listed, only the one that can be installed is new";
+    EXPECT_EQ(scanner->updaterInfo()->state()->labelsCount(), 1) << "the block's \"+\" badge";
+    EXPECT_EQ(scanner->updaterInfo()->state()->badgeCount(), 1) << "the status item's badge";
+}
+
 TEST_F(HelperUpdaterScannerTest, MarkingAnUnmarkedItemTellsNobody)
 {
     offer(QStringLiteral("One"), QStringLiteral("com.vendor.one"), QStringLiteral("2.0"));

@@ -23,6 +23,8 @@ public:
         Kind kind = Kind::noUpdates;
         QString version;
         std::optional<QString> build;
+        /// An update found that cannot be installed on this Mac.
+        std::optional<UpdateInstallRefusal> refusal = std::nullopt;
     };
 
     void answer(const QString &bundleIdentifier, Answer answer)
@@ -104,7 +106,8 @@ private:
         values.currentVersion = bundle.objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString")).toString();
         values.updateVersion = answer.version;
         values.updateBuild = answer.build;
-        values.canBeUpdated = true;
+        values.installRefusal = answer.refusal;
+        values.canBeUpdated = !answer.refusal;
         return UpdaterItemPtr(ApplicationUpdate::make(values));
     }
 

@@ -208,10 +208,13 @@ TEST_F(HRCustomLogsTest, RecordsOfALogWithTitlesAndStatuses)
     ASSERT_TRUE(found);
     EXPECT_EQ(found->extItem(), agent);
     EXPECT_EQ(found->logTitle(), QStringLiteral("Disabled startup program: /L/agent.plist"));
-    EXPECT_EQ(found->statusText(), QStringLiteral("Enabled"));
+    // The status is the state the switch set, as the title says, whatever the item's state now.
+    EXPECT_EQ(found->statusText(), QStringLiteral("Disabled"));
+    EXPECT_EQ(found->currentEnableState(), std::optional<bool>(true));
     auto listener = std::make_shared<Listener>();
     found->setListener(listener);
     agent->switchTo(false);
+    EXPECT_EQ(found->currentEnableState(), std::optional<bool>(false));
     EXPECT_EQ(found->statusText(), QStringLiteral("Disabled"));
     EXPECT_EQ(listener->told, QList<const HRLogItem *>{found.get()});
 
@@ -219,7 +222,7 @@ TEST_F(HRCustomLogsTest, RecordsOfALogWithTitlesAndStatuses)
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->extItem(), nullptr);
     EXPECT_FALSE(missing->currentEnableState().has_value());
-    EXPECT_EQ(missing->statusText(), QString());
+    EXPECT_EQ(missing->statusText(), QStringLiteral("Enabled"));
     EXPECT_EQ(missing->logTitle(), QStringLiteral("Enabled startup program: /L/gone.plist"));
 
     const auto login = std::dynamic_pointer_cast<HRStartupProgramLog>(records[3]);
@@ -235,27 +238,52 @@ TEST_F(HRCustomLogsTest, ARecordedLoginItemStateReachesEveryRecordOfItsPath)
     const HRCustomChange change{QStringLiteral("startupProgram_user_login_disable"), QStringLiteral("d"), path, std::nullopt};
     QList<HRCustomLogPtr> records = HRCustomLogBuilder::buildCustomLogs({change, change});
     ASSERT_EQ(records.size(), 2);
+    const auto stateOf = [&records](int index) { return std::dynamic_pointer_cast<HRStartupProgramLog>(records[index])->currentEnableState(); };
     auto first = std::make_shared<Listener>();
     auto second = std::make_shared<Listener>();
     records[0]->setListener(first);
     records[1]->setListener(second);
-    EXPECT_EQ(records[0]->statusText(), QStringLiteral("Disabled"));
+    EXPECT_EQ(stateOf(0), std::optional<bool>(false));
 
     HRStartupProgramLog::recordLoginItemState(path, true);
     EXPECT_EQ(first->told.size(), 1);
     EXPECT_EQ(second->told.size(), 1);
-    EXPECT_EQ(records[0]->statusText(), QStringLiteral("Enabled"));
-    EXPECT_EQ(records[1]->statusText(), QStringLiteral("Enabled"));
+    EXPECT_EQ(stateOf(0), std::optional<bool>(true));
+    EXPECT_EQ(stateOf(1), std::optional<bool>(true));
+    EXPECT_EQ(records[0]->statusText(), QStringLiteral("Disabled")) << "what this switch did";
 
     // A record that has ended is no longer told; the other one still is.
     records.removeAt(1);
     HRStartupProgramLog::recordLoginItemState(path, false);
     EXPECT_EQ(first->told.size(), 2);
     EXPECT_EQ(second->told.size(), 1);
-    EXPECT_EQ(records[0]->statusText(), QStringLiteral("Disabled"));
+    EXPECT_EQ(stateOf(0), std::optional<bool>(false));
     // A record of another path is not affected by this one's state.
     HRStartupProgramLog::recordLoginItemState(QStringLiteral("/Applications/Other.app"), true);
     EXPECT_EQ(first->told.size(), 2);
+}
+
+TEST_F(HRCustomLogsTest, ATitleShowsThePathAsTheSystemShowsIt)
+{
+    // Switches are logged with the path where this machine keeps the tree; the title reads it as
+    // the system would show it.
+    const struct
+    {
+        bool enable;
+        QString path;
+        QString title;
+    } cases[] = {
+        {false, home() + QStringLiteral("/Library/LaunchAgents/com.pinecone.sorter.plist"),
+         QStringLiteral("Disabled startup program: ~/Library/LaunchAgents/com.pinecone.sorter.plist")},
+        {true, root() + QStringLiteral("/Applications/Sync.app/Contents/Library/LoginItems/Sync Helper.app"),
+         QStringLiteral("Enabled startup program: /Applications/Sync.app/Contents/Library/LoginItems/Sync Helper.app")},
+    };
+    for (const auto &c : cases) {
+        const auto record = HRStartupProgramLog::create(c.enable, c.path, nullptr, false);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->logTitle(), c.title);
+        EXPECT_EQ(record->url(), QUrl::fromLocalFile(c.path)) << "the switch back finds the item where it is";
+    }
 }
 
 TEST_F(HRCustomLogsTest, AnEndedRecordLeavesItsItem)

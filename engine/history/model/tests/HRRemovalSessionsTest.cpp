@@ -142,8 +142,6 @@ TEST(HRRemovalLogSessionTest, KeepsWhatItWasMadeWith)
 TEST(HRStringsLocalizableTest, EnglishDefaultsWithLineFeedsDashesAndTheTrashName)
 {
     EXPECT_EQ(HRStringsLocalizable::windowTitle(), QStringLiteral("Removal History"));
-    EXPECT_EQ(HRStringsLocalizable::windowSubtitleWithBinWith(QStringLiteral("Purgo")),
-              QStringLiteral("The history of items removed by Purgo\nand which can be restored from the Bin."));
     EXPECT_EQ(HRStringsLocalizable::windowSubtitleWith(QStringLiteral("Purgo")),
               QStringLiteral("The history of items removed by Purgo\nand which can be restored from the Trash."));
     EXPECT_EQ(HRStringsLocalizable::tooltipCellCannotSelectRestoredWithPath(QStringLiteral("/a")),
@@ -154,12 +152,15 @@ TEST(HRStringsLocalizableTest, EnglishDefaultsWithLineFeedsDashesAndTheTrashName
               QStringLiteral("/a\nFile is restorable\nSelect file to restore"));
     EXPECT_EQ(HRStringsLocalizable::cellTooltipCannotSelect(),
               QStringLiteral("Cannot select to restore \u2013 the files are restored or not restorable"));
-    EXPECT_EQ(HRStringsLocalizable::buildGroupTitleFilesCount(1), QStringLiteral("1 file(s)"));
+    EXPECT_EQ(HRStringsLocalizable::buildGroupTitleFilesCount(1), QStringLiteral("1 item"));
+    EXPECT_EQ(HRStringsLocalizable::buildGroupTitleFilesCount(23), QStringLiteral("23 items"));
     EXPECT_EQ(HRStringsLocalizable::restoredSuccessfullyBottomStatusWithCount(3),
-              QStringLiteral("3 file(s) was(were) restored successfully."));
+              QStringLiteral("3 files were restored successfully."));
+    EXPECT_EQ(HRStringsLocalizable::restoredSuccessfullyBottomStatusWithCount(1),
+              QStringLiteral("1 file was restored successfully."));
     EXPECT_EQ(HRStringsLocalizable::informativeTextClearHistoryItemAlertWithLocalizedDate(QStringLiteral("14 March")),
               QStringLiteral("Are you sure you want to clear history for the date: 14 March?"));
-    EXPECT_EQ(HRStringsLocalizable::tooltipRestoreForActionButton(), QStringLiteral("Restore a file from Bin"));
+    EXPECT_EQ(HRStringsLocalizable::tooltipRestoreForActionButton(), QStringLiteral("Restore a file from Trash"));
     EXPECT_EQ(HRStringsLocalizable::tooltipRestoreForActionButtonInappropriateTrashName(),
               QStringLiteral("Restore a file from Trash"));
     EXPECT_EQ(HRStringsLocalizable::showRestoredFileInFInderMenuItemTitle(), QStringLiteral("Show Restored File in Finder"));

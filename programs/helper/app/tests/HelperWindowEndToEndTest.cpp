@@ -341,9 +341,12 @@ TEST_F(HelperWindowEndToEndTest, TheHelperScansShowsHandsOverAndSwitches)
     ASSERT_FALSE(appsInfo->unusedInfo().items.empty()) << "the demo's last uses spread over a year";
     EXPECT_EQ(unused->listConfigurator()->numberOfItems(), qsizetype(appsInfo->unusedInfo().items.size()));
 
-    // The badge: the new startup programs and the new update, a line for each.
-    EXPECT_EQ(item->toolTip(), QStringLiteral("Purgo Helper\nNew startup apps: %1\nNew updates: 1").arg(newStartup));
-    EXPECT_EQ(item->image(), delegate.statusImage(newStartup + 1));
+    // The badge: the new startup programs. The feed's update is offered over plain http (the
+    // local server's), so it is listed but cannot be installed and is announced as nothing new.
+    ASSERT_TRUE(updatesInfo->updateItems().front()->originalItem()->installRefusal());
+    EXPECT_FALSE(updatesInfo->updateItems().front()->isNew());
+    EXPECT_EQ(item->toolTip(), QStringLiteral("Purgo Helper\nNew startup apps: %1").arg(newStartup));
+    EXPECT_EQ(item->image(), delegate.statusImage(newStartup));
 
     // The status item opens the window under it.
     QTest::mousePress(item->window()->windowHandle(), Qt::LeftButton, {}, QPoint(4, 4));

@@ -9,7 +9,7 @@
 // The smaller windows are held to the same line in each appearance: the privacy window, About,
 // Contact Us, Open With, the review windows of the monitor's and the helper's requests and the
 // result of a removal, the monitor's offer (drawn from the monitor's bundle, in this process) and
-// the updates screen with its rows.
+// the updates screen with its rows. In every window grabbed, no text is cut at the bottom.
 #include "programs/purgo/wiring/tests/DemoTreeStart.h"
 
 #include "screens/main-window-list/AppsListDataDisplayController.h"
@@ -324,6 +324,8 @@ protected:
             const QList<PoorContrast> poor = lowContrastTexts(window, picture, kMinimumContrast, programTextOf, isExemptFromContrast);
             if (!poor.isEmpty())
                 m_poor.append(name + QStringLiteral(":\n") + describe(poor));
+            if (const QStringList cut = textsCutAtTheBottom(window); !cut.isEmpty())
+                m_cut.append(name + QStringLiteral(": ") + cut.join(QStringLiteral(", ")));
         }
     }
 
@@ -356,6 +358,7 @@ protected:
     static inline demo::DemoTree s_tree;
     QString m_appearance;
     QStringList m_poor;
+    QStringList m_cut;
 };
 
 /// The shown Settings window, if any.
@@ -459,6 +462,7 @@ TEST_F(AppearanceContrast, EveryWindowReadsInLightAndInDark)
     setAppearance(AppAppearanceType::automatic, QStringLiteral("auto"));
     EXPECT_TRUE(m_poor.isEmpty()) << "texts under " << kMinimumContrast << ":1 against their ground:\n"
                                   << m_poor.join(QStringLiteral("\n")).toStdString();
+    EXPECT_TRUE(m_cut.isEmpty()) << "texts cut at the bottom:\n" << m_cut.join(QStringLiteral("\n")).toStdString();
 }
 
 TEST_F(AppearanceContrast, TheSmallWindowsReadInLightAndInDark)
@@ -577,6 +581,7 @@ TEST_F(AppearanceContrast, TheSmallWindowsReadInLightAndInDark)
     setAppearance(AppAppearanceType::automatic, QStringLiteral("auto"));
     EXPECT_TRUE(m_poor.isEmpty()) << "texts under " << kMinimumContrast << ":1 against their ground:\n"
                                   << m_poor.join(QStringLiteral("\n")).toStdString();
+    EXPECT_TRUE(m_cut.isEmpty()) << "texts cut at the bottom:\n" << m_cut.join(QStringLiteral("\n")).toStdString();
 }
 
 } // namespace

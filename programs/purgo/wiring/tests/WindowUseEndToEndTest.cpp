@@ -268,7 +268,7 @@ TEST(WindowUseEndToEndTest, ShowingSystemApplicationsListsThemAfterARescan)
     saveArtefact(g_tree->window->window(), QStringLiteral("window-use-system-applications"));
 }
 
-TEST(WindowUseEndToEndTest, InExpertModeReturnOnARowTicksItAndReturnAgainUnticksIt)
+TEST(WindowUseEndToEndTest, InExpertModeReturnOnARowLeavesItsTicksAsTheyAre)
 {
     const std::optional<demo::DemoApp> app = plainApplication(1);
     ASSERT_TRUE(app);
@@ -294,13 +294,17 @@ TEST(WindowUseEndToEndTest, InExpertModeReturnOnARowTicksItAndReturnAgainUnticks
     QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(outline, middle));
     ASSERT_TRUE(spinUntil([&] { return screen().appsServiceFilesController()->selectedAppItem() == entry; }, 5000));
     drainEvents();
+    // The keyboard is at the list, so Return reaches the row; it ticks neither the row nor any
+    // of its files.
+    ASSERT_TRUE(QApplication::focusWidget() && (QApplication::focusWidget() == outline || outline->isAncestorOf(QApplication::focusWidget())))
+        << "the keyboard is at " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
     const int before = entry->dependenciesContainer()->getRemoveState();
-    pressKey(Qt::Key_Return);
-    EXPECT_NE(entry->dependenciesContainer()->getRemoveState(), before)
-        << "Return on the selected row left its tick as it was (the keyboard is at "
-        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing") << ")";
-    pressKey(Qt::Key_Return);
-    EXPECT_EQ(entry->dependenciesContainer()->getRemoveState(), before);
+    const qint64 ticked = entry->countOfDependenciesInRemove();
+    for (int press = 0; press < 2; ++press) {
+        pressKey(Qt::Key_Return);
+        EXPECT_EQ(entry->dependenciesContainer()->getRemoveState(), before) << "press " << press + 1;
+        EXPECT_EQ(entry->countOfDependenciesInRemove(), ticked) << "press " << press + 1;
+    }
 }
 
 TEST(WindowUseEndToEndTest, AtTheDefaultSizeTheCountsOfGroupsShowWhole)

@@ -128,7 +128,8 @@ TEST_F(ChooserTest, TheOnlyApplicationSentenceShowsForOneApplication)
         showType(typeWithApps(QStringLiteral("public.png"), count, {QStringLiteral("png")}));
         EXPECT_EQ(m_chooser->singleAppLabel()->isVisible(), count == 1);
         EXPECT_EQ(m_chooser->headerLabel()->stringValue(),
-                  QStringLiteral("%1 Application(s) that support png files").arg(count));
+                  count == 1 ? QStringLiteral("1 Application that supports png files")
+                             : QStringLiteral("%1 Applications that support png files").arg(count));
     }
     EXPECT_EQ(m_chooser->singleAppLabel()->stringValue().isEmpty(), false);
 }
@@ -334,12 +335,12 @@ TEST_F(ChooserTest, ExtensionToolTipsAndShortenedTexts)
     showType(typeWithApps(QStringLiteral("public.data"), 1, extensions));
     EXPECT_EQ(m_chooser->nativeHeaderFileFormats()->toolTip(), tip);
     // Shortened in the header and the sentence, whole in their tool tips.
-    EXPECT_EQ(m_chooser->headerLabel()->stringValue(), QStringLiteral("1 Application(s) that support e0 ... e24 files"));
+    EXPECT_EQ(m_chooser->headerLabel()->stringValue(), QStringLiteral("1 Application that supports e0 ... e24 files"));
     EXPECT_TRUE(m_chooser->headerLabel()->toolTip().contains(QStringLiteral("e0, e1, e2")));
     EXPECT_FALSE(m_chooser->headerLabel()->allowsExpansionToolTips());
     EXPECT_TRUE(m_chooser->singleAppLabel()->toolTip().contains(QStringLiteral("e23, e24")));
     EXPECT_EQ(m_chooser->defApplicationImgView()->toolTip(),
-              QStringLiteral("App 01 application opens 25 file(s) with extension \"%1\" by default").arg(extensions.join(QStringLiteral(", "))));
+              QStringLiteral("App 01 application opens 25 files with extension \"%1\" by default").arg(extensions.join(QStringLiteral(", "))));
 
     showType(typeWithApps(QStringLiteral("public.plain-text"), 2, {QStringLiteral("txt")}));
     EXPECT_TRUE(m_chooser->headerLabel()->toolTip().isEmpty());

@@ -522,12 +522,15 @@ TEST_F(UpdatesBlockTest, TextsUpdateAllAndTheLaunchControl)
     }
     EXPECT_EQ(m_desktop->launches.size(), 1) << "with updates listed the launch control updates";
 
-    // Nothing installable: the main program's review shows why, rather than nothing happening.
+    // Nothing installable: nothing is handed over (a review would offer an Update that cannot
+    // run); the main program opens at its Updates screen, which tells why.
     m_handedOver.clear();
     fillUpdates(m_model->updates(), updatesOf({QStringLiteral("Delta")}, false));
     m_block->vc()->actionBtnPressed();
     settle();
-    EXPECT_EQ(m_handedOver, QList<QStringList>{QStringList{QStringLiteral("Delta")}});
+    EXPECT_TRUE(m_handedOver.isEmpty());
+    ASSERT_EQ(m_desktop->launches.size(), 2);
+    EXPECT_EQ(m_desktop->launches.constLast().arguments, QStringList{QStringLiteral("initialSection:4")});
 }
 
 TEST_F(UpdatesBlockTest, TheRowButtonHandsOverOrUpdatesByHand)

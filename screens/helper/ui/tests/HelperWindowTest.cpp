@@ -16,6 +16,7 @@
 #include <QtCore/QEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 
@@ -202,6 +203,40 @@ TEST_F(HelperWindowTest, TheWindowIsAsWideAsItsBlocksNeed)
     block->setMinimumWidth(0);
     settle();
     EXPECT_EQ(m_wc->mainContainer()->width(), HelperWC::minimumWidth);
+    m_wc->window()->close();
+}
+
+TEST_F(HelperWindowTest, AWindowThatGrowsWhileShownStaysInsideTheScreen)
+{
+    // The status item at the screen's right edge, as a menu bar has it; the window opens at
+    // the minimum width, then a block asks for more room.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    PlacedStatusItem atTheEdge(QRect(screen.right() - 30, screen.top(), 22, 22));
+    HelperSettings::setHelperIsNeedResetWindowSize(true);
+    m_wc->showWindowUnder(&atTheEdge, {});
+    settle();
+    const auto inside = [&](const char *when) {
+        const QRect frame = m_wc->window()->frameGeometry();
+        EXPECT_LE(frame.right(), screen.right()) << when << ": the window runs " << frame.right() - screen.right()
+                                                 << " px past the screen's right edge";
+        EXPECT_GE(frame.left(), screen.left()) << when;
+        EXPECT_EQ(frame.top(), atTheEdge.anchorRect().bottom() + 1 + 4) << when << ": still under the item";
+    };
+    inside("at the opening");
+    auto *block = new QWidget;
+    block->setFixedHeight(40);
+    m_wc->addBlockView(block, HelperFeature::update);
+    block->setMinimumWidth(HelperWC::minimumWidth + 60);
+    settle();
+    ASSERT_GE(m_wc->mainContainer()->width(), HelperWC::minimumWidth + 60);
+    inside("after it grew");
+    // The gear menu opens on the screen, under its button.
+    m_wc->settingsButtonPressed();
+    settle();
+    QMenu *menu = m_wc->window()->findChild<QMenu *>();
+    ASSERT_TRUE(menu && menu->isVisible());
+    EXPECT_TRUE(screen.contains(menu->geometry())) << "the menu at " << menu->geometry().x() << "," << menu->geometry().y();
+    menu->close();
     m_wc->window()->close();
 }
 

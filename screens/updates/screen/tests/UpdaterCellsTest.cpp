@@ -73,6 +73,25 @@ TEST_F(UpdaterCellsTest, NamesAndVersionsShowAsWritten)
     EXPECT_FALSE(cell->arrowImageView()->image().isNull()) << "the arrow between the versions";
 }
 
+TEST_F(UpdaterCellsTest, OnlyAVersionThatCanBeInstalledHereReadsAsNew)
+{
+    const auto offeredColour = [](const UpdaterAppItemCell &cell) {
+        return attributeAt(cell.availableVersionLabel()->attributedStringValue(), 0, TextAttribute::foregroundColor).value<QColor>();
+    };
+    std::unique_ptr<UpdaterAppItemCell> cell(UpdaterAppItemCell::make());
+    cell->configureWithItem(update({.name = QStringLiteral("Fresh")}));
+    const QColor installable = offeredColour(*cell);
+    EXPECT_EQ(installable, color(FigmaColor::other_discount).resolved());
+    for (const UpdateInstallRefusal refusal :
+         {UpdateInstallRefusal::otherProcessor, UpdateInstallRefusal::insecureOffer, UpdateInstallRefusal::informationalOnly}) {
+        SCOPED_TRACE(int(refusal));
+        cell->configureWithItem(update({.name = QStringLiteral("Elsewhere"), .canBeUpdated = false, .installRefusal = refusal}));
+        EXPECT_EQ(cell->availableVersionLabel()->stringValue(), QStringLiteral("2.0")) << "the version still shows";
+        EXPECT_NE(offeredColour(*cell), installable) << "never the green of a new version";
+        EXPECT_EQ(offeredColour(*cell), attributeAt(cell->versionLabel()->attributedStringValue(), 0, TextAttribute::foregroundColor).value<QColor>());
+    }
+}
+
 TEST_F(UpdaterCellsTest, TheArrowBetweenTheVersionsFollowsASwitchOfAppearance)
 {
     const auto arrowColour = [](const QImage &arrow) {

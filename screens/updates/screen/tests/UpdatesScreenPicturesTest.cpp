@@ -1,7 +1,8 @@
 // The updates screen's parts rendered offscreen to build/artefacts, light and dark: the list in
 // sections, flat, by size, searched and searched without a result, its context menu, the
 // details pane, and the empty-tab scene in each scan state and selection (with the vertical
-// arrow over the host's bottom right once everything is ticked).
+// arrow over the host's bottom right once everything is ticked); no text in them is cut at the
+// bottom.
 #include "screens/updates/screen/UpdaterAppDetailsViewController.h"
 
 #include "screens/main-window-list/AppsListDataDisplayController.h"
@@ -12,6 +13,7 @@
 
 #include "screens/main-window-search/SearchBarViewController.h"
 #include "toolkit/animations/EmptyViewGenerator.h"
+#include "tests/common/ProgramTexts.h"
 #include "toolkit/cocoa/PaletteAppearanceApplier.h"
 #include "platform/Clock.h"
 #include "platform/tests/EventLoopWait.h"
@@ -69,6 +71,12 @@ protected:
         QApplication::setPalette(dark ? PaletteAppearanceApplier::darkPalette() : PaletteAppearanceApplier::lightPalette());
         drain();
     }
+    /// Saves the picture of `window` once no text of it is cut at the bottom.
+    static void saveWhole(QWidget *window, const QString &name)
+    {
+        EXPECT_EQ(textsCutAtTheBottom(window), QStringList()) << name.toStdString();
+        saveArtefact(window, name);
+    }
     static QString suffix(bool dark) { return dark ? QStringLiteral("-dark") : QStringLiteral("-light"); }
 
     QPalette m_palette;
@@ -99,14 +107,14 @@ TEST_F(UpdatesScreenPicturesTest, TheListInItsOrdersAndSearches)
         column->outlineView()->selectRow(2);
         drain();
         EXPECT_EQ(column->outlineView()->numberOfRows(), 7) << "two sections, five updates";
-        saveArtefact(&window, QStringLiteral("updates-list-sections") + suffix(dark));
+        saveWhole(&window, QStringLiteral("updates-list-sections") + suffix(dark));
 
         choose(UpdaterSortType::nameAZ);
         EXPECT_EQ(column->outlineView()->numberOfRows(), 5);
-        saveArtefact(&window, QStringLiteral("updates-list-flat") + suffix(dark));
+        saveWhole(&window, QStringLiteral("updates-list-flat") + suffix(dark));
 
         choose(UpdaterSortType::sizeLargeToSmall);
-        saveArtefact(&window, QStringLiteral("updates-list-by-size") + suffix(dark));
+        saveWhole(&window, QStringLiteral("updates-list-by-size") + suffix(dark));
 
         QLineEdit *field = column->searchVC()->searchTextField();
         column->searchVC()->makeSearchFieldActive();
@@ -114,13 +122,13 @@ TEST_F(UpdatesScreenPicturesTest, TheListInItsOrdersAndSearches)
         QTest::keyClicks(field, QStringLiteral("sk"));
         drain();
         QTest::qWait(300); // the field's growing
-        saveArtefact(&window, QStringLiteral("updates-list-search") + suffix(dark));
+        saveWhole(&window, QStringLiteral("updates-list-search") + suffix(dark));
 
         column->searchVC()->clearSearchField();
         QTest::keyClicks(field, QStringLiteral("nothing like it"));
         drain();
         EXPECT_TRUE(column->hasntResultsForNonEmptySearchQuery());
-        saveArtefact(&window, QStringLiteral("updates-list-search-no-result") + suffix(dark));
+        saveWhole(&window, QStringLiteral("updates-list-search-no-result") + suffix(dark));
         column->searchVC()->clearSearchField();
         drain();
 
@@ -152,11 +160,11 @@ TEST_F(UpdatesScreenPicturesTest, TheDetailsPane)
         pane->setItem(m_updates[3]);
         drain();
         EXPECT_EQ(pane->appNameLabel()->stringValue(), QStringLiteral("Sketchbook"));
-        saveArtefact(&window, QStringLiteral("updates-details") + suffix(dark));
+        saveWhole(&window, QStringLiteral("updates-details") + suffix(dark));
         pane->setItem(m_updates[4]);
         drain();
         EXPECT_EQ(pane->updateSizeValueLabel()->stringValue(), QStringLiteral("-"));
-        saveArtefact(&window, QStringLiteral("updates-details-unknowns") + suffix(dark));
+        saveWhole(&window, QStringLiteral("updates-details-unknowns") + suffix(dark));
     }
 }
 
@@ -202,24 +210,24 @@ TEST_F(UpdatesScreenPicturesTest, TheEmptySceneInEachStateAndSelection)
         for (const auto &item : m_updates)
             item->setWithSelected(false);
         settleOn(UpdatesManager::SelectionState::none);
-        saveArtefact(&window, QStringLiteral("updates-empty-none-selected") + suffix(dark));
+        saveWhole(&window, QStringLiteral("updates-empty-none-selected") + suffix(dark));
 
         m_updates[1]->setWithSelected(true);
         settleOn(UpdatesManager::SelectionState::some);
-        saveArtefact(&window, QStringLiteral("updates-empty-some-selected") + suffix(dark));
+        saveWhole(&window, QStringLiteral("updates-empty-some-selected") + suffix(dark));
 
         m_manager->selectAll();
         settleOn(UpdatesManager::SelectionState::all);
         ASSERT_NE(state->selectedArrowContainerManager()->container(), nullptr);
-        saveArtefact(&window, QStringLiteral("updates-empty-all-selected") + suffix(dark));
+        saveWhole(&window, QStringLiteral("updates-empty-all-selected") + suffix(dark));
 
         setState(UpdatesScanState::State::isScanning);
-        saveArtefact(&window, QStringLiteral("updates-empty-scanning") + suffix(dark));
+        saveWhole(&window, QStringLiteral("updates-empty-scanning") + suffix(dark));
         setState(UpdatesScanState::State::noUpdates);
         EXPECT_FALSE(state->emptyStateInfoContainer()->isHidden());
-        saveArtefact(&window, QStringLiteral("updates-empty-no-updates") + suffix(dark));
+        saveWhole(&window, QStringLiteral("updates-empty-no-updates") + suffix(dark));
         setState(UpdatesScanState::State::noIntenetConnection);
-        saveArtefact(&window, QStringLiteral("updates-empty-no-connection") + suffix(dark));
+        saveWhole(&window, QStringLiteral("updates-empty-no-connection") + suffix(dark));
         setState(UpdatesScanState::State::foundResults);
         m_manager->deselectAll();
         settleOn(UpdatesManager::SelectionState::none);

@@ -15,6 +15,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 
 namespace purgo {
 namespace {
@@ -260,6 +261,22 @@ TEST_F(PreferencesWindowTest, ClosingRunsTheActionAndRemovesTheMonitor)
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(controller->hasKeyDownMonitor());
     EXPECT_FALSE(controller->window()->isVisible());
+}
+
+TEST_F(PreferencesWindowTest, EscapeClosesTheWindowAsItsCloseButtonDoes)
+{
+    const auto controller = makeWindow();
+    int closed = 0;
+    controller->setOnWillCloseAction([&] { ++closed; });
+    auto *window = qobject_cast<Window *>(controller->window());
+    ASSERT_NE(window, nullptr);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(test::spinUntil([&] { return window->isKeyWindow(); }));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Escape);
+    test::spin(20);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(closed, 1);
 }
 
 TEST_F(PreferencesWindowTest, TheTitleFollowsTheSystemVersion)

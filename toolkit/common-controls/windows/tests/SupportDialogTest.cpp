@@ -15,6 +15,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QDesktopServices>
+#include <QtCore/QCoreApplication>
 #include <QtTest/QTest>
 
 namespace purgo {
@@ -222,6 +223,48 @@ TEST_F(SupportDialogTest, WhenNoMailProgramOpensTheWindowKeepsTheTextAndSaysSo)
     probe.sendButtonPressed();
     EXPECT_EQ(m_sent.size(), 2);
     EXPECT_FALSE(probe.window()->isVisible());
+}
+
+TEST_F(SupportDialogTest, TheFailureTextWrapsBesideTheSendButtonAtAnyWidthOfTheWindow)
+{
+    m_mailProgramOpens = false;
+    // Texts of every size: a larger one widens the window once its texts are set.
+    for (const int points : {11, 13, 17, 22}) {
+        SCOPED_TRACE(points);
+        TQSupportDialogWC probe;
+        TQSupportDialogWC::Configurator c = configurator(nullptr);
+        c.messageLabelStyle = std::make_shared<test::RecordingTextStyle>(points);
+        probe.setConfigurator(std::move(c));
+        probe.showWindow(nullptr);
+        probe.messageTextView->setPlainText(QStringLiteral("report"));
+        probe.sendButtonPressed();
+        ASSERT_TRUE(probe.sendFailureLabel && probe.sendFailureLabel->isVisible());
+        const QRect label = probe.sendFailureLabel->geometry();
+        const QSize needs = probe.sendFailureLabel->sizeHint();
+        EXPECT_LE(needs.width(), label.width()) << "the text runs " << needs.width() - label.width() << " px past its box";
+        EXPECT_LE(needs.height(), label.height());
+        EXPECT_LT(label.right(), probe.sendButton->geometry().left()) << "under the send button";
+        EXPECT_TRUE(probe.sendFailureLabel->parentWidget()->rect().contains(label));
+        test::grabToArtefacts(probe.window(), QStringLiteral("support-failure-%1").arg(points));
+        probe.closeWindow();
+    }
+}
+
+TEST_F(SupportDialogTest, EscapeClosesTheWindowAndKeepsTheMessage)
+{
+    TQSupportDialogWC probe;
+    probe.setConfigurator(configurator(nullptr));
+    probe.showWindow(nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(probe.window()));
+    probe.window()->activateWindow();
+    probe.messageTextView->setFocus();
+    QTest::keyClicks(probe.messageTextView, QStringLiteral("half a report"));
+    // Typed where the message is written, as the keyboard has it.
+    QTest::keyClick(probe.messageTextView, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(probe.window()->isVisible());
+    EXPECT_TRUE(m_sent.isEmpty());
+    EXPECT_EQ(probe.messageTextView->toPlainText(), QStringLiteral("half a report"));
 }
 
 TEST_F(SupportDialogTest, SendingWithoutAConfiguratorOnlyCloses)

@@ -205,7 +205,7 @@ TEST_F(AlertsTest, DefaultApplicationNoticeMatrix)
     struct Row { const char *name; bool tick; bool shownNextTime; };
     for (const Row &row : {Row{"box off: comes back", false, true}, Row{"box on: never again", true, false}}) {
         SCOPED_TRACE(row.name);
-        builder->showDefaultApplicationChangedNotice(QStringLiteral("Notes 100%"), QStringLiteral("txt"), 2);
+        builder->showDefaultApplicationChangedNotice(QStringLiteral("Notes 100%"), QStringLiteral("txt"), 1);
         SystemAlert *alert = shownAlert();
         ASSERT_NE(alert, nullptr);
         EXPECT_EQ(alert->messageText(), QStringLiteral("Default application for \"txt\" extension has changed"));

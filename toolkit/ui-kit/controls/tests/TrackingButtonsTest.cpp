@@ -2,11 +2,18 @@
 #include "toolkit/ui-kit/controls/tests/ControlsTestSupport.h"
 
 #include "toolkit/cocoa/Unsmoothable.h"
+#include "tests/common/DarkPictureColors.h"
 #include "tests/common/RecordingPaintDevice.h"
+#include "toolkit/ui-kit/style/ColorCatalog.h"
+#include "toolkit/ui-kit/style/FigmaColor.h"
 
 #include <gtest/gtest.h>
 
 #include <QtGui/QPainter>
+#include <QtCore/QFile>
+#include <QtWidgets/QApplication>
+
+#include <cmath>
 
 using namespace purgo;
 using namespace purgo::test;
@@ -53,10 +60,12 @@ TEST(TwoStyledButton, LooksFollowTheEnabledState)
     s.button.setEnabled(false);
     EXPECT_EQ(titleColour(s.button), QColor(Qt::lightGray));
     EXPECT_EQ(s.button.attributedAlternateTitle(), s.button.attributedTitle());
-    EXPECT_EQ(imageColour(s.button.image()), QColor(Qt::gray));
+    // The disabled picture's shape in the disabled colour of the appearance shown.
+    const QColor disabled = color(FigmaColor::button_main_disabled).resolved();
+    EXPECT_EQ(imageColour(s.button.image()), disabled);
     EXPECT_FALSE(s.button.trackingEnabled());
     s.button.mouseEntered(nullptr);
-    EXPECT_EQ(imageColour(s.button.image()), QColor(Qt::gray)) << "no hover swap while disabled";
+    EXPECT_EQ(imageColour(s.button.image()), disabled) << "no hover swap while disabled";
 
     s.button.updateAttributedTitle(QStringLiteral("None"));
     EXPECT_EQ(titleColour(s.button), QColor(Qt::lightGray));
@@ -74,11 +83,56 @@ TEST(TwoStyledButton, MissingHoverImageOrDisabledStyle)
     const AttributedString before = noDisabledStyle.button.attributedTitle();
     noDisabledStyle.button.setEnabled(false);
     EXPECT_EQ(noDisabledStyle.button.attributedTitle(), before) << "keeps its last title";
-    EXPECT_EQ(imageColour(noDisabledStyle.button.image()), QColor(Qt::gray));
+    EXPECT_EQ(imageColour(noDisabledStyle.button.image()), color(FigmaColor::button_main_disabled).resolved());
     EXPECT_FALSE(noDisabledStyle.button.trackingEnabled());
     noDisabledStyle.button.updateAttributedTitle(QStringLiteral("changed"));
     EXPECT_EQ(noDisabledStyle.button.attributedTitle(), before);
     EXPECT_FALSE(noDisabledStyle.button.cell()->imageDimsWhenDisabled());
+}
+
+TEST(TwoStyledButton, ADisabledButtonReadsInEitherAppearanceAndFollowsASwitch)
+{
+    const auto contrast = [](const QColor &a, const QColor &b) {
+        const auto luminance = [](const QColor &c) {
+            const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    // The primary buttons' disabled look, as the programs ship it.
+    QFile assets(QStringLiteral(PURGO_COLOR_ASSETS));
+    ASSERT_TRUE(assets.open(QIODevice::ReadOnly));
+    const std::shared_ptr<ColorCatalog> shipped = ColorCatalog::fromJson(assets.readAll());
+    ASSERT_TRUE(shipped);
+    ColorCatalog::setShared(shipped);
+    for (const Appearance appearance : {Appearance::Light, Appearance::Dark}) {
+        const QColor ground = color(FigmaColor::button_main_disabled).resolved(appearance);
+        const QColor text = color(FigmaColor::button_text_disabled).resolved(appearance);
+        EXPECT_GE(contrast(ground, text), 4.5) << (appearance == Appearance::Dark ? "dark " : "light ") << text.name().toStdString()
+                                               << " on " << ground.name().toStdString();
+    }
+    // A button made and disabled in light takes the dark look once the application turns dark.
+    ColorCatalog::setShared(darkPictureCatalog());
+    const QPalette before = QApplication::palette();
+    TwoStyledButtonWithTrackingArea button;
+    button.resize(120, 30);
+    button.configure(filledImage(Qt::green), filledImage(Qt::gray), colouredStyle(Qt::black), nullptr, false, QImage());
+    button.setEnabled(false);
+    // Within a step of rounding of each channel (the picture keeps its colour premultiplied).
+    const auto near = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 && std::abs(a.blue() - b.blue()) <= 1;
+    };
+    EXPECT_TRUE(near(imageColour(button.image()), color(FigmaColor::button_main_disabled).resolved(Appearance::Light)));
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x1E, 0x1E, 0x1E));
+    QApplication::setPalette(dark);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(near(imageColour(button.image()), color(FigmaColor::button_main_disabled).resolved(Appearance::Dark)))
+        << imageColour(button.image()).name().toStdString();
+    QApplication::setPalette(before);
+    QCoreApplication::processEvents();
+    ColorCatalog::setShared(nullptr);
 }
 
 TEST(TwoStyledButton, StateChangesKeepLiteralMarkupCharactersOfTheTitle)
