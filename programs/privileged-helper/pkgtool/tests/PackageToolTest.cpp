@@ -1,5 +1,7 @@
 #include "programs/privileged-helper/pkgtool/PackageTool.h"
 
+#include "programs/privileged-helper/service/ConfinedUnpacker.h"
+
 #include "platform/Bundle.h"
 
 #include "tests/common/ArchiveWriter.h"
@@ -21,10 +23,12 @@ class PackageToolTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        ConfinedUnpacker::setProgramForTesting(QStringLiteral(PURGO_HELPER_TOOLS_DIR "/purgo-unpacker"));
         dir = QDir(m_dir.path()).canonicalPath();
         volume = dir + QStringLiteral("/volume");
         QDir().mkpath(volume);
     }
+    void TearDown() override { ConfinedUnpacker::setProgramForTesting({}); }
 
     /// A payload (gzip cpio) of `members`, as bytes.
     QByteArray payload(const QList<test::ArchiveMember> &members)

@@ -1,5 +1,8 @@
 #include "programs/privileged-helper/service/PackageInspection.h"
 
+#include "programs/privileged-helper/service/ConfinedUnpacker.h"
+
+#include "platform/OwnedFd.h"
 #include "platform/SystemRoot.h"
 
 #include "tests/common/ArchiveWriter.h"
@@ -8,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+
+#include <fcntl.h>
 
 using namespace purgo;
 
@@ -24,8 +30,29 @@ protected:
         QDir().mkpath(m_home);
         platform::SystemRoot::set(m_root, m_home);
         m_folders = PackageInspection::applicationFolders(m_home);
+        ConfinedUnpacker::setProgramForTesting(QStringLiteral(PURGO_HELPER_TOOLS_DIR "/purgo-unpacker"));
     }
-    void TearDown() override { platform::SystemRoot::reset(); }
+    void TearDown() override
+    {
+        ConfinedUnpacker::setProgramForTesting({});
+        platform::SystemRoot::reset();
+    }
+
+    /// The applications root expects the package at `pkg` to install, as the unpacker lists it.
+    QSet<QString> expectedOf(const QString &pkg, const std::optional<QString> &displayName, const QString &old) const
+    {
+        const platform::OwnedFd fd(::open(QFile::encodeName(pkg).constData(), O_RDONLY | O_CLOEXEC));
+        const platform::Result<PackageListing> listing =
+            ConfinedUnpacker::listPackage(fd.fd, QStringLiteral("com.example.foo"), 64ll * 1024 * 1024, m_root, {});
+        EXPECT_TRUE(listing) << listing.error().message().toStdString();
+        if (!listing)
+            return {};
+        const std::optional<QSet<QString>> named =
+            listing->distributionRead
+                ? PackageInspection::appPathsFrom(PackageInspection::DistributionPaths{listing->distributionPaths, listing->customLocation}, m_folders)
+                : std::nullopt;
+        return PackageInspection::expectedAppPaths(named, displayName, old);
+    }
 
     QSet<QString> under(const QStringList &logical) const
     {
@@ -86,19 +113,17 @@ TEST_F(PackageInspectionTest, PackagesAndTheFallbackCandidate)
     ASSERT_TRUE(test::writeArchive(pkg, test::ArchiveFormat::xar,
                                    {test::ArchiveMember::file("Distribution", R"(<choice><pkg-ref/><bundle path="Applications/Foo.app"/></choice>)"),
                                     test::ArchiveMember::file("foo.pkg/PackageInfo", "<pkg-info/>")}));
-    EXPECT_EQ(PackageInspection::expectedAppPaths(pkg, std::nullopt, m_root + QStringLiteral("/Applications/Foo.app"), m_folders),
-              under({QStringLiteral("/Applications/Foo.app")}));
+    EXPECT_EQ(expectedOf(pkg, std::nullopt, m_root + QStringLiteral("/Applications/Foo.app")), under({QStringLiteral("/Applications/Foo.app")}));
 
     // No Distribution: the candidate by display name, when it exists now.
     const QString bare = m_root + QStringLiteral("/Bare.pkg");
     ASSERT_TRUE(test::writeArchive(bare, test::ArchiveFormat::xar, {test::ArchiveMember::file("PackageInfo", "<pkg-info/>")}));
     const QString old = m_home + QStringLiteral("/Applications/Old.app");
-    EXPECT_TRUE(PackageInspection::expectedAppPaths(bare, QStringLiteral("Foo.app"), old, m_folders).isEmpty());
+    EXPECT_TRUE(expectedOf(bare, QStringLiteral("Foo.app"), old).isEmpty());
     QDir().mkpath(m_root + QStringLiteral("/Applications/Foo.app"));
-    EXPECT_EQ(PackageInspection::expectedAppPaths(bare, QStringLiteral("Foo.app"), old, m_folders),
-              under({QStringLiteral("/Applications/Foo.app")}));
+    EXPECT_EQ(expectedOf(bare, QStringLiteral("Foo.app"), old), under({QStringLiteral("/Applications/Foo.app")}));
     QDir().mkpath(m_root + QStringLiteral("/Applications/Old.app"));
-    EXPECT_EQ(PackageInspection::expectedAppPaths(bare, std::nullopt, old, m_folders), under({QStringLiteral("/Applications/Old.app")}));
+    EXPECT_EQ(expectedOf(bare, std::nullopt, old), under({QStringLiteral("/Applications/Old.app")}));
 }
 
 TEST_F(PackageInspectionTest, DisplayNames)
@@ -107,8 +132,15 @@ TEST_F(PackageInspectionTest, DisplayNames)
     test::writeFile(app + QStringLiteral("/Contents/Info.plist"),
                     "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleDisplayName</key><integer>3</integer>"
                     "<key>CFBundleName</key><string>Bar</string></dict></plist>");
-    EXPECT_EQ(PackageInspection::appDisplayName(app), QStringLiteral("Bar.app"));
-    EXPECT_FALSE(PackageInspection::appDisplayName(m_root + QStringLiteral("/Applications/Missing.app")));
+    QDir().mkpath(m_root + QStringLiteral("/Applications/Unnamed.app/Contents"));
+    const platform::OwnedFd named(::open(QFile::encodeName(app).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const platform::OwnedFd unnamed(
+        ::open(QFile::encodeName(m_root + QStringLiteral("/Applications/Unnamed.app")).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const platform::Result<QList<BundleRecords>> records = ConfinedUnpacker::readBundles({named.fd, unnamed.fd}, {});
+    ASSERT_TRUE(records) << records.error().message().toStdString();
+    ASSERT_EQ(records->size(), 2);
+    EXPECT_EQ(records->at(0).appDisplayName(), QStringLiteral("Bar.app"));
+    EXPECT_FALSE(records->at(1).appDisplayName());
 }
 
 TEST_F(PackageInspectionTest, BundlePathsOfAPackageInfoAreItsTopLevelApplicationsWithTheIdentifier)

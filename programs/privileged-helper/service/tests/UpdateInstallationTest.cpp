@@ -1,4 +1,5 @@
 #include "programs/privileged-helper/service/UpdateInstallation.h"
+#include "programs/privileged-helper/service/ConfinedUnpacker.h"
 
 #include "platform/Bundle.h"
 #include "platform/DiskImage.h"
@@ -44,6 +45,7 @@ protected:
     {
         if (::geteuid() != 0)
             GTEST_SKIP() << "the helper's installation works as root (file-system identity, owners)";
+        ConfinedUnpacker::setProgramForTesting(QStringLiteral(PURGO_HELPER_TOOLS_DIR "/purgo-unpacker"));
         char pattern[] = "/tmp/purgo-install-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         ::chmod(pattern, 0755);
@@ -71,6 +73,7 @@ protected:
     }
     void TearDown() override
     {
+        ConfinedUnpacker::setProgramForTesting({});
         BundleSwap::setFaultForTesting({});
         platform::SystemRoot::reset();
         if (!root.isEmpty())
