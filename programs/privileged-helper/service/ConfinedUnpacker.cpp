@@ -195,6 +195,24 @@ UnpackedTree::Usage bound(const platform::ArchiveLimits &limits, qint64 slack = 
     return UnpackedTree::Usage{limits.maxEntries + 1000, limits.maxTotalBytes + slack};
 }
 
+/// The longest file the unpacker may write under `limits`: none past the whole bound.
+qint64 longestFile(const platform::ArchiveLimits &limits)
+{
+    return qMin(limits.maxEntryBytes, limits.maxTotalBytes);
+}
+
+/// `limits` with the total held to the expansion bound for the input open as `fd`: the bound the
+/// unpacker keeps holds while it runs, whatever it does.
+platform::ArchiveLimits withinExpansion(platform::ArchiveLimits limits, int fd)
+{
+    struct stat st{};
+    if (limits.maxExpansion > 0 && ::fstat(fd, &st) == 0) {
+        const double expansion = qMax(double(limits.minExpansionBytes), limits.maxExpansion * double(qMax<qint64>(0, st.st_size)));
+        limits.maxTotalBytes = qMin(limits.maxTotalBytes, qint64(qMin(expansion, 9.0e18)));
+    }
+    return limits;
+}
+
 /// `name` below `parentFd`, when it is a file of its kind root may hand over: regular, within the
 /// size. Opened without following a link; -1 with `unreadable` set when something else is there,
 /// -1 alone when nothing is.
@@ -276,14 +294,15 @@ void ConfinedUnpacker::setProgramForTesting(const QString &path)
 }
 
 Result<qint64> ConfinedUnpacker::unpackArchive(int archiveFd, const QString &archiveName, const QString &folder,
-                                               const platform::ArchiveLimits &limits, const Run &run)
+                                               const platform::ArchiveLimits &asked, const Run &run)
 {
+    const platform::ArchiveLimits limits = withinExpansion(asked, archiveFd);
     const Result<int> opened = openEmptyFolder(folder);
     if (!opened)
         return opened.error();
     const OwnedFd folderFd(*opened);
     const Result<QByteArray> reply = runUnpacker({QStringLiteral("archive"), QString::number(limits.maxTotalBytes)}, {archiveFd}, folderFd.fd,
-                                                 limits.maxEntryBytes, bound(limits), UnpackingTimeout, run);
+                                                 longestFile(limits), bound(limits), UnpackingTimeout, run);
     if (!reply)
         return reply.error();
     const std::optional<QList<QByteArray>> answer = onlyRecord(*reply);
@@ -348,8 +367,9 @@ Result<PackageListing> ConfinedUnpacker::listPackage(int packageFd, const QStrin
         return failure(Error::IoError, systemMessage(QStringLiteral("cannot open a scratch folder")));
     platform::ArchiveLimits limits;
     limits.maxTotalBytes = qMax<qint64>(0, maxBytes);
+    limits = withinExpansion(limits, packageFd);
     const Result<QByteArray> reply = runUnpacker({QStringLiteral("package-listing"), identifier, QString::number(limits.maxTotalBytes)},
-                                                 {packageFd}, folder.fd, limits.maxEntryBytes, bound(limits, ListingSlackBytes),
+                                                 {packageFd}, folder.fd, longestFile(limits) + ListingSlackBytes, bound(limits, ListingSlackBytes),
                                                  UnpackingTimeout, run);
     // Nothing of it is kept: the listing is all root reads.
     DescriptorTree::remove(parent.fd, name);
@@ -361,15 +381,16 @@ Result<PackageListing> ConfinedUnpacker::listPackage(int packageFd, const QStrin
     return std::move(*listing);
 }
 
-Result<PackageListing> ConfinedUnpacker::unpackPackage(int packageFd, const QString &folder, const platform::ArchiveLimits &limits,
+Result<PackageListing> ConfinedUnpacker::unpackPackage(int packageFd, const QString &folder, const platform::ArchiveLimits &asked,
                                                        const Run &run)
 {
+    const platform::ArchiveLimits limits = withinExpansion(asked, packageFd);
     const Result<int> opened = openEmptyFolder(folder);
     if (!opened)
         return opened.error();
     const OwnedFd folderFd(*opened);
     const Result<QByteArray> reply = runUnpacker({QStringLiteral("package-unpack"), QString::number(limits.maxTotalBytes)}, {packageFd},
-                                                 folderFd.fd, limits.maxEntryBytes, bound(limits), UnpackingTimeout, run);
+                                                 folderFd.fd, longestFile(limits), bound(limits), UnpackingTimeout, run);
     if (!reply)
         return reply.error();
     std::optional<PackageListing> listing = PackageListing::fromReply(*reply);

@@ -24,7 +24,8 @@ namespace purgo {
 ///   descriptors and no file longer than the limits allow, one such run on the system at a time
 ///   and nothing of that user left running before or after it (`UnpackingTurn`); otherwise as
 ///   this process's own user;
-/// - its folder is watched while it runs: past what it may write it is killed;
+/// - its folder is watched while it runs: past what it may write (the limits, and the expansion
+///   bound of `platform::ArchiveLimits` against its input's size) it is killed;
 /// - what it wrote becomes this process's user's and is checked through descriptors before
 ///   anything uses it (`UnpackedTree::takeOver`), and its reply is read as the listing it stands
 ///   for (`UnpackerReply`, `PackageListing::fromReply`), every path and index checked again.

@@ -1472,3 +1472,160 @@ TEST_F(UpdateInstallationTest, TheSwapActsOnTheFolderAndTheApplicationItCheckedW
         EXPECT_TRUE(stagingIsEmpty());
     }
 }
+
+namespace {
+
+/// A stand-in of the unpacker in `tools` that notes who it runs as in the names of empty files in
+/// `probe` ("<mode> <line of its status>", it may write no more), then runs `body` (shell, the
+/// mode in $1) or, without one, the real unpacker.
+void writeUnpackerProbe(const QString &tools, const QString &probe, const QByteArray &body = {})
+{
+    ASSERT_TRUE(QDir().mkpath(tools));
+    ASSERT_TRUE(QDir().mkpath(probe));
+    ::chmod(QFile::encodeName(tools).constData(), 0755);
+    ::chmod(QFile::encodeName(probe).constData(), 01777);
+    const QString program = tools + QStringLiteral("/purgo-unpacker");
+    test::writeFile(program, "#!/bin/sh\n"
+                             "{ grep -E '^(Uid|Gid|Groups|NoNewPrivs|CapEff|CapPrm|CapBnd):' /proc/self/status\n"
+                             "  echo \"files $(ulimit -f)\"; echo \"descriptors $(ulimit -n)\"; } |\n"
+                             "while IFS= read -r line; do : > '" + QFile::encodeName(probe) + "'/\"$1 $line\"; done\n"
+                                 + (body.isEmpty() ? "exec '" PURGO_HELPER_TOOLS_DIR "/purgo-unpacker' \"$@\"\n" : body));
+    ::chmod(QFile::encodeName(program).constData(), 0755);
+    ConfinedUnpacker::setProgramForTesting(program);
+}
+
+/// The status lines the probe noted for the runs of each mode.
+QHash<QString, QStringList> probedRuns(const QString &probe)
+{
+    QHash<QString, QStringList> runs;
+    for (const QString &name : QDir(probe).entryList(QDir::Files))
+        runs[name.section(QLatin1Char(' '), 0, 0)] << name.section(QLatin1Char(' '), 1);
+    return runs;
+}
+
+} // namespace
+
+TEST_F(ArchiveUpdateTest, EveryReadingOfTheUsersBytesRunsAsAUserOfItsOwnWithoutRootsRights)
+{
+    const QString probe = root + QStringLiteral("/probe");
+    writeUnpackerProbe(root + QStringLiteral("/tools"), probe);
+    const QString userApps = home + QStringLiteral("/Applications");
+    QDir().mkpath(userApps);
+    chownTree(userApps, Ann);
+    makeApp(root + QStringLiteral("/payload/Foo.app"), QStringLiteral("com.example.foo"), QStringLiteral("2.0"));
+    struct Row
+    {
+        const char *name;
+        std::function<Install()> request;
+        QStringList modes; ///< the readings root had made
+    };
+    const QString userFoo = userApps + QStringLiteral("/Foo.app");
+    const QString systemFoo = root + QStringLiteral("/Applications/Foo.app");
+    const std::vector<Row> rows = {
+        {"a bundle: both applications' records",
+         [&] {
+             makeApp(userFoo, QStringLiteral("com.example.foo"), QStringLiteral("1.0"), Ann);
+             makeApp(home + QStringLiteral("/Downloads/Foo.app"), QStringLiteral("com.example.foo"), QStringLiteral("2.0"), Ann);
+             return request(userFoo, home + QStringLiteral("/Downloads/Foo.app"));
+         },
+         {QStringLiteral("plists")}},
+        {"a zip: its members, then the records",
+         [&] {
+             makeApp(userApps + QStringLiteral("/Signed.app"), QStringLiteral("com.example.signed"), QStringLiteral("1.0"), Ann);
+             (void)writeArchive(home + QStringLiteral("/Downloads/Signed-2.0.zip"));
+             return archiveRequest(userApps + QStringLiteral("/Signed.app"), home + QStringLiteral("/Downloads/Signed-2.0.zip"), {});
+         },
+         {QStringLiteral("archive"), QStringLiteral("plists")}},
+        {"a package: its listing and the records before and after the installer",
+         [&] {
+             makeApp(systemFoo, QStringLiteral("com.example.foo"), QStringLiteral("1.0"));
+             writeInstaller(QStringLiteral("/bin/rm -rf '%1/Applications/Foo.app'; /bin/cp -R '%1/payload/Foo.app' '%1/Applications/Foo.app'").arg(root));
+             return request(systemFoo, writePackage("Applications/Foo.app"));
+         },
+         {QStringLiteral("package-listing"), QStringLiteral("plists")}},
+    };
+    const QString id = QString::number(platform::UnpackingUser::unused()->uid);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(probe).removeRecursively();
+        QDir().mkpath(probe);
+        ::chmod(QFile::encodeName(probe).constData(), 01777);
+        const UpdaterXPCService::Outcome outcome = run(row.request());
+        ASSERT_FALSE(outcome) << outcome->message.toStdString();
+        const QHash<QString, QStringList> runs = probedRuns(probe);
+        QStringList modes = runs.keys();
+        modes.sort();
+        EXPECT_EQ(modes, row.modes);
+        // Each as the user of its own alone (neither root nor ann), no capability at all, no new
+        // privileges, a bound on the files it writes and on its descriptors.
+        for (auto it = runs.cbegin(); it != runs.cend(); ++it) {
+            SCOPED_TRACE(it.key().toStdString());
+            for (const QString &line : {QStringLiteral("Uid:\t%1\t%1\t%1\t%1").arg(id), QStringLiteral("Gid:\t%1\t%1\t%1\t%1").arg(id),
+                                        QStringLiteral("NoNewPrivs:\t1"), QStringLiteral("CapEff:\t0000000000000000"),
+                                        QStringLiteral("CapPrm:\t0000000000000000"), QStringLiteral("CapBnd:\t0000000000000000"),
+                                        QStringLiteral("descriptors 64")})
+                EXPECT_TRUE(it->contains(line)) << line.toStdString() << "\n" << it->join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(std::any_of(it->cbegin(), it->cend(), [](const QString &line) { return line.trimmed() == QLatin1String("Groups:"); }));
+            EXPECT_FALSE(it->contains(QStringLiteral("files unlimited")));
+        }
+        EXPECT_TRUE(stagingIsEmpty());
+    }
+}
+
+TEST_F(ArchiveUpdateTest, RootTakesFromTheUnpackerOnlyATreeItCheckedAndWithinItsBound)
+{
+    // The unpacker as a compromised one would be: whatever it writes into root's folder and says.
+    const QString old = home + QStringLiteral("/Applications/Signed.app");
+    const QString archive = home + QStringLiteral("/Downloads/Signed-2.0.zip");
+    const QByteArray bundle = "mkdir -p Signed.app/Contents/MacOS\n"
+                              "printf '<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
+                              "<string>com.example.signed</string><key>CFBundleVersion</key><string>2.0</string></dict></plist>'"
+                              " > Signed.app/Contents/Info.plist\n"
+                              "printf '#!/bin/sh\\n' > Signed.app/Contents/MacOS/exe\n";
+    struct Row
+    {
+        const char *name;
+        QByteArray writes; ///< shell, in root's folder handed to it
+        QByteArray says;   ///< its reply
+        QString refusal;   ///< empty: installed
+    };
+    const QString unsafe = QStringLiteral("the update cannot be unpacked: Unsafe archive entry: ");
+    const std::vector<Row> rows = {
+        {"a link out of the tree", bundle + "ln -s /etc/passwd Signed.app/Contents/Resources\n", "written\t0\n",
+         unsafe + QStringLiteral("Signed.app/Contents/Resources")},
+        {"a second name of a file", bundle + "ln Signed.app/Contents/MacOS/exe Signed.app/again\n", "written\t0\n",
+         unsafe + QStringLiteral("Signed.app/Contents/MacOS/exe")},
+        {"a fifo", bundle + "mkfifo Signed.app/Contents/pipe\n", "written\t0\n", unsafe + QStringLiteral("Signed.app/Contents/pipe")},
+        {"more than the user may have staged",
+         bundle + "for i in 1 2 3 4 5 6 7 8; do head -c 1048576 /dev/zero > Signed.app/Contents/big$i; sleep 0.05; done; sleep 1\n",
+         "written\t0\n",
+         QStringLiteral("the update cannot be unpacked: the unpacker was stopped: it wrote more than it may")},
+        {"a reply that is no listing", bundle, "written 0 and more\n", QStringLiteral("the update cannot be unpacked: the unpacker's reply reads as none")},
+        {"set-id bits: taken away", bundle + "chmod 6755 Signed.app/Contents/MacOS/exe\n", "written\t0\n", {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(old).removeRecursively();
+        makeApp(old, QStringLiteral("com.example.signed"), QStringLiteral("1.0"), Ann);
+        (void)writeArchive(archive);
+        writeUnpackerProbe(root + QStringLiteral("/tools"), root + QStringLiteral("/probe"),
+                           "if [ \"$1\" != archive ]; then exec '" PURGO_HELPER_TOOLS_DIR "/purgo-unpacker' \"$@\"; fi\n" + row.writes
+                               + "printf '" + QByteArray(row.says).replace("\t", "\\t").replace("\n", "\\n") + "'\n");
+        options.maxStagedBytesPerUser = 4 * 1024 * 1024;
+        test::FolderSampler staging(options.stagingParent);
+        const UpdaterXPCService::Outcome outcome = run(archiveRequest(old, archive, {}));
+        const test::FolderSampler::Most most = staging.stop();
+        if (row.refusal.isEmpty()) {
+            ASSERT_FALSE(outcome) << outcome->message.toStdString();
+            EXPECT_EQ(versionOf(old), QStringLiteral("2.0"));
+            EXPECT_EQ(statOf(old + QStringLiteral("/Contents/MacOS/exe")).st_mode & 07777, 0755u);
+        } else {
+            ASSERT_TRUE(outcome);
+            EXPECT_EQ(outcome->message, QStringLiteral("request refused: ") + row.refusal);
+            EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+        }
+        // Never far past the bound while it ran, and nothing of it stays.
+        EXPECT_LE(most.bytes, options.maxStagedBytesPerUser + 2 * 1024 * 1024) << "staging held " << most.bytes << " bytes";
+        EXPECT_TRUE(stagingIsEmpty());
+    }
+}
