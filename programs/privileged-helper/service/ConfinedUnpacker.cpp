@@ -301,7 +301,9 @@ Result<qint64> ConfinedUnpacker::unpackArchive(int archiveFd, const QString &arc
     if (!opened)
         return opened.error();
     const OwnedFd folderFd(*opened);
-    const Result<QByteArray> reply = runUnpacker({QStringLiteral("archive"), QString::number(limits.maxTotalBytes)}, {archiveFd}, folderFd.fd,
+    // The unpacker keeps the bounds asked (its own expansion bound among them); this process holds
+    // it to them while it runs, whatever it does.
+    const Result<QByteArray> reply = runUnpacker({QStringLiteral("archive"), QString::number(asked.maxTotalBytes)}, {archiveFd}, folderFd.fd,
                                                  longestFile(limits), bound(limits), UnpackingTimeout, run);
     if (!reply)
         return reply.error();
@@ -365,10 +367,10 @@ Result<PackageListing> ConfinedUnpacker::listPackage(int packageFd, const QStrin
     const OwnedFd folder(::openat(parent.fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (folder.fd < 0)
         return failure(Error::IoError, systemMessage(QStringLiteral("cannot open a scratch folder")));
-    platform::ArchiveLimits limits;
-    limits.maxTotalBytes = qMax<qint64>(0, maxBytes);
-    limits = withinExpansion(limits, packageFd);
-    const Result<QByteArray> reply = runUnpacker({QStringLiteral("package-listing"), identifier, QString::number(limits.maxTotalBytes)},
+    platform::ArchiveLimits asked;
+    asked.maxTotalBytes = qMax<qint64>(0, maxBytes);
+    const platform::ArchiveLimits limits = withinExpansion(asked, packageFd);
+    const Result<QByteArray> reply = runUnpacker({QStringLiteral("package-listing"), identifier, QString::number(asked.maxTotalBytes)},
                                                  {packageFd}, folder.fd, longestFile(limits) + ListingSlackBytes, bound(limits, ListingSlackBytes),
                                                  UnpackingTimeout, run);
     // Nothing of it is kept: the listing is all root reads.
@@ -389,7 +391,7 @@ Result<PackageListing> ConfinedUnpacker::unpackPackage(int packageFd, const QStr
     if (!opened)
         return opened.error();
     const OwnedFd folderFd(*opened);
-    const Result<QByteArray> reply = runUnpacker({QStringLiteral("package-unpack"), QString::number(limits.maxTotalBytes)}, {packageFd},
+    const Result<QByteArray> reply = runUnpacker({QStringLiteral("package-unpack"), QString::number(asked.maxTotalBytes)}, {packageFd},
                                                  folderFd.fd, longestFile(limits), bound(limits), UnpackingTimeout, run);
     if (!reply)
         return reply.error();

@@ -3,6 +3,7 @@
 #include "programs/privileged-helper/service/ConfinedUnpacker.h"
 
 #include "platform/Bundle.h"
+#include "platform/UnpackingUser.h"
 
 #include "tests/common/ArchiveWriter.h"
 #include "tests/common/TestSupport.h"
@@ -305,4 +306,36 @@ TEST_F(PackageToolTest, PayloadOfZerosIsRefusedAtItsBoundWithNothingInstalled)
     EXPECT_EQ(run({QStringLiteral("-pkg"), pkg, QStringLiteral("-target"), volume}), 1) << output.constData();
     EXPECT_TRUE(errorOutput.contains("unpacks to more than")) << errorOutput.constData();
     EXPECT_EQ(volumeFiles(), QStringList{QStringLiteral("/Applications")});
+}
+
+TEST_F(PackageToolTest, AsRootEveryReadingOfThePackageRunsAsAUserOfItsOwn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root runs the unpacker as another user";
+    // The unpacker behind a stand-in that notes who it runs as, where that user may reach it.
+    char pattern[] = "/tmp/purgo-pkgtool-probe-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const QString tools = QString::fromLatin1(pattern);
+    ::chmod(pattern, 0755);
+    const QString probe = tools + QStringLiteral("/probe");
+    test::writeRightsProbe(tools + QStringLiteral("/bin/purgo-unpacker"), probe,
+                           "exec '" PURGO_HELPER_TOOLS_DIR "/purgo-unpacker' \"$@\"\n");
+    ConfinedUnpacker::setProgramForTesting(tools + QStringLiteral("/bin/purgo-unpacker"));
+
+    // An installation over an application already there (whose records are compared), and an
+    // expansion of the table of contents.
+    test::writeFile(volume + QStringLiteral("/Applications/Foo.app/Contents/Info.plist"),
+                    "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>com.example.foo</string></dict></plist>");
+    const QString pkg = package("<pkg-info install-location=\"/Applications\">", payload(test::appMembers("./", "Foo", "com.example.foo", "2.0")));
+    ASSERT_EQ(run({QStringLiteral("-pkg"), pkg, QStringLiteral("-target"), volume}), 0) << errorOutput.constData();
+    EXPECT_EQ(versionOf(volume + QStringLiteral("/Applications/Foo.app")), QStringLiteral("2.0"));
+    QHash<QString, QStringList> runs = test::takeProbedRights(probe);
+    QStringList modes = runs.keys();
+    modes.sort();
+    EXPECT_EQ(modes, (QStringList{QStringLiteral("package-unpack"), QStringLiteral("plists")}));
+    ASSERT_EQ(run({QStringLiteral("--expand"), pkg, dir + QStringLiteral("/expanded")}), 0) << errorOutput.constData();
+    runs.insert(test::takeProbedRights(probe));
+    EXPECT_TRUE(runs.contains(QStringLiteral("table-of-contents")));
+    test::expectConfinedRuns(runs, platform::UnpackingUser::unused()->uid, 64);
+    QDir(tools).removeRecursively();
 }

@@ -1475,32 +1475,13 @@ TEST_F(UpdateInstallationTest, TheSwapActsOnTheFolderAndTheApplicationItCheckedW
 
 namespace {
 
-/// A stand-in of the unpacker in `tools` that notes who it runs as in the names of empty files in
-/// `probe` ("<mode> <line of its status>", it may write no more), then runs `body` (shell, the
-/// mode in $1) or, without one, the real unpacker.
+/// The unpacker behind a stand-in in `tools` that notes who it runs as in `probe`
+/// (`test::writeRightsProbe`), then runs `body` or, without one, the real unpacker.
 void writeUnpackerProbe(const QString &tools, const QString &probe, const QByteArray &body = {})
 {
-    ASSERT_TRUE(QDir().mkpath(tools));
-    ASSERT_TRUE(QDir().mkpath(probe));
-    ::chmod(QFile::encodeName(tools).constData(), 0755);
-    ::chmod(QFile::encodeName(probe).constData(), 01777);
     const QString program = tools + QStringLiteral("/purgo-unpacker");
-    test::writeFile(program, "#!/bin/sh\n"
-                             "{ grep -E '^(Uid|Gid|Groups|NoNewPrivs|CapEff|CapPrm|CapBnd):' /proc/self/status\n"
-                             "  echo \"files $(ulimit -f)\"; echo \"descriptors $(ulimit -n)\"; } |\n"
-                             "while IFS= read -r line; do : > '" + QFile::encodeName(probe) + "'/\"$1 $line\"; done\n"
-                                 + (body.isEmpty() ? "exec '" PURGO_HELPER_TOOLS_DIR "/purgo-unpacker' \"$@\"\n" : body));
-    ::chmod(QFile::encodeName(program).constData(), 0755);
+    test::writeRightsProbe(program, probe, body.isEmpty() ? QByteArray("exec '" PURGO_HELPER_TOOLS_DIR "/purgo-unpacker' \"$@\"\n") : body);
     ConfinedUnpacker::setProgramForTesting(program);
-}
-
-/// The status lines the probe noted for the runs of each mode.
-QHash<QString, QStringList> probedRuns(const QString &probe)
-{
-    QHash<QString, QStringList> runs;
-    for (const QString &name : QDir(probe).entryList(QDir::Files))
-        runs[name.section(QLatin1Char(' '), 0, 0)] << name.section(QLatin1Char(' '), 1);
-    return runs;
 }
 
 } // namespace
@@ -1544,30 +1525,18 @@ TEST_F(ArchiveUpdateTest, EveryReadingOfTheUsersBytesRunsAsAUserOfItsOwnWithoutR
          },
          {QStringLiteral("package-listing"), QStringLiteral("plists")}},
     };
-    const QString id = QString::number(platform::UnpackingUser::unused()->uid);
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        QDir(probe).removeRecursively();
-        QDir().mkpath(probe);
-        ::chmod(QFile::encodeName(probe).constData(), 01777);
+        (void)test::takeProbedRights(probe);
         const UpdaterXPCService::Outcome outcome = run(row.request());
         ASSERT_FALSE(outcome) << outcome->message.toStdString();
-        const QHash<QString, QStringList> runs = probedRuns(probe);
+        const QHash<QString, QStringList> runs = test::takeProbedRights(probe);
         QStringList modes = runs.keys();
         modes.sort();
         EXPECT_EQ(modes, row.modes);
         // Each as the user of its own alone (neither root nor ann), no capability at all, no new
         // privileges, a bound on the files it writes and on its descriptors.
-        for (auto it = runs.cbegin(); it != runs.cend(); ++it) {
-            SCOPED_TRACE(it.key().toStdString());
-            for (const QString &line : {QStringLiteral("Uid:\t%1\t%1\t%1\t%1").arg(id), QStringLiteral("Gid:\t%1\t%1\t%1\t%1").arg(id),
-                                        QStringLiteral("NoNewPrivs:\t1"), QStringLiteral("CapEff:\t0000000000000000"),
-                                        QStringLiteral("CapPrm:\t0000000000000000"), QStringLiteral("CapBnd:\t0000000000000000"),
-                                        QStringLiteral("descriptors 64")})
-                EXPECT_TRUE(it->contains(line)) << line.toStdString() << "\n" << it->join(QLatin1Char('\n')).toStdString();
-            EXPECT_TRUE(std::any_of(it->cbegin(), it->cend(), [](const QString &line) { return line.trimmed() == QLatin1String("Groups:"); }));
-            EXPECT_FALSE(it->contains(QStringLiteral("files unlimited")));
-        }
+        test::expectConfinedRuns(runs, platform::UnpackingUser::unused()->uid, 64);
         EXPECT_TRUE(stagingIsEmpty());
     }
 }
