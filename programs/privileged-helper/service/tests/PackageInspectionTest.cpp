@@ -1,6 +1,7 @@
 #include "programs/privileged-helper/service/PackageInspection.h"
 
 #include "programs/privileged-helper/service/ConfinedUnpacker.h"
+#include "programs/privileged-helper/service/UnpackerReply.h"
 
 #include "platform/OwnedFd.h"
 #include "platform/SystemRoot.h"
@@ -171,5 +172,42 @@ TEST_F(PackageInspectionTest, BundlePathsOfAPackageInfoAreItsTopLevelApplication
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
         EXPECT_EQ(PackageInspection::declaredBundlePaths(QString::fromUtf8(row.text), QStringLiteral("com.example.foo")), row.expected);
+    }
+}
+
+TEST(UnpackerReplyTest, RootTakesAListingOnlyWhenEveryPathAndIndexIsOneItCanCheck)
+{
+    // A compromised unpacker may say anything: each of these lines alone makes the reply none.
+    const QByteArray good = UnpackerReply::line({"component", "0", "/Applications", "1"})
+                            + UnpackerReply::line({"entry", "0", "/Applications/Foo.app"})
+                            + UnpackerReply::line({"application", "0", "/Applications/Foo.app", "0"})
+                            + UnpackerReply::line({"file", "app0.info", "read"})
+                            + UnpackerReply::line({"string", "app0.info", "CFBundleIdentifier", "com.example.foo"});
+    const std::optional<PackageListing> listing = PackageListing::fromReply(good);
+    ASSERT_TRUE(listing);
+    ASSERT_EQ(listing->applications.size(), 1);
+    EXPECT_EQ(listing->applications.first().records.identifier, QStringLiteral("com.example.foo"));
+    EXPECT_EQ(listing->components.first().entries, QStringList{QStringLiteral("/Applications/Foo.app")});
+    struct Row
+    {
+        const char *name;
+        QByteArray line;
+    };
+    const Row rows[] = {
+        {"a relative entry", UnpackerReply::line({"entry", "0", "Applications/Evil.app"})},
+        {"an entry climbing out", UnpackerReply::line({"entry", "0", "/Applications/../Library/LaunchDaemons/x.plist"})},
+        {"an entry of a component never listed", UnpackerReply::line({"entry", "1", "/Applications/Foo.app"})},
+        {"a component out of order", UnpackerReply::line({"component", "5", "/Applications", "1"})},
+        {"an application of a component never listed", UnpackerReply::line({"application", "1", "/Applications/Foo.app", "3"})},
+        {"a tree outside the folder", UnpackerReply::line({"component", "1", "/Applications", "1", "../elsewhere"})},
+        {"a second identifier for one file", UnpackerReply::line({"string", "app0.info", "CFBundleIdentifier", "com.example.other"})},
+        {"a value of a file never read", UnpackerReply::line({"string", "app9.info", "CFBundleIdentifier", "com.example.foo"})},
+        {"a field not encoded", "entry\t0\t/Applications/Foo.app\n"},
+        {"a line without its end", UnpackerReply::line({"scripts"}).chopped(1)},
+        {"a record root does not know", UnpackerReply::line({"installs-anything"})},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_FALSE(PackageListing::fromReply(good + row.line));
     }
 }
