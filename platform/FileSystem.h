@@ -165,6 +165,17 @@ public:
     [[nodiscard]] static Result<QString> movePreparedItem(const PreparedItem &item, const QString &folder, quint32 owner,
                                                           MovedItem *moved = nullptr);
 
+    /// Copies the prepared item, checked the same way, to the absolute `destination`, whose folder
+    /// is opened the same way: by descriptors alone, a folder with what it holds, links as links,
+    /// each item with its owner and group (as root), its mode without set-user-ID, set-group-ID
+    /// and sticky bits and its modification time; devices, fifos and sockets are left out. The
+    /// copy is made under a hidden name and takes `destination`'s name only when nothing stands
+    /// there (AlreadyExists otherwise); on failure nothing of it stays.
+    [[nodiscard]] static Result<void> copyPreparedItem(const PreparedItem &item, const QString &destination);
+    /// Clears the immutable and append-only attributes of the prepared item (a file or a folder),
+    /// checked the same way and changed through its own descriptor.
+    [[nodiscard]] static Result<void> unlockPreparedItem(const PreparedItem &item);
+
     /// Opens the folder at the absolute `path` from "/", one component at a time, never through a
     /// link (a link on the way is refused); each folder walked ("/" first, the folder itself
     /// last) is added to `walked` when given. The descriptor, which the caller closes.
