@@ -1598,3 +1598,51 @@ TEST_F(ArchiveUpdateTest, RootTakesFromTheUnpackerOnlyATreeItCheckedAndWithinIts
         EXPECT_TRUE(stagingIsEmpty());
     }
 }
+
+TEST_F(UpdateInstallationTest, TheInstalledSigningIdentityIsReadOnlyFromTheApplicationItselfAndAnUnreadableOneRefuses)
+{
+    // ann's own application keeps its signing identity whoever may replace it: a record she
+    // points elsewhere, or one that reads as nothing, must not let another team's update in.
+    const QString leaf = QStringLiteral("Developer ID Application: Signer Ltd (TEAM111111)");
+    const QString other = QStringLiteral("Developer ID Application: Forger Ltd (TEAM999999)");
+    const QString old = home + QStringLiteral("/Applications/Signed.app");
+    const QString update = home + QStringLiteral("/Downloads/Signed.app");
+    const QString forged = home + QStringLiteral("/Forged.app");
+    const QString record = QStringLiteral("/Contents/_CodeSignature");
+    struct Row
+    {
+        const char *name;
+        std::function<void()> shape; ///< the installed record, signed by TEAM111111 first
+    };
+    const std::vector<Row> rows = {
+        {"its record's folder a link to a record like the update's",
+         [&] {
+             QDir(old + record).removeRecursively();
+             ::symlink(QFile::encodeName(forged + record).constData(), QFile::encodeName(old + record).constData());
+         }},
+        {"its record a link to one like the update's",
+         [&] {
+             QFile::remove(old + record + QStringLiteral("/SigningInfo.plist"));
+             ::symlink(QFile::encodeName(forged + record + QStringLiteral("/SigningInfo.plist")).constData(),
+                       QFile::encodeName(old + record + QStringLiteral("/SigningInfo.plist")).constData());
+         }},
+        {"a record that reads as no property list", [&] { test::writeFile(old + record + QStringLiteral("/SigningInfo.plist"), "<plist"); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const QString &path : {old, update, forged, home + QStringLiteral("/.Trash")})
+            QDir(path).removeRecursively();
+        makeApp(old, QStringLiteral("com.example.signed"), QStringLiteral("1.0"), Ann);
+        sign(old, QStringLiteral("TEAM111111"), leaf);
+        makeApp(forged, QStringLiteral("com.example.signed"), QStringLiteral("1.0"), Ann);
+        sign(forged, QStringLiteral("TEAM999999"), other);
+        makeApp(update, QStringLiteral("com.example.signed"), QStringLiteral("2.0"), Ann);
+        sign(update, QStringLiteral("TEAM999999"), other);
+        row.shape();
+        chownTree(home, Ann);
+        const UpdaterXPCService::Outcome outcome = run(request(old, update));
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->message, QStringLiteral("request refused: the installed application's signing record cannot be read"));
+        EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+    }
+}
