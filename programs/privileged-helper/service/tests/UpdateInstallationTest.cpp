@@ -16,6 +16,7 @@
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
@@ -1644,5 +1645,75 @@ TEST_F(UpdateInstallationTest, TheInstalledSigningIdentityIsReadOnlyFromTheAppli
         ASSERT_TRUE(outcome);
         EXPECT_EQ(outcome->message, QStringLiteral("request refused: the installed application's signing record cannot be read"));
         EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+    }
+}
+
+TEST_F(UpdateInstallationTest, AnAdministratorIsAskedThroughTheSystemsAuthorityForThePeerProcessAloneAndWithinTheLimit)
+{
+    // The authority is the system's program, here a stand-in that notes how it was called and
+    // answers as each row says; nothing injects the answer.
+    options.authenticateAdministrator = {};
+    options.authorityProgram = root + QStringLiteral("/authority/pkcheck");
+    options.authenticationTimeLimit = std::chrono::seconds(1);
+    const QString notes = root + QStringLiteral("/authority-notes");
+    const QString old = root + QStringLiteral("/Applications/Foo.app");
+    const QString update = home + QStringLiteral("/Downloads/Foo.app");
+    const PeerIdentity peer{Ann, Ann, ::getpid(), PeerCheck::startTimeOf(::getpid()).value_or(QByteArray())};
+    ASSERT_FALSE(peer.startTime.isEmpty());
+    struct Row
+    {
+        const char *name;
+        QByteArray answer; ///< shell: how the authority ends
+        PeerIdentity peer;
+        bool asked;
+        bool replaced;
+    };
+    const std::vector<Row> rows = {
+        {"it authorises", "exit 0", peer, true, true},
+        {"it refuses", "exit 1", peer, true, false},
+        {"the administrator dismissed it", "exit 2", peer, true, false},
+        {"it ends by a signal", "kill -9 $$", peer, true, false},
+        {"it answers after the limit", "sleep 30 & echo $! > '" + QFile::encodeName(notes) + "/child'; wait", peer, true, false},
+        // Any process of the user names itself: only numbers name a process to the authority.
+        {"a start time that is no number", "exit 0", PeerIdentity{Ann, Ann, peer.pid, "1,0"}, false, false},
+        {"no process", "exit 0", PeerIdentity{Ann, Ann, 0, peer.startTime}, false, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(old).removeRecursively();
+        QDir(update).removeRecursively();
+        QDir(notes).removeRecursively();
+        QDir().mkpath(notes);
+        makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"));
+        makeApp(update, QStringLiteral("com.example.foo"), QStringLiteral("2.0"), Ann);
+        test::writeFile(options.authorityProgram, "#!/bin/sh\necho $$ > '" + QFile::encodeName(notes) + "/pid'\nprintf '%s\\n' \"$@\" > '"
+                                                      + QFile::encodeName(notes) + "/arguments'\n/usr/bin/env > '" + QFile::encodeName(notes)
+                                                      + "/environment'\n" + row.answer + "\n");
+        ::chmod(QFile::encodeName(QFileInfo(options.authorityProgram).absolutePath()).constData(), 0755);
+        ::chmod(QFile::encodeName(options.authorityProgram).constData(), 0755);
+        QElapsedTimer took;
+        took.start();
+        const UpdaterXPCService::Outcome outcome = UpdateInstallation::perform(request(old, update), row.peer, service, options);
+        EXPECT_LT(took.elapsed(), 10000);
+        EXPECT_EQ(!outcome, row.replaced) << (outcome ? outcome->message.toStdString() : std::string());
+        EXPECT_EQ(versionOf(old), row.replaced ? QStringLiteral("2.0") : QStringLiteral("1.0"));
+        EXPECT_EQ(QFileInfo::exists(notes + QStringLiteral("/arguments")), row.asked);
+        if (!row.asked)
+            continue;
+        // The peer process, by its pid, start time and uid, for the administrator action, with the
+        // user asked; nothing of the helper's environment.
+        EXPECT_EQ(test::readFile(notes + QStringLiteral("/arguments")),
+                  "--action-id\norg.freedesktop.policykit.exec\n--process\n" + QByteArray::number(row.peer.pid) + ',' + row.peer.startTime + ','
+                      + QByteArray::number(Ann) + "\n--allow-user-interaction\n");
+        const QByteArray environment = test::readFile(notes + QStringLiteral("/environment"));
+        EXPECT_FALSE(environment.contains("HOME=") || environment.contains("PURGO") || environment.contains("USER=")) << environment.constData();
+        // Past the limit nothing of it stays.
+        for (const QString &which : {QStringLiteral("pid"), QStringLiteral("child")}) {
+            const QByteArray pid = test::readFile(notes + QLatin1Char('/') + which).trimmed();
+            if (pid.isEmpty())
+                continue;
+            const QByteArray stat = test::readFile(QStringLiteral("/proc/") + QString::fromLatin1(pid) + QStringLiteral("/stat"));
+            EXPECT_TRUE(stat.isEmpty() || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z") << which.toStdString() << " " << pid.constData();
+        }
     }
 }
