@@ -1,4 +1,4 @@
-#include "foundation/preferences/ShellQuoting.h"
+#include "foundation/shell-quoting/ShellQuoting.h"
 
 namespace purgo {
 

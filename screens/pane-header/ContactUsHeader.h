@@ -1,7 +1,7 @@
 #pragma once
 
-#include "screens/details/AppsServiceFilesController.h"
-#include "screens/main-window-controls/DefaultHeaderController.h"
+#include "screens/pane-header/DefaultHeaderController.h"
+#include "screens/pane-header/HeaderWithContactUsAndNews.h"
 #include "toolkit/ui-kit/views/AnimatedViewContainer.h"
 #include "toolkit/ui-kit/views/ContactUsAndNewsPanelPresenter.h"
 #include "toolkit/cocoa/View.h"

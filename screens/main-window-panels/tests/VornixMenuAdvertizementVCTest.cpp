@@ -2,7 +2,7 @@
 #include "foundation/base/SmallUtilities.h"
 
 #include "toolkit/ui-kit/views/TrackingAreaViews.h"
-#include "screens/preferences/VornixMenuAdvertizementVC.h"
+#include "screens/main-window-panels/VornixMenuAdvertizementVC.h"
 
 #include "toolkit/ui-kit/style/FigmaColor.h"
 #include "toolkit/ui-kit/views/ViewControllerFactory.h"

@@ -1,4 +1,4 @@
-#include "screens/main-window-controls/DefaultHeaderController.h"
+#include "screens/pane-header/DefaultHeaderController.h"
 
 #include "toolkit/ui-kit/style/MarkupStyleBridge.h"
 #include "toolkit/cocoa/ColoredViews.h"

@@ -2,7 +2,7 @@
 
 #include "engine/removal-tasks/tests/TasksTestSupport.h"
 
-#include "engine/removal-tasks/HomebrewManager.h"
+#include "engine/homebrew/HomebrewManager.h"
 
 #include <gtest/gtest.h>
 

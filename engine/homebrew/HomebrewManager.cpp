@@ -1,10 +1,10 @@
-#include "engine/removal-tasks/HomebrewManager.h"
+#include "engine/homebrew/HomebrewManager.h"
 
 #include "engine/files/PathsGenerator.h"
 #include "platform/FileSystem.h"
 #include "platform/ProcessRunner.h"
 #include "platform/SystemRoot.h"
-#include "foundation/preferences/ShellQuoting.h"
+#include "foundation/shell-quoting/ShellQuoting.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>

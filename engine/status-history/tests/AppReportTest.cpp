@@ -1,4 +1,4 @@
-#include "engine/promotion/AppReport.h"
+#include "engine/status-history/AppReport.h"
 
 #include <QtCore/QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "screens/promotion/ContactUsHeader.h"
+#include "screens/pane-header/ContactUsHeader.h"
 
 #include "toolkit/ui-kit/views/ViewControllerFactory.h"
 #include "toolkit/cocoa/Nib.h"

@@ -1,4 +1,4 @@
-#include "foundation/preferences/ShellQuoting.h"
+#include "foundation/shell-quoting/ShellQuoting.h"
 
 #include "platform/ProcessRunner.h"
 #include "tests/common/TestSupport.h"

@@ -1,4 +1,4 @@
-#include "screens/preferences/VornixMenuAdvertizementVC.h"
+#include "screens/main-window-panels/VornixMenuAdvertizementVC.h"
 
 #include "toolkit/ui-kit/views/TrackingAreaViews.h"
 #include "toolkit/ui-kit/style/MarkupStyleBridge.h"

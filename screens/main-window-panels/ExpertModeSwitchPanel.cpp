@@ -1,4 +1,4 @@
-#include "screens/preferences/ExpertModeSwitchPanel.h"
+#include "screens/main-window-panels/ExpertModeSwitchPanel.h"
 
 #include "engine/texts/AppsListLocalizable.h"
 #include "toolkit/ui-kit/style/FigmaColor.h"

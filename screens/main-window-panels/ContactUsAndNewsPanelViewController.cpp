@@ -1,4 +1,4 @@
-#include "screens/preferences/ContactUsAndNewsPanelViewController.h"
+#include "screens/main-window-panels/ContactUsAndNewsPanelViewController.h"
 
 #include "engine/texts/AppDependenciesLocalizable.h"
 #include "engine/texts/TextTable.h"

@@ -1,7 +1,7 @@
 // The contact-us and news buttons and the expert-mode switch kept in step with the removal-mode
 // manager, with pictures of both panels.
-#include "screens/preferences/ContactUsAndNewsPanelViewController.h"
-#include "screens/preferences/ExpertModeSwitchPanel.h"
+#include "screens/main-window-panels/ContactUsAndNewsPanelViewController.h"
+#include "screens/main-window-panels/ExpertModeSwitchPanel.h"
 
 #include "toolkit/ui-kit/views/ContactUsAndNewsPanelPresenter.h"
 #include "toolkit/cocoa/Appearance.h"

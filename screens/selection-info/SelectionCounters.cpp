@@ -1,4 +1,4 @@
-#include "screens/details/SelectionCounters.h"
+#include "screens/selection-info/SelectionCounters.h"
 
 #include "foundation/links/PGLink.h"
 #include "engine/texts/TextTable.h"

@@ -1,6 +1,6 @@
 // Hint arrows: each bounces until its bit is in the stored set; a stored value that is no
 // unsigned integer reads as the empty set.
-#include "screens/onboarding/BouncingArrow.h"
+#include "screens/bouncing-arrows/BouncingArrow.h"
 
 #include "foundation/preferences/ApplicationSettings.h"
 #include "foundation/promotion-core/tests/DefaultsFixture.h"

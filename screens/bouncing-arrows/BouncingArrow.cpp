@@ -1,4 +1,4 @@
-#include "screens/onboarding/BouncingArrow.h"
+#include "screens/bouncing-arrows/BouncingArrow.h"
 
 namespace purgo {
 
