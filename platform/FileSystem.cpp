@@ -238,27 +238,27 @@ Result<QByteArray> FileSystem::readFile(const QString &path, qint64 maxBytes)
         ::close(fd);
         return Error::platform(Error::TooLarge, QStringLiteral("%1 holds more than %2 bytes").arg(path).arg(maxBytes));
     }
+    Result<QByteArray> data = readOpenFile(fd, maxBytes, path);
+    ::close(fd);
+    return data;
+}
+
+Result<QByteArray> FileSystem::readOpenFile(int fd, qint64 maxBytes, const QString &what)
+{
     QByteArray data;
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            return Error::platform(Error::IoError, QStringLiteral("cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
-        }
+        if (n < 0)
+            return Error::platform(Error::IoError, QStringLiteral("cannot read %1: %2").arg(what, QString::fromLocal8Bit(std::strerror(errno))));
         if (n == 0)
-            break;
-        if (data.size() + n > maxBytes) { // it grew while read
-            ::close(fd);
-            return Error::platform(Error::TooLarge, QStringLiteral("%1 holds more than %2 bytes").arg(path).arg(maxBytes));
-        }
+            return data;
+        if (data.size() + n > maxBytes) // it grew while read
+            return Error::platform(Error::TooLarge, QStringLiteral("%1 holds more than %2 bytes").arg(what).arg(maxBytes));
         data.append(buffer, n);
     }
-    ::close(fd);
-    return data;
 }
 
 quint32 FileSystem::mode(const QString &path)
@@ -734,12 +734,8 @@ int openEntryForAttributes(int folder, const QByteArray &name, const FileIdentit
 /// Folders of a copied item nest a few levels deep; far deeper trees are not copied.
 constexpr int MaxCopyDepth = 256;
 
-/// Copies the entry `name` of the folder `from` to the new entry `to` of the folder `into`, by
-/// descriptors alone: a folder with what it holds, a file's bytes, a link as a link; each keeps
-/// its owner and group (when we may give them), its mode without set-user-ID, set-group-ID and
-/// sticky bits, and its modification time. Devices, fifos and sockets are left out. 0 or the
-/// error number.
-int copyEntry(int from, const QByteArray &name, int into, const QByteArray &to, int depth)
+/// `FileSystem::copyItemAt` below `depth` folders; 0 or the error number.
+int copyEntry(int from, const QByteArray &name, int into, const QByteArray &to, bool keepOwners, int depth)
 {
     if (depth > MaxCopyDepth)
         return ELOOP;
@@ -747,7 +743,7 @@ int copyEntry(int from, const QByteArray &name, int into, const QByteArray &to, 
     if (::fstatat(from, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
     const auto finish = [&](int fd) {
-        if (::geteuid() == 0 && ::fchown(fd, st.st_uid, st.st_gid) != 0)
+        if (keepOwners && ::fchown(fd, st.st_uid, st.st_gid) != 0)
             return errno;
         if (::fchmod(fd, st.st_mode & 0777) != 0)
             return errno;
@@ -763,7 +759,7 @@ int copyEntry(int from, const QByteArray &name, int into, const QByteArray &to, 
         target.truncate(n);
         if (::symlinkat(target.constData(), into, to.constData()) != 0)
             return errno;
-        if (::geteuid() == 0)
+        if (keepOwners)
             (void)::fchownat(into, to.constData(), st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW);
         return 0;
     }
@@ -823,7 +819,7 @@ int copyEntry(int from, const QByteArray &name, int into, const QByteArray &to, 
     }
     ::closedir(dir);
     for (const QByteArray &child : std::as_const(children))
-        if (const int err = copyEntry(source.get(), child, target.get(), child, depth + 1); err != 0)
+        if (const int err = copyEntry(source.get(), child, target.get(), child, keepOwners, depth + 1); err != 0)
             return err;
     return finish(target.get());
 }
@@ -878,6 +874,18 @@ Result<void> FileSystem::removePreparedItem(const PreparedItem &item)
     return {};
 }
 
+Result<void> FileSystem::copyItemAt(int fromFolderFd, const QByteArray &name, int intoFolderFd, const QByteArray &to, bool keepOwners)
+{
+    struct stat there {};
+    if (::fstatat(intoFolderFd, to.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0)
+        return Error::platform(Error::AlreadyExists, QStringLiteral("%1: something is there already").arg(QFile::decodeName(to)));
+    if (const int err = copyEntry(fromFolderFd, name, intoFolderFd, to, keepOwners, 0); err != 0) {
+        (void)removeItemAt(intoFolderFd, to);
+        return internal::systemError(err, QFile::decodeName(name));
+    }
+    return {};
+}
+
 Result<void> FileSystem::copyPreparedItem(const PreparedItem &item, const QString &destination)
 {
     OpenedItem opened;
@@ -897,10 +905,8 @@ Result<void> FileSystem::copyPreparedItem(const PreparedItem &item, const QStrin
     // Made whole under a name of its own, it takes the destination's name only where nothing is.
     const QByteArray incoming = "." + name.left(200) + ".incoming-" + QByteArray::number(::getpid());
     (void)removeItemAt(into.get(), incoming);
-    if (const int err = copyEntry(opened.folder.get(), opened.name, into.get(), incoming, 0); err != 0) {
-        (void)removeItemAt(into.get(), incoming);
-        return internal::systemError(err, item.path);
-    }
+    if (const Result<void> copied = copyItemAt(opened.folder.get(), opened.name, into.get(), incoming, ::geteuid() == 0); !copied)
+        return copied.error();
     if (::renameat2(into.get(), incoming.constData(), into.get(), name.constData(), RENAME_NOREPLACE) != 0) {
         const int err = errno;
         (void)removeItemAt(into.get(), incoming);

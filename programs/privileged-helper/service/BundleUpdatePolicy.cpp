@@ -1,5 +1,6 @@
 #include "programs/privileged-helper/service/BundleUpdatePolicy.h"
 
+#include "platform/FileSystem.h"
 #include "platform/OwnedFd.h"
 #include "platform/PropertyList.h"
 #include "engine/updates-install/UpdateSignatures.h"
@@ -83,20 +84,8 @@ int openGuarded(int folderFd, const char *name, mode_t type)
 /// be read.
 std::optional<QByteArray> readBounded(int fd, qint64 limit)
 {
-    QByteArray bytes;
-    std::array<char, 65536> buffer{};
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            return bytes;
-        if (bytes.size() + n > limit)
-            return std::nullopt;
-        bytes.append(buffer.data(), qsizetype(n));
-    }
+    const platform::Result<QByteArray> bytes = platform::FileSystem::readOpenFile(fd, limit, QStringLiteral("a key file"));
+    return bytes ? std::optional<QByteArray>(*bytes) : std::nullopt;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "programs/privileged-helper/service/UnpackerReply.h"
 
 #include "platform/ArchiveExtractor.h"
+#include "platform/FileSystem.h"
 #include "platform/OwnedFd.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
@@ -42,31 +43,11 @@ std::optional<qint64> count(const QString &text)
     return value;
 }
 
-/// Up to `MaxPlistBytes` of what the descriptor holds; nothing when it holds more or cannot be
-/// read.
-std::optional<QByteArray> readAll(int fd)
-{
-    QByteArray bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            return bytes;
-        if (bytes.size() + n > Unpacker::MaxPlistBytes)
-            return std::nullopt;
-        bytes.append(buffer, qsizetype(n));
-    }
-}
-
 /// The facts of the property list open as `fd`, labelled `label`, for `keys`.
 QByteArray describePlist(const QByteArray &label, int fd, const QStringList &keys)
 {
-    const std::optional<QByteArray> bytes = readAll(fd);
-    const platform::Result<QVariantMap> plist = bytes ? platform::PropertyList::readDictionary(*bytes) : platform::Result<QVariantMap>(platform::Error());
+    const platform::Result<QByteArray> bytes = platform::FileSystem::readOpenFile(fd, Unpacker::MaxPlistBytes, QStringLiteral("a property list"));
+    const platform::Result<QVariantMap> plist = bytes ? platform::PropertyList::readDictionary(*bytes) : platform::Result<QVariantMap>(bytes.error());
     if (!bytes || !plist)
         return line({"file", label, "unreadable"});
     QByteArray out = line({"file", label, "read"});
