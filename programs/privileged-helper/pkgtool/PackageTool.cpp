@@ -177,18 +177,18 @@ std::optional<QString> linkLeadingOutside(const QString &source, const QString &
 
 /// The logical path of the first item below the unpacked folder `source` (logical path `logical`)
 /// that is no folder, by name, depth first: what a folder that may not be written would bring;
-/// the folder itself when it holds none.
-QString firstItemBelow(const QString &source, const QString &logical, int depth = 0)
+/// nothing when it holds none.
+std::optional<QString> firstItemBelow(const QString &source, const QString &logical, int depth = 0)
 {
-    if (depth > MaxDepth || !QFileInfo(source).isDir() || QFileInfo(source).isSymLink())
-        return logical;
     const QStringList children = QDir(source).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString &child : children) {
-        const QString item = firstItemBelow(source + QLatin1Char('/') + child, logical + QLatin1Char('/') + child, depth + 1);
-        if (!QFileInfo(source + QLatin1Char('/') + child).isDir() || item != logical + QLatin1Char('/') + child)
+        const QFileInfo info(source + QLatin1Char('/') + child);
+        if (!info.isDir() || info.isSymLink() || depth >= MaxDepth)
+            return logical + QLatin1Char('/') + child;
+        if (std::optional<QString> item = firstItemBelow(info.filePath(), logical + QLatin1Char('/') + child, depth + 1))
             return item;
     }
-    return logical;
+    return std::nullopt;
 }
 
 /// Checks the unpacked item `source` (logical path `logical`) against the volume before
@@ -203,7 +203,7 @@ std::optional<Failure> check(int volumeFd, const QString &source, const QString 
         return Failure{QStringLiteral("the payload is nested too deeply")};
     if (isMergedFolder(source, logical)) {
         if (!allowed.permits(logical))
-            return Failure{allowed.refusal() + firstItemBelow(source, logical)};
+            return Failure{allowed.refusal() + firstItemBelow(source, logical).value_or(logical)};
         if (openFolder(volumeFd, logical, nullptr) == Probe::NotAFolder)
             return Failure{QStringLiteral("a link or file stands in the way at ") + logical};
         const QStringList children = QDir(source).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);

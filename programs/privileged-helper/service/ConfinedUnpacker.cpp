@@ -177,8 +177,8 @@ Error archiveRefusal(const QList<QByteArray> &record, const QString &archiveName
                  message.isEmpty() ? QStringLiteral("the archive cannot be unpacked") : message);
 }
 
-/// Opens `folder`, an empty folder of ours, to hand to the unpacker.
-Result<int> openEmptyFolder(const QString &folder)
+/// Opens `folder`, a private folder of ours, to hand to the unpacker.
+Result<int> openPrivateFolder(const QString &folder)
 {
     OwnedFd fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st{};
@@ -297,7 +297,7 @@ Result<qint64> ConfinedUnpacker::unpackArchive(int archiveFd, const QString &arc
                                                const platform::ArchiveLimits &asked, const Run &run)
 {
     const platform::ArchiveLimits limits = withinExpansion(asked, archiveFd);
-    const Result<int> opened = openEmptyFolder(folder);
+    const Result<int> opened = openPrivateFolder(folder);
     if (!opened)
         return opened.error();
     const OwnedFd folderFd(*opened);
@@ -387,7 +387,7 @@ Result<PackageListing> ConfinedUnpacker::unpackPackage(int packageFd, const QStr
                                                        const Run &run)
 {
     const platform::ArchiveLimits limits = withinExpansion(asked, packageFd);
-    const Result<int> opened = openEmptyFolder(folder);
+    const Result<int> opened = openPrivateFolder(folder);
     if (!opened)
         return opened.error();
     const OwnedFd folderFd(*opened);
@@ -419,7 +419,7 @@ Result<PackageListing> ConfinedUnpacker::unpackPackage(int packageFd, const QStr
 
 Result<void> ConfinedUnpacker::expandTableOfContents(int packageFd, const QString &folder, const Run &run)
 {
-    const Result<int> opened = openEmptyFolder(folder);
+    const Result<int> opened = openPrivateFolder(folder);
     if (!opened)
         return opened.error();
     const OwnedFd folderFd(*opened);
