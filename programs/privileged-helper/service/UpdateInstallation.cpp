@@ -11,6 +11,7 @@
 #include "platform/AdminRunner.h"
 #include "platform/ArchiveExtractor.h"
 #include "platform/DiskImage.h"
+#include "platform/FileSystem.h"
 #include "platform/OwnedFd.h"
 #include "platform/SystemRoot.h"
 #include "platform/Trash.h"
@@ -706,9 +707,10 @@ Result<QString> trashAt(int dirFd, const QByteArray &itemName, const QString &pa
 /// bundle goes in under a free temporary name and then takes the destination's name, and what
 /// was there goes to the user's Trash; on any failure the destination stays as it was. Copied
 /// when `copy` (the source stays, updated), else moved; a copy gets the ownership before it
-/// takes the destination's name.
-Result<void> relocate(const QString &destination, const QString &source, bool copy, const std::optional<AppOwnership> &ownership,
-                      const Checked &checked, const PeerIdentity &peer)
+/// takes the destination's name. Only the bundle open as `placedFd`, whose records root read,
+/// goes: another item at `source` is refused, with `replaced` set.
+Result<void> relocate(const QString &destination, const QString &source, int placedFd, bool copy,
+                      const std::optional<AppOwnership> &ownership, const Checked &checked, const PeerIdentity &peer, bool &replaced)
 {
     const QFileInfo from(source);
     const QFileInfo to(destination);
@@ -721,6 +723,13 @@ Result<void> relocate(const QString &destination, const QString &source, bool co
         return Error::platform(Error::PermissionDenied, to.absolutePath() + QStringLiteral(" is neither root's nor the user's"));
     const QByteArray sourceName = QFile::encodeName(from.fileName());
     const QByteArray name = QFile::encodeName(to.fileName());
+    struct stat placed{};
+    struct stat there{};
+    if (::fstat(placedFd, &placed) != 0 || ::fstatat(sourceFolder.fd, sourceName.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0
+        || placed.st_dev != there.st_dev || placed.st_ino != there.st_ino) {
+        replaced = true;
+        return Error::platform(Error::InvalidData, source + QStringLiteral(" is no longer the application root checked"));
+    }
 
     // In under a name nobody uses.
     QByteArray incoming;
@@ -736,7 +745,7 @@ Result<void> relocate(const QString &destination, const QString &source, bool co
     if (copy || ::renameat(sourceFolder.fd, sourceName.constData(), targetFolder.fd, incoming.constData()) != 0) {
         if (!copy && errno != EXDEV)
             return posixError(QStringLiteral("cannot move ") + source, errno);
-        if (!DescriptorTree::copy(source, targetFolder.fd, incoming))
+        if (!platform::FileSystem::copyItemAt(sourceFolder.fd, sourceName, targetFolder.fd, incoming, false))
             return Error::platform(Error::IoError, QStringLiteral("cannot copy ") + source);
         copied = true;
         const OwnedFd made(::openat(targetFolder.fd, incoming.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
@@ -899,7 +908,8 @@ Outcome installPackage(const QString &package, const Checked &checked, const Pee
     if (declared.isEmpty())
         return requestRefusal(QStringLiteral("the package does not install ") + identifier);
 
-    const std::optional<AppOwnership> ownership = AppOwnership::of(checked.oldApp);
+    // Read from the old application root holds open: what stands at its path now may be another.
+    const std::optional<AppOwnership> ownership = AppOwnership::of(checked.oldAppFd->fd);
     const std::optional<QString> displayName = old.appDisplayName();
     const std::optional<QSet<QString>> named =
         listing.distributionRead
@@ -972,6 +982,7 @@ Outcome installPackage(const QString &package, const Checked &checked, const Pee
         candidateFds.push_back(std::move(bundle));
     }
     QStringList placed;
+    QList<int> placedFds;
     if (!fds.isEmpty()) {
         const std::variant<QList<BundleRecords>, WireError> placedRecords = recordsOf(fds, options, peer);
         const QList<BundleRecords> *records = std::get_if<QList<BundleRecords>>(&placedRecords);
@@ -980,12 +991,14 @@ Outcome installPackage(const QString &package, const Checked &checked, const Pee
                 continue;
             giveOwnership(fds[i], ownership, peer, checked);
             placed << candidates[i];
+            placedFds << fds[i];
         }
     }
     const QString oldName = QFileInfo(checked.oldApp).fileName();
     const QString oldFolder = QFileInfo(checked.oldApp).absolutePath();
     bool strayed = false;
-    for (const QString &path : containsOld ? QStringList() : placed) {
+    for (qsizetype i = 0; !containsOld && i < placed.size(); ++i) {
+        const QString &path = placed[i];
         const QString name = QFileInfo(path).fileName();
         const bool takesOldPlace = name == oldName || (displayName && name == *displayName);
         const QString destination = takesOldPlace ? checked.oldApp : oldFolder + QLatin1Char('/') + name;
@@ -994,8 +1007,11 @@ Outcome installPackage(const QString &package, const Checked &checked, const Pee
             continue;
         // Beside the old application an existing item is never replaced: the new one then stays
         // where the installer put it, unless it may not stay there.
+        bool replaced = false;
         const bool moved = (takesOldPlace || !atDestination)
-            && relocate(destination, path, preExisting && !onItsWay.contains(path), ownership, checked, peer).ok();
+            && relocate(destination, path, placedFds[i], preExisting && !onItsWay.contains(path), ownership, checked, peer, replaced).ok();
+        if (replaced)
+            return requestRefusal(path + QStringLiteral(" was replaced after root read it"));
         strayed = strayed || (!moved && onItsWay.contains(path));
     }
     // A new application placed for a user who may not place one there never stays.

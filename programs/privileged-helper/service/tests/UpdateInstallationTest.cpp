@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <sys/mman.h>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1715,5 +1716,85 @@ TEST_F(UpdateInstallationTest, AnAdministratorIsAskedThroughTheSystemsAuthorityF
             const QByteArray stat = test::readFile(QStringLiteral("/proc/") + QString::fromLatin1(pid) + QStringLiteral("/stat"));
             EXPECT_TRUE(stat.isEmpty() || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z") << which.toStdString() << " " << pid.constData();
         }
+    }
+}
+
+TEST_F(UpdateInstallationTest, APackageInstallationActsOnTheApplicationsRootHeldAndReadWhateverTheUserSwapsMeanwhile)
+{
+    // The unpacker stops before its n-th reading of records while ann swaps an application at
+    // its path for another of hers; root goes on with what it held open and read.
+    const QString control = root + QStringLiteral("/control");
+    QDir().mkpath(control);
+    ::chmod(QFile::encodeName(control).constData(), 01777);
+    writeUnpackerProbe(root + QStringLiteral("/tools"), root + QStringLiteral("/probe"),
+                       "d='" + QFile::encodeName(control) + "'\n"
+                       "if [ \"$1\" = plists ]; then\n"
+                       "  n=$(ls \"$d\" | grep -c '^call-'); : > \"$d/call-$n\"\n"
+                       "  if [ -e \"$d/pause-at-$n\" ]; then : > \"$d/paused\"; while [ ! -e \"$d/resume\" ]; do sleep 0.02; done; fi\n"
+                       "fi\n"
+                       "exec '" PURGO_HELPER_TOOLS_DIR "/purgo-unpacker' \"$@\"\n");
+    const QString userApps = home + QStringLiteral("/Applications");
+    const QString userFoo = userApps + QStringLiteral("/Foo.app");
+    const QString systemFoo = root + QStringLiteral("/Applications/Foo.app");
+    makeApp(root + QStringLiteral("/payload/Foo.app"), QStringLiteral("com.example.foo"), QStringLiteral("2.0"));
+    struct Row
+    {
+        const char *name;
+        int pauseAt; ///< the readings of records: the old application's, then the placed one's
+        std::function<void()> swap;
+        bool installed;
+    };
+    const std::vector<Row> rows = {
+        {"the old application, before root reads the owner the new one takes", 0,
+         [&] {
+             (void)::rename(QFile::encodeName(userFoo).constData(), QFile::encodeName(userApps + QStringLiteral("/Moved.app")).constData());
+             makeApp(userFoo, QStringLiteral("com.example.foo"), QStringLiteral("1.5"), Ann);
+             ::chmod(QFile::encodeName(userFoo).constData(), 0700);
+         },
+         true},
+        {"the placed application, after root read its records", 1,
+         [&] {
+             (void)::rename(QFile::encodeName(systemFoo).constData(), QFile::encodeName(root + QStringLiteral("/checked.app")).constData());
+             makeApp(systemFoo, QStringLiteral("com.example.foo"), QStringLiteral("6.6"));
+         },
+         false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const QString &path : {userApps, systemFoo, root + QStringLiteral("/checked.app"), home + QStringLiteral("/.Trash"), control})
+            QDir(path).removeRecursively();
+        QDir().mkpath(control);
+        ::chmod(QFile::encodeName(control).constData(), 01777);
+        test::writeFile(control + QStringLiteral("/pause-at-") + QString::number(row.pauseAt), "");
+        QDir().mkpath(userApps);
+        chownTree(userApps, Ann);
+        makeApp(userFoo, QStringLiteral("com.example.foo"), QStringLiteral("1.0"), 501);
+        ::chown(QFile::encodeName(userFoo).constData(), 501, 80);
+        ::chmod(QFile::encodeName(userFoo).constData(), 0775);
+        writeInstaller(QStringLiteral("/bin/cp -R '%1/payload/Foo.app' '%1/Applications/Foo.app'").arg(root));
+        const QString pkg = writePackage("Applications/Foo.app");
+        std::thread user([&] {
+            QElapsedTimer waited;
+            waited.start();
+            while (!QFileInfo::exists(control + QStringLiteral("/paused")) && waited.elapsed() < 60000)
+                ::usleep(10000);
+            row.swap();
+            test::writeFile(control + QStringLiteral("/resume"), "");
+        });
+        const UpdaterXPCService::Outcome outcome = run(request(userFoo, pkg));
+        user.join();
+        if (row.installed) {
+            ASSERT_FALSE(outcome) << outcome->message.toStdString();
+            EXPECT_EQ(versionOf(userFoo), QStringLiteral("2.0"));
+            // Owned like the application root checked, not like the one that stood there later.
+            EXPECT_EQ(statOf(userFoo).st_uid, 501u);
+            EXPECT_EQ(statOf(userFoo).st_gid, 80u);
+            EXPECT_EQ(statOf(userFoo + QStringLiteral("/Contents/Info.plist")).st_mode & 07777, 0775u);
+        } else {
+            ASSERT_TRUE(outcome);
+            EXPECT_EQ(outcome->message, QStringLiteral("request refused: ") + systemFoo + QStringLiteral(" was replaced after root read it"));
+            EXPECT_EQ(versionOf(userFoo), QStringLiteral("1.0"));
+        }
+        EXPECT_TRUE(stagingIsEmpty());
     }
 }
