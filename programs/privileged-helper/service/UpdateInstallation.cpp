@@ -997,6 +997,7 @@ Outcome installPackage(const QString &package, const Checked &checked, const Pee
     const QString oldName = QFileInfo(checked.oldApp).fileName();
     const QString oldFolder = QFileInfo(checked.oldApp).absolutePath();
     bool strayed = false;
+    std::optional<QString> replacedMeanwhile;
     for (qsizetype i = 0; !containsOld && i < placed.size(); ++i) {
         const QString &path = placed[i];
         const QString name = QFileInfo(path).fileName();
@@ -1010,8 +1011,8 @@ Outcome installPackage(const QString &package, const Checked &checked, const Pee
         bool replaced = false;
         const bool moved = (takesOldPlace || !atDestination)
             && relocate(destination, path, placedFds[i], preExisting && !onItsWay.contains(path), ownership, checked, peer, replaced).ok();
-        if (replaced)
-            return requestRefusal(path + QStringLiteral(" was replaced after root read it"));
+        if (replaced && !replacedMeanwhile)
+            replacedMeanwhile = path;
         strayed = strayed || (!moved && onItsWay.contains(path));
     }
     // A new application placed for a user who may not place one there never stays.
@@ -1023,6 +1024,8 @@ Outcome installPackage(const QString &package, const Checked &checked, const Pee
             DescriptorTree::remove(folder.fd, QFile::encodeName(QFileInfo(path).fileName()));
         strayed = true;
     }
+    if (replacedMeanwhile)
+        return requestRefusal(*replacedMeanwhile + QStringLiteral(" was replaced after root read it"));
     if (strayed)
         return requestRefusal(QStringLiteral("the new application could not be brought into the user's own folder"));
     return std::nullopt;

@@ -207,6 +207,10 @@ int unpackPackage(qint64 maxBytes, QByteArray *reply)
         *reply += line({"scripts"});
         return 0;
     }
+    // Every payload counts against the package's own expansion bound, with what came before it:
+    // the bound root holds this folder to while it runs.
+    struct stat package{};
+    const qint64 packageBytes = ::fstat(InputFd, &package) == 0 ? qint64(package.st_size) : 0;
     QByteArray components;
     for (qsizetype i = 0; i < expanded->components.size(); ++i) {
         const PackageInspection::Component &component = expanded->components[i];
@@ -218,6 +222,8 @@ int unpackPackage(qint64 maxBytes, QByteArray *reply)
         ArchiveExtractor::Options unpack;
         unpack.skipResourceForkFolder = false;
         unpack.limits.maxTotalBytes = qMax<qint64>(0, qMin(unpack.limits.maxTotalBytes, maxBytes - written));
+        unpack.sourceBytes = packageBytes;
+        unpack.alreadyWritten = written;
         qint64 payloadBytes = 0;
         unpack.written = &payloadBytes;
         const platform::Result<void> unpacked = makeFolder(QString::fromLatin1(tree))
