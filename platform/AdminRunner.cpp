@@ -269,7 +269,9 @@ int perform(const QList<QByteArray> &arguments, QByteArray *output)
         return status;
     }
     const bool toTrash = arguments.first() == TrashMode;
-    if (!toTrash && arguments.first() != RemoveMode)
+    const bool copying = arguments.first() == CopyMode;
+    const bool unlocking = arguments.first() == UnlockMode;
+    if (!toTrash && !copying && !unlocking && arguments.first() != RemoveMode)
         return 2;
     qsizetype first = 1;
     quint32 owner = 0;
@@ -283,7 +285,7 @@ int perform(const QList<QByteArray> &arguments, QByteArray *output)
     QList<DecodedItem> items;
     for (qsizetype i = first; i < arguments.size(); ++i) {
         std::optional<DecodedItem> item = decodeItem(arguments.at(i));
-        if (!item || item->folder.has_value() != toTrash)
+        if (!item || item->folder.has_value() != (toTrash || copying))
             return 2;
         items.append(std::move(*item));
     }
@@ -301,6 +303,12 @@ int perform(const QList<QByteArray> &arguments, QByteArray *output)
                     (void)!::write(2, why.append('\n').constData(), size_t(why.size()));
                 }
             }
+        } else if (copying) {
+            if (const Result<void> copied = FileSystem::copyPreparedItem(item.item, *item.folder); !copied)
+                failure = copied.error();
+        } else if (unlocking) {
+            if (const Result<void> unlocked = FileSystem::unlockPreparedItem(item.item); !unlocked)
+                failure = unlocked.error();
         } else if (const Result<void> removed = FileSystem::removePreparedItem(item.item); !removed) {
             failure = removed.error();
         }

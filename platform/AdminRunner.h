@@ -70,12 +70,17 @@ struct Request
 ///
 ///     <runner> --prepared-items remove <item>...
 ///     <runner> --prepared-items trash <owner uid> <item>...
+///     <runner> --prepared-items copy <item>...
+///     <runner> --prepared-items unlock <item>...
 ///     <runner> --prepared-items restore <trashed path as hex>:<original path as hex>...
 ///
 /// where an item is "<path as hex>:<device>:<inode>" (for the Trash followed by ":<folder as
-/// hex>", the folder it goes into). Paths travel as hex, so no name can change what the script
-/// does. Each item is removed or moved by `FileSystem::removePreparedItem` / `movePreparedItem`:
-/// walked from "/" without links, checked against its identity, acted on by descriptor; run as
+/// hex>", the folder it goes into; for a copy by ":<destination as hex>", the new name it takes).
+/// Paths travel as hex, so no name can change what the script does. Each item is removed, moved,
+/// copied or has its immutable and append-only attributes cleared by
+/// `FileSystem::removePreparedItem` / `movePreparedItem` / `copyPreparedItem` /
+/// `unlockPreparedItem`: walked from "/" without links, checked against its identity, acted on by
+/// descriptor; run as
 /// root, every item moved to a Trash goes into root's own record of what it took
 /// (`TrashRecord`), and a restore puts back only what that record holds (`TrashRecord::restore`),
 /// never what a log or a Trash merely names. Every item that did not go is reported as an error
@@ -86,6 +91,8 @@ inline constexpr char Option[] = "--prepared-items";
 inline constexpr char RemoveMode[] = "remove";
 inline constexpr char TrashMode[] = "trash";
 inline constexpr char RestoreMode[] = "restore";
+inline constexpr char CopyMode[] = "copy";
+inline constexpr char UnlockMode[] = "unlock";
 /// Items per call of the runner, so that no argument list grows past the system's limit.
 inline constexpr int ItemsPerCall = 200;
 

@@ -649,7 +649,12 @@ struct OpenArchive
 Result<std::unique_ptr<OpenArchive>> openArchive(const QString &archivePath, const ArchiveExtractor::Options &options)
 {
     auto open = std::make_unique<OpenArchive>();
-    open->file = Fd(::open(QFile::encodeName(archivePath).constData(), O_RDONLY | O_CLOEXEC));
+    // A descriptor handed in is read as it is, from its start: its file need not be one this
+    // process could open.
+    const std::optional<int> handed = ArchiveExtractor::descriptorOfPath(archivePath);
+    open->file = Fd(handed ? ::fcntl(*handed, F_DUPFD_CLOEXEC, 0) : ::open(QFile::encodeName(archivePath).constData(), O_RDONLY | O_CLOEXEC));
+    if (handed && open->file.valid() && ::lseek(open->file.get(), 0, SEEK_SET) != 0)
+        open->file = Fd();
     if (!open->file.valid())
         return Error(ArchiveExtractor::Domain, ArchiveExtractor::Unreadable,
                      QStringLiteral("cannot open %1: %2").arg(archivePath, QString::fromLocal8Bit(std::strerror(errno))));
@@ -799,6 +804,23 @@ std::optional<QByteArray> zipEntryBeyond(int fd, qint64 size, qint64 maxEntries)
 }
 
 } // namespace
+
+QString ArchiveExtractor::descriptorPath(int fd)
+{
+    return QStringLiteral("/proc/self/fd/%1").arg(fd);
+}
+
+std::optional<int> ArchiveExtractor::descriptorOfPath(const QString &path)
+{
+    static const QString prefix = QStringLiteral("/proc/self/fd/");
+    if (!path.startsWith(prefix))
+        return std::nullopt;
+    bool number = false;
+    const int fd = path.mid(prefix.size()).toInt(&number);
+    if (!number || fd < 0 || QString::number(fd) != path.mid(prefix.size()))
+        return std::nullopt;
+    return fd;
+}
 
 Result<void> ArchiveExtractor::extract(const QString &archivePath, const QString &destination, const Options &options)
 {

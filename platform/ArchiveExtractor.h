@@ -140,6 +140,14 @@ public:
         std::function<qint64(int destinationFd)> freeBytes;
     };
 
+    /// The path that names the open descriptor `fd` itself ("/proc/self/fd/<fd>"): an archive
+    /// given by it is read through that descriptor, from its start, without being opened again,
+    /// so its file need not be one this process could open (a descriptor handed to an unpacker
+    /// that runs as a user of its own).
+    [[nodiscard]] static QString descriptorPath(int fd);
+    /// The descriptor `path` names as `descriptorPath` makes it; nothing for any other path.
+    [[nodiscard]] static std::optional<int> descriptorOfPath(const QString &path);
+
     /// Unpacks the archive file at `archivePath` into the existing folder `destination`.
     [[nodiscard]] static Result<void> extract(const QString &archivePath, const QString &destination,
                                               const Options &options);

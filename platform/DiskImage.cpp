@@ -3,6 +3,7 @@
 #include "platform/OwnedFd.h"
 #include "platform/SevenZipListing.h"
 #include "platform/TempDir.h"
+#include "platform/UnpackedTree.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -17,12 +18,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits>
 #include <mutex>
 #include <optional>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -45,8 +44,6 @@ constexpr qsizetype MaxToolMessageChars = 4096;
 /// The descriptors 7-Zip may hold at once: its output, the image, the file it writes and a few
 /// of its own.
 constexpr int MaxToolDescriptors = 64;
-/// How deep the watch on an unpacking goes (a listing may go `ArchiveLimits::maxDepth` deep).
-constexpr int MaxWatchedDepth = 512;
 
 Error failure(DiskImage::Code code, const QString &message)
 {
@@ -146,123 +143,9 @@ DiskImage::Format formatAt(int fd)
 
 // ---- The tree an unpacking wrote ----------------------------------------------------------
 
-struct Item
-{
-    QByteArray path; ///< relative to the walked folder
-    mode_t type = 0; ///< S_IFDIR, S_IFREG, S_IFLNK or another kind
-    qint64 size = 0;
-    nlink_t links = 1;
-    QByteArray target; ///< a link's
-};
-
-enum class WalkEnd { done, tooMany, tooDeep, failed };
-
-/// The names in the folder open as `dirFd`, sorted; nothing when it cannot be read.
-std::optional<QList<QByteArray>> namesAt(int dirFd)
-{
-    const int listFd = ::dup(dirFd);
-    DIR *dir = listFd < 0 ? nullptr : ::fdopendir(listFd);
-    if (!dir) {
-        if (listFd >= 0)
-            ::close(listFd);
-        return std::nullopt;
-    }
-    QList<QByteArray> names;
-    ::rewinddir(dir);
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names << name;
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-/// Every item below the folder open as `dirFd`, never through a link, made ours to handle on the
-/// way: folders (mode & 0755) | 0700, files mode & 0755 (no set-user-ID, set-group-ID, sticky or
-/// group and other write bits), and each item `owner`'s when one is given; a file with another
-/// name too is left as it is (that name may be anywhere). Stops after `maxItems` items or below
-/// `maxDepth` folders.
-WalkEnd walkTree(int dirFd, const QByteArray &prefix, int depth, qsizetype maxItems, int maxDepth, QList<Item> &items,
-                 const std::optional<DiskImage::Identity> &owner = std::nullopt)
-{
-    if (depth > maxDepth)
-        return WalkEnd::tooDeep;
-    const std::optional<QList<QByteArray>> names = namesAt(dirFd);
-    if (!names)
-        return WalkEnd::failed;
-    for (const QByteArray &name : *names) {
-        struct stat st{};
-        if (::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            return WalkEnd::failed;
-        if (items.size() >= maxItems)
-            return WalkEnd::tooMany;
-        const bool secondName = S_ISREG(st.st_mode) && st.st_nlink != 1;
-        if (owner && !secondName)
-            (void)::fchownat(dirFd, name.constData(), owner->uid, owner->gid, AT_SYMLINK_NOFOLLOW);
-        Item item{prefix.isEmpty() ? name : prefix + '/' + name, mode_t(st.st_mode & S_IFMT), qint64(st.st_size), st.st_nlink, {}};
-        if (S_ISDIR(st.st_mode)) {
-            (void)::fchmodat(dirFd, name.constData(), (st.st_mode & 0755) | 0700, 0);
-            items << item;
-            const OwnedFd folder(::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (folder.fd < 0)
-                return WalkEnd::failed;
-            if (const WalkEnd end = walkTree(folder.fd, item.path, depth + 1, maxItems, maxDepth, items, owner); end != WalkEnd::done)
-                return end;
-            continue;
-        }
-        if (S_ISREG(st.st_mode)) {
-            if (!secondName)
-                (void)::fchmodat(dirFd, name.constData(), st.st_mode & 0755, 0);
-        } else if (S_ISLNK(st.st_mode)) {
-            QByteArray target(4097, '\0');
-            const ssize_t n = ::readlinkat(dirFd, name.constData(), target.data(), size_t(target.size()));
-            if (n < 0)
-                return WalkEnd::failed;
-            target.truncate(n);
-            item.target = target;
-        }
-        items << item;
-    }
-    return WalkEnd::done;
-}
-
-/// What a folder holds while an unpacking writes into it.
-struct Usage
-{
-    qint64 items = 0;
-    qint64 bytes = 0; ///< the lengths of its files
-};
-
-/// Adds what is below the folder open as `dirFd` to `usage`, never through a link, until it
-/// passes `most`; false when it passed. A folder the unpacker made unreadable to us is opened up
-/// (it is ours: the walk after the unpacking sets every mode).
-bool measureTree(int dirFd, int depth, const Usage &most, Usage &usage)
-{
-    const std::optional<QList<QByteArray>> names = namesAt(dirFd);
-    if (!names)
-        return true; // gone meanwhile: the walk after the unpacking judges
-    for (const QByteArray &name : *names) {
-        struct stat st{};
-        if (::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        ++usage.items;
-        if (S_ISREG(st.st_mode))
-            usage.bytes += qint64(st.st_size);
-        if (usage.items > most.items || usage.bytes > most.bytes)
-            return false;
-        // Deeper than any listing may go the walk after the unpacking refuses the image.
-        if (!S_ISDIR(st.st_mode) || depth > MaxWatchedDepth)
-            continue;
-        OwnedFd folder(::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (folder.fd < 0 && errno == EACCES && ::fchmodat(dirFd, name.constData(), (st.st_mode & 07777) | 0700, 0) == 0)
-            folder = OwnedFd(::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (folder.fd >= 0 && !measureTree(folder.fd, depth + 1, most, usage))
-            return false;
-    }
-    return true;
-}
+using Item = UnpackedTree::Item;
+using WalkEnd = UnpackedTree::WalkEnd;
+using Usage = UnpackedTree::Usage;
 
 /// Removes everything inside `folder` (never through a link); the folder stays.
 void clearFolder(const QString &folder)
@@ -272,7 +155,7 @@ void clearFolder(const QString &folder)
         return;
     // Modes first, so that folders 7-Zip made unwritable can be emptied.
     QList<Item> items;
-    (void)walkTree(root.fd, {}, 0, std::numeric_limits<qsizetype>::max(), 4096, items);
+    (void)UnpackedTree::walk(root.fd, std::numeric_limits<qsizetype>::max(), 4096, items);
     const QDir dir(folder);
     for (const QString &name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
         const QFileInfo info(dir.filePath(name));
@@ -493,7 +376,7 @@ Result<void> checkWrittenTree(int topFd, const QString &topPath, const QHash<QBy
                               const ArchiveLimits &limits, qint64 imageBytes)
 {
     QList<Item> items;
-    switch (walkTree(topFd, {}, 0, limits.maxEntries, limits.maxDepth, items)) {
+    switch (UnpackedTree::walk(topFd, limits.maxEntries, limits.maxDepth, items)) {
     case WalkEnd::done:
         break;
     case WalkEnd::tooMany:
@@ -579,58 +462,14 @@ ProcessResult runSevenZip(const QString &tool, const QStringList &arguments, int
     run.passedDescriptors = {imageFd};
     run.timeout = SevenZipTimeout;
     run.cancel = options.cancel;
-    run.confinement.noNewPrivileges = true;
-    run.confinement.maxDescriptors = MaxToolDescriptors;
-    if (options.unpackAs) {
-        run.confinement.uid = options.unpackAs->uid;
-        run.confinement.gid = options.unpackAs->gid;
-    }
     // A listing writes no file at all.
-    run.confinement.maxFileBytes = promise ? promise->longestFile : 0;
+    confineUnpacker(run, options.unpackAs, promise ? promise->longestFile : 0, MaxToolDescriptors);
     if (promise) {
-        // The walk costs time with many items: it runs again no sooner than it took three times.
-        auto next = std::make_shared<std::chrono::steady_clock::time_point>();
         run.watchInterval = std::chrono::milliseconds(10);
-        run.watch = [promise, watchedFd, next] {
-            const auto start = std::chrono::steady_clock::now();
-            if (start < *next)
-                return true;
-            Usage usage;
-            const bool within = measureTree(watchedFd, 0, promise->most, usage);
-            *next = std::chrono::steady_clock::now() + 3 * (std::chrono::steady_clock::now() - start);
-            return within;
-        };
+        run.watch = UnpackedTree::watch(watchedFd, promise->most);
     }
     return ProcessRunner::run(tool, arguments, run);
 }
-
-/// The unpacking user's, while it lives: one unpacking at a time runs as that user on this
-/// system (each ends every process of that user), whichever process of root runs it.
-class UnpackerLock final
-{
-public:
-    explicit UnpackerLock(uid_t uid)
-    {
-        // A folder of root's alone: nobody else can hold, or make, the lock.
-        const char *folder = "/run/com.quillory.purgo-unpacking";
-        if (::mkdir(folder, 0700) != 0 && errno != EEXIST)
-            return;
-        const OwnedFd folderFd(::open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        struct stat st{};
-        if (folderFd.fd < 0 || ::fstat(folderFd.fd, &st) != 0 || st.st_uid != 0 || (st.st_mode & 077) != 0)
-            return;
-        OwnedFd lock(::openat(folderFd.fd, QByteArray::number(uid).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-        while (lock.fd >= 0 && ::flock(lock.fd, LOCK_EX) != 0) {
-            if (errno != EINTR)
-                return;
-        }
-        m_fd = std::move(lock);
-    }
-    [[nodiscard]] bool held() const { return m_fd.fd >= 0; }
-
-private:
-    OwnedFd m_fd;
-};
 
 Result<void> unpackWithSevenZip(int imageFd, const QString &image, DiskImage::Format format, qint64 imageBytes, const QString &folder,
                                 const DiskImage::Options &options)
@@ -644,18 +483,18 @@ Result<void> unpackWithSevenZip(int imageFd, const QString &image, DiskImage::Fo
         return failure(DiskImage::WriteFailed, QStringLiteral("cannot open %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
     // Nothing the unpacking user ran before may still run beside it, and nothing it starts
     // outlives it.
-    std::optional<UnpackerLock> unpacker;
-    if (options.unpackAs && !unpacker.emplace(options.unpackAs->uid).held())
-        return failure(DiskImage::WriteFailed, QStringLiteral("cannot take the unpacking user's turn: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    std::optional<UnpackingTurn> turn;
+    if (options.unpackAs) {
+        if (Result<void> taken = turn.emplace(*options.unpackAs).taken(); !taken)
+            return failure(DiskImage::WriteFailed, taken.error().message());
+    }
     const auto endUnpackersProcesses = [&]() -> Result<void> {
-        if (!options.unpackAs)
+        if (!turn)
             return {};
-        if (Result<void> ended = ProcessRunner::endEveryProcessOf(options.unpackAs->uid); !ended)
+        if (Result<void> ended = turn->endProcesses(); !ended)
             return failure(DiskImage::WriteFailed, ended.error().message());
         return {};
     };
-    if (Result<void> ended = endUnpackersProcesses(); !ended)
-        return ended;
     const QString imageName = QFileInfo(image).fileName();
     // The image's path is taken as it is (no wildcards), and only the files themselves are
     // written, not extended attributes as files beside them.
@@ -731,7 +570,7 @@ Result<void> unpackWithSevenZip(int imageFd, const QString &image, DiskImage::Fo
         options.unpackAs ? std::optional<DiskImage::Identity>(DiskImage::Identity{::geteuid(), ::getegid()}) : std::nullopt;
     if (ours)
         (void)::fchown(outputFd.fd, ours->uid, ours->gid);
-    (void)walkTree(outputFd.fd, {}, 0, options.limits.maxEntries + 16, options.limits.maxDepth + 2, modes, ours);
+    (void)UnpackedTree::walk(outputFd.fd, options.limits.maxEntries + 16, options.limits.maxDepth + 2, modes, ours);
     if (Result<void> unpackedOk = toolOutcome(unpacked, "unpacking", imageName, options.warning); !unpackedOk)
         return unpackedOk;
 

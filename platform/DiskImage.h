@@ -3,6 +3,7 @@
 #include "platform/ArchiveExtractor.h"
 #include "platform/Error.h"
 #include "platform/ProcessRunner.h"
+#include "platform/UnpackingUser.h"
 
 #include <QtCore/QString>
 
@@ -69,11 +70,7 @@ public:
     [[nodiscard]] static Format formatOf(const QString &imagePath);
 
     /// A user and group to run as.
-    struct Identity
-    {
-        uid_t uid = 0;
-        gid_t gid = 0;
-    };
+    using Identity = UnpackingUser;
 
     struct Options
     {

@@ -238,27 +238,27 @@ Result<QByteArray> FileSystem::readFile(const QString &path, qint64 maxBytes)
         ::close(fd);
         return Error::platform(Error::TooLarge, QStringLiteral("%1 holds more than %2 bytes").arg(path).arg(maxBytes));
     }
+    Result<QByteArray> data = readOpenFile(fd, maxBytes, path);
+    ::close(fd);
+    return data;
+}
+
+Result<QByteArray> FileSystem::readOpenFile(int fd, qint64 maxBytes, const QString &what)
+{
     QByteArray data;
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            return Error::platform(Error::IoError, QStringLiteral("cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
-        }
+        if (n < 0)
+            return Error::platform(Error::IoError, QStringLiteral("cannot read %1: %2").arg(what, QString::fromLocal8Bit(std::strerror(errno))));
         if (n == 0)
-            break;
-        if (data.size() + n > maxBytes) { // it grew while read
-            ::close(fd);
-            return Error::platform(Error::TooLarge, QStringLiteral("%1 holds more than %2 bytes").arg(path).arg(maxBytes));
-        }
+            return data;
+        if (data.size() + n > maxBytes) // it grew while read
+            return Error::platform(Error::TooLarge, QStringLiteral("%1 holds more than %2 bytes").arg(what).arg(maxBytes));
         data.append(buffer, n);
     }
-    ::close(fd);
-    return data;
 }
 
 quint32 FileSystem::mode(const QString &path)
@@ -731,6 +731,99 @@ int openEntryForAttributes(int folder, const QByteArray &name, const FileIdentit
     return fd;
 }
 
+/// Folders of a copied item nest a few levels deep; far deeper trees are not copied.
+constexpr int MaxCopyDepth = 256;
+
+/// `FileSystem::copyItemAt` below `depth` folders; 0 or the error number.
+int copyEntry(int from, const QByteArray &name, int into, const QByteArray &to, bool keepOwners, int depth)
+{
+    if (depth > MaxCopyDepth)
+        return ELOOP;
+    struct stat st {};
+    if (::fstatat(from, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    const auto finish = [&](int fd) {
+        if (keepOwners && ::fchown(fd, st.st_uid, st.st_gid) != 0)
+            return errno;
+        if (::fchmod(fd, st.st_mode & 0777) != 0)
+            return errno;
+        const timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+        (void)::futimens(fd, times);
+        return 0;
+    };
+    if (S_ISLNK(st.st_mode)) {
+        QByteArray target(4097, '\0');
+        const ssize_t n = ::readlinkat(from, name.constData(), target.data(), size_t(target.size()));
+        if (n < 0 || n >= target.size())
+            return n < 0 ? errno : ENAMETOOLONG;
+        target.truncate(n);
+        if (::symlinkat(target.constData(), into, to.constData()) != 0)
+            return errno;
+        if (keepOwners)
+            (void)::fchownat(into, to.constData(), st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW);
+        return 0;
+    }
+    if (S_ISREG(st.st_mode)) {
+        const Descriptor in(::openat(from, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat opened {};
+        if (in.get() < 0 || ::fstat(in.get(), &opened) != 0)
+            return errno;
+        if (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino)
+            return ESTALE;
+        const Descriptor out(::openat(into, to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (out.get() < 0)
+            return errno;
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return errno;
+            if (n == 0)
+                break;
+            for (ssize_t done = 0; done < n;) {
+                const ssize_t w = ::write(out.get(), buffer + done, size_t(n - done));
+                if (w < 0 && errno == EINTR)
+                    continue;
+                if (w < 0)
+                    return errno;
+                done += w;
+            }
+        }
+        return finish(out.get());
+    }
+    if (!S_ISDIR(st.st_mode))
+        return 0;
+    const Descriptor source(::openat(from, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (source.get() < 0)
+        return errno;
+    if (::mkdirat(into, to.constData(), 0700) != 0)
+        return errno;
+    const Descriptor target(::openat(into, to.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (target.get() < 0)
+        return errno;
+    const int listFd = ::dup(source.get());
+    DIR *dir = listFd < 0 ? nullptr : ::fdopendir(listFd);
+    if (!dir) {
+        const int err = errno;
+        if (listFd >= 0)
+            ::close(listFd);
+        return err;
+    }
+    QList<QByteArray> children;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray child(entry->d_name);
+        if (child != "." && child != "..")
+            children << child;
+    }
+    ::closedir(dir);
+    for (const QByteArray &child : std::as_const(children))
+        if (const int err = copyEntry(source.get(), child, target.get(), child, keepOwners, depth + 1); err != 0)
+            return err;
+    return finish(target.get());
+}
+
 /// The name the Trash script gives the n-th duplicate (n ≥ 1): "name n.ext" for a file whose
 /// name has a dot after its first character, "name n" otherwise.
 QByteArray numberedTrashName(const QByteArray &name, int n, bool isFolder)
@@ -777,6 +870,69 @@ Result<void> FileSystem::removePreparedItem(const PreparedItem &item)
     if (const int err = removeFolderContents(contents.get(), opened.facts.st_dev); err != 0)
         return internal::systemError(err, item.path);
     if (::unlinkat(folder, opened.name.constData(), AT_REMOVEDIR) != 0)
+        return internal::systemError(errno, item.path);
+    return {};
+}
+
+Result<void> FileSystem::copyItemAt(int fromFolderFd, const QByteArray &name, int intoFolderFd, const QByteArray &to, bool keepOwners)
+{
+    struct stat there {};
+    if (::fstatat(intoFolderFd, to.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0)
+        return Error::platform(Error::AlreadyExists, QStringLiteral("%1: something is there already").arg(QFile::decodeName(to)));
+    if (const int err = copyEntry(fromFolderFd, name, intoFolderFd, to, keepOwners, 0); err != 0) {
+        (void)removeItemAt(intoFolderFd, to);
+        return internal::systemError(err, QFile::decodeName(name));
+    }
+    return {};
+}
+
+Result<void> FileSystem::copyPreparedItem(const PreparedItem &item, const QString &destination)
+{
+    OpenedItem opened;
+    if (const Result<void> found = openPrepared(item, &opened); !found)
+        return found.error();
+    const std::optional<QList<QByteArray>> parts = componentsOf(destination);
+    if (!parts || parts->isEmpty())
+        return refusal(destination, QStringLiteral("not a place to copy an item to"));
+    const Result<int> above = purgo::platform::openFolderWithoutLinks(*parts, parts->size() - 1, destination);
+    if (!above)
+        return above.error();
+    const Descriptor into(*above);
+    const QByteArray name = parts->last();
+    struct stat there {};
+    if (::fstatat(into.get(), name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0)
+        return Error::platform(Error::AlreadyExists, QStringLiteral("%1: something is there already").arg(destination));
+    // Made whole under a name of its own, it takes the destination's name only where nothing is.
+    const QByteArray incoming = "." + name.left(200) + ".incoming-" + QByteArray::number(::getpid());
+    (void)removeItemAt(into.get(), incoming);
+    if (const Result<void> copied = copyItemAt(opened.folder.get(), opened.name, into.get(), incoming, ::geteuid() == 0); !copied)
+        return copied.error();
+    if (::renameat2(into.get(), incoming.constData(), into.get(), name.constData(), RENAME_NOREPLACE) != 0) {
+        const int err = errno;
+        (void)removeItemAt(into.get(), incoming);
+        return internal::systemError(err, destination);
+    }
+    return {};
+}
+
+Result<void> FileSystem::unlockPreparedItem(const PreparedItem &item)
+{
+    OpenedItem opened;
+    if (const Result<void> found = openPrepared(item, &opened); !found)
+        return found.error();
+    const bool isFolder = S_ISDIR(opened.facts.st_mode);
+    if (!isFolder && !S_ISREG(opened.facts.st_mode))
+        return refusal(item.path, QStringLiteral("only files and folders carry the attribute"));
+    const Descriptor entry(openEntryForAttributes(opened.folder.get(), opened.name, item.identity, isFolder));
+    if (entry.get() < 0)
+        return refusal(item.path, QStringLiteral("it is no longer the item that was prepared"));
+    int flags = 0;
+    if (::ioctl(entry.get(), FS_IOC_GETFLAGS, &flags) != 0)
+        return internal::systemError(errno, item.path);
+    if ((flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) == 0)
+        return {};
+    flags &= ~(FS_IMMUTABLE_FL | FS_APPEND_FL);
+    if (::ioctl(entry.get(), FS_IOC_SETFLAGS, &flags) != 0)
         return internal::systemError(errno, item.path);
     return {};
 }

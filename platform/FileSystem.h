@@ -165,6 +165,23 @@ public:
     [[nodiscard]] static Result<QString> movePreparedItem(const PreparedItem &item, const QString &folder, quint32 owner,
                                                           MovedItem *moved = nullptr);
 
+    /// Copies the entry `name` of the folder open as `fromFolderFd` to the new entry `to` of the
+    /// folder open as `intoFolderFd` (AlreadyExists when something is there), by descriptors
+    /// alone, nothing reached through a link: a folder with what it holds, a file's bytes, a link
+    /// as a link; each item keeps its mode without set-user-ID, set-group-ID and sticky bits and
+    /// its modification time, and with `keepOwners` its owner and group (else it is ours).
+    /// Devices, fifos and sockets are left out. On failure nothing of the copy stays.
+    [[nodiscard]] static Result<void> copyItemAt(int fromFolderFd, const QByteArray &name, int intoFolderFd, const QByteArray &to,
+                                                 bool keepOwners);
+    /// Copies the prepared item, checked the same way, to the absolute `destination`, whose folder
+    /// is opened the same way, as `copyItemAt` does (owners kept when we are root). The copy is
+    /// made under a hidden name and takes `destination`'s name only when nothing stands there
+    /// (AlreadyExists otherwise); on failure nothing of it stays.
+    [[nodiscard]] static Result<void> copyPreparedItem(const PreparedItem &item, const QString &destination);
+    /// Clears the immutable and append-only attributes of the prepared item (a file or a folder),
+    /// checked the same way and changed through its own descriptor.
+    [[nodiscard]] static Result<void> unlockPreparedItem(const PreparedItem &item);
+
     /// Opens the folder at the absolute `path` from "/", one component at a time, never through a
     /// link (a link on the way is refused); each folder walked ("/" first, the folder itself
     /// last) is added to `walked` when given. The descriptor, which the caller closes.
@@ -180,6 +197,10 @@ public:
     /// it is no regular file (a pipe or a device is never opened for waiting), NotFound or
     /// IoError when it cannot be read.
     [[nodiscard]] static Result<QByteArray> readFile(const QString &path, qint64 maxBytes);
+    /// What the open descriptor `fd` holds from where it stands to its end, read from outside
+    /// input with a bound: TooLarge past `maxBytes`, IoError when it cannot be read; `what` names
+    /// it in messages.
+    [[nodiscard]] static Result<QByteArray> readOpenFile(int fd, qint64 maxBytes, const QString &what);
 
     /// Lifts the download quarantine of an item and of everything in it (links are not
     /// followed): the "com.apple.quarantine" extended attribute, kept here as

@@ -467,6 +467,75 @@ ProcessResult ProcessRunner::run(const QString &program, const QStringList &argu
     return result;
 }
 
+namespace {
+
+/// The process `pid` has ended and only waits to be reaped (a zombie holds nothing any more),
+/// read from "/proc/<pid>/stat" with system calls alone.
+bool hasEnded(int proc, pid_t pid)
+{
+    char name[32];
+    int at = int(sizeof name) - 1;
+    name[at] = '\0';
+    // "<pid>/stat", written backwards.
+    const char stat[] = "/stat";
+    for (int i = int(sizeof stat) - 2; i >= 0; --i)
+        name[--at] = stat[i];
+    for (pid_t rest = pid; rest > 0 && at > 0; rest /= 10)
+        name[--at] = char('0' + rest % 10);
+    const int fd = int(::syscall(SYS_openat, proc, name + at, O_RDONLY | O_CLOEXEC));
+    if (fd < 0)
+        return true; // gone meanwhile
+    char text[512];
+    const long n = ::syscall(SYS_read, fd, text, sizeof text);
+    ::syscall(SYS_close, fd);
+    long close = -1;
+    for (long i = 0; i < n; ++i)
+        if (text[i] == ')')
+            close = i;
+    return close >= 0 && close + 2 < n && (text[close + 2] == 'Z' || text[close + 2] == 'X');
+}
+
+/// How many processes besides this one this process may signal and that have not ended, counted
+/// from "/proc" with system calls alone (fit for a child forked from threads); -1 when "/proc"
+/// cannot be read.
+int signalableProcesses()
+{
+    const int proc = int(::syscall(SYS_open, "/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (proc < 0)
+        return -1;
+    const pid_t self = pid_t(::syscall(SYS_getpid));
+    int count = 0;
+    alignas(8) char buffer[8192];
+    for (;;) {
+        const long n = ::syscall(SYS_getdents64, proc, buffer, sizeof buffer);
+        if (n < 0) {
+            count = -1;
+            break;
+        }
+        if (n == 0)
+            break;
+        for (long at = 0; at < n;) {
+            // struct linux_dirent64: inode (8), offset (8), record length (2), type (1), name.
+            unsigned short length = 0;
+            std::memcpy(&length, buffer + at + 16, sizeof length);
+            const char *name = buffer + at + 19;
+            pid_t pid = 0;
+            bool number = *name != '\0';
+            for (const char *c = name; *c && number; ++c) {
+                number = *c >= '0' && *c <= '9';
+                pid = pid * 10 + (*c - '0');
+            }
+            if (number && pid > 1 && pid != self && ::kill(pid, 0) == 0 && !hasEnded(proc, pid))
+                ++count;
+            at += length;
+        }
+    }
+    ::syscall(SYS_close, proc);
+    return count;
+}
+
+} // namespace
+
 Result<void> ProcessRunner::endEveryProcessOf(uid_t uid)
 {
     // As root a kill of every process would end the whole system.
@@ -483,14 +552,21 @@ Result<void> ProcessRunner::endEveryProcessOf(uid_t uid)
             || ::geteuid() != uid)
             ::_exit(2);
         // A process that forks meanwhile is caught by the next round; a dying one still
-        // answers until its parent reaps it, so a few rounds end the wait.
+        // answers until its parent reaps it, so a few rounds end the wait. The kill of every
+        // process answers success whenever any other process exists, signalled or not: what
+        // remains is counted process by process.
         for (int round = 0; round < 200; ++round) {
             if (::kill(-1, SIGKILL) != 0)
                 ::_exit(errno == ESRCH ? 0 : 3);
+            const int remaining = signalableProcesses();
+            if (remaining == 0)
+                ::_exit(0);
+            if (remaining < 0)
+                ::_exit(5);
             const timespec pause{0, 1000000};
             ::nanosleep(&pause, nullptr);
         }
-        ::_exit(0);
+        ::_exit(4);
     }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

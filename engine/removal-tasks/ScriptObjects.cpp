@@ -36,6 +36,22 @@ QList<RunningApplication> runningApplicationsFromProcessTable()
     return apps;
 }
 
+/// The root side's built-in call for prepared items in `mode`; else why there is none to trust.
+platform::Result<QString> preparedItemsCall(const char *mode)
+{
+    const platform::Result<QString> runner = platform::AdminRunner::trustedPath(platform::AdminRunner::runnerPath(), ::getuid());
+    if (!runner)
+        return runner.error();
+    return shellDoubleQuoted(*runner) + QLatin1Char(' ') + QLatin1String(platform::PreparedItemsRequest::Option) + QLatin1Char(' ')
+           + QLatin1String(mode);
+}
+
+/// The line that says why no root side can be trusted.
+QString untrustedRunnerLine(const platform::Error &error)
+{
+    return QStringLiteral("echo ") + shellDoubleQuoted(error.message()) + QStringLiteral(" >&2\n");
+}
+
 bool isDecimal(const QString &text)
 {
     if (text.isEmpty())
@@ -142,14 +158,12 @@ QString MoveUsingShellBashScript::buildScript() const
     if (m_items.isEmpty())
         return {};
     namespace request = platform::PreparedItemsRequest;
-    const platform::Result<QString> runner = platform::AdminRunner::trustedPath(platform::AdminRunner::runnerPath(), ::getuid());
-    if (!runner)
-        return QStringLiteral("echo ") + shellDoubleQuoted(runner.error().message()) + QStringLiteral(" >&2\nexit 1\n");
-    const QString call = shellDoubleQuoted(*runner) + QLatin1Char(' ') + QLatin1String(request::Option) + QLatin1Char(' ')
-                         + QLatin1String(request::RestoreMode);
+    const platform::Result<QString> call = preparedItemsCall(request::RestoreMode);
+    if (!call)
+        return untrustedRunnerLine(call.error()) + QStringLiteral("exit 1\n");
     QString text = QStringLiteral("status=0\n");
     for (qsizetype first = 0; first < m_items.size(); first += request::ItemsPerCall) {
-        text += call;
+        text += *call;
         for (qsizetype i = first; i < std::min<qsizetype>(m_items.size(), first + request::ItemsPerCall); ++i) {
             // As root recorded them: the parent folders' links resolved as this user sees them.
             const Item &item = m_items.at(i);
@@ -173,19 +187,49 @@ QString DestinationDirectoryCreator::buildScript() const
     return text;
 }
 
+MoveFileUsingShellBashScript::MoveFileUsingShellBashScript(QString fromPath, QString toPath)
+    : m_fromPath(std::move(fromPath)), m_toPath(std::move(toPath))
+{
+    const QList<platform::PreparedItem> prepared = PreparedItemsBashScript::prepare({m_fromPath});
+    if (!prepared.isEmpty())
+        m_item = prepared.first();
+}
+
 QString MoveFileUsingShellBashScript::buildScript() const
 {
     // The copy's quarantine is lifted through the file system afterwards (there is no "xattr"
     // tool to run here).
-    return QStringLiteral(" cp -a ") + shellDoubleQuoted(m_fromPath) + QLatin1Char(' ') + shellDoubleQuoted(m_toPath);
+    if (!m_item)
+        return QStringLiteral("echo ") + shellDoubleQuoted(m_fromPath + QStringLiteral(": nothing to copy")) + QStringLiteral(" >&2\nexit 1\n");
+    const platform::Result<QString> call = preparedItemsCall(platform::PreparedItemsRequest::CopyMode);
+    if (!call)
+        return untrustedRunnerLine(call.error()) + QStringLiteral("exit 1\n");
+    return *call + QLatin1Char(' ')
+           + QString::fromLatin1(platform::PreparedItemsRequest::encodeItem(*m_item, PreparedItemsBashScript::physicalPath(m_toPath)))
+           + QLatin1Char('\n');
+}
+
+UnlockSystemLockedFilesScript::UnlockSystemLockedFilesScript(QStringList paths)
+    : m_items(PreparedItemsBashScript::prepare(paths))
+{
 }
 
 QString UnlockSystemLockedFilesScript::buildScript() const
 {
-    QString list;
-    for (const QString &path : m_paths)
-        list += shellDoubleQuoted(path) + QLatin1Char(' ');
-    return QStringLiteral("sudo chflags noschg ") + list + QStringLiteral("\nsudo chflags nouchg ") + list;
+    // No end of the script whatever comes of it: the removal after it goes on.
+    if (m_items.isEmpty())
+        return {};
+    const platform::Result<QString> call = preparedItemsCall(platform::PreparedItemsRequest::UnlockMode);
+    if (!call)
+        return untrustedRunnerLine(call.error());
+    QString text;
+    for (qsizetype first = 0; first < m_items.size(); first += platform::PreparedItemsRequest::ItemsPerCall) {
+        text += *call;
+        for (qsizetype i = first; i < std::min<qsizetype>(m_items.size(), first + platform::PreparedItemsRequest::ItemsPerCall); ++i)
+            text += QLatin1Char(' ') + QString::fromLatin1(platform::PreparedItemsRequest::encodeItem(m_items.at(i)));
+        text += QLatin1Char('\n');
+    }
+    return text;
 }
 
 } // namespace purgo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/removal-tasks/BashScript.h"
+#include "platform/FileSystem.h"
 #include "platform/ProcessTable.h"
 
 #include <QtCore/QList>
@@ -114,14 +115,15 @@ private:
     bool m_allowBackgroundBuild = true;
 };
 
-/// Copies a file or bundle into place with its attributes; the caller lifts the copy's quarantine.
+/// Copies a file or bundle into place with its attributes, as root: through the root side's
+/// built-in copy (`platform::PreparedItemsRequest`), which copies only the item that stood at
+/// `fromPath` when this was made (its identity, the path walked without links), by descriptors,
+/// to `toPath` (its folder walked likewise), never over an existing item. The caller lifts the
+/// copy's quarantine.
 class MoveFileUsingShellBashScript : public BashScript
 {
 public:
-    MoveFileUsingShellBashScript(QString fromPath, QString toPath)
-        : m_fromPath(std::move(fromPath)), m_toPath(std::move(toPath))
-    {
-    }
+    MoveFileUsingShellBashScript(QString fromPath, QString toPath);
 
     [[nodiscard]] const QString &fromPath() const { return m_fromPath; }
     [[nodiscard]] const QString &toPath() const { return m_toPath; }
@@ -134,21 +136,26 @@ public:
 private:
     QString m_fromPath;
     QString m_toPath;
+    /// The item at `fromPath` when this was made; none when nothing was there.
+    std::optional<platform::PreparedItem> m_item;
     bool m_allowBackgroundBuild = true;
 };
 
-/// Clears the system and user immutable flags of files.
+/// Clears the system and user immutable flags of files, as root: through the root side's
+/// built-in unlock (`platform::PreparedItemsRequest`), only of the items that stood at the paths
+/// when this was made (their identities, the paths walked without links), each through its own
+/// descriptor. An item that is no longer the one prepared is reported and left alone.
 class UnlockSystemLockedFilesScript : public BashScript
 {
 public:
-    explicit UnlockSystemLockedFilesScript(QStringList paths) : m_paths(std::move(paths)) {}
+    explicit UnlockSystemLockedFilesScript(QStringList paths);
 
     [[nodiscard]] bool requireAdminPrivileges() const override { return true; }
     [[nodiscard]] bool allowBackgroundBuild() const override { return true; }
     [[nodiscard]] QString buildScript() const override;
 
 private:
-    QStringList m_paths;
+    QList<platform::PreparedItem> m_items;
 };
 
 } // namespace purgo

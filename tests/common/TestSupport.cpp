@@ -355,4 +355,45 @@ CLocaleScope::~CLocaleScope()
     std::setlocale(LC_ALL, m_saved.constData());
 }
 
+void writeRightsProbe(const QString &path, const QString &probe, const QByteArray &body)
+{
+    const QString tools = QFileInfo(path).absolutePath();
+    QDir().mkpath(tools);
+    QDir().mkpath(probe);
+    ::chmod(QFile::encodeName(tools).constData(), 0755);
+    ::chmod(QFile::encodeName(probe).constData(), 01777);
+    writeFile(path, "#!/bin/sh\n"
+                    "{ grep -E '^(Uid|Gid|Groups|NoNewPrivs|CapEff|CapPrm|CapBnd):' /proc/self/status\n"
+                    "  echo \"files $(ulimit -f)\"; echo \"descriptors $(ulimit -n)\"; } |\n"
+                    "while IFS= read -r line; do : > '" + QFile::encodeName(probe) + "'/\"$1 $line\"; done\n"
+                        + body);
+    ::chmod(QFile::encodeName(path).constData(), 0755);
+}
+
+QHash<QString, QStringList> takeProbedRights(const QString &probe)
+{
+    QHash<QString, QStringList> runs;
+    for (const QString &name : QDir(probe).entryList(QDir::Files)) {
+        runs[name.section(QLatin1Char(' '), 0, 0)] << name.section(QLatin1Char(' '), 1);
+        QFile::remove(probe + QLatin1Char('/') + name);
+    }
+    return runs;
+}
+
+void expectConfinedRuns(const QHash<QString, QStringList> &runs, uid_t uid, int descriptors)
+{
+    const QString id = QString::number(uid);
+    for (auto it = runs.cbegin(); it != runs.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        for (const QString &line : {QStringLiteral("Uid:\t%1\t%1\t%1\t%1").arg(id), QStringLiteral("Gid:\t%1\t%1\t%1\t%1").arg(id),
+                                    QStringLiteral("NoNewPrivs:\t1"), QStringLiteral("CapEff:\t0000000000000000"),
+                                    QStringLiteral("CapPrm:\t0000000000000000"), QStringLiteral("CapBnd:\t0000000000000000"),
+                                    QStringLiteral("descriptors %1").arg(descriptors)})
+            EXPECT_TRUE(it->contains(line)) << line.toStdString() << "\n" << it->join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(std::any_of(it->cbegin(), it->cend(), [](const QString &line) { return line.trimmed() == QLatin1String("Groups:"); }))
+            << it->join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(it->contains(QStringLiteral("files unlimited"))) << it->join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 } // namespace purgo::test

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QByteArray>
+#include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
@@ -14,6 +15,7 @@
 #include <cstddef>
 #include <functional>
 #include <ostream>
+#include <sys/types.h>
 
 QT_BEGIN_NAMESPACE
 void PrintTo(const QString &value, std::ostream *os);
@@ -86,6 +88,18 @@ bool returnsWithoutWaitingOnFifo(const QString &path, const std::function<void()
 /// for them to go. True when none is left. Tests call it in tear-down, so that nothing they
 /// started outlives them, even when they failed half-way.
 bool endProcessesRunningFrom(const QString &folder, int timeoutMs = 5000);
+
+/// A stand-in of a program that runs with fewer rights than its caller: at `path` (made 0755, its
+/// folder too) it notes who it runs as in the names of empty files in `probe` (made 01777: the
+/// stand-in may write nothing else), "<first argument> <line>" for the Uid, Gid, Groups,
+/// NoNewPrivs and capability lines of its status and "files <ulimit -f>", "descriptors
+/// <ulimit -n>"; then runs `body` (shell, with the arguments it was given).
+void writeRightsProbe(const QString &path, const QString &probe, const QByteArray &body);
+/// What such a probe noted, by the first argument of each run; the probe is emptied.
+QHash<QString, QStringList> takeProbedRights(const QString &probe);
+/// Every run noted shows the user `uid` alone, no supplementary group, no capability, no new
+/// privileges, a bound on the files it writes and at most `descriptors` descriptors.
+void expectConfinedRuns(const QHash<QString, QStringList> &runs, uid_t uid, int descriptors);
 
 /// Holds an exclusive lock on "<build>/test-locks/<name>.lock" while it lives, so that tests of
 /// separate processes (CTest runs them side by side) that share one system resource, such as the

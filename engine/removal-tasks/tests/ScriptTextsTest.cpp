@@ -22,6 +22,13 @@
 #include <QtCore/QFile>
 #include <QtCore/QThread>
 
+#include <QtCore/QDirIterator>
+
+#include <fcntl.h>
+#include <functional>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace purgo;
@@ -140,11 +147,22 @@ TEST_F(ScriptTexts, FixedPurposeTextsQuoteEveryPath)
 {
     const QString odd = "/a \"b\" $c `d` \\e";
     const QString q = "\"/a \\\"b\\\" \\$c \\`d\\` \\\\e\"";
-    EXPECT_EQ(MoveFileUsingShellBashScript(odd, "/Applications/P.app").buildScript(),
-              " cp -a " + q + " \"/Applications/P.app\"");
-    EXPECT_EQ(UnlockSystemLockedFilesScript({odd, "/x"}).buildScript(),
-              "sudo chflags noschg " + q + " \"/x\" \nsudo chflags nouchg " + q + " \"/x\" ");
-    EXPECT_EQ(UnlockSystemLockedFilesScript({}).buildScript(), "sudo chflags noschg \nsudo chflags nouchg ");
+    // Paths reach the root side only as hex, with the identity of what stood there.
+    const QString bundle = path(odd.mid(1));
+    writeFile(bundle + "/Contents/Info.plist", "x");
+    const QList<platform::PreparedItem> prepared = PreparedItemsBashScript::prepare({bundle});
+    ASSERT_EQ(prepared.size(), 1);
+    const QString copy = MoveFileUsingShellBashScript(bundle, "/Applications/P.app").buildScript();
+    EXPECT_TRUE(copy.endsWith(" --prepared-items copy "
+                              + QString::fromLatin1(platform::PreparedItemsRequest::encodeItem(prepared.first(), "/Applications/P.app")) + "\n"))
+        << copy.toStdString();
+    EXPECT_FALSE(copy.contains(odd));
+    EXPECT_TRUE(MoveFileUsingShellBashScript(path("missing"), "/Applications/P.app").buildScript().contains("exit 1"));
+    const QString unlock = UnlockSystemLockedFilesScript({bundle, path("missing")}).buildScript();
+    EXPECT_TRUE(unlock.endsWith(" --prepared-items unlock " + QString::fromLatin1(platform::PreparedItemsRequest::encodeItem(prepared.first())) + "\n"))
+        << unlock.toStdString();
+    EXPECT_FALSE(unlock.contains("exit"));
+    EXPECT_EQ(UnlockSystemLockedFilesScript({}).buildScript(), QString());
     EXPECT_TRUE(MoveUsingShellBashScript({{odd, "/y"}})
                     .buildScript()
                     .contains(" --prepared-items restore "
@@ -224,6 +242,127 @@ TEST_F(ScriptTexts, RestoreMovesHostileNamesBackButNeverOverwritesOrMovesIntoAFo
     EXPECT_TRUE(QFile::exists(trash + "/planted"));
     EXPECT_FALSE(QFile::exists(back + "/planted"));
     EXPECT_FALSE(QFile::exists(path("pwned")));
+}
+
+TEST_F(ScriptTexts, TheCopyIntoPlaceTakesOnlyTheBundleThatStoodThereWhenItWasAskedFor)
+{
+    // The user's bundle in a folder of hers, copied by root into the applications folder.
+    const QString downloads = path("home/Downloads");
+    const QString bundle = downloads + "/P.app";
+    const QString elsewhere = path("home/Elsewhere");
+    const QString destination = root() + "/Applications/P.app";
+    const uid_t owner = ::geteuid() == 0 ? 65534 : ::geteuid();
+    const auto makeBundle = [&](const QString &at, const QByteArray &version) {
+        QDir(at).removeRecursively();
+        writeFile(at + "/Contents/Info.plist", version);
+        writeFile(at + "/Contents/MacOS/P", "#!/bin/sh\n");
+        ::chmod(QFile::encodeName(at + "/Contents/MacOS/P").constData(), 04755);
+        ::symlink("MacOS/P", QFile::encodeName(at + "/Contents/current").constData());
+        if (::geteuid() == 0) {
+            QDirIterator it(at, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+            (void)::lchown(QFile::encodeName(at).constData(), owner, owner);
+            while (it.hasNext())
+                (void)::lchown(QFile::encodeName(it.next()).constData(), owner, owner);
+        }
+    };
+    struct Row
+    {
+        const char *name;
+        std::function<void()> meanwhile; ///< between the request and root's act
+        bool copied;
+    };
+    const std::vector<Row> rows = {
+        {"as it stood", [] {}, true},
+        {"swapped for another bundle", [&] {
+             QDir().rename(bundle, downloads + "/P-first.app");
+             makeBundle(bundle, "other");
+         },
+         false},
+        {"its folder swapped for a link to another", [&] {
+             makeBundle(elsewhere + "/P.app", "other");
+             QDir().rename(downloads, path("home/Downloads-first"));
+             ::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(downloads).constData());
+         },
+         false},
+        {"its place taken", [&] { makeBundle(destination, "taken"); }, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const QString &folder : {path("home/Downloads-first"), elsewhere, destination})
+            QDir(folder).removeRecursively();
+        QFile::remove(downloads);
+        QDir(downloads).removeRecursively();
+        makeBundle(bundle, "asked");
+        const MoveFileUsingShellBashScript script(bundle, destination);
+        row.meanwhile();
+        const QString text = script.buildScript();
+        ASSERT_TRUE(bashSyntaxOk(text));
+        const BashRun run = runBash(text, path("."));
+        EXPECT_EQ(run.exitCode == 0, row.copied) << run.output.constData();
+        if (!row.copied) {
+            EXPECT_NE(readFile(destination + "/Contents/Info.plist"), QByteArray("other"));
+            continue;
+        }
+        // The bundle as it stood, its owner's, with no set-id bit; a link stays a link.
+        EXPECT_EQ(readFile(destination + "/Contents/Info.plist"), QByteArray("asked"));
+        struct stat st{};
+        ASSERT_EQ(::lstat(QFile::encodeName(destination + "/Contents/MacOS/P").constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0755u);
+        EXPECT_EQ(st.st_uid, owner);
+        EXPECT_EQ(QFile::symLinkTarget(destination + "/Contents/current"), destination + "/Contents/MacOS/P");
+        EXPECT_TRUE(QDir(root() + "/Applications").entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot) == QStringList{"P.app"});
+    }
+}
+
+TEST_F(ScriptTexts, AsRootTheUnlockClearsTheFlagsOfOnlyTheItemsThatStoodThere)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root sets and clears the immutable attribute";
+    const auto flagsOf = [](const QString &item) {
+        const int fd = ::open(QFile::encodeName(item).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        int flags = 0;
+        const bool read = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return read ? flags : -1;
+    };
+    const auto setLocked = [](const QString &item, bool locked) {
+        const int fd = ::open(QFile::encodeName(item).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        int flags = 0;
+        bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = locked ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return done;
+    };
+    const QString file = path("home/locked.txt");
+    const QString folder = path("home/Locked Folder");
+    const QString swapped = path("home/swapped.txt");
+    const QString system = path("system/protected.conf");
+    writeFile(file, "x");
+    writeFile(swapped, "x");
+    writeFile(system, "x");
+    QDir().mkpath(folder);
+    if (!setLocked(file, true))
+        GTEST_SKIP() << "this file system keeps no immutable attribute";
+    ASSERT_TRUE(setLocked(folder, true) && setLocked(swapped, true) && setLocked(system, true));
+
+    // Once the request is made, one of its paths comes to name a link to a file that someone
+    // else locked.
+    const UnlockSystemLockedFilesScript script({file, folder, swapped});
+    ASSERT_TRUE(setLocked(swapped, false));
+    QFile::remove(swapped);
+    ::symlink(QFile::encodeName(system).constData(), QFile::encodeName(swapped).constData());
+    const QString text = script.buildScript();
+    ASSERT_TRUE(bashSyntaxOk(text));
+    const BashRun run = runBash(text, path("."));
+    EXPECT_EQ(flagsOf(file) & FS_IMMUTABLE_FL, 0) << run.output.constData();
+    EXPECT_EQ(flagsOf(folder) & FS_IMMUTABLE_FL, 0);
+    EXPECT_NE(flagsOf(system) & FS_IMMUTABLE_FL, 0);
+    EXPECT_TRUE(run.output.contains("TQERROR")) << run.output.constData();
+    for (const QString &item : {file, folder, system})
+        (void)setLocked(item, false);
 }
 
 // ---------------------------------------------------------------------------------------------

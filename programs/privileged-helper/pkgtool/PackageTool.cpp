@@ -1,9 +1,9 @@
 #include "programs/privileged-helper/pkgtool/PackageTool.h"
 
+#include "programs/privileged-helper/service/ConfinedUnpacker.h"
 #include "programs/privileged-helper/service/DescriptorTree.h"
 #include "programs/privileged-helper/service/PackageInspection.h"
 
-#include "platform/ArchiveExtractor.h"
 #include "platform/OwnedFd.h"
 #include "platform/SystemRoot.h"
 
@@ -84,43 +84,20 @@ QStringList componentsOfPath(const QString &logical)
     return logical.split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
 
-/// One component of a package and, once unpacked, the folder that holds its payload.
+/// One component of a package: where it installs, and the folder that holds its unpacked payload.
 struct Component
 {
-    PackageInspection::Component inspected;
+    QString location;
     QString unpacked;
 };
 
-/// The components of the package expanded into `expanded` that carry a payload, or why it is
-/// refused.
-std::variant<QList<Component>, Failure> componentsOf(const QString &package, const QString &expanded)
+/// A bundle of the payload (`source`) that takes the place of one on the volume at `logical`:
+/// the one there must carry the same identifier, or none.
+struct Replacement
 {
-    const platform::Result<PackageInspection::Expanded> read = PackageInspection::expandPackage(package, expanded);
-    if (!read)
-        return Failure{read.error().message()};
-    if (read->hasScripts)
-        return Failure{QStringLiteral("package scripts are not run")};
-    QList<Component> components;
-    for (const PackageInspection::Component &component : read->components) {
-        if (component.hasPayload())
-            components << Component{component, {}};
-    }
-    return components;
-}
-
-/// The payload's entries that lie outside what may be written (nothing is written).
-QStringList entriesOutside(const Component &component, const QString &scratch, const Allowed &allowed)
-{
-    const platform::Result<QStringList> entries = PackageInspection::payloadEntries(component.inspected, scratch);
-    if (!entries)
-        return {QStringLiteral("(") + entries.error().message() + QLatin1Char(')')};
-    QStringList outside;
-    for (const QString &logical : *entries) {
-        if (!allowed.permits(logical))
-            outside << logical;
-    }
-    return outside;
-}
+    QString logical;
+    QString source;
+};
 
 // --- The volume, by descriptors --------------------------------------------------------------
 //
@@ -153,12 +130,6 @@ Fd openOrMakeFolder(int parentFd, const QByteArray &name)
     if (folder.fd < 0 && errno == ENOENT && ::mkdirat(parentFd, name.constData(), 0755) == 0)
         folder = Fd(::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     return folder;
-}
-
-QString identifierAt(const QString &path)
-{
-    const Fd bundle(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    return bundle.fd < 0 ? QString() : PackageInspection::bundleIdentifierIn(bundle.fd);
 }
 
 /// A folder of the payload that is merged with what is on the volume rather than replacing it:
@@ -204,22 +175,41 @@ std::optional<QString> linkLeadingOutside(const QString &source, const QString &
     return std::nullopt;
 }
 
+/// The logical path of the first item below the unpacked folder `source` (logical path `logical`)
+/// that is no folder, by name, depth first: what a folder that may not be written would bring;
+/// nothing when it holds none.
+std::optional<QString> firstItemBelow(const QString &source, const QString &logical, int depth = 0)
+{
+    const QStringList children = QDir(source).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString &child : children) {
+        const QFileInfo info(source + QLatin1Char('/') + child);
+        if (!info.isDir() || info.isSymLink() || depth >= MaxDepth)
+            return logical + QLatin1Char('/') + child;
+        if (std::optional<QString> item = firstItemBelow(info.filePath(), logical + QLatin1Char('/') + child, depth + 1))
+            return item;
+    }
+    return std::nullopt;
+}
+
 /// Checks the unpacked item `source` (logical path `logical`) against the volume before
 /// anything is written: merged folders must be real folders on the volume where they exist,
-/// every other item lies in an application folder and is allowed, its links stay there, and a
-/// bundle never replaces a bundle with another identifier.
-std::optional<Failure> check(int volumeFd, const QString &source, const QString &logical, const Allowed &allowed, int depth = 0)
+/// every other item lies in an application folder and is allowed, and its links stay there. A
+/// bundle that would replace one on the volume goes into `replacements` (their identifiers are
+/// compared once every item was walked).
+std::optional<Failure> check(int volumeFd, const QString &source, const QString &logical, const Allowed &allowed,
+                             QList<Replacement> &replacements, int depth = 0)
 {
     if (depth > MaxDepth)
         return Failure{QStringLiteral("the payload is nested too deeply")};
     if (isMergedFolder(source, logical)) {
         if (!allowed.permits(logical))
-            return Failure{allowed.refusal() + logical};
+            return Failure{allowed.refusal() + firstItemBelow(source, logical).value_or(logical)};
         if (openFolder(volumeFd, logical, nullptr) == Probe::NotAFolder)
             return Failure{QStringLiteral("a link or file stands in the way at ") + logical};
         const QStringList children = QDir(source).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
         for (const QString &child : children)
-            if (std::optional<Failure> failed = check(volumeFd, source + QLatin1Char('/') + child, logical + QLatin1Char('/') + child, allowed, depth + 1))
+            if (std::optional<Failure> failed =
+                    check(volumeFd, source + QLatin1Char('/') + child, logical + QLatin1Char('/') + child, allowed, replacements, depth + 1))
                 return failed;
         return std::nullopt;
     }
@@ -232,12 +222,45 @@ std::optional<Failure> check(int volumeFd, const QString &source, const QString 
     Fd parent;
     if (openFolder(volumeFd, QFileInfo(logical).path(), &parent) == Probe::NotAFolder)
         return Failure{QStringLiteral("a link or file stands in the way of ") + logical};
-    if (parent.fd >= 0 && logical.endsWith(QLatin1String(".app"))) {
-        const Fd existing(::openat(parent.fd, QFile::encodeName(QFileInfo(logical).fileName()).constData(),
+    if (parent.fd >= 0 && logical.endsWith(QLatin1String(".app")))
+        replacements << Replacement{logical, source};
+    return std::nullopt;
+}
+
+/// A bundle never replaces a bundle with another identifier: the records of both, as the
+/// unpacker read them, the one on the volume opened from its top without following a link.
+std::optional<Failure> checkReplacements(int volumeFd, const QList<Replacement> &replacements)
+{
+    if (replacements.isEmpty())
+        return std::nullopt;
+    std::vector<Fd> held;
+    QList<int> fds;
+    for (const Replacement &replacement : replacements) {
+        Fd parent;
+        Fd existing;
+        if (openFolder(volumeFd, QFileInfo(replacement.logical).path(), &parent) == Probe::Folder)
+            existing = Fd(::openat(parent.fd, QFile::encodeName(QFileInfo(replacement.logical).fileName()).constData(),
                                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        const QString before = existing.fd < 0 ? QString() : PackageInspection::bundleIdentifierIn(existing.fd);
-        if (!before.isEmpty() && before != identifierAt(source))
-            return Failure{QStringLiteral("would replace another application (") + before + QStringLiteral(") at ") + logical};
+        Fd source(::open(QFile::encodeName(replacement.source).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        fds << existing.fd << source.fd;
+        held.push_back(std::move(existing));
+        held.push_back(std::move(source));
+    }
+    // A bundle that cannot be opened has no records: nothing there to keep, or nothing to vouch.
+    QList<int> open;
+    for (const int fd : std::as_const(fds))
+        if (fd >= 0)
+            open << fd;
+    const platform::Result<QList<BundleRecords>> read = ConfinedUnpacker::readBundles(open, {});
+    if (!read || read->size() != open.size())
+        return Failure{QStringLiteral("cannot read the applications' records: ") + (read ? QString() : read.error().message())};
+    QHash<int, QString> identifiers;
+    for (qsizetype i = 0; i < open.size(); ++i)
+        identifiers.insert(open[i], read->at(i).identifier);
+    for (qsizetype i = 0; i < replacements.size(); ++i) {
+        const QString before = identifiers.value(fds[2 * i]);
+        if (!before.isEmpty() && before != identifiers.value(fds[2 * i + 1]))
+            return Failure{QStringLiteral("would replace another application (") + before + QStringLiteral(") at ") + replacements[i].logical};
     }
     return std::nullopt;
 }
@@ -291,7 +314,7 @@ std::optional<Failure> place(int parentFd, const QString &source, const QString 
 /// location is made when missing, none is reached through a link.
 std::optional<Failure> placeComponent(int volumeFd, const Component &component)
 {
-    const QStringList parts = componentsOfPath(component.inspected.location);
+    const QStringList parts = componentsOfPath(component.location);
     Fd parent(::dup(volumeFd));
     QString logical;
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
@@ -311,29 +334,30 @@ std::optional<Failure> placeComponent(int volumeFd, const Component &component)
     return std::nullopt;
 }
 
-std::optional<Failure> checkComponent(int volumeFd, const Component &component, const Allowed &allowed)
+std::optional<Failure> checkComponent(int volumeFd, const Component &component, const Allowed &allowed, QList<Replacement> &replacements)
 {
-    if (!allowed.permits(component.inspected.location))
-        return Failure{allowed.refusal() + component.inspected.location};
-    if (component.inspected.location == QLatin1String("/")) {
+    if (!allowed.permits(component.location))
+        return Failure{allowed.refusal() + component.location};
+    if (component.location == QLatin1String("/")) {
         const QStringList children = QDir(component.unpacked).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
         for (const QString &child : children)
-            if (std::optional<Failure> failed = check(volumeFd, component.unpacked + QLatin1Char('/') + child, QLatin1Char('/') + child, allowed))
+            if (std::optional<Failure> failed =
+                    check(volumeFd, component.unpacked + QLatin1Char('/') + child, QLatin1Char('/') + child, allowed, replacements))
                 return failed;
         return std::nullopt;
     }
-    if (openFolder(volumeFd, QFileInfo(component.inspected.location).path(), nullptr) == Probe::NotAFolder)
-        return Failure{QStringLiteral("a link or file stands in the way of ") + component.inspected.location};
+    if (openFolder(volumeFd, QFileInfo(component.location).path(), nullptr) == Probe::NotAFolder)
+        return Failure{QStringLiteral("a link or file stands in the way of ") + component.location};
     // A location inside an application that is already there would change a bundle whose
     // identifier nothing here can vouch for; only a whole bundle replaces one.
     QString prefix;
-    const QStringList parts = componentsOfPath(component.inspected.location);
+    const QStringList parts = componentsOfPath(component.location);
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
         prefix += QLatin1Char('/') + parts[i];
         if (prefix.endsWith(QLatin1String(".app")) && openFolder(volumeFd, prefix, nullptr) != Probe::Missing)
             return Failure{QStringLiteral("would write inside the application at ") + prefix};
     }
-    return check(volumeFd, component.unpacked, component.inspected.location, allowed);
+    return check(volumeFd, component.unpacked, component.location, allowed, replacements);
 }
 
 std::optional<Failure> installPackage(const QString &package, const QString &volume, const Allowed &allowed)
@@ -343,36 +367,39 @@ std::optional<Failure> installPackage(const QString &package, const QString &vol
     const Fd volumeFd(::open(QFile::encodeName(volume).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (volumeFd.fd < 0)
         return Failure{QStringLiteral("no volume at ") + volume};
+    const Fd packageFd(::open(QFile::encodeName(package).constData(), O_RDONLY | O_CLOEXEC));
+    if (packageFd.fd < 0)
+        return Failure{QStringLiteral("cannot read the package: cannot open ") + package};
     const ScratchFolder scratch(QStringLiteral("pkgtool-"));
-    if (scratch.path().isEmpty())
+    const QString unpackedFolder = scratch.path() + QStringLiteral("/unpacked");
+    if (scratch.path().isEmpty() || ::mkdir(QFile::encodeName(unpackedFolder).constData(), 0700) != 0)
         return Failure{QStringLiteral("cannot make a scratch folder")};
-    const QString expanded = scratch.path() + QStringLiteral("/expanded");
-    QDir().mkpath(expanded);
-    std::variant<QList<Component>, Failure> found = componentsOf(package, expanded);
-    if (const Failure *failed = std::get_if<Failure>(&found))
-        return *failed;
-    QList<Component> &components = std::get<QList<Component>>(found);
 
-    // Every entry of every payload is checked, against the volume as well, before anything is
+    // The package's payloads, unpacked by the unpacker (as a user of its own when this runs as
+    // root) and taken over as trees this process checks before anything is installed.
+    platform::ArchiveLimits limits;
+    const platform::Result<PackageListing> listing = ConfinedUnpacker::unpackPackage(packageFd.fd, unpackedFolder, limits, {});
+    if (!listing)
+        return Failure{QStringLiteral("cannot read the package: ") + listing.error().message()};
+    if (!listing->refusal.isEmpty())
+        return Failure{listing->refusal};
+    if (listing->scripts)
+        return Failure{QStringLiteral("package scripts are not run")};
+    QList<Component> components;
+    for (const PackageListing::Component &component : listing->components) {
+        if (component.payload)
+            components << Component{component.location, unpackedFolder + QLatin1Char('/') + component.tree};
+    }
+
+    // Every item of every payload is checked, against the volume as well, before anything is
     // installed.
-    for (const Component &component : components) {
-        const QStringList outside = entriesOutside(component, scratch.path(), allowed);
-        if (!outside.isEmpty())
-            return Failure{allowed.refusal() + outside.first()};
-    }
-    int index = 0;
-    for (Component &component : components) {
-        component.unpacked = scratch.path() + QStringLiteral("/payload-") + QString::number(index++);
-        QDir().mkpath(component.unpacked);
-        platform::ArchiveExtractor::Options unpack;
-        unpack.skipResourceForkFolder = false;
-        if (const platform::Result<void> unpacked = platform::ArchiveExtractor::extract(component.inspected.payload(), component.unpacked, unpack);
-            !unpacked)
-            return Failure{QStringLiteral("cannot read the payload: ") + unpacked.error().message()};
-        if (std::optional<Failure> failed = checkComponent(volumeFd.fd, component, allowed))
+    QList<Replacement> replacements;
+    for (const Component &component : std::as_const(components))
+        if (std::optional<Failure> failed = checkComponent(volumeFd.fd, component, allowed, replacements))
             return failed;
-    }
-    for (const Component &component : components)
+    if (std::optional<Failure> failed = checkReplacements(volumeFd.fd, replacements))
+        return failed;
+    for (const Component &component : std::as_const(components))
         if (std::optional<Failure> failed = placeComponent(volumeFd.fd, component))
             return failed;
     return std::nullopt;
@@ -403,14 +430,20 @@ int PackageTool::run(const QStringList &arguments, QByteArray *output, QByteArra
             *errorOutput += line(QStringLiteral("Error: ") + destination + QStringLiteral(" already exists"));
             return 1;
         }
-        if (::mkdir(QFile::encodeName(destination).constData(), 0755) != 0) {
+        // Private while the unpacker writes into it; the caller's to read once it is done.
+        if (::mkdir(QFile::encodeName(destination).constData(), 0700) != 0) {
             *errorOutput += line(QStringLiteral("Error: cannot make ") + destination);
             return 1;
         }
-        if (const platform::Result<void> expanded = PackageInspection::expandTableOfContents(arguments[1], destination); !expanded) {
+        const Fd packageFd(::open(QFile::encodeName(arguments[1]).constData(), O_RDONLY | O_CLOEXEC));
+        const platform::Result<void> expanded = packageFd.fd < 0
+            ? platform::Result<void>(platform::Error::platform(platform::Error::NotFound, QStringLiteral("cannot open it")))
+            : ConfinedUnpacker::expandTableOfContents(packageFd.fd, destination, {});
+        if (!expanded) {
             *errorOutput += line(QStringLiteral("Error: cannot expand ") + arguments[1] + QStringLiteral(": ") + expanded.error().message());
             return 1;
         }
+        (void)::chmod(QFile::encodeName(destination).constData(), 0755);
         return 0;
     }
     if (arguments.size() >= 4 && arguments.size() % 2 == 0 && arguments[0] == QLatin1String("-pkg")

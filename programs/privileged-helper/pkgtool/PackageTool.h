@@ -16,6 +16,10 @@ namespace purgo {
 /// "--expand" writes the package's table of contents (Distribution and each PackageInfo) into
 /// a new folder. "-pkg" installs the payload (a gzip-compressed cpio archive) of each component
 /// at the component's install location on the target volume ("/" or the system root's folder).
+/// The tool reads none of the package's bytes itself: the unpacker (`ConfinedUnpacker`, as a
+/// user of its own when the tool runs as root) expands it and unpacks each payload into a folder
+/// of the tool's, whose trees the tool takes over and checks, and reads the records of the
+/// applications a payload would replace.
 /// It never runs package scripts: a package that carries any is refused ("package scripts are
 /// not run"). Everything is checked before anything is written, and the whole package is refused
 /// (the first offending path on the error output) when a payload entry lies outside

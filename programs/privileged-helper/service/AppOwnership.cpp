@@ -113,6 +113,14 @@ std::optional<AppOwnership> AppOwnership::of(const QString &path)
     return AppOwnership{quint32(st.st_uid), quint32(st.st_gid), quint16(st.st_mode & 07777)};
 }
 
+std::optional<AppOwnership> AppOwnership::of(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return AppOwnership{quint32(st.st_uid), quint32(st.st_gid), quint16(st.st_mode & 07777)};
+}
+
 int AppOwnership::openNoFollow(const QString &path, int flags)
 {
     if (!path.startsWith(QLatin1Char('/'))) {

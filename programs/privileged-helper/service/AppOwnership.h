@@ -27,6 +27,8 @@ struct AppOwnership
 
     /// The item's own attributes (not a link's target); nothing when they cannot be read.
     [[nodiscard]] static std::optional<AppOwnership> of(const QString &path);
+    /// The attributes of the item open as `fd`.
+    [[nodiscard]] static std::optional<AppOwnership> of(int fd);
 
     /// Opens the item at the absolute `path` walking from "/" one component at a time with
     /// O_NOFOLLOW, so no link on the way (the item itself included) is followed; "." and ".."

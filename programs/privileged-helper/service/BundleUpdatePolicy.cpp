@@ -1,12 +1,11 @@
 #include "programs/privileged-helper/service/BundleUpdatePolicy.h"
 
-#include "platform/CodeSigning.h"
+#include "platform/FileSystem.h"
 #include "platform/OwnedFd.h"
 #include "platform/PropertyList.h"
 #include "engine/updates-install/UpdateSignatures.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -85,20 +84,8 @@ int openGuarded(int folderFd, const char *name, mode_t type)
 /// be read.
 std::optional<QByteArray> readBounded(int fd, qint64 limit)
 {
-    QByteArray bytes;
-    std::array<char, 65536> buffer{};
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            return bytes;
-        if (bytes.size() + n > limit)
-            return std::nullopt;
-        bytes.append(buffer.data(), qsizetype(n));
-    }
+    const platform::Result<QByteArray> bytes = platform::FileSystem::readOpenFile(fd, limit, QStringLiteral("a key file"));
+    return bytes ? std::optional<QByteArray>(*bytes) : std::nullopt;
 }
 
 } // namespace
@@ -151,9 +138,9 @@ bool BundleUpdatePolicy::hasSignatureFor(const InstalledKeys &keys, const Update
     return keys.dsa && !keys.dsa->isEmpty() && !signatures.dsaSignature.isEmpty();
 }
 
-bool BundleUpdatePolicy::mayReplace(const QString &installed, const User &user)
+bool BundleUpdatePolicy::mayReplace(const Installed &installed, const User &user)
 {
-    return userCanReplace(installed, user) || user.authenticatedAdministrator();
+    return userCanReplace(installed.folderFd, installed.fd, user) || user.authenticatedAdministrator();
 }
 
 platform::Error BundleUpdatePolicy::cannotReplace(const QString &installed)
@@ -177,12 +164,11 @@ bool BundleUpdatePolicy::isAdministrator(const QString &name, gid_t primaryGroup
     return false;
 }
 
-bool BundleUpdatePolicy::userCanReplace(const QString &path, const User &user)
+bool BundleUpdatePolicy::userCanReplace(int folderFd, int itemFd, const User &user)
 {
     struct stat item{};
     struct stat folder{};
-    if (::lstat(QFile::encodeName(path).constData(), &item) != 0
-        || ::lstat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) != 0 || !S_ISDIR(folder.st_mode))
+    if (folderFd < 0 || itemFd < 0 || ::fstat(itemFd, &item) != 0 || ::fstat(folderFd, &folder) != 0 || !S_ISDIR(folder.st_mode))
         return false;
     const std::vector<gid_t> groups = groupsOf(user.name, user.gid);
     if (!granted(folder, user, groups, S_IWOTH | S_IXOTH))
@@ -193,12 +179,15 @@ bool BundleUpdatePolicy::userCanReplace(const QString &path, const User &user)
     return !S_ISDIR(item.st_mode) || granted(item, user, groups, S_IWOTH);
 }
 
-platform::Result<void> BundleUpdatePolicy::check(const QString &installed, const QString &update, const User &user,
+platform::Result<void> BundleUpdatePolicy::check(const Installed &installed, const BundleRecords &update, const User &user,
                                                  bool verifiedByInstalledKey)
 {
-    const std::optional<platform::CodeSignature> before = platform::CodeSigning::signature(installed);
+    // What the installed application's record says cannot be known: nothing can be compared.
+    if (installed.records.signing == BundleRecords::Signing::unreadable)
+        return refusal(QStringLiteral("the installed application's signing record cannot be read"));
+    const std::optional<platform::CodeSignature> before = installed.records.signatureIfSigned();
     if (before) {
-        const std::optional<platform::CodeSignature> after = platform::CodeSigning::signature(update);
+        const std::optional<platform::CodeSignature> after = update.signatureIfSigned();
         if (!after)
             return refusal(QStringLiteral("the update is not signed like the installed application"));
         if (after->teamIdentifier != before->teamIdentifier)
@@ -209,7 +198,7 @@ platform::Result<void> BundleUpdatePolicy::check(const QString &installed, const
     }
     if (verifiedByInstalledKey || mayReplace(installed, user))
         return {};
-    return cannotReplace(installed);
+    return cannotReplace(installed.path);
 }
 
 } // namespace purgo

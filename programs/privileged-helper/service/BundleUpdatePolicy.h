@@ -1,5 +1,7 @@
 #pragma once
 
+#include "programs/privileged-helper/service/UnpackerReply.h"
+
 #include "platform/Error.h"
 #include "engine/updates-helper-protocol/UpdaterXPCProtocol.h"
 
@@ -15,11 +17,13 @@ namespace purgo {
 
 /// Whether root may put an update bundle in the place of an installed application for a user.
 /// Root takes the decision itself, on the bundles as they lie (the update already staged in
-/// root's private folder); what the user side checked counts for nothing here.
+/// root's private folder, the installed application and its folder held open: the items it
+/// replaces), from their records as the confined unpacker read them through descriptors
+/// (`ConfinedUnpacker::readBundles`); what the user side checked counts for nothing here.
 ///
 /// - The signing identity must be the installed application's: when the installed application
 ///   has a signing record, the update must have one with the same team identifier and the same
-///   leaf certificate.
+///   leaf certificate; a record there that cannot be read refuses the update.
 /// - A signing record can be written by anyone, so root also replaces only what the user could
 ///   replace with their own rights (write and search in the folder that holds the application,
 ///   the sticky bit respected, and write in the application's own folder), unless the user is
@@ -47,9 +51,20 @@ public:
         [[nodiscard]] bool authenticatedAdministrator() const { return administrator && authenticates && authenticates(); }
     };
 
-    /// Nothing when `update` may take `installed`'s place for `user`; else why not.
-    /// `verifiedByInstalledKey`: the archive `update` came out of passed `checkArchive`.
-    [[nodiscard]] static platform::Result<void> check(const QString &installed, const QString &update, const User &user,
+    /// The installed application as root judges it: the folder that holds it and the application
+    /// itself, both open (the items it acts on), and their records.
+    struct Installed
+    {
+        QString path; ///< names it in messages
+        int folderFd = -1;
+        int fd = -1;
+        BundleRecords records;
+    };
+
+    /// Nothing when the update with `update`'s records may take `installed`'s place for `user`;
+    /// else why not. `verifiedByInstalledKey`: the archive the update came out of passed
+    /// `checkArchive`.
+    [[nodiscard]] static platform::Result<void> check(const Installed &installed, const BundleRecords &update, const User &user,
                                                       bool verifiedByInstalledKey = false);
 
     /// The keys an installed application ships for its updates: "SUPublicEDKey" (base64), and
@@ -86,15 +101,16 @@ public:
 
     /// The user may have `installed` replaced without a key standing in: one who could replace it
     /// with their own rights, or an administrator who authenticated.
-    [[nodiscard]] static bool mayReplace(const QString &installed, const User &user);
+    [[nodiscard]] static bool mayReplace(const Installed &installed, const User &user);
     /// The refusal when `mayReplace` is false.
     [[nodiscard]] static platform::Error cannotReplace(const QString &installed);
 
     /// The user is a member of the group "sudo" or "admin" (primary or supplementary), as the
     /// system's user and group databases say.
     [[nodiscard]] static bool isAdministrator(const QString &name, gid_t primaryGroup);
-    /// The user could rename or remove the item at `path` with their own rights.
-    [[nodiscard]] static bool userCanReplace(const QString &path, const User &user);
+    /// The user could rename or remove the item open as `itemFd` from the folder open as
+    /// `folderFd` with their own rights.
+    [[nodiscard]] static bool userCanReplace(int folderFd, int itemFd, const User &user);
 };
 
 } // namespace purgo

@@ -115,6 +115,7 @@ Result<QString> HelperInstallation::install(const QString &sourceFolder, const Q
     const Item items[] = {
         {sourceFolder + QLatin1Char('/') + name, tools + QLatin1Char('/') + name, 0755, true},
         {sourceFolder + QStringLiteral("/purgo-pkgtool"), tools + QStringLiteral("/purgo-pkgtool"), 0755, false},
+        {sourceFolder + QStringLiteral("/purgo-unpacker"), tools + QStringLiteral("/purgo-unpacker"), 0755, false},
         {sourceFolder + QLatin1Char('/') + name + QStringLiteral("-Launchd.plist"),
          daemons + QLatin1Char('/') + name + QStringLiteral(".plist"), 0644, true},
     };

@@ -9,9 +9,10 @@ namespace purgo {
 /// The root step of installing the helper: run as root from the application's bundle (the
 /// helper started with "--install"), it puts the helper in place and starts it.
 ///
-/// The helper, "purgo-pkgtool" (when built) and the launchd property list are taken from the
-/// folder of the running helper and written, each as a new file renamed into place, to
-/// "<root>/Library/PrivilegedHelperTools/<helper>" (0755), ".../purgo-pkgtool" (0755) and
+/// The helper, "purgo-pkgtool" and "purgo-unpacker" (when built) and the launchd property list
+/// are taken from the folder of the running helper and written, each as a new file renamed into
+/// place, to "<root>/Library/PrivilegedHelperTools/<helper>" (0755), ".../purgo-pkgtool" and
+/// ".../purgo-unpacker" (0755) and
 /// "<root>/Library/LaunchDaemons/com.quillory.PGUpdaterHelper.plist" (0644), all root's. The
 /// client is recorded beside the installed helper (`AuthorizedClient::recordFor`, 0644, root's).
 class HelperInstallation final

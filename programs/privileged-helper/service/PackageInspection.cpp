@@ -1,9 +1,7 @@
 #include "programs/privileged-helper/service/PackageInspection.h"
 
 #include "platform/ArchiveExtractor.h"
-#include "platform/Bundle.h"
 #include "platform/OwnedFd.h"
-#include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
 #include "platform/TempDir.h"
 
@@ -27,8 +25,6 @@ namespace {
 
 constexpr qint64 MaxDistributionBytes = 4 * 1024 * 1024;
 constexpr qint64 MaxInfoPlistBytes = 4 * 1024 * 1024;
-
-using InspectionFd = platform::OwnedFd;
 
 bool strictlyInsideAny(const QString &path, const QStringList &folders)
 {
@@ -59,13 +55,28 @@ std::optional<QString> PackageInspection::distributionCustomLocation(const QStri
     return m.captured(1);
 }
 
-std::optional<QSet<QString>> PackageInspection::distributionAppPaths(const QString &text, const QStringList &folders)
+PackageInspection::DistributionPaths PackageInspection::distributionPaths(const QString &text)
 {
     static const QRegularExpression pathAttribute(QStringLiteral(R"re(path="([^"]+\.app)")re"));
-    const std::optional<QString> custom = distributionCustomLocation(text);
+    DistributionPaths paths;
+    paths.customLocation = distributionCustomLocation(text);
+    for (auto it = pathAttribute.globalMatch(text); it.hasNext();)
+        paths.values << it.next().captured(1);
+    return paths;
+}
+
+std::optional<QSet<QString>> PackageInspection::distributionAppPaths(const QString &text, const QStringList &folders)
+{
+    return appPathsFrom(distributionPaths(text), folders);
+}
+
+std::optional<QSet<QString>> PackageInspection::appPathsFrom(const DistributionPaths &paths, const QStringList &folders)
+{
+    const std::optional<QString> &custom = paths.customLocation;
     QStringList formed;
-    for (auto it = pathAttribute.globalMatch(text); it.hasNext();) {
-        const QString s = it.next().captured(1);
+    for (const QString &s : paths.values) {
+        if (!s.endsWith(QLatin1String(".app")))
+            continue;
         QString logical;
         if (s.startsWith(QLatin1Char('/')))
             logical = s;
@@ -138,17 +149,6 @@ std::optional<QString> PackageInspection::readUtf8File(const QString &path, qint
     return text;
 }
 
-std::optional<QSet<QString>> PackageInspection::packageAppPaths(const QString &packagePath, const QStringList &folders)
-{
-    const ScratchFolder scratch(QStringLiteral("pkg-expanded-"));
-    if (scratch.path().isEmpty() || !expandTableOfContents(packagePath, scratch.path()))
-        return std::nullopt;
-    const std::optional<QString> text = readUtf8File(scratch.path() + QStringLiteral("/Distribution"), MaxDistributionBytes);
-    if (!text)
-        return std::nullopt;
-    return distributionAppPaths(*text, folders);
-}
-
 bool PackageInspection::declaresBundleIdentifier(const QString &packageInfoText, const QString &identifier)
 {
     if (identifier.isEmpty())
@@ -159,25 +159,6 @@ bool PackageInspection::declaresBundleIdentifier(const QString &packageInfoText,
 }
 
 namespace {
-
-/// The texts of the PackageInfo files of a package (its table of contents expanded into a
-/// private scratch folder, removed again); empty when the package gives none.
-QStringList packageInfoTexts(const QString &packagePath)
-{
-    const ScratchFolder scratch(QStringLiteral("pkg-expanded-"));
-    if (scratch.path().isEmpty() || !PackageInspection::expandTableOfContents(packagePath, scratch.path()))
-        return {};
-    QStringList infos{scratch.path() + QStringLiteral("/PackageInfo")};
-    const QStringList components = QDir(scratch.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-    for (const QString &component : components)
-        infos << scratch.path() + QLatin1Char('/') + component + QStringLiteral("/PackageInfo");
-    QStringList texts;
-    for (const QString &info : infos) {
-        if (const std::optional<QString> text = PackageInspection::readUtf8File(info, MaxDistributionBytes))
-            texts << *text;
-    }
-    return texts;
-}
 
 /// The value of the attribute `name` in the text of one tag, unescaped of nothing.
 std::optional<QString> attribute(const QString &tag, const QString &name)
@@ -191,13 +172,18 @@ std::optional<QString> attribute(const QString &tag, const QString &name)
 
 } // namespace
 
-bool PackageInspection::packageDeclaresBundleIdentifier(const QString &packagePath, const QString &identifier)
+QStringList PackageInspection::packageInfoTextsIn(const QString &folder)
 {
-    for (const QString &text : packageInfoTexts(packagePath)) {
-        if (declaresBundleIdentifier(text, identifier))
-            return true;
+    QStringList infos{folder + QStringLiteral("/PackageInfo")};
+    const QStringList components = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+    for (const QString &component : components)
+        infos << folder + QLatin1Char('/') + component + QStringLiteral("/PackageInfo");
+    QStringList texts;
+    for (const QString &info : infos) {
+        if (const std::optional<QString> text = readUtf8File(info, MaxDistributionBytes))
+            texts << *text;
     }
-    return false;
+    return texts;
 }
 
 std::optional<QString> PackageInspection::packageInfoInstallLocation(const QString &packageInfoText)
@@ -256,50 +242,6 @@ QStringList PackageInspection::declaredBundlePaths(const QString &packageInfoTex
         }
     }
     return paths;
-}
-
-QStringList PackageInspection::packageBundlePaths(const QString &packagePath, const QString &identifier)
-{
-    QStringList paths;
-    for (const QString &text : packageInfoTexts(packagePath)) {
-        for (const QString &path : declaredBundlePaths(text, identifier)) {
-            if (!paths.contains(path))
-                paths << path;
-        }
-    }
-    return paths;
-}
-
-QString PackageInspection::bundleIdentifierIn(int bundleFd)
-{
-    return bundleValueIn(bundleFd, QStringLiteral("CFBundleIdentifier"));
-}
-
-QString PackageInspection::bundleValueIn(int bundleFd, const QString &key)
-{
-    const InspectionFd contents(::openat(bundleFd, "Contents", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (contents.fd < 0)
-        return {};
-    const InspectionFd info(::openat(contents.fd, "Info.plist", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat st{};
-    if (info.fd < 0 || ::fstat(info.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxInfoPlistBytes)
-        return {};
-    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(info.fd, bytes.data() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    bytes.truncate(done);
-    const platform::Result<QVariantMap> plist = platform::PropertyList::readDictionary(bytes);
-    if (!plist)
-        return {};
-    const QVariant value = plist->value(key);
-    return value.typeId() == QMetaType::QString ? value.toString() : QString();
 }
 
 bool PackageInspection::namesScripts(const QString &packageInfoText)
@@ -514,24 +456,11 @@ platform::Result<QString> PackageInspection::unpackBundleRecords(const Component
     return destination + QLatin1Char('/') + relative;
 }
 
-std::optional<QString> PackageInspection::appDisplayName(const QString &bundlePath)
+QSet<QString> PackageInspection::expectedAppPaths(const std::optional<QSet<QString>> &packageAppPaths,
+                                                  const std::optional<QString> &displayName, const QString &oldAppPath)
 {
-    const platform::BundlePtr bundle = platform::Bundle::atPath(bundlePath);
-    if (!bundle)
-        return std::nullopt;
-    for (const char *key : {"CFBundleDisplayName", "CFBundleName"}) {
-        const QVariant value = bundle->objectForInfoDictionaryKey(QLatin1String(key));
-        if (value.typeId() == QMetaType::QString && !value.toString().isEmpty())
-            return value.toString() + QStringLiteral(".app");
-    }
-    return std::nullopt;
-}
-
-QSet<QString> PackageInspection::expectedAppPaths(const QString &packagePath, const std::optional<QString> &displayName,
-                                                  const QString &oldAppPath, const QStringList &folders)
-{
-    if (std::optional<QSet<QString>> paths = packageAppPaths(packagePath, folders))
-        return *paths;
+    if (packageAppPaths)
+        return *packageAppPaths;
     const QString name = displayName.value_or(QFileInfo(oldAppPath).fileName());
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String("..") || name == QLatin1String("."))
         return {};

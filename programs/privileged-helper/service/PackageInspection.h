@@ -27,6 +27,10 @@ private:
 
 /// Where a package will put its applications, worked out before it is installed.
 ///
+/// The readers of a package's bytes (the expansions, the Distribution and PackageInfo texts, the
+/// payloads) run in the confined unpacker, never in root's process (`ConfinedUnpacker`); root
+/// judges what it hands back with the rest.
+///
 /// Paths are the package's logical paths (as on a Mac); the results are physical paths under the
 /// system root. A formed path is kept only when it is clean, ends in ".app", lies strictly inside
 /// one of the application folders (whole components) and not inside another formed path.
@@ -41,7 +45,17 @@ public:
 
     /// The first customLocation="..." of a Distribution text.
     [[nodiscard]] static std::optional<QString> distributionCustomLocation(const QString &text);
-    /// The applications a Distribution text names, as physical paths; nothing when none is kept.
+    /// What a Distribution text says of its applications: its path="..." values that end in
+    /// ".app", in order, and its first customLocation.
+    struct DistributionPaths
+    {
+        QStringList values;
+        std::optional<QString> customLocation;
+    };
+    [[nodiscard]] static DistributionPaths distributionPaths(const QString &text);
+    /// The applications those values name, as physical paths; nothing when none is kept.
+    [[nodiscard]] static std::optional<QSet<QString>> appPathsFrom(const DistributionPaths &paths, const QStringList &folders);
+    /// `appPathsFrom` of `distributionPaths`.
     [[nodiscard]] static std::optional<QSet<QString>> distributionAppPaths(const QString &text, const QStringList &folders);
     /// True for the members of a package's table of contents: "Distribution", a component's
     /// folder (any folder at the top, whatever its name) and its "PackageInfo".
@@ -52,8 +66,9 @@ public:
     [[nodiscard]] static std::optional<QString> readUtf8File(const QString &path, qint64 maxBytes);
     /// True when a PackageInfo text names a bundle with `identifier` (`<bundle … id="…">`).
     [[nodiscard]] static bool declaresBundleIdentifier(const QString &packageInfoText, const QString &identifier);
-    /// True when one of the package's PackageInfo files names a bundle with `identifier`.
-    [[nodiscard]] static bool packageDeclaresBundleIdentifier(const QString &packagePath, const QString &identifier);
+    /// The texts of the PackageInfo files of a table of contents expanded into `folder`: its own
+    /// and those of the folders at its top.
+    [[nodiscard]] static QStringList packageInfoTextsIn(const QString &folder);
     /// The install-location attribute of a PackageInfo text (none: "/"), cleaned; nothing when it
     /// is not an absolute path.
     [[nodiscard]] static std::optional<QString> packageInfoInstallLocation(const QString &packageInfoText);
@@ -63,18 +78,6 @@ public:
     /// Methods" (whole components, no ".." left) are kept. Nested entries (a bundle inside a
     /// bundle) are not applications of their own.
     [[nodiscard]] static QStringList declaredBundlePaths(const QString &packageInfoText, const QString &identifier);
-    /// `declaredBundlePaths` over all of the package's PackageInfo files (its table of contents
-    /// expanded into a private scratch folder, removed again); empty when the package gives none.
-    [[nodiscard]] static QStringList packageBundlePaths(const QString &packagePath, const QString &identifier);
-    /// Expands the package's table of contents into a private scratch folder (removed again) and
-    /// reads its Distribution; nothing when the package gives no answer.
-    [[nodiscard]] static std::optional<QSet<QString>> packageAppPaths(const QString &packagePath, const QStringList &folders);
-    /// The CFBundleIdentifier of the bundle open as the folder `bundleFd`, its Info.plist read
-    /// through descriptors without following a link; empty when there is none.
-    [[nodiscard]] static QString bundleIdentifierIn(int bundleFd);
-    /// The text `key` holds in the Info.plist of the bundle open at `bundleFd` (read like
-    /// `bundleIdentifierIn`), or an empty text.
-    [[nodiscard]] static QString bundleValueIn(int bundleFd, const QString &key);
     /// True when a PackageInfo text names scripts to run (pre- and post-install or -upgrade).
     [[nodiscard]] static bool namesScripts(const QString &packageInfoText);
     /// Why the installer would act on a Distribution text beyond what the package's listing
@@ -124,11 +127,11 @@ public:
     [[nodiscard]] static platform::Result<QString> unpackBundleRecords(const Component &component, const QString &bundle,
                                                                        const QString &destination);
 
-    /// The bundle's display name ("CFBundleDisplayName", else "CFBundleName") with ".app".
-    [[nodiscard]] static std::optional<QString> appDisplayName(const QString &bundlePath);
-    /// The package's applications, else the candidate "/Applications/<name>" when it exists.
-    [[nodiscard]] static QSet<QString> expectedAppPaths(const QString &packagePath, const std::optional<QString> &displayName,
-                                                        const QString &oldAppPath, const QStringList &folders);
+    /// The package's applications (those its Distribution names, `appPathsFrom`; nothing when it
+    /// names none or has none), else the candidate "/Applications/<name>" when it exists
+    /// (`displayName`, else the old application's name).
+    [[nodiscard]] static QSet<QString> expectedAppPaths(const std::optional<QSet<QString>> &packageAppPaths,
+                                                        const std::optional<QString> &displayName, const QString &oldAppPath);
 };
 
 } // namespace purgo

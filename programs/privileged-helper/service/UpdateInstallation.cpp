@@ -1,6 +1,7 @@
 #include "programs/privileged-helper/service/UpdateInstallation.h"
 
 #include "programs/privileged-helper/service/BundleUpdatePolicy.h"
+#include "programs/privileged-helper/service/ConfinedUnpacker.h"
 #include "programs/privileged-helper/service/DescriptorTree.h"
 #include "programs/privileged-helper/service/PackageInspection.h"
 #include "engine/updates-install/UpdateInstaller.h"
@@ -9,8 +10,8 @@
 #include "foundation/base/VersionStrings.h"
 #include "platform/AdminRunner.h"
 #include "platform/ArchiveExtractor.h"
-#include "platform/Bundle.h"
 #include "platform/DiskImage.h"
+#include "platform/FileSystem.h"
 #include "platform/OwnedFd.h"
 #include "platform/SystemRoot.h"
 #include "platform/Trash.h"
@@ -386,35 +387,54 @@ struct Checked
     QStringList folders;
     /// An administrator's authentication for this request, asked once when first needed.
     std::function<bool()> administratorAuthenticates;
+    /// The folder that holds the old application and the application itself, opened once from
+    /// "/" without a link: what root judges of the old application, and what it replaces, are
+    /// these items, whatever the user renames meanwhile.
+    std::shared_ptr<const OwnedFd> oldFolder;
+    std::shared_ptr<const OwnedFd> oldAppFd;
 };
 
-/// The longest wait for an administrator to authenticate: the installations of every user wait
-/// meanwhile.
-constexpr int AuthenticationWaitSeconds = 120;
-
-/// The system's authority asked whether the peer process may act as an administrator: its
-/// pid, start time and uid name it, so that no other process can stand in for it.
-bool authorityAuthenticates(const PeerIdentity &peer)
+/// A decimal number, digits only.
+bool isDecimal(const QByteArray &text)
 {
-    const QString pkcheck = QStringLiteral("/usr/bin/pkcheck");
-    if (!QFileInfo(pkcheck).isExecutable())
+    if (text.isEmpty())
+        return false;
+    for (const char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+/// The system's authority (`program`, "pkcheck") asked whether the peer process may act as an
+/// administrator, the user asked to authenticate: its pid, start time and uid name it, so that
+/// no other process can stand in for it; a start time that is no number names nothing and is
+/// never handed on. The authority runs in a session of its own with no environment and gets at
+/// most `limit`: then it is ended with everything it started, and the answer is no.
+bool authorityAuthenticates(const PeerIdentity &peer, const QString &program, std::chrono::milliseconds limit)
+{
+    if (peer.pid <= 0 || !isDecimal(peer.startTime))
+        return false;
+    if (!QFileInfo(program).isExecutable())
         return false;
     const Result<qint64> pid = platform::internal::spawn(
-        {pkcheck, QStringLiteral("--action-id"), QStringLiteral("org.freedesktop.policykit.exec"), QStringLiteral("--process"),
+        {program, QStringLiteral("--action-id"), QStringLiteral("org.freedesktop.policykit.exec"), QStringLiteral("--process"),
          QStringLiteral("%1,%2,%3").arg(peer.pid).arg(QString::fromLatin1(peer.startTime)).arg(peer.uid),
          QStringLiteral("--allow-user-interaction")},
         {}, -1, -1, -1);
     if (!pid)
         return false;
-    for (int waited = 0; waited < AuthenticationWaitSeconds * 10; ++waited) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
         int status = 0;
         const pid_t ended = ::waitpid(pid_t(*pid), &status, WNOHANG);
         if (ended == pid_t(*pid))
             return WIFEXITED(status) && WEXITSTATUS(status) == 0;
         if (ended < 0 && errno != EINTR)
             return false;
-        ::usleep(100000);
+        ::usleep(20000);
     }
+    // Its session leads its own process group: nothing it started waits on.
+    ::kill(-pid_t(*pid), SIGKILL);
     ::kill(pid_t(*pid), SIGKILL);
     (void)platform::internal::waitForExit(*pid);
     return false;
@@ -424,6 +444,46 @@ BundleUpdatePolicy::User policyUser(const PeerIdentity &peer, const Checked &che
 {
     return BundleUpdatePolicy::User{peer.uid, checked.user.gid, checked.user.name, checked.user.administrator,
                                     checked.administratorAuthenticates};
+}
+
+/// The user root runs 7-Zip and the unpacker as: one of its own, never the requesting user
+/// (whose other processes could steer them) nor root.
+std::optional<platform::UnpackingUser> imageUnpacker(const UpdateInstallation::Options &options)
+{
+    if (options.imageUnpacker)
+        return options.imageUnpacker->uid != 0 ? options.imageUnpacker : std::nullopt;
+    return platform::UnpackingUser::unused();
+}
+
+/// How the unpacker runs for the peer's request; nothing when no user id is free for it.
+std::optional<ConfinedUnpacker::Run> unpackerRun(const UpdateInstallation::Options &options, const PeerIdentity &peer)
+{
+    if (::geteuid() != 0)
+        return ConfinedUnpacker::Run{};
+    const std::optional<platform::UnpackingUser> user = imageUnpacker(options);
+    if (!user || user->uid == peer.uid)
+        return std::nullopt;
+    return ConfinedUnpacker::Run{user, {}};
+}
+
+/// The records of the bundles open as `fds`, as the unpacker read them; else why not.
+std::variant<QList<BundleRecords>, WireError> recordsOf(const QList<int> &fds, const UpdateInstallation::Options &options,
+                                                       const PeerIdentity &peer)
+{
+    const std::optional<ConfinedUnpacker::Run> run = unpackerRun(options, peer);
+    if (!run)
+        return *requestRefusal(QStringLiteral("no user id is free to unpack as"));
+    Result<QList<BundleRecords>> read = ConfinedUnpacker::readBundles(fds, *run);
+    if (!read || read->size() != fds.size())
+        return *requestRefusal(QStringLiteral("the applications' records cannot be read: ")
+                               + (read ? QStringLiteral("no answer for each") : read.error().message()));
+    return std::move(*read);
+}
+
+/// The old application as root judges it: held open, with its records.
+BundleUpdatePolicy::Installed installedOf(const Checked &checked, const BundleRecords &records)
+{
+    return BundleUpdatePolicy::Installed{checked.oldApp, checked.oldFolder->fd, checked.oldAppFd->fd, records};
 }
 
 std::variant<Checked, WireError> checkRequest(const Install &request, const PeerIdentity &peer,
@@ -439,15 +499,25 @@ std::variant<Checked, WireError> checkRequest(const Install &request, const Peer
         return *requestRefusal(QStringLiteral("the home folder is not the user's own"));
     const QStringList folders = PackageInspection::applicationFolders(home);
     const QString oldApp = request.oldAppPath;
-    struct stat appStat{};
     bool inFolder = false;
     for (const QString &folder : folders)
         inFolder = inFolder || platform::SystemRoot::isStrictlyInside(oldApp, folder);
-    if (!oldApp.endsWith(QLatin1String(".app")) || !isPlainPath(oldApp) || !inFolder
-        || ::lstat(QFile::encodeName(oldApp).constData(), &appStat) != 0 || !S_ISDIR(appStat.st_mode))
+    auto oldFolder = std::make_shared<OwnedFd>();
+    auto oldAppFd = std::make_shared<OwnedFd>();
+    if (oldApp.endsWith(QLatin1String(".app")) && isPlainPath(oldApp) && inFolder) {
+        oldFolder->fd = AppOwnership::openNoFollow(QFileInfo(oldApp).absolutePath(), O_RDONLY | O_DIRECTORY);
+        if (oldFolder->fd >= 0)
+            oldAppFd->fd = ::openat(oldFolder->fd, QFile::encodeName(QFileInfo(oldApp).fileName()).constData(),
+                                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (oldAppFd->fd < 0)
         return *requestRefusal(QStringLiteral("the old application is not an application in an application folder"));
     // Asked at most once, and only of an administrator.
-    const auto authenticate = options.authenticateAdministrator ? options.authenticateAdministrator : authorityAuthenticates;
+    const QString authority = options.authorityProgram.isEmpty() ? QStringLiteral("/usr/bin/pkcheck") : options.authorityProgram;
+    const std::chrono::milliseconds limit = options.authenticationTimeLimit;
+    const auto authenticate = options.authenticateAdministrator
+        ? options.authenticateAdministrator
+        : std::function<bool(const PeerIdentity &)>([authority, limit](const PeerIdentity &who) { return authorityAuthenticates(who, authority, limit); });
     const auto answer = std::make_shared<std::optional<bool>>();
     const bool administrator = user->administrator;
     const std::function<bool()> authenticates = [authenticate, answer, administrator, peer] {
@@ -455,13 +525,7 @@ std::variant<Checked, WireError> checkRequest(const Install &request, const Peer
             *answer = administrator && authenticate(peer);
         return **answer;
     };
-    return Checked{*user, home, oldApp, folders, authenticates};
-}
-
-QString bundleIdentifierOf(const QString &path)
-{
-    const platform::BundlePtr bundle = platform::Bundle::atPath(path);
-    return bundle ? bundle->bundleIdentifier() : QString();
+    return Checked{*user, home, oldApp, folders, authenticates, std::move(oldFolder), std::move(oldAppFd)};
 }
 
 /// The installer's exit status and error output, or why it could not start.
@@ -566,15 +630,15 @@ void giveOwnership(int fd, const std::optional<AppOwnership> &ownership, const P
         AppOwnership::applyUser(fd, peer.uid, checked.user.gid);
 }
 
-/// The bundle at `path` when this installation put it there: a folder reached without a link,
-/// not the item that was there before (`before`), carrying `identifier`. Open, else -1.
-int openPlacedBundle(const QString &path, const std::optional<ItemId> &before, const QString &identifier)
+/// The bundle at `path` when this installation may have put it there: a folder reached without
+/// a link, not the item that was there before (`before`). Open, else -1.
+int openPlacedCandidate(const QString &path, const std::optional<ItemId> &before)
 {
     OwnedFd bundle(AppOwnership::openNoFollow(path, O_RDONLY | O_DIRECTORY));
     if (bundle.fd < 0)
         return -1;
     const std::optional<ItemId> now = itemAt(bundle.fd, "", AT_EMPTY_PATH);
-    if (!now || (before && *before == *now) || PackageInspection::bundleIdentifierIn(bundle.fd) != identifier)
+    if (!now || (before && *before == *now))
         return -1;
     return std::exchange(bundle.fd, -1);
 }
@@ -643,9 +707,10 @@ Result<QString> trashAt(int dirFd, const QByteArray &itemName, const QString &pa
 /// bundle goes in under a free temporary name and then takes the destination's name, and what
 /// was there goes to the user's Trash; on any failure the destination stays as it was. Copied
 /// when `copy` (the source stays, updated), else moved; a copy gets the ownership before it
-/// takes the destination's name.
-Result<void> relocate(const QString &destination, const QString &source, bool copy, const std::optional<AppOwnership> &ownership,
-                      const Checked &checked, const PeerIdentity &peer)
+/// takes the destination's name. Only the bundle open as `placedFd`, whose records root read,
+/// goes: another item at `source` is refused, with `replaced` set.
+Result<void> relocate(const QString &destination, const QString &source, int placedFd, bool copy,
+                      const std::optional<AppOwnership> &ownership, const Checked &checked, const PeerIdentity &peer, bool &replaced)
 {
     const QFileInfo from(source);
     const QFileInfo to(destination);
@@ -658,6 +723,13 @@ Result<void> relocate(const QString &destination, const QString &source, bool co
         return Error::platform(Error::PermissionDenied, to.absolutePath() + QStringLiteral(" is neither root's nor the user's"));
     const QByteArray sourceName = QFile::encodeName(from.fileName());
     const QByteArray name = QFile::encodeName(to.fileName());
+    struct stat placed{};
+    struct stat there{};
+    if (::fstat(placedFd, &placed) != 0 || ::fstatat(sourceFolder.fd, sourceName.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0
+        || placed.st_dev != there.st_dev || placed.st_ino != there.st_ino) {
+        replaced = true;
+        return Error::platform(Error::InvalidData, source + QStringLiteral(" is no longer the application root checked"));
+    }
 
     // In under a name nobody uses.
     QByteArray incoming;
@@ -673,7 +745,7 @@ Result<void> relocate(const QString &destination, const QString &source, bool co
     if (copy || ::renameat(sourceFolder.fd, sourceName.constData(), targetFolder.fd, incoming.constData()) != 0) {
         if (!copy && errno != EXDEV)
             return posixError(QStringLiteral("cannot move ") + source, errno);
-        if (!DescriptorTree::copy(source, targetFolder.fd, incoming))
+        if (!platform::FileSystem::copyItemAt(sourceFolder.fd, sourceName, targetFolder.fd, incoming, false))
             return Error::platform(Error::IoError, QStringLiteral("cannot copy ") + source);
         copied = true;
         const OwnedFd made(::openat(targetFolder.fd, incoming.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
@@ -722,53 +794,35 @@ struct PackageTarget
     bool onItsWay = false;
 };
 
-/// Decides from the package's own listing, before the installer runs, what the package may
-/// write: no scripts; every payload entry inside one of the `allowed` applications (logical
-/// paths) or a folder that leads to one; and each application it writes the old application's,
-/// put where it may go for this user. An application already there must be the old
-/// application's (its identifier) and pass `BundleUpdatePolicy::check` against the one in the
-/// package (its signing identity, and the user's right to replace it or an administrator; no key
-/// covers a package). Where nothing stands, a non-administrator's package may write only inside
-/// the user's own application folder, or (`PackageTarget::onItsWay`) an expected application
-/// that is brought into that folder for an old application there. The applications it writes,
-/// else why not.
-std::variant<QList<PackageTarget>, WireError> checkPackageContents(const QString &package, const QString &identifier,
+/// Decides from the package's own listing (`ConfinedUnpacker::listPackage`), before the installer
+/// runs, what the package may write: no scripts; every payload entry inside one of the `allowed`
+/// applications (logical paths) or a folder that leads to one; and each application it writes the
+/// old application's, put where it may go for this user. An application already there must be
+/// the old application's (its identifier) and pass `BundleUpdatePolicy::check` against the one in
+/// the package (its signing identity, and the user's right to replace it or an administrator; no
+/// key covers a package). Where nothing stands, a non-administrator's package may write only
+/// inside the user's own application folder, or (`PackageTarget::onItsWay`) an expected
+/// application that is brought into that folder for an old application there. The applications
+/// it writes, else why not.
+std::variant<QList<PackageTarget>, WireError> checkPackageContents(const PackageListing &listing, const QString &identifier,
                                                                    const QStringList &allowed, const QSet<QString> &targets,
                                                                    const Checked &checked, const PeerIdentity &peer,
-                                                                   StagingAccount &account)
+                                                                   const UpdateInstallation::Options &options)
 {
-    const ScratchFolder scratch(QStringLiteral("pkg-listing-"));
-    const QString expandedFolder = scratch.path() + QStringLiteral("/expanded");
-    if (scratch.path().isEmpty() || ::mkdir(QFile::encodeName(expandedFolder).constData(), 0700) != 0)
-        return *fromError(posixError(QStringLiteral("cannot make a scratch folder"), errno));
-    // What the expansion writes counts as the user's while the request runs.
-    qint64 expandedBytes = 0;
-    const Result<PackageInspection::Expanded> expanded =
-        PackageInspection::expandPackage(package, expandedFolder, account.remaining(), &expandedBytes);
-    account.add(expandedBytes);
-    if (!expanded)
-        return *requestRefusal(expanded.error().message());
-    if (expanded->hasScripts)
+    if (listing.scripts)
         return *requestRefusal(QStringLiteral("the package carries scripts"));
+    if (!listing.refusal.isEmpty())
+        return *requestRefusal(listing.refusal);
 
-    QHash<QString, const PackageInspection::Component *> writers; // an application written, and who writes it
-    int index = 0;
-    for (const PackageInspection::Component &component : expanded->components) {
-        if (!component.hasPayload())
-            continue;
-        const QString listing = scratch.path() + QStringLiteral("/listing-") + QString::number(index++);
-        if (::mkdir(QFile::encodeName(listing).constData(), 0700) != 0)
-            return *fromError(posixError(QStringLiteral("cannot make a scratch folder"), errno));
-        const Result<QStringList> entries = PackageInspection::payloadEntries(component, listing);
-        if (!entries)
-            return *requestRefusal(QStringLiteral("the package cannot be read: ") + entries.error().message());
-        for (const QString &entry : *entries) {
+    QHash<QString, int> writers; // an application written, and the component that writes it
+    for (qsizetype index = 0; index < listing.components.size(); ++index) {
+        for (const QString &entry : listing.components[index].entries) {
             bool permitted = false;
             for (const QString &application : allowed) {
                 const bool inside = platform::SystemRoot::isInside(entry, application);
                 permitted = permitted || inside || platform::SystemRoot::isInside(application, entry);
                 if (inside && !writers.contains(application))
-                    writers.insert(application, &component);
+                    writers.insert(application, int(index));
             }
             if (!permitted)
                 return *requestRefusal(QStringLiteral("the package writes ") + entry + QStringLiteral(", which is not the application it updates"));
@@ -780,21 +834,32 @@ std::variant<QList<PackageTarget>, WireError> checkPackageContents(const QString
     QList<PackageTarget> written;
     for (auto it = writers.cbegin(); it != writers.cend(); ++it) {
         const QString physical = platform::SystemRoot::resolve(it.key());
-        const QString records = scratch.path() + QStringLiteral("/records-") + QString::number(index++);
-        if (::mkdir(QFile::encodeName(records).constData(), 0700) != 0)
-            return *fromError(posixError(QStringLiteral("cannot make a scratch folder"), errno));
-        const Result<QString> incoming = PackageInspection::unpackBundleRecords(*it.value(), it.key(), records);
+        const PackageListing::Application *incoming = nullptr;
+        for (const PackageListing::Application &application : listing.applications)
+            if (application.path == it.key() && application.component == it.value())
+                incoming = &application;
         if (!incoming)
-            return *requestRefusal(QStringLiteral("the package cannot be read: ") + incoming.error().message());
-        if (bundleIdentifierOf(*incoming) != identifier)
+            return *requestRefusal(QStringLiteral("the package cannot be read: its ") + QFileInfo(physical).fileName() + QStringLiteral(" was not listed"));
+        if (!incoming->problem.isEmpty())
+            return *requestRefusal(QStringLiteral("the package cannot be read: ") + incoming->problem);
+        if (incoming->records.identifier != identifier)
             return *requestRefusal(QStringLiteral("the package's ") + QFileInfo(physical).fileName() + QStringLiteral(" is another application"));
         struct stat st{};
         if (::lstat(QFile::encodeName(physical).constData(), &st) == 0) {
-            if (!S_ISDIR(st.st_mode))
+            // What stands there is judged as it is held: the folder that holds it and the item.
+            const OwnedFd folder(AppOwnership::openNoFollow(QFileInfo(physical).absolutePath(), O_RDONLY | O_DIRECTORY));
+            const OwnedFd existing(folder.fd < 0 ? -1
+                                                 : ::openat(folder.fd, QFile::encodeName(QFileInfo(physical).fileName()).constData(),
+                                                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (existing.fd < 0)
                 return *requestRefusal(QStringLiteral("something other than an application stands at ") + physical);
-            if (bundleIdentifierOf(physical) != identifier)
+            std::variant<QList<BundleRecords>, WireError> records = recordsOf({existing.fd}, options, peer);
+            if (const WireError *failed = std::get_if<WireError>(&records))
+                return *failed;
+            const BundleUpdatePolicy::Installed there{physical, folder.fd, existing.fd, std::get<QList<BundleRecords>>(records).first()};
+            if (there.records.identifier != identifier)
                 return *requestRefusal(QStringLiteral("the package would replace another application at ") + physical);
-            if (const Result<void> allowedHere = BundleUpdatePolicy::check(physical, *incoming, user); !allowedHere)
+            if (const Result<void> allowedHere = BundleUpdatePolicy::check(there, incoming->records, user); !allowedHere)
                 return *requestRefusal(allowedHere.error().message());
             written << PackageTarget{physical, false};
             continue;
@@ -816,16 +881,41 @@ std::variant<QList<PackageTarget>, WireError> checkPackageContents(const QString
 }
 
 Outcome installPackage(const QString &package, const Checked &checked, const PeerIdentity &peer,
-                       UpdaterXPCService &service, const UpdateInstallation::Options &options, StagingAccount &account)
+                       UpdaterXPCService &service, const UpdateInstallation::Options &options, StagingAccount &account,
+                       const QString &stagingFolder)
 {
-    const QString identifier = bundleIdentifierOf(checked.oldApp);
-    const QStringList declared = identifier.isEmpty() ? QStringList() : PackageInspection::packageBundlePaths(package, identifier);
-    if (declared.isEmpty())
-        return requestRefusal(QStringLiteral("the package does not install ") + (identifier.isEmpty() ? checked.oldApp : identifier));
+    std::variant<QList<BundleRecords>, WireError> oldRecords = recordsOf({checked.oldAppFd->fd}, options, peer);
+    if (const WireError *failed = std::get_if<WireError>(&oldRecords))
+        return *failed;
+    const BundleRecords &old = std::get<QList<BundleRecords>>(oldRecords).first();
+    const QString identifier = old.identifier;
+    if (identifier.isEmpty())
+        return requestRefusal(QStringLiteral("the package does not install ") + checked.oldApp);
 
-    const std::optional<AppOwnership> ownership = AppOwnership::of(checked.oldApp);
-    const std::optional<QString> displayName = PackageInspection::appDisplayName(checked.oldApp);
-    const QSet<QString> expected = PackageInspection::expectedAppPaths(package, displayName, checked.oldApp, checked.folders);
+    // Everything root learns of the package, the unpacker reads: the table of contents, the whole
+    // expansion, the payloads' members and the records of the applications it declares.
+    const OwnedFd packageFd(::open(QFile::encodeName(package).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (packageFd.fd < 0)
+        return fromError(posixError(QStringLiteral("cannot open the staged package"), errno));
+    const std::optional<ConfinedUnpacker::Run> run = unpackerRun(options, peer);
+    if (!run)
+        return requestRefusal(QStringLiteral("no user id is free to unpack as"));
+    const Result<PackageListing> listed = ConfinedUnpacker::listPackage(packageFd.fd, identifier, account.remaining(), stagingFolder, *run);
+    if (!listed)
+        return requestRefusal(QStringLiteral("the package cannot be read: ") + listed.error().message());
+    const PackageListing &listing = *listed;
+    const QStringList &declared = listing.declared;
+    if (declared.isEmpty())
+        return requestRefusal(QStringLiteral("the package does not install ") + identifier);
+
+    // Read from the old application root holds open: what stands at its path now may be another.
+    const std::optional<AppOwnership> ownership = AppOwnership::of(checked.oldAppFd->fd);
+    const std::optional<QString> displayName = old.appDisplayName();
+    const std::optional<QSet<QString>> named =
+        listing.distributionRead
+            ? PackageInspection::appPathsFrom(PackageInspection::DistributionPaths{listing.distributionPaths, listing.customLocation}, checked.folders)
+            : std::nullopt;
+    const QSet<QString> expected = PackageInspection::expectedAppPaths(named, displayName, checked.oldApp);
     // The package may write only the expected applications its PackageInfo says carry the old
     // application's identifier; with nothing expected, any of those.
     QStringList allowed;
@@ -841,7 +931,7 @@ Outcome installPackage(const QString &package, const Checked &checked, const Pee
     if (allowed.isEmpty())
         return requestRefusal(QStringLiteral("the package installs ") + identifier + QStringLiteral(" nowhere it names"));
     const std::variant<QList<PackageTarget>, WireError> checking =
-        checkPackageContents(package, identifier, allowed, targets, checked, peer, account);
+        checkPackageContents(listing, identifier, allowed, targets, checked, peer, options);
     if (const WireError *refused = std::get_if<WireError>(&checking))
         return *refused;
     QSet<QString> onItsWay;
@@ -866,31 +956,50 @@ Outcome installPackage(const QString &package, const Checked &checked, const Pee
     }
 
     const QString program = options.installerProgram.isEmpty() ? defaultInstallerProgram() : options.installerProgram;
-    const Result<InstallerRun> run = runInstaller(program, package, checked, service);
-    if (!run)
-        return fromError(run.error());
-    if (run->status != 0) {
+    const Result<InstallerRun> installerRun = runInstaller(program, package, checked, service);
+    if (!installerRun)
+        return fromError(installerRun.error());
+    if (installerRun->status != 0) {
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = decoder(run->errorOutput);
+        QString text = decoder(installerRun->errorOutput);
         if (decoder.hasError())
             text.clear();
         return WireError{errorDomain, installerFailed,
-                         QStringLiteral("installer exited with code %1: %2").arg(run->status).arg(text)};
+                         QStringLiteral("installer exited with code %1: %2").arg(installerRun->status).arg(text)};
     }
 
-    // Only the bundles this installation put in place get the ownership and move.
-    QStringList placed;
+    // Only the bundles this installation put in place, with the old identifier, get the ownership
+    // and move.
+    QStringList candidates;
+    std::vector<OwnedFd> candidateFds;
+    QList<int> fds;
     for (const QString &path : targets) {
-        const OwnedFd bundle(openPlacedBundle(path, before.value(path), identifier));
+        OwnedFd bundle(openPlacedCandidate(path, before.value(path)));
         if (bundle.fd < 0)
             continue;
-        giveOwnership(bundle.fd, ownership, peer, checked);
-        placed << path;
+        candidates << path;
+        fds << bundle.fd;
+        candidateFds.push_back(std::move(bundle));
+    }
+    QStringList placed;
+    QList<int> placedFds;
+    if (!fds.isEmpty()) {
+        const std::variant<QList<BundleRecords>, WireError> placedRecords = recordsOf(fds, options, peer);
+        const QList<BundleRecords> *records = std::get_if<QList<BundleRecords>>(&placedRecords);
+        for (qsizetype i = 0; records && i < candidates.size(); ++i) {
+            if (records->at(i).identifier != identifier)
+                continue;
+            giveOwnership(fds[i], ownership, peer, checked);
+            placed << candidates[i];
+            placedFds << fds[i];
+        }
     }
     const QString oldName = QFileInfo(checked.oldApp).fileName();
     const QString oldFolder = QFileInfo(checked.oldApp).absolutePath();
     bool strayed = false;
-    for (const QString &path : containsOld ? QStringList() : placed) {
+    std::optional<QString> replacedMeanwhile;
+    for (qsizetype i = 0; !containsOld && i < placed.size(); ++i) {
+        const QString &path = placed[i];
         const QString name = QFileInfo(path).fileName();
         const bool takesOldPlace = name == oldName || (displayName && name == *displayName);
         const QString destination = takesOldPlace ? checked.oldApp : oldFolder + QLatin1Char('/') + name;
@@ -899,8 +1008,11 @@ Outcome installPackage(const QString &package, const Checked &checked, const Pee
             continue;
         // Beside the old application an existing item is never replaced: the new one then stays
         // where the installer put it, unless it may not stay there.
+        bool replaced = false;
         const bool moved = (takesOldPlace || !atDestination)
-            && relocate(destination, path, preExisting && !onItsWay.contains(path), ownership, checked, peer).ok();
+            && relocate(destination, path, placedFds[i], preExisting && !onItsWay.contains(path), ownership, checked, peer, replaced).ok();
+        if (replaced && !replacedMeanwhile)
+            replacedMeanwhile = path;
         strayed = strayed || (!moved && onItsWay.contains(path));
     }
     // A new application placed for a user who may not place one there never stays.
@@ -912,27 +1024,27 @@ Outcome installPackage(const QString &package, const Checked &checked, const Pee
             DescriptorTree::remove(folder.fd, QFile::encodeName(QFileInfo(path).fileName()));
         strayed = true;
     }
+    if (replacedMeanwhile)
+        return requestRefusal(*replacedMeanwhile + QStringLiteral(" was replaced after root read it"));
     if (strayed)
         return requestRefusal(QStringLiteral("the new application could not be brought into the user's own folder"));
     return std::nullopt;
 }
 
 /// Puts the staged bundle `update` (in root's staging folder) in the place of the checked old
-/// application, by descriptors: the old application's folder is opened from "/" without links,
-/// the old application must still be the item checked (`expected`) when the two swap places, and
-/// it goes to the user's Trash through its folder's descriptor.
+/// application, by descriptors: in the old application's folder as root held it since the
+/// request was checked, the old application must still be the item checked (`expected`) when the
+/// two swap places, and it goes to the user's Trash through its folder's descriptor.
 Result<void> swapIn(const Checked &checked, const QString &update, const BundleSwap::Identity &expected, const PeerIdentity &peer)
 {
     const QFileInfo old(checked.oldApp);
     const QFileInfo incoming(update);
-    const OwnedFd oldFolder(AppOwnership::openNoFollow(old.absolutePath(), O_RDONLY | O_DIRECTORY));
-    if (oldFolder.fd < 0)
-        return posixError(QStringLiteral("cannot open the folder of ") + checked.oldApp, errno);
+    const int oldFolder = checked.oldFolder->fd;
     const OwnedFd updateFolder(::open(QFile::encodeName(incoming.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (updateFolder.fd < 0)
         return posixError(QStringLiteral("cannot open the staged update"), errno);
     return BundleSwap::replaceAt(
-        BundleSwap::Place{oldFolder.fd, QFile::encodeName(old.fileName())},
+        BundleSwap::Place{oldFolder, QFile::encodeName(old.fileName())},
         BundleSwap::Place{updateFolder.fd, QFile::encodeName(incoming.fileName())}, checked.oldApp,
         [&](int folderFd, const QByteArray &name, const QString &path) {
             return trashAt(folderFd, name, path, peer.uid, checked.user.gid, checked.home);
@@ -1011,27 +1123,6 @@ bool isDiskImageName(const QByteArray &name)
     return name.endsWith(".dmg") && name.size() > 4;
 }
 
-/// The user root has 7-Zip unpack disk images as: one of its own, never the requesting user
-/// (whose other processes could steer 7-Zip) nor root.
-std::optional<platform::DiskImage::Identity> imageUnpacker(const UpdateInstallation::Options &options)
-{
-    if (options.imageUnpacker)
-        return options.imageUnpacker->uid != 0 ? options.imageUnpacker : std::nullopt;
-    std::array<char, 16384> buffer{};
-    for (uid_t id = 65533; id >= 65520; --id) {
-        struct passwd user{};
-        struct passwd *foundUser = nullptr;
-        struct group group{};
-        struct group *foundGroup = nullptr;
-        if (::getpwuid_r(id, &user, buffer.data(), buffer.size(), &foundUser) != 0 || foundUser)
-            continue;
-        if (::getgrgid_r(gid_t(id), &group, buffer.data(), buffer.size(), &foundGroup) != 0 || foundGroup)
-            continue;
-        return platform::DiskImage::Identity{id, gid_t(id)};
-    }
-    return std::nullopt;
-}
-
 /// The one application bundle on the disk image unpacked into `folder` (root's own staging), as
 /// the user side chose it; empty when the image holds none or several.
 QString onlyBundleOnImage(const QString &folder)
@@ -1062,19 +1153,20 @@ QString firstBundleIn(const QString &folder)
     return {};
 }
 
-/// Why the update open at `updateFd` may not take the place of the application open at
-/// `installedFd` by its version, or nothing. Every key both state is compared with the same key,
-/// the build number ("CFBundleVersion") and the marketing version: an equal build number orders
-/// nothing (many applications never change it), so one key saying older refuses, and so does
-/// one that cannot be ordered safely (a text `compareReleaseVersions` cannot read, or no key both
-/// state). An installed application that states no version at all has none to protect.
-std::optional<QString> versionRefusal(int installedFd, int updateFd)
+/// Why the update with the records `update` may not take the place of the application with the
+/// records `installedRecords` by its version, or nothing. Every key both state is compared with
+/// the same key, the build number ("CFBundleVersion") and the marketing version: an equal build
+/// number orders nothing (many applications never change it), so one key saying older refuses,
+/// and so does one that cannot be ordered safely (a text `compareReleaseVersions` cannot read,
+/// or no key both state). An installed application that states no version at all has none to
+/// protect.
+std::optional<QString> versionRefusal(const BundleRecords &installedRecords, const BundleRecords &updateRecords)
 {
     bool compared = false;
     bool installedStatesOne = false;
-    for (const QString &key : {QStringLiteral("CFBundleVersion"), QStringLiteral("CFBundleShortVersionString")}) {
-        const QString installed = PackageInspection::bundleValueIn(installedFd, key);
-        const QString update = PackageInspection::bundleValueIn(updateFd, key);
+    for (const auto field : {&BundleRecords::version, &BundleRecords::shortVersion}) {
+        const QString &installed = installedRecords.*field;
+        const QString &update = updateRecords.*field;
         installedStatesOne = installedStatesOne || !installed.isEmpty();
         if (installed.isEmpty() || update.isEmpty())
             continue;
@@ -1103,19 +1195,19 @@ Outcome installArchive(const Install &request, const Checked &checked, const Pee
     if (!request.archiveFile || request.archiveFile->fd() < 0)
         return requestRefusal(QStringLiteral("the archive did not come with the request"));
 
-    // The installed application, opened once from "/" without links: its keys and its owner are
-    // read through this descriptor.
-    const OwnedFd installed(AppOwnership::openNoFollow(checked.oldApp, O_RDONLY | O_DIRECTORY));
+    // The installed application, held open since the request was checked: its keys, its records
+    // and its owner are read through this descriptor.
+    const int installed = checked.oldAppFd->fd;
     struct stat installedStat{};
-    if (installed.fd < 0 || ::fstat(installed.fd, &installedStat) != 0)
+    if (::fstat(installed, &installedStat) != 0)
         return requestRefusal(QStringLiteral("the old application cannot be opened"));
 
     // Whether an archive can stand in for the right to replace is known before a byte is
     // copied: with no key the user must have that right, with one the signature it needs.
     const BundleUpdatePolicy::User user = policyUser(peer, checked);
-    const BundleUpdatePolicy::InstalledKeys keys = BundleUpdatePolicy::installedKeys(installed.fd);
+    const BundleUpdatePolicy::InstalledKeys keys = BundleUpdatePolicy::installedKeys(installed);
     const bool hasKey = !keys.ed.isEmpty() || keys.dsa;
-    if (!hasKey && !BundleUpdatePolicy::mayReplace(checked.oldApp, user))
+    if (!hasKey && !BundleUpdatePolicy::mayReplace(installedOf(checked, {}), user))
         return requestRefusal(BundleUpdatePolicy::cannotReplace(checked.oldApp).message());
     if (hasKey && !BundleUpdatePolicy::hasSignatureFor(keys, *request.archive))
         return requestRefusal(QStringLiteral("the update's signature does not match the installed application's key"));
@@ -1135,15 +1227,19 @@ Outcome installArchive(const Install &request, const Checked &checked, const Pee
         return requestRefusal(QStringLiteral("the update's signature does not match the installed application's key"));
 
     // Unpacked within the extractor's bounds (size, expansion, free space) and what the user may
-    // still have staged, never through a link; a disk image is attached into root's own folder.
+    // still have staged, never through a link, by the unpacker or 7-Zip as a user of its own into
+    // root's own folder; root takes over only the tree it checked.
     const QString stagedPath = archiveFolder + QLatin1Char('/') + QFile::decodeName(name);
+    const std::optional<ConfinedUnpacker::Run> run = unpackerRun(options, peer);
     const auto unpack = [&]() -> Result<void> {
+        if (!run)
+            return Error::platform(Error::NotFound, QStringLiteral("no user id is free to unpack as"));
         if (diskImage) {
             // 7-Zip reads root's copy through the descriptor it is handed (the copy's folder is
             // root's alone) as a user of its own, into a folder handed to it likewise.
             platform::DiskImage::Options attaching;
-            attaching.unpackAs = imageUnpacker(options);
-            if (!attaching.unpackAs || attaching.unpackAs->uid == peer.uid)
+            attaching.unpackAs = run->user;
+            if (!attaching.unpackAs)
                 return Error::platform(Error::NotFound, QStringLiteral("no user id is free to unpack the disk image as"));
             if (::fchmod(archive.fd, 0644) != 0)
                 return posixError(QStringLiteral("cannot hand the disk image over"), errno);
@@ -1152,13 +1248,13 @@ Outcome installArchive(const Install &request, const Checked &checked, const Pee
             account.add(bytesBelow(unpackFolder));
             return attached;
         }
-        platform::ArchiveExtractor::Options unpacking;
-        unpacking.limits.maxTotalBytes = qMin(unpacking.limits.maxTotalBytes, account.remaining());
-        qint64 written = 0;
-        unpacking.written = &written;
-        const Result<void> extracted = platform::ArchiveExtractor::extract(stagedPath, unpackFolder, unpacking);
-        account.add(written);
-        return extracted;
+        platform::ArchiveLimits limits;
+        limits.maxTotalBytes = qMin(limits.maxTotalBytes, account.remaining());
+        const Result<qint64> extracted = ConfinedUnpacker::unpackArchive(archive.fd, QFile::decodeName(name), unpackFolder, limits, *run);
+        if (!extracted)
+            return extracted.error();
+        account.add(*extracted);
+        return {};
     };
     const Result<void> unpacked = unpack();
     if (!unpacked)
@@ -1167,21 +1263,26 @@ Outcome installArchive(const Install &request, const Checked &checked, const Pee
     if (found.isEmpty())
         return requestRefusal(QStringLiteral("the update holds no application"));
     const std::optional<QString> update = found;
-
-    const QString identifier = PackageInspection::bundleIdentifierIn(installed.fd);
-    if (identifier.isEmpty() || bundleIdentifierOf(*update) != identifier)
-        return requestRefusal(QStringLiteral("the update is another application"));
-    if (const Result<void> allowed =
-            BundleUpdatePolicy::check(checked.oldApp, *update, user, verdict == BundleUpdatePolicy::ArchiveVerdict::verified);
-        !allowed)
-        return requestRefusal(allowed.error().message());
-    // Unpacked by root, it becomes the old application's owner's.
+    // Taken over by root from the unpacker, it becomes the old application's owner's.
     const OwnedFd bundle(AppOwnership::openNoFollow(*update, O_RDONLY | O_DIRECTORY));
     if (bundle.fd < 0)
         return fromError(posixError(QStringLiteral("cannot open the unpacked update"), errno));
+    std::variant<QList<BundleRecords>, WireError> records = recordsOf({installed, bundle.fd}, options, peer);
+    if (const WireError *failed = std::get_if<WireError>(&records))
+        return *failed;
+    const BundleRecords &installedRecords = std::get<QList<BundleRecords>>(records).at(0);
+    const BundleRecords &updateRecords = std::get<QList<BundleRecords>>(records).at(1);
+
+    const QString &identifier = installedRecords.identifier;
+    if (identifier.isEmpty() || updateRecords.identifier != identifier)
+        return requestRefusal(QStringLiteral("the update is another application"));
+    if (const Result<void> allowed = BundleUpdatePolicy::check(installedOf(checked, installedRecords), updateRecords, user,
+                                                               verdict == BundleUpdatePolicy::ArchiveVerdict::verified);
+        !allowed)
+        return requestRefusal(allowed.error().message());
     // A vendor's key verifies each of its builds, the older ones too: an archive signed long ago
     // must not put back a version the installed one replaced.
-    if (const std::optional<QString> refusal = versionRefusal(installed.fd, bundle.fd))
+    if (const std::optional<QString> refusal = versionRefusal(installedRecords, updateRecords))
         return requestRefusal(*refusal);
     AppOwnership::applyUser(bundle.fd, installedStat.st_uid, installedStat.st_gid);
     const Result<void> replaced = swapIn(checked, *update, BundleSwap::Identity{installedStat.st_dev, installedStat.st_ino}, peer);
@@ -1213,7 +1314,7 @@ Outcome UpdateInstallation::perform(const Install &request, const PeerIdentity &
     const BundleUpdatePolicy::User user = policyUser(peer, checked);
     // A bundle's own road has no key to stand in for the right to replace: without that right
     // nothing is copied.
-    if (isBundle && !BundleUpdatePolicy::mayReplace(checked.oldApp, user))
+    if (isBundle && !BundleUpdatePolicy::mayReplace(installedOf(checked, {}), user))
         return requestRefusal(BundleUpdatePolicy::cannotReplace(checked.oldApp).message());
 
     // The staging folder goes before the account that counts it.
@@ -1228,22 +1329,25 @@ Outcome UpdateInstallation::perform(const Install &request, const PeerIdentity &
         return requestRefusal(QStringLiteral("the update cannot be read: ") + update.error().message());
 
     if (isBundle) {
-        // The installed application, opened once from "/" without links: it must still be this
-        // item when the update takes its place.
-        const OwnedFd installed(AppOwnership::openNoFollow(checked.oldApp, O_RDONLY | O_DIRECTORY));
+        // The installed application, held open since the request was checked: it must still be
+        // this item when the update takes its place.
         struct stat installedStat{};
-        if (installed.fd < 0 || ::fstat(installed.fd, &installedStat) != 0)
+        if (::fstat(checked.oldAppFd->fd, &installedStat) != 0)
             return requestRefusal(QStringLiteral("the old application cannot be opened"));
-        const QString identifier = PackageInspection::bundleIdentifierIn(installed.fd);
-        if (identifier.isEmpty() || bundleIdentifierOf(*update) != identifier)
-            return requestRefusal(QStringLiteral("the update is another application"));
-        if (const Result<void> allowed = BundleUpdatePolicy::check(checked.oldApp, *update, user); !allowed)
-            return requestRefusal(allowed.error().message());
-        // Staged as the user's, it becomes the old application's owner's: an application of
-        // root's stays root's whoever asked for the update.
         const OwnedFd bundle(AppOwnership::openNoFollow(*update, O_RDONLY | O_DIRECTORY));
         if (bundle.fd < 0)
             return fromError(posixError(QStringLiteral("cannot open the staged update"), errno));
+        std::variant<QList<BundleRecords>, WireError> records = recordsOf({checked.oldAppFd->fd, bundle.fd}, options, peer);
+        if (const WireError *failed = std::get_if<WireError>(&records))
+            return *failed;
+        const BundleRecords &installedRecords = std::get<QList<BundleRecords>>(records).at(0);
+        const BundleRecords &updateRecords = std::get<QList<BundleRecords>>(records).at(1);
+        if (installedRecords.identifier.isEmpty() || updateRecords.identifier != installedRecords.identifier)
+            return requestRefusal(QStringLiteral("the update is another application"));
+        if (const Result<void> allowed = BundleUpdatePolicy::check(installedOf(checked, installedRecords), updateRecords, user); !allowed)
+            return requestRefusal(allowed.error().message());
+        // Staged as the user's, it becomes the old application's owner's: an application of
+        // root's stays root's whoever asked for the update.
         AppOwnership::applyUser(bundle.fd, installedStat.st_uid, installedStat.st_gid);
         const Result<void> replaced =
             swapIn(checked, *update, BundleSwap::Identity{installedStat.st_dev, installedStat.st_ino}, peer);
@@ -1259,7 +1363,7 @@ Outcome UpdateInstallation::perform(const Install &request, const PeerIdentity &
                 receipt = *staged;
         }
     }
-    if (Outcome failed = installPackage(*update, checked, peer, service, options, account))
+    if (Outcome failed = installPackage(*update, checked, peer, service, options, account, staging.folder))
         return failed;
     if (receipt)
         (void)installReceipt(*receipt, checked.oldApp);

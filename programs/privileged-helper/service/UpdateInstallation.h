@@ -8,6 +8,7 @@
 
 #include <QtCore/QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -23,6 +24,12 @@ struct HelperUser
 };
 
 /// One install request, run as root on the service's thread.
+///
+/// Root runs no parser over the user's bytes: the archives, packages and property lists it reads
+/// (the old application's records, the update's, what a package holds) are read by the confined
+/// unpacker (`ConfinedUnpacker`, as a user of its own), through descriptors root opened; root
+/// judges what it hands back. The old application and its folder are opened once, when the
+/// request is checked: everything root judges of it, and what it replaces, are those items.
 ///
 /// Nothing the request says is taken on trust: the user name must be the peer's own, the home
 /// folder a real folder the peer owns, and the old application an existing real ".app" folder
@@ -50,14 +57,15 @@ struct HelperUser
 ///   bytes are copied once from the descriptor into the staging folder, and that copy is checked
 ///   against the keys the installed application ships (`BundleUpdatePolicy::installedKeys`, read
 ///   through descriptors of the installed bundle): with a key, the signature must verify (EdDSA
-///   when the application has an EdDSA key), else the request is refused. Root unpacks its copy
-///   itself (`platform::ArchiveExtractor` with its bounds; no archive nested in it; a disk image,
-///   ".dmg", through `platform::DiskImage` with 7-Zip run as `Options::imageUnpacker`, root taking
-///   over only the tree it checked), and the first bundle in it (on an image, the only one) must
-///   pass the same checks as an "app" update, where a verifying key
-///   stands in for the right to replace. The bundle takes the old one's place owned by the old
-///   one's owner and group.
-/// - "pkg": one of its PackageInfo files must put a bundle with the old application's
+///   when the application has an EdDSA key), else the request is refused. Root has its copy
+///   unpacked as `Options::imageUnpacker` into a folder of root's handed over, root taking over
+///   only the tree it checked: a ZIP or tar by the unpacker (`ConfinedUnpacker::unpackArchive`,
+///   `platform::ArchiveExtractor`'s bounds; no archive nested in it), a disk image, ".dmg",
+///   through `platform::DiskImage` with 7-Zip; the first bundle in it (on an image, the only one)
+///   must pass the same checks as an "app" update, where a verifying key stands in for the right
+///   to replace. The bundle takes the old one's place owned by the old one's owner and group.
+/// - "pkg": the unpacker lists the package (`ConfinedUnpacker::listPackage`). One of its
+///   PackageInfo files must put a bundle with the old application's
 ///   identifier into an application folder, at a path the package's Distribution expects when it
 ///   names any (106). Before the installer runs, the package's own listing decides what it may
 ///   write (106 otherwise): no scripts; every payload entry inside such an application or a
@@ -92,11 +100,18 @@ public:
         /// unpacks of them).
         qint64 maxStagedBytesPerUser = 16ll * 1024 * 1024 * 1024;
         /// Asks an administrator to authenticate for the request of `peer`; true when given.
-        /// Empty: the system's authority ("pkcheck" for the peer process, the administrator
-        /// action, with the user asked), else never given.
+        /// Empty: the system's authority (`authorityProgram` for the peer process, named by its
+        /// pid, start time and uid, the administrator action, with the user asked), else never
+        /// given.
         std::function<bool(const PeerIdentity &peer)> authenticateAdministrator;
-        /// The user 7-Zip unpacks disk images as; empty: the first of the ids 65533 down to
-        /// 65520 that no account and no group of the system's database holds.
+        /// The system's authority; empty: "/usr/bin/pkcheck" (a fixed path, never a search).
+        QString authorityProgram;
+        /// The longest wait for the authority: the installations of every user wait meanwhile.
+        /// Past it the authority is ended with what it started, and the answer is no.
+        std::chrono::milliseconds authenticationTimeLimit{std::chrono::minutes(2)};
+        /// The user 7-Zip and the unpacker run as; empty: the first of the ids 65533 down to
+        /// 65520 that no account and no group of the system's database holds
+        /// (`platform::UnpackingUser::unused`). Never root nor the requesting user.
         std::optional<platform::DiskImage::Identity> imageUnpacker;
     };
 

@@ -1,6 +1,9 @@
 #include "programs/privileged-helper/pkgtool/PackageTool.h"
 
+#include "programs/privileged-helper/service/ConfinedUnpacker.h"
+
 #include "platform/Bundle.h"
+#include "platform/UnpackingUser.h"
 
 #include "tests/common/ArchiveWriter.h"
 #include "tests/common/TestSupport.h"
@@ -21,10 +24,12 @@ class PackageToolTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        ConfinedUnpacker::setProgramForTesting(QStringLiteral(PURGO_HELPER_TOOLS_DIR "/purgo-unpacker"));
         dir = QDir(m_dir.path()).canonicalPath();
         volume = dir + QStringLiteral("/volume");
         QDir().mkpath(volume);
     }
+    void TearDown() override { ConfinedUnpacker::setProgramForTesting({}); }
 
     /// A payload (gzip cpio) of `members`, as bytes.
     QByteArray payload(const QList<test::ArchiveMember> &members)
@@ -288,17 +293,76 @@ TEST_F(PackageToolTest, APackageWritesOnlyThePathsItIsAllowedAndNeverReplacesAno
 
 TEST_F(PackageToolTest, PayloadOfZerosIsRefusedAtItsBoundWithNothingInstalled)
 {
-    // 256 MiB of zeros in a payload of about 250 KB: unpacking stops at the expansion bound
-    // (64 MiB for so small a payload), the package is refused, and nothing reaches the volume.
-    QList<test::ArchiveMember> members = test::appMembers("./", "Foo", "com.example.foo", "2.0");
-    test::ArchiveMember zeros = test::ArchiveMember::file("./Foo.app/Contents/Resources/zeros", {});
-    zeros.zeroBytes = 256ll * 1024 * 1024;
-    members << zeros;
-    const QByteArray bomb = payload(members);
-    ASSERT_LT(bomb.size(), 1024 * 1024);
-    QDir().mkpath(volume + QStringLiteral("/Applications"));
-    const QString pkg = package("<pkg-info install-location=\"/Applications\"/>", bomb);
-    EXPECT_EQ(run({QStringLiteral("-pkg"), pkg, QStringLiteral("-target"), volume}), 1) << output.constData();
-    EXPECT_TRUE(errorOutput.contains("unpacks to more than")) << errorOutput.constData();
-    EXPECT_EQ(volumeFiles(), QStringList{QStringLiteral("/Applications")});
+    // Zeros in payloads of about 250 KB: unpacking stops at the package's expansion bound (64 MiB
+    // for so small a package), which every payload counts against, together with those before it;
+    // the unpacker refuses it itself, before its folder passes the bound root holds it to, and
+    // nothing reaches the volume.
+    struct Row
+    {
+        const char *name;
+        qint64 zeros;        ///< in foo.pkg's payload
+        qint64 secondZeros;  ///< in bar.pkg's, when there is one
+    };
+    const Row rows[] = {
+        {"one payload of 256 MiB", 256ll * 1024 * 1024, 0},
+        {"two payloads of 40 MiB, each within the bound alone", 40ll * 1024 * 1024, 40ll * 1024 * 1024},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto zerosPayload = [this](const QByteArray &app, qint64 bytes) {
+            QList<test::ArchiveMember> members = test::appMembers("./", app, "com.example." + app.toLower(), "2.0");
+            test::ArchiveMember zeros = test::ArchiveMember::file("./" + app + ".app/Contents/Resources/zeros", {});
+            zeros.zeroBytes = bytes;
+            members << zeros;
+            return payload(members);
+        };
+        const QByteArray bomb = zerosPayload("Foo", row.zeros);
+        ASSERT_LT(bomb.size(), 1024 * 1024);
+        QList<test::ArchiveMember> second;
+        if (row.secondZeros > 0)
+            second = {test::ArchiveMember::folder("bar.pkg/"),
+                      test::ArchiveMember::file("bar.pkg/PackageInfo", "<pkg-info install-location=\"/Applications\"/>"),
+                      test::ArchiveMember::file("bar.pkg/Payload", zerosPayload("Bar", row.secondZeros))};
+        QDir(volume).removeRecursively();
+        QDir().mkpath(volume + QStringLiteral("/Applications"));
+        const QString pkg = package("<pkg-info install-location=\"/Applications\"/>", bomb, second);
+        EXPECT_EQ(run({QStringLiteral("-pkg"), pkg, QStringLiteral("-target"), volume}), 1) << output.constData();
+        // Refused by the unpacker against the package's size, not stopped by the watch on its folder.
+        EXPECT_TRUE(errorOutput.contains("unpacks to more than")) << errorOutput.constData();
+        EXPECT_TRUE(errorOutput.contains(" times the " + QByteArray::number(QFileInfo(pkg).size()) + " bytes it came as"))
+            << errorOutput.constData();
+        EXPECT_EQ(volumeFiles(), QStringList{QStringLiteral("/Applications")});
+    }
+}
+
+TEST_F(PackageToolTest, AsRootEveryReadingOfThePackageRunsAsAUserOfItsOwn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root runs the unpacker as another user";
+    // The unpacker behind a stand-in that notes who it runs as, where that user may reach it.
+    char pattern[] = "/tmp/purgo-pkgtool-probe-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const QString tools = QString::fromLatin1(pattern);
+    ::chmod(pattern, 0755);
+    const QString probe = tools + QStringLiteral("/probe");
+    test::writeRightsProbe(tools + QStringLiteral("/bin/purgo-unpacker"), probe,
+                           "exec '" PURGO_HELPER_TOOLS_DIR "/purgo-unpacker' \"$@\"\n");
+    ConfinedUnpacker::setProgramForTesting(tools + QStringLiteral("/bin/purgo-unpacker"));
+
+    // An installation over an application already there (whose records are compared), and an
+    // expansion of the table of contents.
+    test::writeFile(volume + QStringLiteral("/Applications/Foo.app/Contents/Info.plist"),
+                    "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>com.example.foo</string></dict></plist>");
+    const QString pkg = package("<pkg-info install-location=\"/Applications\">", payload(test::appMembers("./", "Foo", "com.example.foo", "2.0")));
+    ASSERT_EQ(run({QStringLiteral("-pkg"), pkg, QStringLiteral("-target"), volume}), 0) << errorOutput.constData();
+    EXPECT_EQ(versionOf(volume + QStringLiteral("/Applications/Foo.app")), QStringLiteral("2.0"));
+    QHash<QString, QStringList> runs = test::takeProbedRights(probe);
+    QStringList modes = runs.keys();
+    modes.sort();
+    EXPECT_EQ(modes, (QStringList{QStringLiteral("package-unpack"), QStringLiteral("plists")}));
+    ASSERT_EQ(run({QStringLiteral("--expand"), pkg, dir + QStringLiteral("/expanded")}), 0) << errorOutput.constData();
+    runs.insert(test::takeProbedRights(probe));
+    EXPECT_TRUE(runs.contains(QStringLiteral("table-of-contents")));
+    test::expectConfinedRuns(runs, platform::UnpackingUser::unused()->uid, 64);
+    QDir(tools).removeRecursively();
 }

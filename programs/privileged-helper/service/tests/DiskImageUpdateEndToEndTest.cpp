@@ -5,6 +5,7 @@
 // installation, which stages, checks and attaches its own copy. The socket between the two sides
 // has its own tests (XpcListenerTest, PrivilegedInstallerTest).
 #include "programs/privileged-helper/service/UpdateInstallation.h"
+#include "programs/privileged-helper/service/ConfinedUnpacker.h"
 
 #include "platform/Bundle.h"
 #include "platform/DiskImage.h"
@@ -86,6 +87,7 @@ protected:
     {
         if (::geteuid() != 0)
             GTEST_SKIP() << "root's installation works as root (file-system identity, owners)";
+        ConfinedUnpacker::setProgramForTesting(QStringLiteral(PURGO_HELPER_TOOLS_DIR "/purgo-unpacker"));
         UpdatesFixture::SetUp();
         // AnnsUid's home in a tree she may walk; the applications are root's.
         ::chmod(QFile::encodeName(m_root).constData(), 0755);
@@ -104,6 +106,7 @@ protected:
     }
     void TearDown() override
     {
+        ConfinedUnpacker::setProgramForTesting({});
         BundleSwap::setFaultForTesting({});
         CustomUpdatePerformer::setPrivilegedInstallerMaker({});
         platform::DiskImage::setSevenZipProgramForTesting({});

@@ -41,10 +41,12 @@ protected:
         name = UpdaterXPCProtocol::serviceName;
         test::writeFile(source + QLatin1Char('/') + name, "#!/bin/sh\necho helper\n");
         test::writeFile(source + QStringLiteral("/purgo-pkgtool"), "#!/bin/sh\necho pkgtool\n");
+        test::writeFile(source + QStringLiteral("/purgo-unpacker"), "#!/bin/sh\necho unpacker\n");
         test::writeFile(source + QLatin1Char('/') + name + QStringLiteral("-Launchd.plist"), "<plist/>");
         client = root + QStringLiteral("/Purgo.app/Contents/MacOS/Purgo");
         test::writeFile(client, "client bytes");
-        for (const QString &file : {source + QLatin1Char('/') + name, source + QStringLiteral("/purgo-pkgtool"), client})
+        for (const QString &file : {source + QLatin1Char('/') + name, source + QStringLiteral("/purgo-pkgtool"),
+                                    source + QStringLiteral("/purgo-unpacker"), client})
             ::chmod(QFile::encodeName(file).constData(), 0755);
     }
     void TearDown() override
@@ -86,6 +88,7 @@ TEST_F(HelperInstallationTest, TheHelperItsToolAndItsJobAreRootsAndTheClientIsRe
     const Expect expected[] = {
         {tools + QLatin1Char('/') + name, 0755, "#!/bin/sh\necho helper\n"},
         {tools + QStringLiteral("/purgo-pkgtool"), 0755, "#!/bin/sh\necho pkgtool\n"},
+        {tools + QStringLiteral("/purgo-unpacker"), 0755, "#!/bin/sh\necho unpacker\n"},
         {root + QStringLiteral("/Library/LaunchDaemons/com.quillory.PGUpdaterHelper.plist"), 0644, "<plist/>"},
     };
     for (const Expect &e : expected) {

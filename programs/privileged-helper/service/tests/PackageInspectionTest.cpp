@@ -1,5 +1,9 @@
 #include "programs/privileged-helper/service/PackageInspection.h"
 
+#include "programs/privileged-helper/service/ConfinedUnpacker.h"
+#include "programs/privileged-helper/service/UnpackerReply.h"
+
+#include "platform/OwnedFd.h"
 #include "platform/SystemRoot.h"
 
 #include "tests/common/ArchiveWriter.h"
@@ -8,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+
+#include <fcntl.h>
 
 using namespace purgo;
 
@@ -24,8 +31,29 @@ protected:
         QDir().mkpath(m_home);
         platform::SystemRoot::set(m_root, m_home);
         m_folders = PackageInspection::applicationFolders(m_home);
+        ConfinedUnpacker::setProgramForTesting(QStringLiteral(PURGO_HELPER_TOOLS_DIR "/purgo-unpacker"));
     }
-    void TearDown() override { platform::SystemRoot::reset(); }
+    void TearDown() override
+    {
+        ConfinedUnpacker::setProgramForTesting({});
+        platform::SystemRoot::reset();
+    }
+
+    /// The applications root expects the package at `pkg` to install, as the unpacker lists it.
+    QSet<QString> expectedOf(const QString &pkg, const std::optional<QString> &displayName, const QString &old) const
+    {
+        const platform::OwnedFd fd(::open(QFile::encodeName(pkg).constData(), O_RDONLY | O_CLOEXEC));
+        const platform::Result<PackageListing> listing =
+            ConfinedUnpacker::listPackage(fd.fd, QStringLiteral("com.example.foo"), 64ll * 1024 * 1024, m_root, {});
+        EXPECT_TRUE(listing) << listing.error().message().toStdString();
+        if (!listing)
+            return {};
+        const std::optional<QSet<QString>> named =
+            listing->distributionRead
+                ? PackageInspection::appPathsFrom(PackageInspection::DistributionPaths{listing->distributionPaths, listing->customLocation}, m_folders)
+                : std::nullopt;
+        return PackageInspection::expectedAppPaths(named, displayName, old);
+    }
 
     QSet<QString> under(const QStringList &logical) const
     {
@@ -86,19 +114,17 @@ TEST_F(PackageInspectionTest, PackagesAndTheFallbackCandidate)
     ASSERT_TRUE(test::writeArchive(pkg, test::ArchiveFormat::xar,
                                    {test::ArchiveMember::file("Distribution", R"(<choice><pkg-ref/><bundle path="Applications/Foo.app"/></choice>)"),
                                     test::ArchiveMember::file("foo.pkg/PackageInfo", "<pkg-info/>")}));
-    EXPECT_EQ(PackageInspection::expectedAppPaths(pkg, std::nullopt, m_root + QStringLiteral("/Applications/Foo.app"), m_folders),
-              under({QStringLiteral("/Applications/Foo.app")}));
+    EXPECT_EQ(expectedOf(pkg, std::nullopt, m_root + QStringLiteral("/Applications/Foo.app")), under({QStringLiteral("/Applications/Foo.app")}));
 
     // No Distribution: the candidate by display name, when it exists now.
     const QString bare = m_root + QStringLiteral("/Bare.pkg");
     ASSERT_TRUE(test::writeArchive(bare, test::ArchiveFormat::xar, {test::ArchiveMember::file("PackageInfo", "<pkg-info/>")}));
     const QString old = m_home + QStringLiteral("/Applications/Old.app");
-    EXPECT_TRUE(PackageInspection::expectedAppPaths(bare, QStringLiteral("Foo.app"), old, m_folders).isEmpty());
+    EXPECT_TRUE(expectedOf(bare, QStringLiteral("Foo.app"), old).isEmpty());
     QDir().mkpath(m_root + QStringLiteral("/Applications/Foo.app"));
-    EXPECT_EQ(PackageInspection::expectedAppPaths(bare, QStringLiteral("Foo.app"), old, m_folders),
-              under({QStringLiteral("/Applications/Foo.app")}));
+    EXPECT_EQ(expectedOf(bare, QStringLiteral("Foo.app"), old), under({QStringLiteral("/Applications/Foo.app")}));
     QDir().mkpath(m_root + QStringLiteral("/Applications/Old.app"));
-    EXPECT_EQ(PackageInspection::expectedAppPaths(bare, std::nullopt, old, m_folders), under({QStringLiteral("/Applications/Old.app")}));
+    EXPECT_EQ(expectedOf(bare, std::nullopt, old), under({QStringLiteral("/Applications/Old.app")}));
 }
 
 TEST_F(PackageInspectionTest, DisplayNames)
@@ -107,8 +133,15 @@ TEST_F(PackageInspectionTest, DisplayNames)
     test::writeFile(app + QStringLiteral("/Contents/Info.plist"),
                     "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleDisplayName</key><integer>3</integer>"
                     "<key>CFBundleName</key><string>Bar</string></dict></plist>");
-    EXPECT_EQ(PackageInspection::appDisplayName(app), QStringLiteral("Bar.app"));
-    EXPECT_FALSE(PackageInspection::appDisplayName(m_root + QStringLiteral("/Applications/Missing.app")));
+    QDir().mkpath(m_root + QStringLiteral("/Applications/Unnamed.app/Contents"));
+    const platform::OwnedFd named(::open(QFile::encodeName(app).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const platform::OwnedFd unnamed(
+        ::open(QFile::encodeName(m_root + QStringLiteral("/Applications/Unnamed.app")).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const platform::Result<QList<BundleRecords>> records = ConfinedUnpacker::readBundles({named.fd, unnamed.fd}, {});
+    ASSERT_TRUE(records) << records.error().message().toStdString();
+    ASSERT_EQ(records->size(), 2);
+    EXPECT_EQ(records->at(0).appDisplayName(), QStringLiteral("Bar.app"));
+    EXPECT_FALSE(records->at(1).appDisplayName());
 }
 
 TEST_F(PackageInspectionTest, BundlePathsOfAPackageInfoAreItsTopLevelApplicationsWithTheIdentifier)
@@ -139,5 +172,42 @@ TEST_F(PackageInspectionTest, BundlePathsOfAPackageInfoAreItsTopLevelApplication
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
         EXPECT_EQ(PackageInspection::declaredBundlePaths(QString::fromUtf8(row.text), QStringLiteral("com.example.foo")), row.expected);
+    }
+}
+
+TEST(UnpackerReplyTest, RootTakesAListingOnlyWhenEveryPathAndIndexIsOneItCanCheck)
+{
+    // A compromised unpacker may say anything: each of these lines alone makes the reply none.
+    const QByteArray good = UnpackerReply::line({"component", "0", "/Applications", "1"})
+                            + UnpackerReply::line({"entry", "0", "/Applications/Foo.app"})
+                            + UnpackerReply::line({"application", "0", "/Applications/Foo.app", "0"})
+                            + UnpackerReply::line({"file", "app0.info", "read"})
+                            + UnpackerReply::line({"string", "app0.info", "CFBundleIdentifier", "com.example.foo"});
+    const std::optional<PackageListing> listing = PackageListing::fromReply(good);
+    ASSERT_TRUE(listing);
+    ASSERT_EQ(listing->applications.size(), 1);
+    EXPECT_EQ(listing->applications.first().records.identifier, QStringLiteral("com.example.foo"));
+    EXPECT_EQ(listing->components.first().entries, QStringList{QStringLiteral("/Applications/Foo.app")});
+    struct Row
+    {
+        const char *name;
+        QByteArray line;
+    };
+    const Row rows[] = {
+        {"a relative entry", UnpackerReply::line({"entry", "0", "Applications/Evil.app"})},
+        {"an entry climbing out", UnpackerReply::line({"entry", "0", "/Applications/../Library/LaunchDaemons/x.plist"})},
+        {"an entry of a component never listed", UnpackerReply::line({"entry", "1", "/Applications/Foo.app"})},
+        {"a component out of order", UnpackerReply::line({"component", "5", "/Applications", "1"})},
+        {"an application of a component never listed", UnpackerReply::line({"application", "1", "/Applications/Foo.app", "3"})},
+        {"a tree outside the folder", UnpackerReply::line({"component", "1", "/Applications", "1", "../elsewhere"})},
+        {"a second identifier for one file", UnpackerReply::line({"string", "app0.info", "CFBundleIdentifier", "com.example.other"})},
+        {"a value of a file never read", UnpackerReply::line({"string", "app9.info", "CFBundleIdentifier", "com.example.foo"})},
+        {"a field not encoded", "entry\t0\t/Applications/Foo.app\n"},
+        {"a line without its end", UnpackerReply::line({"scripts"}).chopped(1)},
+        {"a record root does not know", UnpackerReply::line({"installs-anything"})},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_FALSE(PackageListing::fromReply(good + row.line));
     }
 }

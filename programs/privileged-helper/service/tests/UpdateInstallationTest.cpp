@@ -1,4 +1,5 @@
 #include "programs/privileged-helper/service/UpdateInstallation.h"
+#include "programs/privileged-helper/service/ConfinedUnpacker.h"
 
 #include "platform/Bundle.h"
 #include "platform/DiskImage.h"
@@ -15,6 +16,7 @@
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
@@ -27,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <sys/mman.h>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +47,7 @@ protected:
     {
         if (::geteuid() != 0)
             GTEST_SKIP() << "the helper's installation works as root (file-system identity, owners)";
+        ConfinedUnpacker::setProgramForTesting(QStringLiteral(PURGO_HELPER_TOOLS_DIR "/purgo-unpacker"));
         char pattern[] = "/tmp/purgo-install-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         ::chmod(pattern, 0755);
@@ -71,6 +75,7 @@ protected:
     }
     void TearDown() override
     {
+        ConfinedUnpacker::setProgramForTesting({});
         BundleSwap::setFaultForTesting({});
         platform::SystemRoot::reset();
         if (!root.isEmpty())
@@ -1465,6 +1470,330 @@ TEST_F(UpdateInstallationTest, TheSwapActsOnTheFolderAndTheApplicationItCheckedW
             EXPECT_EQ(versionOf(old), QStringLiteral("7.0"));
             EXPECT_EQ(versionOf(userApps + QStringLiteral("/Moved.app")), QStringLiteral("1.0"));
             EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/.Trash")));
+        }
+        EXPECT_TRUE(stagingIsEmpty());
+    }
+}
+
+namespace {
+
+/// The unpacker behind a stand-in in `tools` that notes who it runs as in `probe`
+/// (`test::writeRightsProbe`), then runs `body` or, without one, the real unpacker.
+void writeUnpackerProbe(const QString &tools, const QString &probe, const QByteArray &body = {})
+{
+    const QString program = tools + QStringLiteral("/purgo-unpacker");
+    test::writeRightsProbe(program, probe, body.isEmpty() ? QByteArray("exec '" PURGO_HELPER_TOOLS_DIR "/purgo-unpacker' \"$@\"\n") : body);
+    ConfinedUnpacker::setProgramForTesting(program);
+}
+
+} // namespace
+
+TEST_F(ArchiveUpdateTest, EveryReadingOfTheUsersBytesRunsAsAUserOfItsOwnWithoutRootsRights)
+{
+    const QString probe = root + QStringLiteral("/probe");
+    writeUnpackerProbe(root + QStringLiteral("/tools"), probe);
+    const QString userApps = home + QStringLiteral("/Applications");
+    QDir().mkpath(userApps);
+    chownTree(userApps, Ann);
+    makeApp(root + QStringLiteral("/payload/Foo.app"), QStringLiteral("com.example.foo"), QStringLiteral("2.0"));
+    struct Row
+    {
+        const char *name;
+        std::function<Install()> request;
+        QStringList modes; ///< the readings root had made
+    };
+    const QString userFoo = userApps + QStringLiteral("/Foo.app");
+    const QString systemFoo = root + QStringLiteral("/Applications/Foo.app");
+    const std::vector<Row> rows = {
+        {"a bundle: both applications' records",
+         [&] {
+             makeApp(userFoo, QStringLiteral("com.example.foo"), QStringLiteral("1.0"), Ann);
+             makeApp(home + QStringLiteral("/Downloads/Foo.app"), QStringLiteral("com.example.foo"), QStringLiteral("2.0"), Ann);
+             return request(userFoo, home + QStringLiteral("/Downloads/Foo.app"));
+         },
+         {QStringLiteral("plists")}},
+        {"a zip: its members, then the records",
+         [&] {
+             makeApp(userApps + QStringLiteral("/Signed.app"), QStringLiteral("com.example.signed"), QStringLiteral("1.0"), Ann);
+             (void)writeArchive(home + QStringLiteral("/Downloads/Signed-2.0.zip"));
+             return archiveRequest(userApps + QStringLiteral("/Signed.app"), home + QStringLiteral("/Downloads/Signed-2.0.zip"), {});
+         },
+         {QStringLiteral("archive"), QStringLiteral("plists")}},
+        {"a package: its listing and the records before and after the installer",
+         [&] {
+             makeApp(systemFoo, QStringLiteral("com.example.foo"), QStringLiteral("1.0"));
+             writeInstaller(QStringLiteral("/bin/rm -rf '%1/Applications/Foo.app'; /bin/cp -R '%1/payload/Foo.app' '%1/Applications/Foo.app'").arg(root));
+             return request(systemFoo, writePackage("Applications/Foo.app"));
+         },
+         {QStringLiteral("package-listing"), QStringLiteral("plists")}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        (void)test::takeProbedRights(probe);
+        const UpdaterXPCService::Outcome outcome = run(row.request());
+        ASSERT_FALSE(outcome) << outcome->message.toStdString();
+        const QHash<QString, QStringList> runs = test::takeProbedRights(probe);
+        QStringList modes = runs.keys();
+        modes.sort();
+        EXPECT_EQ(modes, row.modes);
+        // Each as the user of its own alone (neither root nor ann), no capability at all, no new
+        // privileges, a bound on the files it writes and on its descriptors.
+        test::expectConfinedRuns(runs, platform::UnpackingUser::unused()->uid, 64);
+        EXPECT_TRUE(stagingIsEmpty());
+    }
+}
+
+TEST_F(ArchiveUpdateTest, RootTakesFromTheUnpackerOnlyATreeItCheckedAndWithinItsBound)
+{
+    // The unpacker as a compromised one would be: whatever it writes into root's folder and says.
+    const QString old = home + QStringLiteral("/Applications/Signed.app");
+    const QString archive = home + QStringLiteral("/Downloads/Signed-2.0.zip");
+    const QByteArray bundle = "mkdir -p Signed.app/Contents/MacOS\n"
+                              "printf '<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
+                              "<string>com.example.signed</string><key>CFBundleVersion</key><string>2.0</string></dict></plist>'"
+                              " > Signed.app/Contents/Info.plist\n"
+                              "printf '#!/bin/sh\\n' > Signed.app/Contents/MacOS/exe\n";
+    struct Row
+    {
+        const char *name;
+        QByteArray writes; ///< shell, in root's folder handed to it
+        QByteArray says;   ///< its reply
+        QString refusal;   ///< empty: installed
+    };
+    const QString unsafe = QStringLiteral("the update cannot be unpacked: Unsafe archive entry: ");
+    const std::vector<Row> rows = {
+        {"a link out of the tree", bundle + "ln -s /etc/passwd Signed.app/Contents/Resources\n", "written\t0\n",
+         unsafe + QStringLiteral("Signed.app/Contents/Resources")},
+        {"a second name of a file", bundle + "ln Signed.app/Contents/MacOS/exe Signed.app/again\n", "written\t0\n",
+         unsafe + QStringLiteral("Signed.app/Contents/MacOS/exe")},
+        {"a fifo", bundle + "mkfifo Signed.app/Contents/pipe\n", "written\t0\n", unsafe + QStringLiteral("Signed.app/Contents/pipe")},
+        {"more than the user may have staged",
+         bundle + "for i in 1 2 3 4 5 6 7 8; do head -c 1048576 /dev/zero > Signed.app/Contents/big$i; sleep 0.05; done; sleep 1\n",
+         "written\t0\n",
+         QStringLiteral("the update cannot be unpacked: the unpacker was stopped: it wrote more than it may")},
+        {"a reply that is no listing", bundle, "written 0 and more\n", QStringLiteral("the update cannot be unpacked: the unpacker's reply reads as none")},
+        {"set-id bits: taken away", bundle + "chmod 6755 Signed.app/Contents/MacOS/exe\n", "written\t0\n", {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(old).removeRecursively();
+        makeApp(old, QStringLiteral("com.example.signed"), QStringLiteral("1.0"), Ann);
+        (void)writeArchive(archive);
+        writeUnpackerProbe(root + QStringLiteral("/tools"), root + QStringLiteral("/probe"),
+                           "if [ \"$1\" != archive ]; then exec '" PURGO_HELPER_TOOLS_DIR "/purgo-unpacker' \"$@\"; fi\n" + row.writes
+                               + "printf '" + QByteArray(row.says).replace("\t", "\\t").replace("\n", "\\n") + "'\n");
+        options.maxStagedBytesPerUser = 4 * 1024 * 1024;
+        test::FolderSampler staging(options.stagingParent);
+        const UpdaterXPCService::Outcome outcome = run(archiveRequest(old, archive, {}));
+        const test::FolderSampler::Most most = staging.stop();
+        if (row.refusal.isEmpty()) {
+            ASSERT_FALSE(outcome) << outcome->message.toStdString();
+            EXPECT_EQ(versionOf(old), QStringLiteral("2.0"));
+            EXPECT_EQ(statOf(old + QStringLiteral("/Contents/MacOS/exe")).st_mode & 07777, 0755u);
+        } else {
+            ASSERT_TRUE(outcome);
+            EXPECT_EQ(outcome->message, QStringLiteral("request refused: ") + row.refusal);
+            EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+        }
+        // Never far past the bound while it ran, and nothing of it stays.
+        EXPECT_LE(most.bytes, options.maxStagedBytesPerUser + 2 * 1024 * 1024) << "staging held " << most.bytes << " bytes";
+        EXPECT_TRUE(stagingIsEmpty());
+    }
+}
+
+TEST_F(UpdateInstallationTest, TheInstalledSigningIdentityIsReadOnlyFromTheApplicationItselfAndAnUnreadableOneRefuses)
+{
+    // ann's own application keeps its signing identity whoever may replace it: a record she
+    // points elsewhere, or one that reads as nothing, must not let another team's update in.
+    const QString leaf = QStringLiteral("Developer ID Application: Signer Ltd (TEAM111111)");
+    const QString other = QStringLiteral("Developer ID Application: Forger Ltd (TEAM999999)");
+    const QString old = home + QStringLiteral("/Applications/Signed.app");
+    const QString update = home + QStringLiteral("/Downloads/Signed.app");
+    const QString forged = home + QStringLiteral("/Forged.app");
+    const QString record = QStringLiteral("/Contents/_CodeSignature");
+    struct Row
+    {
+        const char *name;
+        std::function<void()> shape; ///< the installed record, signed by TEAM111111 first
+    };
+    const std::vector<Row> rows = {
+        {"its record's folder a link to a record like the update's",
+         [&] {
+             QDir(old + record).removeRecursively();
+             ::symlink(QFile::encodeName(forged + record).constData(), QFile::encodeName(old + record).constData());
+         }},
+        {"its record a link to one like the update's",
+         [&] {
+             QFile::remove(old + record + QStringLiteral("/SigningInfo.plist"));
+             ::symlink(QFile::encodeName(forged + record + QStringLiteral("/SigningInfo.plist")).constData(),
+                       QFile::encodeName(old + record + QStringLiteral("/SigningInfo.plist")).constData());
+         }},
+        {"a record that reads as no property list", [&] { test::writeFile(old + record + QStringLiteral("/SigningInfo.plist"), "<plist"); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const QString &path : {old, update, forged, home + QStringLiteral("/.Trash")})
+            QDir(path).removeRecursively();
+        makeApp(old, QStringLiteral("com.example.signed"), QStringLiteral("1.0"), Ann);
+        sign(old, QStringLiteral("TEAM111111"), leaf);
+        makeApp(forged, QStringLiteral("com.example.signed"), QStringLiteral("1.0"), Ann);
+        sign(forged, QStringLiteral("TEAM999999"), other);
+        makeApp(update, QStringLiteral("com.example.signed"), QStringLiteral("2.0"), Ann);
+        sign(update, QStringLiteral("TEAM999999"), other);
+        row.shape();
+        chownTree(home, Ann);
+        const UpdaterXPCService::Outcome outcome = run(request(old, update));
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->message, QStringLiteral("request refused: the installed application's signing record cannot be read"));
+        EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+    }
+}
+
+TEST_F(UpdateInstallationTest, AnAdministratorIsAskedThroughTheSystemsAuthorityForThePeerProcessAloneAndWithinTheLimit)
+{
+    // The authority is the system's program, here a stand-in that notes how it was called and
+    // answers as each row says; nothing injects the answer.
+    options.authenticateAdministrator = {};
+    options.authorityProgram = root + QStringLiteral("/authority/pkcheck");
+    options.authenticationTimeLimit = std::chrono::seconds(1);
+    const QString notes = root + QStringLiteral("/authority-notes");
+    const QString old = root + QStringLiteral("/Applications/Foo.app");
+    const QString update = home + QStringLiteral("/Downloads/Foo.app");
+    const PeerIdentity peer{Ann, Ann, ::getpid(), PeerCheck::startTimeOf(::getpid()).value_or(QByteArray())};
+    ASSERT_FALSE(peer.startTime.isEmpty());
+    struct Row
+    {
+        const char *name;
+        QByteArray answer; ///< shell: how the authority ends
+        PeerIdentity peer;
+        bool asked;
+        bool replaced;
+    };
+    const std::vector<Row> rows = {
+        {"it authorises", "exit 0", peer, true, true},
+        {"it refuses", "exit 1", peer, true, false},
+        {"the administrator dismissed it", "exit 2", peer, true, false},
+        {"it ends by a signal", "kill -9 $$", peer, true, false},
+        {"it answers after the limit", "sleep 30 & echo $! > '" + QFile::encodeName(notes) + "/child'; wait", peer, true, false},
+        // Any process of the user names itself: only numbers name a process to the authority.
+        {"a start time that is no number", "exit 0", PeerIdentity{Ann, Ann, peer.pid, "1,0"}, false, false},
+        {"no process", "exit 0", PeerIdentity{Ann, Ann, 0, peer.startTime}, false, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(old).removeRecursively();
+        QDir(update).removeRecursively();
+        QDir(notes).removeRecursively();
+        QDir().mkpath(notes);
+        makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"));
+        makeApp(update, QStringLiteral("com.example.foo"), QStringLiteral("2.0"), Ann);
+        test::writeFile(options.authorityProgram, "#!/bin/sh\necho $$ > '" + QFile::encodeName(notes) + "/pid'\nprintf '%s\\n' \"$@\" > '"
+                                                      + QFile::encodeName(notes) + "/arguments'\n/usr/bin/env > '" + QFile::encodeName(notes)
+                                                      + "/environment'\n" + row.answer + "\n");
+        ::chmod(QFile::encodeName(QFileInfo(options.authorityProgram).absolutePath()).constData(), 0755);
+        ::chmod(QFile::encodeName(options.authorityProgram).constData(), 0755);
+        QElapsedTimer took;
+        took.start();
+        const UpdaterXPCService::Outcome outcome = UpdateInstallation::perform(request(old, update), row.peer, service, options);
+        EXPECT_LT(took.elapsed(), 10000);
+        EXPECT_EQ(!outcome, row.replaced) << (outcome ? outcome->message.toStdString() : std::string());
+        EXPECT_EQ(versionOf(old), row.replaced ? QStringLiteral("2.0") : QStringLiteral("1.0"));
+        EXPECT_EQ(QFileInfo::exists(notes + QStringLiteral("/arguments")), row.asked);
+        if (!row.asked)
+            continue;
+        // The peer process, by its pid, start time and uid, for the administrator action, with the
+        // user asked; nothing of the helper's environment.
+        EXPECT_EQ(test::readFile(notes + QStringLiteral("/arguments")),
+                  "--action-id\norg.freedesktop.policykit.exec\n--process\n" + QByteArray::number(row.peer.pid) + ',' + row.peer.startTime + ','
+                      + QByteArray::number(Ann) + "\n--allow-user-interaction\n");
+        const QByteArray environment = test::readFile(notes + QStringLiteral("/environment"));
+        EXPECT_FALSE(environment.contains("HOME=") || environment.contains("PURGO") || environment.contains("USER=")) << environment.constData();
+        // Past the limit nothing of it stays.
+        for (const QString &which : {QStringLiteral("pid"), QStringLiteral("child")}) {
+            const QByteArray pid = test::readFile(notes + QLatin1Char('/') + which).trimmed();
+            if (pid.isEmpty())
+                continue;
+            const QByteArray stat = test::readFile(QStringLiteral("/proc/") + QString::fromLatin1(pid) + QStringLiteral("/stat"));
+            EXPECT_TRUE(stat.isEmpty() || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z") << which.toStdString() << " " << pid.constData();
+        }
+    }
+}
+
+TEST_F(UpdateInstallationTest, APackageInstallationActsOnTheApplicationsRootHeldAndReadWhateverTheUserSwapsMeanwhile)
+{
+    // The unpacker stops before its n-th reading of records while ann swaps an application at
+    // its path for another of hers; root goes on with what it held open and read.
+    const QString control = root + QStringLiteral("/control");
+    QDir().mkpath(control);
+    ::chmod(QFile::encodeName(control).constData(), 01777);
+    writeUnpackerProbe(root + QStringLiteral("/tools"), root + QStringLiteral("/probe"),
+                       "d='" + QFile::encodeName(control) + "'\n"
+                       "if [ \"$1\" = plists ]; then\n"
+                       "  n=$(ls \"$d\" | grep -c '^call-'); : > \"$d/call-$n\"\n"
+                       "  if [ -e \"$d/pause-at-$n\" ]; then : > \"$d/paused\"; while [ ! -e \"$d/resume\" ]; do sleep 0.02; done; fi\n"
+                       "fi\n"
+                       "exec '" PURGO_HELPER_TOOLS_DIR "/purgo-unpacker' \"$@\"\n");
+    const QString userApps = home + QStringLiteral("/Applications");
+    const QString userFoo = userApps + QStringLiteral("/Foo.app");
+    const QString systemFoo = root + QStringLiteral("/Applications/Foo.app");
+    makeApp(root + QStringLiteral("/payload/Foo.app"), QStringLiteral("com.example.foo"), QStringLiteral("2.0"));
+    struct Row
+    {
+        const char *name;
+        int pauseAt; ///< the readings of records: the old application's, then the placed one's
+        std::function<void()> swap;
+        bool installed;
+    };
+    const std::vector<Row> rows = {
+        {"the old application, before root reads the owner the new one takes", 0,
+         [&] {
+             (void)::rename(QFile::encodeName(userFoo).constData(), QFile::encodeName(userApps + QStringLiteral("/Moved.app")).constData());
+             makeApp(userFoo, QStringLiteral("com.example.foo"), QStringLiteral("1.5"), Ann);
+             ::chmod(QFile::encodeName(userFoo).constData(), 0700);
+         },
+         true},
+        {"the placed application, after root read its records", 1,
+         [&] {
+             (void)::rename(QFile::encodeName(systemFoo).constData(), QFile::encodeName(root + QStringLiteral("/checked.app")).constData());
+             makeApp(systemFoo, QStringLiteral("com.example.foo"), QStringLiteral("6.6"));
+         },
+         false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const QString &path : {userApps, systemFoo, root + QStringLiteral("/checked.app"), home + QStringLiteral("/.Trash"), control})
+            QDir(path).removeRecursively();
+        QDir().mkpath(control);
+        ::chmod(QFile::encodeName(control).constData(), 01777);
+        test::writeFile(control + QStringLiteral("/pause-at-") + QString::number(row.pauseAt), "");
+        QDir().mkpath(userApps);
+        chownTree(userApps, Ann);
+        makeApp(userFoo, QStringLiteral("com.example.foo"), QStringLiteral("1.0"), 501);
+        ::chown(QFile::encodeName(userFoo).constData(), 501, 80);
+        ::chmod(QFile::encodeName(userFoo).constData(), 0775);
+        writeInstaller(QStringLiteral("/bin/cp -R '%1/payload/Foo.app' '%1/Applications/Foo.app'").arg(root));
+        const QString pkg = writePackage("Applications/Foo.app");
+        std::thread user([&] {
+            QElapsedTimer waited;
+            waited.start();
+            while (!QFileInfo::exists(control + QStringLiteral("/paused")) && waited.elapsed() < 60000)
+                ::usleep(10000);
+            row.swap();
+            test::writeFile(control + QStringLiteral("/resume"), "");
+        });
+        const UpdaterXPCService::Outcome outcome = run(request(userFoo, pkg));
+        user.join();
+        if (row.installed) {
+            ASSERT_FALSE(outcome) << outcome->message.toStdString();
+            EXPECT_EQ(versionOf(userFoo), QStringLiteral("2.0"));
+            // Owned like the application root checked, not like the one that stood there later.
+            EXPECT_EQ(statOf(userFoo).st_uid, 501u);
+            EXPECT_EQ(statOf(userFoo).st_gid, 80u);
+            EXPECT_EQ(statOf(userFoo + QStringLiteral("/Contents/Info.plist")).st_mode & 07777, 0775u);
+        } else {
+            ASSERT_TRUE(outcome);
+            EXPECT_EQ(outcome->message, QStringLiteral("request refused: ") + systemFoo + QStringLiteral(" was replaced after root read it"));
+            EXPECT_EQ(versionOf(userFoo), QStringLiteral("1.0"));
         }
         EXPECT_TRUE(stagingIsEmpty());
     }
