@@ -35,6 +35,10 @@ const QString kKey = QStringLiteral("Key");
 const QString kIndex = QStringLiteral("Index");
 const QString kValue = QStringLiteral("Value");
 const QString kJson = QStringLiteral("json");
+const QString kSessionLoginItems = QStringLiteral("sessionLoginItems");
+const QString kFields = QStringLiteral("Fields");
+const QString kBefore = QStringLiteral("Before");
+const QString kAfter = QStringLiteral("After");
 
 thread_local const QStringList *t_owners = nullptr;
 
@@ -199,6 +203,11 @@ SharedDocumentEdits::Owners::~Owners()
     t_owners = m_previous;
 }
 
+std::optional<QStringList> SharedDocumentEdits::currentOwners()
+{
+    return t_owners ? std::optional<QStringList>(*t_owners) : std::nullopt;
+}
+
 void SharedDocumentEdits::setFolder(std::function<std::optional<QString>()> folder)
 {
     std::lock_guard guard(state().lock);
@@ -243,10 +252,30 @@ void SharedDocumentEdits::record(const QString &document, Format format, const Q
         kept.insert(kValue, format == Format::json ? QVariant(jsonText(entry.value)) : entry.value);
         entries.append(kept);
     }
-    const QVariantMap record{{kDocument, document},
-                             {kFormat, format == Format::json ? kJson : QStringLiteral("plist")},
-                             {kOwners, *t_owners},
-                             {kEntries, entries}};
+    keep({{kDocument, document},
+          {kFormat, format == Format::json ? kJson : QStringLiteral("plist")},
+          {kOwners, *t_owners},
+          {kEntries, entries}});
+}
+
+void SharedDocumentEdits::recordSessionLoginItem(const platform::SessionLoginItemsFile::RemovedItem &item, const QString &path)
+{
+    if (!t_owners || item.list.isEmpty() || path.isEmpty())
+        return;
+    if (std::none_of(t_owners->cbegin(), t_owners->cend(), [&path](const QString &owner) { return isAtOrInside(path, owner); }))
+        return;
+    keep({{kDocument, item.list},
+          {kFormat, kSessionLoginItems},
+          {kOwners, QStringList{path}},
+          {kIndex, qint64(item.index)},
+          {kFields, item.fields},
+          {kBefore, item.fileBefore},
+          {kAfter, item.fileAfter}});
+}
+
+void SharedDocumentEdits::keep(const QVariantMap &record)
+{
+    const QString document = record.value(kDocument).toString();
     std::lock_guard guard(state().lock);
     const std::optional<QString> folder = state().folder ? state().folder() : std::nullopt;
     if (!folder || !QDir().mkpath(*folder)) {
@@ -274,7 +303,9 @@ SharedDocumentEdits::Result SharedDocumentEdits::putBack(const QStringList &rest
     if (!folder)
         return result;
     const QDir records(*folder);
-    for (const QString &name : records.entryList({QStringLiteral("*.plist")}, QDir::Files, QDir::Name)) {
+    // The last edit first: each record's places and bytes are those its edit left, so edits go
+    // back in the reverse order they were made.
+    for (const QString &name : records.entryList({QStringLiteral("*.plist")}, QDir::Files, QDir::Name | QDir::Reversed)) {
         const QString file = records.filePath(name);
         const auto read = platform::PropertyList::readDictionaryFile(file);
         if (!read.ok())
@@ -288,6 +319,15 @@ SharedDocumentEdits::Result SharedDocumentEdits::putBack(const QStringList &rest
         if (owners.isEmpty())
             continue;
         const QString document = read->value(kDocument).toString();
+        if (read->value(kFormat).toString() == kSessionLoginItems) {
+            // The list's own writer puts the item back, under the list's lock.
+            platform::SessionLoginItemsFile::RemovedItem item{read->value(kIndex).toLongLong(), read->value(kFields).toMap(),
+                                                               read->value(kBefore).toByteArray(), read->value(kAfter).toByteArray(),
+                                                               document};
+            const bool done = isEditableDocument(document) && platform::SessionLoginItemsFile(document).putBack(item).ok();
+            settle(file, document, owners, done, result);
+            continue;
+        }
         const Format format = read->value(kFormat).toString() == kJson ? Format::json : Format::propertyList;
         QList<Taken> taken;
         for (const QVariant &value : read->value(kEntries).toList()) {
@@ -301,19 +341,24 @@ SharedDocumentEdits::Result SharedDocumentEdits::putBack(const QStringList &rest
         const std::optional<QByteArray> bytes = isEditableDocument(document) ? readDocument(document) : std::nullopt;
         std::optional<QVariantMap> tree = bytes ? parse(*bytes, format, &plistFormat) : std::nullopt;
         const bool done = tree && (!putBackInto(*tree, taken) || writeDocument(document, format, *tree, plistFormat));
-        if (!done) {
-            qCWarning(lcDocumentEdits).noquote() << "the entries the removal took out of" << document << "could not be put back";
-            if (!result.failed.contains(document))
-                result.failed.append(document);
-            for (const QString &owner : std::as_const(owners))
-                result.ownersNotPutBack.insert(owner);
-            continue;
-        }
-        if (!result.documents.contains(document))
-            result.documents.append(document);
-        QFile::remove(file);
+        settle(file, document, owners, done, result);
     }
     return result;
+}
+
+void SharedDocumentEdits::settle(const QString &record, const QString &document, const QStringList &owners, bool done, Result &result)
+{
+    if (!done) {
+        qCWarning(lcDocumentEdits).noquote() << "the entries the removal took out of" << document << "could not be put back";
+        if (!result.failed.contains(document))
+            result.failed.append(document);
+        for (const QString &owner : owners)
+            result.ownersNotPutBack.insert(owner);
+        return;
+    }
+    if (!result.documents.contains(document))
+        result.documents.append(document);
+    QFile::remove(record);
 }
 
 } // namespace purgo

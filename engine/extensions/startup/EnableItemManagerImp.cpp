@@ -124,10 +124,10 @@ std::shared_ptr<EnableItemManagerImp> EnableItemManagerImp::sharedManager()
     return std::dynamic_pointer_cast<EnableItemManagerImp>(EnableItemManager::sharedManager());
 }
 
-void EnableItemManagerImp::disableSandboxedLoginItemThroughSharedManager(const QString &bundleId, Completion completion)
+void EnableItemManagerImp::switchSandboxedLoginItemThroughSharedManager(const QString &bundleId, bool enable, Completion completion)
 {
     if (const auto manager = sharedManager())
-        manager->disableSandboxedLoginItemWithBundleID(bundleId, std::move(completion));
+        manager->switchSandboxedLoginItemWithBundleID(bundleId, enable, std::move(completion));
     else if (completion)
         platform::onMain([completion] { completion(false); });
 }
@@ -253,19 +253,24 @@ void EnableItemManagerImp::switchSandboxedLoginItem(const GenericExtItemInterfac
 
 void EnableItemManagerImp::disableSandboxedLoginItemWithBundleID(const QString &bundleId, Completion completion)
 {
+    switchSandboxedLoginItemWithBundleID(bundleId, false, std::move(completion));
+}
+
+void EnableItemManagerImp::switchSandboxedLoginItemWithBundleID(const QString &bundleId, bool enable, Completion completion)
+{
     // The job is made away from the main thread: finding the application reads the workspace's
     // index of bundles (the first look of a run builds it), and the job is a file written. The
     // manager keeps no state: a copy with the same services does the work for as long as it takes.
     const auto manager = std::make_shared<const EnableItemManagerImp>(m_services);
-    jobQueue().async([manager, bundleId, completion = std::move(completion)]() mutable {
+    jobQueue().async([manager, bundleId, enable, completion = std::move(completion)]() mutable {
         std::optional<QString> job = manager->writeJob(bundleId, nullptr);
-        platform::onMain([manager, job = std::move(job), completion = std::move(completion)] {
+        platform::onMain([manager, job = std::move(job), enable, completion = std::move(completion)] {
             if (!job) {
                 if (completion)
                     completion(false);
                 return;
             }
-            manager->m_services.runLaunchctl(manager->loginItemArguments(false, *job), [job, completion](bool success) {
+            manager->m_services.runLaunchctl(manager->loginItemArguments(enable, *job), [job, completion](bool success) {
                 if (success)
                     QFile::remove(*job);
                 if (completion)
