@@ -469,12 +469,12 @@ void MultyStepRemover::settleStartupItems()
         record({});
         return;
     }
-    // What the switches took out of other programs' documents (a session login item's place in
-    // its list) goes back first, as it was; the switches on then find it there.
+    // Switched on again, they put back what switching them off took out of other programs'
+    // documents: nothing of it is kept for a restore that would bring it back a second time.
     QStringList paths;
     for (const PreUninstallStartupItemPtr &item : std::as_const(stayedOn))
         paths.append(StartupPreUninstallDisabler::itemPath(*item).value_or(QString()));
-    (void)SharedDocumentEdits::putBack(paths);
+    SharedDocumentEdits::forget(paths);
     StartupPreUninstallDisabler::switchOnStartupItems(stayedOn, m_data ? m_data->windowForFinderAlert.lock() : nullptr, record,
                                                       m_clock);
 }

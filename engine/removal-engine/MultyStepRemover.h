@@ -45,8 +45,8 @@ public:
     /// nothing more (no alert, script or switch) and ends without removing any item, Dock icon
     /// or folder left empty; during it, the file remover hands out no further item (the one
     /// under way finishes). A stopped run switches the startup items it switched off on again
-    /// when their files stayed, with what it took out of other programs' documents for them,
-    /// and the login items inside applications that stayed; what it could not switch back it
+    /// when their files stayed, and the login items inside applications that stayed (what was
+    /// kept for a restore of them goes); what it could not switch back it
     /// names (`startupItemsLeftSwitchedOff`). Main thread.
     void stop();
     /// Whether a stop now would still keep something from being removed: the run has not

@@ -1,6 +1,8 @@
 #include "engine/removal-engine/SharedDocumentEdits.h"
 
+#include "platform/ProcessRunner.h"
 #include "platform/PropertyList.h"
+#include "platform/ScriptLauncher.h"
 #include "platform/SystemRoot.h"
 
 #include <QtCore/QCoreApplication>
@@ -36,6 +38,8 @@ const QString kIndex = QStringLiteral("Index");
 const QString kValue = QStringLiteral("Value");
 const QString kJson = QStringLiteral("json");
 const QString kSessionLoginItems = QStringLiteral("sessionLoginItems");
+const QString kSwitchedOffJob = QStringLiteral("switchedOffJob");
+const QString kSwitchedOffLoginItem = QStringLiteral("switchedOffLoginItem");
 const QString kFields = QStringLiteral("Fields");
 const QString kBefore = QStringLiteral("Before");
 const QString kAfter = QStringLiteral("After");
@@ -191,6 +195,21 @@ bool isAtOrInside(const QString &path, const QString &folder)
     return path == folder || path.startsWith(folder + QLatin1Char('/'));
 }
 
+/// Loads the job file and records it as enabled through the launchd tool, as the user.
+bool loadJob(const QString &jobFile)
+{
+    const QString tool = platform::ScriptLauncher::launchctlToolPath();
+    if (tool.isEmpty())
+        return false;
+    platform::ProcessOptions options;
+    options.timeout = std::chrono::seconds(60);
+    const platform::ProcessResult result =
+        platform::ProcessRunner::run(tool, {QStringLiteral("load"), QStringLiteral("-w"), QStringLiteral("-F"), jobFile}, options);
+    if (!result.succeeded())
+        qCWarning(lcDocumentEdits).noquote() << "the launchd tool did not load" << jobFile << result.standardError.trimmed();
+    return result.succeeded();
+}
+
 } // namespace
 
 SharedDocumentEdits::Owners::Owners(QStringList paths) : m_previous(t_owners), m_paths(std::move(paths))
@@ -273,6 +292,20 @@ void SharedDocumentEdits::recordSessionLoginItem(const platform::SessionLoginIte
           {kAfter, item.fileAfter}});
 }
 
+void SharedDocumentEdits::recordSwitchedOffJob(const QString &jobFile)
+{
+    if (t_owners && !jobFile.isEmpty()
+        && std::any_of(t_owners->cbegin(), t_owners->cend(), [&jobFile](const QString &owner) { return isAtOrInside(jobFile, owner); }))
+        keep({{kDocument, jobFile}, {kFormat, kSwitchedOffJob}, {kOwners, QStringList{jobFile}}});
+}
+
+void SharedDocumentEdits::recordSwitchedOffLoginItem(const QString &loginItem)
+{
+    if (t_owners && !loginItem.isEmpty()
+        && std::any_of(t_owners->cbegin(), t_owners->cend(), [&loginItem](const QString &owner) { return isAtOrInside(loginItem, owner); }))
+        keep({{kDocument, loginItem}, {kFormat, kSwitchedOffLoginItem}, {kOwners, QStringList{loginItem}}});
+}
+
 void SharedDocumentEdits::keep(const QVariantMap &record)
 {
     const QString document = record.value(kDocument).toString();
@@ -319,6 +352,17 @@ SharedDocumentEdits::Result SharedDocumentEdits::putBack(const QStringList &rest
         if (owners.isEmpty())
             continue;
         const QString document = read->value(kDocument).toString();
+        if (read->value(kFormat).toString() == kSwitchedOffLoginItem) {
+            // Nothing here switches it on again: said, once.
+            settle(file, document, owners, false, result);
+            QFile::remove(file);
+            continue;
+        }
+        if (read->value(kFormat).toString() == kSwitchedOffJob) {
+            // The job file is back: loaded again and recorded as enabled, as it was.
+            settle(file, document, owners, isEditableDocument(document) && QFileInfo(document).isFile() && loadJob(document), result);
+            continue;
+        }
         if (read->value(kFormat).toString() == kSessionLoginItems) {
             // The list's own writer puts the item back, under the list's lock.
             platform::SessionLoginItemsFile::RemovedItem item{read->value(kIndex).toLongLong(), read->value(kFields).toMap(),
@@ -344,6 +388,27 @@ SharedDocumentEdits::Result SharedDocumentEdits::putBack(const QStringList &rest
         settle(file, document, owners, done, result);
     }
     return result;
+}
+
+void SharedDocumentEdits::forget(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    std::lock_guard guard(state().lock);
+    const std::optional<QString> folder = state().folder ? state().folder() : std::nullopt;
+    if (!folder)
+        return;
+    const QDir records(*folder);
+    for (const QString &name : records.entryList({QStringLiteral("*.plist")}, QDir::Files, QDir::Name)) {
+        const auto read = platform::PropertyList::readDictionaryFile(records.filePath(name));
+        if (!read.ok())
+            continue;
+        const QVariantList owners = read->value(kOwners).toList();
+        if (std::any_of(owners.cbegin(), owners.cend(), [&paths](const QVariant &owner) {
+                return std::any_of(paths.cbegin(), paths.cend(), [&owner](const QString &path) { return isAtOrInside(owner.toString(), path); });
+            }))
+            QFile::remove(records.filePath(name));
+    }
 }
 
 void SharedDocumentEdits::settle(const QString &record, const QString &document, const QStringList &owners, bool done, Result &result)

@@ -13,6 +13,7 @@
 #include "platform/SystemRoot.h"
 #include "foundation/preferences/ShellQuoting.h"
 #include "engine/removal-tasks/CustomBashScript.h"
+#include "engine/removal-engine/SharedDocumentEdits.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -152,13 +153,19 @@ void EnableItemManagerImp::disableLaunchAgentItem(const GenericExtItemInterfaceP
 void EnableItemManagerImp::switchLaunchAgent(const GenericExtItemInterfacePtr &item, bool enable, Completion completion)
 {
     const auto model = modelItem(item);
-    const auto finish = [model, enable, completion](bool success) {
+    const std::optional<QString> path = model ? model->executablePath() : std::nullopt;
+    // Switched off within a removal, it is kept for the restore of its job file.
+    const std::optional<QStringList> removal = enable ? std::nullopt : SharedDocumentEdits::currentOwners();
+    const auto finish = [model, enable, completion, removal, path](bool success) {
+        if (success && removal && path) {
+            const SharedDocumentEdits::Owners owners(*removal);
+            SharedDocumentEdits::recordSwitchedOffJob(*path);
+        }
         if (model)
             model->setIsEnabled(enable ? success : !success);
         if (completion)
             completion(success);
     };
-    const std::optional<QString> path = model ? model->executablePath() : std::nullopt;
     if (!path || !QFileInfo(*path).isAbsolute()) {
         qCWarning(lcEnableItems) << "a launch agent without a property list cannot be switched";
         platform::onMain([finish] { finish(false); });
@@ -201,6 +208,18 @@ void EnableItemManagerImp::switchSandboxedLoginItem(const GenericExtItemInterfac
 {
     const auto model = modelItem(item);
     const std::optional<QString> bundleId = model ? model->bundleID() : std::nullopt;
+    // Switched off within a removal, it is kept so that the restore of its application says so.
+    if (const std::optional<QStringList> removal = enable ? std::nullopt : SharedDocumentEdits::currentOwners()) {
+        completion = [completion, removal, path = model ? model->executablePath() : std::nullopt](
+                         bool success, const std::optional<platform::Error> &why) {
+            if (success && path) {
+                const SharedDocumentEdits::Owners owners(*removal);
+                SharedDocumentEdits::recordSwitchedOffLoginItem(*path);
+            }
+            if (completion)
+                completion(success, why);
+        };
+    }
     const auto fail = [model, enable, completion](const QString &why) {
         platform::onMain([model, enable, completion, why] {
             if (model)

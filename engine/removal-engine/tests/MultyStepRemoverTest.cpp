@@ -395,9 +395,10 @@ TEST_F(MultyStepRemoverTest, AStopLeavesTheStartupProgramsOfWhatStaysAsTheyWere)
 TEST_F(MultyStepRemoverTest, ASessionLoginItemTheSwitchOffTookOutIsKeptForTheRestoreOrBackInPlaceAfterAStop)
 {
     // The helper inside an application that goes is a session login item; switching it off
-    // takes it out of the list, as the program's switch does. Without a stop, what it took out
-    // is kept for the restore of the application's files; a stop during the switch puts it back
-    // in place, the list byte for byte, and keeps nothing.
+    // takes it out of the list and switching it on puts it back in place, as the program's switch
+    // does. Without a stop, what it took out is kept for the restore of the application's files;
+    // a stop during the switch switches it on again, and nothing is kept that a later restore
+    // would put back a second time.
     const QString list = home() + "/Library/Preferences/com.apple.loginitems.plist";
     const QString records = path("DocumentEdits");
     SharedDocumentEdits::setFolder([records] { return std::optional<QString>(records); });
@@ -422,12 +423,16 @@ TEST_F(MultyStepRemoverTest, ASessionLoginItemTheSwitchOffTookOutIsKeptForTheRes
         data->unifiedRemoverItems = QList<UnifiedRemoveItemPtr>{std::make_shared<TestFileItem>(tool->getPath())};
         auto remover = MultyStepRemover::make();
         const std::weak_ptr<MultyStepRemover> weak = remover;
+        std::optional<platform::SessionLoginItemsFile::RemovedItem> place;
         source->onRequest = [&, weak](bool wanted) {
-            if (wanted)
-                return; // switched on through its controller: the list is not its to touch here
+            if (wanted) {
+                ASSERT_TRUE(place && platform::SessionLoginItemsFile(list).putBack(*place).ok());
+                return;
+            }
             const auto taken = platform::SessionLoginItemsFile(list).takeFirst(
                 [&](const platform::SessionLoginItemEntry &entry) { return entry.path == helper; });
             ASSERT_TRUE(taken && *taken);
+            place = **taken;
             SharedDocumentEdits::recordSessionLoginItem(**taken, helper);
             if (const auto alive = weak.lock(); alive && row.stop)
                 alive->stop();
@@ -437,7 +442,7 @@ TEST_F(MultyStepRemoverTest, ASessionLoginItemTheSwitchOffTookOutIsKeptForTheRes
         if (row.stop) {
             EXPECT_TRUE(QFileInfo::exists(tool->getPath()));
             EXPECT_EQ(readFile(list), listBefore) << "back in place, the list byte for byte";
-            EXPECT_TRUE(kept.isEmpty()) << "nothing kept that a later restore would put back";
+            EXPECT_TRUE(kept.isEmpty()) << "nothing kept that a later restore would put back a second time";
         } else {
             EXPECT_FALSE(QFileInfo::exists(tool->getPath()));
             EXPECT_NE(readFile(list), listBefore);

@@ -284,22 +284,77 @@ TEST(StartupSwitchingEndToEnd, TheSuitesSwitchesAndTheSwitchBeforeARemovalReachT
     EXPECT_FALSE(controller->isLoading());
 }
 
-/// The history's file entries of the removal logs not in `before` that lie at or inside `folder`.
-QList<HRRemovalLogPtr> loggedInside(const QString &folder)
+/// The removal's services as the program wires them, with a Dock that keeps no tiles (its check
+/// after an edit waits on outside programs).
+void wireRemovalOfTheTree()
 {
+    useRemovalStandIns(QStringLiteral(PURGO_MACOS_DIR));
+    wireRemoval();
+    writeFile(g_tree->tree.home + QStringLiteral("/Library/Preferences/com.apple.dock.plist"),
+              platform::PropertyList::write(QVariantMap{{QStringLiteral("persistent-apps"), QVariantList()}}, platform::PropertyList::Format::Binary)
+                  .valueOr(QByteArray()));
+}
+
+/// The list's entry of the application at `bundle`, or null.
+AppsContainerPtr listedApplication(const QString &bundle)
+{
+    AppsContainerPtr found;
+    AppsListManager::sharedManager()->getList()->iterateAllItemsWithAction([&](const AppsContainerPtr &entry) {
+        if (entry && entry->getInteractiveURL().toLocalFile() == bundle)
+            found = entry;
+    });
+    return found;
+}
+
+/// Removes the application with its files as the main window's Remove does; true once it ran.
+bool removeAsTheMainWindowDoes(const AppsContainerPtr &application)
+{
+    auto request = std::make_shared<SpecificRemoveInfo>();
+    request->ignoringSelection = true;
+    SpecificRemoveInfoCustomSelectionDefinition definition(application);
+    definition.withoutCommonFiles = true;
+    request->addCustomSelectionsThatRepresentDefinitions({definition});
+    SelectedFilesInAppRemoveDataManager source(request);
+    OperationsDisplayInfoPtr operation;
+    source.buildOperationsDisplayInfoWithCompletion([&](const OperationsDisplayInfoPtr &built) { operation = built; }, {});
+    const auto model = std::dynamic_pointer_cast<RemoverDisplayInfo>(operation);
+    if (!model)
+        return false;
+    model->checkPosibilityOfRemoveWithListener(nullptr);
+    if (!spinUntil([&] { return model->isPossibleToRemove(); }, 60000))
+        return false;
+    model->removeWithMainWindow(nullptr, false);
+    return spinUntil([&] { return !model->isProcessing(); }, 120000);
+}
+
+/// Restores from the history every file of the removal that took `bundle`; the files' entries
+/// and how many were not restored, once the restore ended.
+std::pair<QList<HRRemovalLogPtr>, std::optional<qint64>> restoreTheRemovalOf(const QString &bundle)
+{
+    EXPECT_TRUE(Log::waitForPendingWork(20000));
     HRLogsScannerImpl scanner;
     HRLogScanningResultPtr scanned;
     scanner.scan([&](const HRLogScanningResultPtr &result) { platform::onMain([&scanned, result] { scanned = result; }); });
     EXPECT_TRUE(spinUntil([&] { return scanned != nullptr; }, 60000));
     QList<HRRemovalLogPtr> items;
-    for (const auto &session : scanned ? scanned->sessions() : QList<HRRemovalLogSessionPtr>{})
+    for (const auto &session : scanned ? scanned->sessions() : QList<HRRemovalLogSessionPtr>{}) {
+        QList<HRRemovalLogPtr> files;
+        bool holdsTheBundle = false;
         for (const auto &item : session->logs())
-            if (const auto file = std::dynamic_pointer_cast<HRRemovalLog>(item)) {
-                const QString path = file->destURL().toLocalFile();
-                if ((path == folder || path.startsWith(folder + QLatin1Char('/'))) && file->status() == HRRemovalLogStatus::canBeRestored())
-                    items.append(file);
+            if (const auto file = std::dynamic_pointer_cast<HRRemovalLog>(item); file && file->status() == HRRemovalLogStatus::canBeRestored()) {
+                files.append(file);
+                holdsTheBundle = holdsTheBundle || file->destURL().toLocalFile() == bundle;
             }
-    return items;
+        if (holdsTheBundle)
+            items += files;
+    }
+    std::optional<qint64> failed;
+    if (items.isEmpty())
+        return {items, failed};
+    const auto restore = std::make_shared<HRRestoreOperationManagerImpl>();
+    restore->restore(items, [&](const QList<HRRemovalLogPtr> &, qint64 count) { platform::onMain([&failed, count] { failed = count; }); });
+    EXPECT_TRUE(spinUntil([&] { return failed.has_value(); }, 60000));
+    return {items, failed};
 }
 
 TEST(StartupSwitchingEndToEnd, AnApplicationRemovedWithItsSessionLoginItemGetsItBackInPlaceFromTheHistoryOrIsToldSo)
@@ -309,12 +364,7 @@ TEST(StartupSwitchingEndToEnd, AnApplicationRemovedWithItsSessionLoginItemGetsIt
     // takes its item out of the list. The history then restores the later one with the list as
     // the removal left it, and the other with a list that no longer reads.
     ASSERT_FALSE(g_tree->tree.root.isEmpty());
-    useRemovalStandIns(QStringLiteral(PURGO_MACOS_DIR));
-    wireRemoval();
-    // The Dock keeps no tiles: its check after an edit waits on outside programs.
-    writeFile(g_tree->tree.home + QStringLiteral("/Library/Preferences/com.apple.dock.plist"),
-              platform::PropertyList::write(QVariantMap{{QStringLiteral("persistent-apps"), QVariantList()}}, platform::PropertyList::Format::Binary)
-                  .valueOr(QByteArray()));
+    wireRemovalOfTheTree();
     const QString list = g_tree->tree.home + QStringLiteral("/Library/Preferences/com.apple.loginitems.plist");
     const auto listed = [&](const QString &application) {
         const auto items = platform::SessionLoginItemsFile(list).read();
@@ -332,35 +382,15 @@ TEST(StartupSwitchingEndToEnd, AnApplicationRemovedWithItsSessionLoginItemGetsIt
     ASSERT_EQ(chosen.size(), 2) << "the demo tree lists an application's helper and has another application";
     ASSERT_TRUE(platform::SessionLoginItemsFile(list).append(chosen.last(), QFileInfo(chosen.last()).completeBaseName()).ok());
     ASSERT_TRUE(rescanUntilFinished(kScanPatienceMs));
-    QList<AppsContainerPtr> applications;
-    for (const QString &bundle : chosen)
-        AppsListManager::sharedManager()->getList()->iterateAllItemsWithAction([&](const AppsContainerPtr &entry) {
-            if (entry && entry->getInteractiveURL().toLocalFile() == bundle)
-                applications.append(entry);
-        });
-    ASSERT_EQ(applications.size(), 2) << "the list shows both applications";
     QList<QByteArray> listBefore; // before each removal
-    for (qsizetype i = 0; i < applications.size(); ++i) {
-        const AppsContainerPtr &application = applications.at(i);
-        const QString &bundle = chosen.at(i);
+    for (const QString &bundle : chosen) {
         SCOPED_TRACE(bundle.toStdString());
+        const AppsContainerPtr application = listedApplication(bundle);
+        ASSERT_TRUE(application) << "the list shows the application";
         listBefore.append(readFile(list));
-        auto request = std::make_shared<SpecificRemoveInfo>();
-        request->ignoringSelection = true;
-        SpecificRemoveInfoCustomSelectionDefinition definition(application);
-        definition.withoutCommonFiles = true;
-        request->addCustomSelectionsThatRepresentDefinitions({definition});
-        SelectedFilesInAppRemoveDataManager source(request);
-        OperationsDisplayInfoPtr operation;
-        source.buildOperationsDisplayInfoWithCompletion([&](const OperationsDisplayInfoPtr &built) { operation = built; }, {});
-        const auto model = std::dynamic_pointer_cast<RemoverDisplayInfo>(operation);
-        ASSERT_NE(model, nullptr);
-        model->checkPosibilityOfRemoveWithListener(nullptr);
-        ASSERT_TRUE(spinUntil([&] { return model->isPossibleToRemove(); }, 60000));
-        model->removeWithMainWindow(nullptr, false);
-        ASSERT_TRUE(spinUntil([&] { return !model->isProcessing(); }, 120000));
+        ASSERT_TRUE(removeAsTheMainWindowDoes(application));
         ASSERT_FALSE(QFileInfo::exists(bundle));
-        EXPECT_FALSE(listed(bundle)) << "the removal took the helper out of the list";
+        EXPECT_FALSE(listed(bundle)) << "the removal took its item out of the list";
     }
 
     const struct
@@ -376,13 +406,8 @@ TEST(StartupSwitchingEndToEnd, AnApplicationRemovedWithItsSessionLoginItemGetsIt
         const QByteArray unreadable("not a property list");
         if (!row.listReads)
             writeFile(list, unreadable);
-        ASSERT_TRUE(Log::waitForPendingWork(20000));
-        const QList<HRRemovalLogPtr> items = loggedInside(bundle);
-        ASSERT_FALSE(items.isEmpty()) << "the history holds the application";
-        const auto restore = std::make_shared<HRRestoreOperationManagerImpl>();
-        std::optional<qint64> failed;
-        restore->restore(items, [&](const QList<HRRemovalLogPtr> &, qint64 count) { platform::onMain([&failed, count] { failed = count; }); });
-        ASSERT_TRUE(spinUntil([&] { return failed.has_value(); }, 60000));
+        const auto [items, failed] = restoreTheRemovalOf(bundle);
+        ASSERT_TRUE(failed.has_value()) << "the history holds the application and restores it";
         EXPECT_TRUE(QFileInfo::exists(bundle));
         const auto bundleLog = std::find_if(items.cbegin(), items.cend(), [&](const HRRemovalLogPtr &item) {
             return item->destURL().toLocalFile() == bundle;
@@ -400,6 +425,47 @@ TEST(StartupSwitchingEndToEnd, AnApplicationRemovedWithItsSessionLoginItemGetsIt
             writeFile(list, listBefore.at(0));
         }
     }
+}
+
+TEST(StartupSwitchingEndToEnd, AnApplicationRemovedWithItsLaunchAgentGetsItBackLoadedFromTheHistory)
+{
+    // An application whose launch agent runs, removed as the main window removes it: the switch
+    // before the removal unloads the agent, whose job file goes to the Trash with the rest. The
+    // history's restore brings the files back and the agent loaded as it was, the job store and
+    // its overrides byte for byte.
+    ASSERT_FALSE(g_tree->tree.root.isEmpty());
+    wireRemovalOfTheTree();
+    const QStringList loaded = loadedLabels(LaunchdJobs::Domain::user);
+    QString bundle;
+    QString label;
+    for (const demo::DemoApp &app : g_tree->tree.apps)
+        if (app.installed && app.hasLaunchAgent && app.suite.isEmpty() && bundle.isEmpty()
+            && loaded.contains(app.bundleIdentifier + QStringLiteral(".agent"))) {
+            bundle = app.appPath;
+            label = app.bundleIdentifier + QStringLiteral(".agent");
+        }
+    ASSERT_FALSE(bundle.isEmpty()) << "the demo tree runs the agent of an application";
+    const QString job = g_tree->tree.home + QStringLiteral("/Library/LaunchAgents/") + label + QStringLiteral(".plist");
+    ASSERT_TRUE(QFileInfo::exists(job));
+    const QString store = LaunchdJobs::standInFilePath(LaunchdJobs::Domain::user);
+    const QString overrides = LaunchdJobs::overridesFilePath(LaunchdJobs::Domain::user);
+    const QByteArray storeBefore = readFile(store);
+    const std::optional<QByteArray> overridesBefore = QFileInfo::exists(overrides) ? std::optional<QByteArray>(readFile(overrides)) : std::nullopt;
+
+    const AppsContainerPtr application = listedApplication(bundle);
+    ASSERT_TRUE(application);
+    ASSERT_TRUE(removeAsTheMainWindowDoes(application));
+    ASSERT_FALSE(QFileInfo::exists(job)) << "the agent's job file went with the application";
+    EXPECT_FALSE(loadedLabels(LaunchdJobs::Domain::user).contains(label)) << "the agent was switched off first";
+
+    const auto [items, failed] = restoreTheRemovalOf(bundle);
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_EQ(*failed, 0);
+    EXPECT_TRUE(QFileInfo::exists(job));
+    EXPECT_TRUE(loadedLabels(LaunchdJobs::Domain::user).contains(label)) << "the restored agent runs again";
+    EXPECT_EQ(readFile(store), storeBefore) << "the job store as it was";
+    EXPECT_EQ(QFileInfo::exists(overrides) ? std::optional<QByteArray>(readFile(overrides)) : std::nullopt, overridesBefore)
+        << "the overrides as they were";
 }
 
 } // namespace
