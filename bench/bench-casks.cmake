@@ -4,7 +4,7 @@
 # processor gave the same lists.
 if(TARGET purgo-scan-demo)
   add_executable(purgo_bench_casks casks_bench.cpp)
-  target_link_libraries(purgo_bench_casks PRIVATE purgo_scan_demo purgo_demo_root Qt6::Core)
+  target_link_libraries(purgo_bench_casks PRIVATE purgo_tools_scan_demo purgo_tools_demo_root Qt6::Core)
   target_include_directories(purgo_bench_casks PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(purgo_bench_casks PRIVATE ${PURGO_WARNINGS})
   target_compile_definitions(purgo_bench_casks PRIVATE

@@ -180,8 +180,9 @@ function(purgo_limit_automoc)
   endforeach()
 endfunction()
 
-# Writes <build>/purgo-libraries.txt (target, folder, links) for scripts/check-layers.sh and adds
-# the check to the tests. Called once, after every folder is configured.
+# Writes <build>/purgo-libraries.txt (target, folder, links) for scripts/check-layers.sh and
+# scripts/check-docs.sh and adds both checks to the tests. Called once, after every folder is
+# configured.
 function(purgo_write_layer_check)
   get_property(libs GLOBAL PROPERTY PURGO_LIBRARY_TARGETS)
   set(out "")
@@ -198,6 +199,10 @@ function(purgo_write_layer_check)
       COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-layers.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
     add_test(NAME LayerCheck.TheCheckFailsOnEveryBreakOfTheFloors
       COMMAND ${PROJECT_SOURCE_DIR}/scripts/tests/check-layers-test.sh)
+    add_test(NAME DocsCheck.TheDocsOrdersAreTheLinksOrders
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-docs.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+    add_test(NAME DocsCheck.TheCheckFailsOnAnOrderTheLinksBreak
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/tests/check-docs-test.sh)
   endif()
 endfunction()
 

@@ -5,7 +5,7 @@
 #include "platform/AdminRunner.h"
 #include "platform/Dispatch.h"
 #include "platform/ProcessTable.h"
-#include "foundation/preferences/ShellQuoting.h"
+#include "foundation/shell-quoting/ShellQuoting.h"
 
 #include <QtCore/QSet>
 

@@ -9,7 +9,7 @@
 #include "platform/SystemRoot.h"
 #include "platform/UserDefaults.h"
 #include "foundation/preferences/WrongRemoteVersionChecker.h"
-#include "engine/removal-tasks/HomebrewManager.h"
+#include "engine/homebrew/HomebrewManager.h"
 #include "engine/updates-core/ApplicationUpdate.h"
 #include "engine/updates-core/UpdaterAppVersionReader.h"
 #include "engine/updates-discovery/UpdateInfoCacheManager.h"

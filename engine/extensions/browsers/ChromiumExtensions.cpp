@@ -8,7 +8,7 @@
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemRoot.h"
-#include "engine/promotion/AppReport.h"
+#include "engine/status-history/AppReport.h"
 #include "foundation/utilities/ApplicationDirectoryUtils.h"
 
 #include <QtCore/QDir>

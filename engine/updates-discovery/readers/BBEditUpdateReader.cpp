@@ -1,5 +1,6 @@
 #include "engine/updates-discovery/readers/BBEditUpdateReader.h"
 
+#include "engine/updates-core/LooseUrl.h"
 #include "engine/updates-core/ReleaseNotesText.h"
 #include "engine/updates-core/UpdaterAppVersionReader.h"
 #include "engine/updates-discovery/readers/ReaderSupport.h"

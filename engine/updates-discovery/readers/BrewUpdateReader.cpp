@@ -4,7 +4,7 @@
 #include "engine/updates-discovery/readers/VendorEndpoints.h"
 
 #include "foundation/base/VersionStrings.h"
-#include "engine/removal-tasks/HomebrewManager.h"
+#include "engine/homebrew/HomebrewManager.h"
 #include "foundation/utilities/SystemUtilities.h"
 
 #include <QtCore/QRegularExpression>

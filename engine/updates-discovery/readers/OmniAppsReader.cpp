@@ -5,7 +5,7 @@
 #include "engine/updates-discovery/readers/VendorEndpoints.h"
 
 #include "foundation/base/VersionStrings.h"
-#include "engine/updates-core/ReleaseNotesText.h"
+#include "engine/updates-core/LooseUrl.h"
 #include "engine/updates-core/SparklePubDateParser.h"
 #include "foundation/utilities/SystemUtilities.h"
 

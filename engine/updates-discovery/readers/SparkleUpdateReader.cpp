@@ -2,6 +2,7 @@
 
 #include "engine/updates-core/AppcastItemRules.h"
 #include "engine/updates-core/BundleUpdateProbes.h"
+#include "engine/updates-core/LooseUrl.h"
 #include "engine/updates-core/ReleaseNotesText.h"
 #include "engine/updates-core/SUFeedURLReplacer.h"
 #include "engine/updates-core/SparklePubDateParser.h"

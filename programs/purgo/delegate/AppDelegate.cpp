@@ -1,7 +1,7 @@
 #include "programs/purgo/delegate/AppDelegate.h"
 
 #include "screens/details/QuickLookController.h"
-#include "screens/details/SelectionCounters.h"
+#include "screens/selection-info/SelectionCounters.h"
 #include "engine/main-window-core/DragAndDropManager.h"
 #include "engine/main-window-core/OpenURLHandler.h"
 #include "screens/main-window/ApplicationsVC.h"

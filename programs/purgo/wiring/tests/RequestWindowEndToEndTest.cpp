@@ -38,7 +38,7 @@
 #include "engine/removal-review/RemoveRequests.h"
 #include "engine/removal-review/RemoverDisplayInfo.h"
 #include "engine/updates-core/UpdaterTypes.h"
-#include "screens/details/SelectionCounters.h"
+#include "screens/selection-info/SelectionCounters.h"
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QElapsedTimer>
