@@ -144,7 +144,7 @@ SessionLoginItemsFile::takeFirst(const std::function<bool(const SessionLoginItem
         const QVariant &item = items.at(i);
         if (item.typeId() != QMetaType::QVariantMap || !matches || !matches(entryFrom(item.toMap())))
             continue;
-        RemovedItem removed{i, item.toMap(), before, {}};
+        RemovedItem removed{i, item.toMap(), before, {}, m_path};
         items.removeAt(i);
         auto written = writeItems(m_path, *root, items);
         if (!written)

@@ -70,6 +70,8 @@ public:
         QVariantMap fields;
         QByteArray fileBefore;
         QByteArray fileAfter;
+        /// The list's file it was taken out of.
+        QString list;
         /// The item's path as the list names it (logical).
         [[nodiscard]] QString logicalPath() const;
     };

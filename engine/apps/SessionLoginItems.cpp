@@ -139,8 +139,11 @@ bool SessionLoginItems::hasRecord(const SessionLoginItemRecord &record, bool upd
     return false;
 }
 
-bool SessionLoginItems::removeRecord(const SessionLoginItemRecord &record, int *errorNumber)
+bool SessionLoginItems::removeRecord(const SessionLoginItemRecord &record, int *errorNumber,
+                                     std::optional<platform::SessionLoginItemsFile::RemovedItem> *taken)
 {
+    if (taken)
+        taken->reset();
     std::lock_guard monitor(m_monitor);
     const platform::SessionLoginItemsFile file = list();
     // A list that cannot be read is no list without the item: the caller must not take the
@@ -162,6 +165,8 @@ bool SessionLoginItems::removeRecord(const SessionLoginItemRecord &record, int *
         // Kept so that switching it on again puts it back where it was.
         std::lock_guard places(m_placesLock);
         m_removedPlaces.insert(platform::SystemRoot::toPhysical((*removed)->logicalPath()), **removed);
+        if (taken)
+            *taken = **removed;
         if (errorNumber)
             *errorNumber = NoError;
     }

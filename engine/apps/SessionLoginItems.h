@@ -81,8 +81,10 @@ public:
     [[nodiscard]] bool hasRecord(const SessionLoginItemRecord &record, bool update);
     /// Removes the first item equal to `record`. True when it was removed or none matched; false
     /// when the list could not be read or written (the status in `errorNumber`). The records
-    /// are refreshed after a true answer.
-    bool removeRecord(const SessionLoginItemRecord &record, int *errorNumber);
+    /// are refreshed after a true answer. `taken`, when given, gets the item taken out, with what
+    /// puts it back where it was (nothing when none matched).
+    bool removeRecord(const SessionLoginItemRecord &record, int *errorNumber,
+                      std::optional<platform::SessionLoginItemsFile::RemovedItem> *taken = nullptr);
     /// Appends the record's file to the list (its name as the list gives it); false when the
     /// record has no file URL or the list could not be written. An item `removeRecord` took out
     /// goes back at its place instead, with its own entry (the file byte for byte as before when

@@ -5,6 +5,7 @@
 #include "engine/removal-engine/FirefoxPluginsCleaner.h"
 #include "engine/removal-engine/PipelineServices.h"
 #include "engine/removal-engine/RemovalServices.h"
+#include "engine/removal-engine/SharedDocumentEdits.h"
 #include "engine/removal-engine/StartupPreUninstallDisabler.h"
 #include "engine/removal-engine/TrashFolders.h"
 #include "engine/removal-tasks/BashTask.h"
@@ -40,6 +41,34 @@ void onMainThread(std::function<void()> fn)
         fn();
     else
         platform::onMain(std::move(fn));
+}
+
+/// A login item inside an application, switched off by the application's identifier.
+class SandboxedLoginItem final : public PreUninstallStartupItem
+{
+public:
+    explicit SandboxedLoginItem(AppNameWithIcon application) : m_application(std::move(application)) {}
+    std::optional<QString> pathToDelete() const override { return m_application.path; }
+    std::optional<QString> executablePath() const override { return std::nullopt; }
+    std::optional<QString> displayPath() const override { return std::nullopt; }
+    bool isEnabled() const override { return false; }
+    bool canBeDisabled() const override { return true; }
+    QString shownName() const override
+    {
+        return m_application.name.isEmpty() ? m_application.bundleId.value_or(QString()) : m_application.name;
+    }
+    [[nodiscard]] QString identifier() const { return m_application.bundleId.value_or(QString()); }
+
+private:
+    const AppNameWithIcon m_application;
+};
+
+/// Whether the file (or link) at the item's path is still there.
+bool stayed(const PreUninstallStartupItem &item)
+{
+    const std::optional<QString> path = StartupPreUninstallDisabler::itemPath(item);
+    const QFileInfo file(path.value_or(QString()));
+    return path && (file.exists() || file.isSymLink());
 }
 
 } // namespace
@@ -130,7 +159,7 @@ void MultyStepRemover::startUsing(const std::shared_ptr<MultyStepRemoverData> &d
         .add(unlessStopped([self](const std::function<void()> &next) { self->stageTrashFolders(next); }))
         .add(unlessStopped([self](const std::function<void()> &next) {
             // Stages 7 to 11 follow each other through callbacks; the first chain ends here.
-            self->stageSandboxedLoginItems(self->m_accumulator.preremoveAlertManager().launchAgentsToTerminate());
+            self->stageSandboxedLoginItems(self->m_accumulator.preremoveAlertManager().launchAgentApplicationsToTerminate());
             next();
         }));
     firstChain->start();
@@ -232,23 +261,31 @@ void MultyStepRemover::stageTrashFolders(const std::function<void()> &next)
     next();
 }
 
-void MultyStepRemover::stageSandboxedLoginItems(QStringList identifiers)
+void MultyStepRemover::stageSandboxedLoginItems(QList<AppNameWithIcon> applications)
 {
     if (m_stopRequested) {
         endStoppedBeforeFiles();
         return;
     }
-    if (identifiers.isEmpty()) {
+    if (applications.isEmpty()) {
         stageScriptBeforeRemoval();
         return;
     }
-    const QString identifier = identifiers.takeFirst();
+    const AppNameWithIcon application = applications.takeFirst();
+    if (!application.bundleId) {
+        stageSandboxedLoginItems(applications);
+        return;
+    }
     std::weak_ptr<MultyStepRemover> weak = weak_from_this();
     SandboxedLoginItemsSwitch::disableSandboxedLoginItemWithBundleID(
-        identifier, [weak, identifiers](bool) {
-            onMainThread([weak, identifiers] {
-                if (auto self = weak.lock())
-                    self->stageSandboxedLoginItems(identifiers);
+        *application.bundleId, [weak, application, applications](bool switchedOff) {
+            onMainThread([weak, application, applications, switchedOff] {
+                if (auto self = weak.lock()) {
+                    // Kept, so that a stop can switch it on again.
+                    if (switchedOff)
+                        self->m_sandboxedSwitchedOff.append(std::make_shared<SandboxedLoginItem>(application));
+                    self->stageSandboxedLoginItems(applications);
+                }
             });
         });
 }
@@ -402,34 +439,64 @@ void MultyStepRemover::settleStartupItems()
         return;
     m_startupItemsSettled = true;
     const std::shared_ptr<PreUninstallStartupItems> source = StartupPreUninstallDisabler::startupItems();
+    const bool undone = wasStopped() || m_cancelled;
     // A stopped or cancelled run leaves an item it switched off as it was when the item's files
     // stayed.
-    QList<PreUninstallStartupItemPtr> stayed;
+    QList<PreUninstallStartupItemPtr> stayedOn;
     QList<PreUninstallStartupItemPtr> kept;
     for (const PreUninstallStartupItemPtr &item : std::as_const(m_switchedOff)) {
-        const std::optional<QString> path = item ? StartupPreUninstallDisabler::itemPath(*item) : std::nullopt;
-        const QFileInfo file(path.value_or(QString()));
-        if ((wasStopped() || m_cancelled) && path && (file.exists() || file.isSymLink()))
-            stayed.append(item);
+        if (item && undone && stayed(*item))
+            stayedOn.append(item);
         else if (item)
             kept.append(item);
     }
+    QList<PreUninstallStartupItemPtr> sandboxed;
+    if (undone)
+        for (const PreUninstallStartupItemPtr &item : std::as_const(m_sandboxedSwitchedOff))
+            if (!item->pathToDelete() || stayed(*item))
+                sandboxed.append(item);
     auto self = shared_from_this();
-    const auto record = [self, source, kept](const QList<PreUninstallStartupItemPtr> &stillOff) {
+    const auto record = [self, source, kept, sandboxed](const QList<PreUninstallStartupItemPtr> &stillOff) {
         self->m_leftSwitchedOff = stillOff;
         // The history shows the switches the run keeps, and only those.
         if (source) {
             for (const PreUninstallStartupItemPtr &item : kept + stillOff)
                 source->recordSwitch(item, false);
         }
-        self->finish();
+        self->settleSandboxedLoginItems(sandboxed);
     };
-    if (stayed.isEmpty()) {
+    if (stayedOn.isEmpty()) {
         record({});
         return;
     }
-    StartupPreUninstallDisabler::switchOnStartupItems(stayed, m_data ? m_data->windowForFinderAlert.lock() : nullptr, record,
+    // Switched on again, they put back what switching them off took out of other programs'
+    // documents: nothing of it is kept for a restore that would bring it back a second time.
+    QStringList paths;
+    for (const PreUninstallStartupItemPtr &item : std::as_const(stayedOn))
+        paths.append(StartupPreUninstallDisabler::itemPath(*item).value_or(QString()));
+    SharedDocumentEdits::forget(paths);
+    StartupPreUninstallDisabler::switchOnStartupItems(stayedOn, m_data ? m_data->windowForFinderAlert.lock() : nullptr, record,
                                                       m_clock);
+}
+
+void MultyStepRemover::settleSandboxedLoginItems(QList<PreUninstallStartupItemPtr> items)
+{
+    if (items.isEmpty()) {
+        finish();
+        return;
+    }
+    const PreUninstallStartupItemPtr item = items.takeFirst();
+    std::weak_ptr<MultyStepRemover> weak = weak_from_this();
+    SandboxedLoginItemsSwitch::enableSandboxedLoginItemWithBundleID(
+        std::static_pointer_cast<SandboxedLoginItem>(item)->identifier(), [weak, item, items](bool switchedOn) {
+            onMainThread([weak, item, items, switchedOn] {
+                if (auto self = weak.lock()) {
+                    if (!switchedOn)
+                        self->m_leftSwitchedOff.append(item);
+                    self->settleSandboxedLoginItems(items);
+                }
+            });
+        });
 }
 
 void MultyStepRemover::finish()

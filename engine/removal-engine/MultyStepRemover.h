@@ -45,8 +45,9 @@ public:
     /// nothing more (no alert, script or switch) and ends without removing any item, Dock icon
     /// or folder left empty; during it, the file remover hands out no further item (the one
     /// under way finishes). A stopped run switches the startup items it switched off on again
-    /// when their files stayed; what it could not switch back it names
-    /// (`startupItemsLeftSwitchedOff`). Main thread.
+    /// when their files stayed, and the login items inside applications that stayed (what was
+    /// kept for a restore of them goes); what it could not switch back it
+    /// names (`startupItemsLeftSwitchedOff`). Main thread.
     void stop();
     /// Whether a stop now would still keep something from being removed: the run has not
     /// finished and its file remover has items it has not handed out yet.
@@ -55,8 +56,9 @@ public:
     /// they were never tried).
     [[nodiscard]] bool wasStopped() const;
     /// After a stopped run (or one whose close alert was cancelled): the startup items it switched
-    /// off whose files stayed and that could not be switched on again (the history has their
-    /// entries). Empty before the finish.
+    /// off whose files stayed and that could not be switched on again (the history has the
+    /// entries of those the startup-programs list shows), the login items inside applications
+    /// that stayed among them. Empty before the finish.
     [[nodiscard]] const QList<PreUninstallStartupItemPtr> &startupItemsLeftSwitchedOff() const { return m_leftSwitchedOff; }
 
     [[nodiscard]] const std::optional<QString> &context() const { return m_context; }
@@ -97,7 +99,7 @@ private:
     void handleCloseAnswer(PreremovalCloseAlertResponse response, const std::function<void()> &next);
     void stageLockedFiles(const std::function<void()> &next);
     void stageTrashFolders(const std::function<void()> &next);
-    void stageSandboxedLoginItems(QStringList identifiers);
+    void stageSandboxedLoginItems(QList<AppNameWithIcon> applications);
     void stageScriptBeforeRemoval();
     void stageLockedItemFilter(bool unlockingConfirmed);
     void stageFileRemoval();
@@ -108,6 +110,9 @@ private:
     /// Switches back on what a stopped run switched off and kept, records the switches the run
     /// keeps in the history, then `finish`.
     void settleStartupItems();
+    /// Switches on again, one after the other, the login items stage 7 switched off whose
+    /// applications stayed; those that stay off join `m_leftSwitchedOff`. Then `finish`.
+    void settleSandboxedLoginItems(QList<PreUninstallStartupItemPtr> items);
     void finish();
 
     const platform::ClockPtr m_clock;
@@ -120,6 +125,8 @@ private:
     bool m_cancelled = false;
     /// The startup items the first stage switched off.
     QList<PreUninstallStartupItemPtr> m_switchedOff;
+    /// The login items inside applications stage 7 switched off, by their identifiers.
+    QList<PreUninstallStartupItemPtr> m_sandboxedSwitchedOff;
     QList<PreUninstallStartupItemPtr> m_leftSwitchedOff;
     /// The run ended before the file removal began, by a stop, while it had items to remove.
     bool m_stoppedBeforeFiles = false;

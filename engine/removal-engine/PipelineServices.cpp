@@ -34,25 +34,35 @@ PipelineServicesHooks &pipelineServicesHooks()
     return hooks;
 }
 
-} // namespace
-
-void SandboxedLoginItemsSwitch::disableSandboxedLoginItemWithBundleID(const QString &bundleId,
-                                                                       std::function<void(bool)> completion)
+void switchSandboxedLoginItem(const QString &bundleId, bool enable, std::function<void(bool)> completion)
 {
-    Handler handler;
+    SandboxedLoginItemsSwitch::Handler handler;
     {
         PipelineServicesHooks &hooks = pipelineServicesHooks();
         std::lock_guard guard(hooks.lock);
         handler = hooks.loginItems;
     }
     if (handler) {
-        handler(bundleId, std::move(completion));
+        handler(bundleId, enable, std::move(completion));
         return;
     }
     platform::onMain([completion = std::move(completion)] {
         if (completion)
             completion(false);
     });
+}
+
+} // namespace
+
+void SandboxedLoginItemsSwitch::disableSandboxedLoginItemWithBundleID(const QString &bundleId,
+                                                                       std::function<void(bool)> completion)
+{
+    switchSandboxedLoginItem(bundleId, false, std::move(completion));
+}
+
+void SandboxedLoginItemsSwitch::enableSandboxedLoginItemWithBundleID(const QString &bundleId, std::function<void(bool)> completion)
+{
+    switchSandboxedLoginItem(bundleId, true, std::move(completion));
 }
 
 void SandboxedLoginItemsSwitch::setHandler(Handler handler)

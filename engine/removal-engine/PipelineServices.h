@@ -7,7 +7,7 @@
 
 namespace purgo {
 
-/// Switches off the sandboxed login item of an application, by its bundle identifier. The
+/// Switches the sandboxed login item of an application off or on, by its bundle identifier. The
 /// extensions layer's `EnableItemManager` does it; the start-up wiring installs the handler. The
 /// default answers false at once, on the main queue.
 class SandboxedLoginItemsSwitch final
@@ -15,9 +15,11 @@ class SandboxedLoginItemsSwitch final
 public:
     SandboxedLoginItemsSwitch() = delete;
 
-    using Handler = std::function<void(const QString &bundleId, std::function<void(bool)> completion)>;
+    using Handler = std::function<void(const QString &bundleId, bool enable, std::function<void(bool)> completion)>;
     /// `completion` runs once, with whether the item was switched off.
     static void disableSandboxedLoginItemWithBundleID(const QString &bundleId, std::function<void(bool)> completion);
+    /// `completion` runs once, with whether the item was switched on.
+    static void enableSandboxedLoginItemWithBundleID(const QString &bundleId, std::function<void(bool)> completion);
     static void setHandler(Handler handler);
     /// Whether the program has set it.
     [[nodiscard]] static bool hasHandler();

@@ -275,12 +275,15 @@ void PreOperationsCloseAlertManager::showAlertIfNeeded(const std::shared_ptr<Ale
         return;
     }
     m_launchAgentsToTerminate.clear();
+    m_launchAgentApplications.clear();
     QList<AppNameWithIcon> shown;
     for (const AppNameWithIcon &app : apps) {
-        if (app.bundleId && silentTerminateLaunchAgentsBundleIDS().contains(*app.bundleId))
+        if (app.bundleId && silentTerminateLaunchAgentsBundleIDS().contains(*app.bundleId)) {
             m_launchAgentsToTerminate.append(*app.bundleId);
-        else
+            m_launchAgentApplications.append(app);
+        } else {
             shown.append(app);
+        }
     }
     if (shown.isEmpty()) {
         answer(PreremovalCloseAlertResponse::terminate);

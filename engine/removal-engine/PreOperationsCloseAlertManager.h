@@ -114,6 +114,8 @@ public:
 
     /// The bundle identifiers of silent agents found running by the last check.
     [[nodiscard]] const QStringList &launchAgentsToTerminate() const { return m_launchAgentsToTerminate; }
+    /// Those agents' applications as the check found them running, in the same order.
+    [[nodiscard]] const QList<AppNameWithIcon> &launchAgentApplicationsToTerminate() const { return m_launchAgentApplications; }
     /// A kill script for the applications that still run from the registered paths and
     /// browsers; null when there is none.
     [[nodiscard]] std::shared_ptr<VerifiedKillScript> makeKillScript() const;
@@ -156,6 +158,7 @@ private:
     QHash<QString, std::shared_ptr<BundleDepFileItem>> m_applicationsToRemove;
     const OperationType m_operationType;
     QStringList m_launchAgentsToTerminate;
+    QList<AppNameWithIcon> m_launchAgentApplications;
     std::shared_ptr<PreremovalCloseAlertAccessory> m_accessoryVC;
 };
 

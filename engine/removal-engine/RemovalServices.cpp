@@ -78,7 +78,8 @@ private:
 class EmptySessionLoginItems final : public SessionLoginItemsStore
 {
 public:
-    bool removeRecord(const std::shared_ptr<const SessionLoginItemRecord> &, qint32 *errorNumber) override
+    bool removeRecord(const std::shared_ptr<const SessionLoginItemRecord> &, qint32 *errorNumber,
+                      std::optional<platform::SessionLoginItemsFile::RemovedItem> *) override
     {
         if (errorNumber)
             *errorNumber = -1;

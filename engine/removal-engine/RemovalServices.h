@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Error.h"
+#include "platform/SessionLoginItemsFile.h"
 #include "engine/removal-protocols/UnifiedRemoveProtocols.h"
 #include "engine/removal-tasks/AlertSheetHost.h"
 
@@ -60,8 +61,10 @@ class SessionLoginItemsStore
 public:
     virtual ~SessionLoginItemsStore() = default;
     /// Removes every entry equal to the record; true when one was removed, else the system's
-    /// error number in `errorNumber`.
-    virtual bool removeRecord(const std::shared_ptr<const SessionLoginItemRecord> &record, qint32 *errorNumber) = 0;
+    /// error number in `errorNumber`. `taken` gets the entry taken out, with what puts it back
+    /// where it was, when the store can tell (else nothing).
+    virtual bool removeRecord(const std::shared_ptr<const SessionLoginItemRecord> &record, qint32 *errorNumber,
+                              std::optional<platform::SessionLoginItemsFile::RemovedItem> *taken) = 0;
     /// Appends the record's item; true on success.
     virtual bool addRecord(const std::shared_ptr<const SessionLoginItemRecord> &record) = 0;
 };

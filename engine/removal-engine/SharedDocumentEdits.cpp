@@ -1,6 +1,8 @@
 #include "engine/removal-engine/SharedDocumentEdits.h"
 
+#include "platform/ProcessRunner.h"
 #include "platform/PropertyList.h"
+#include "platform/ScriptLauncher.h"
 #include "platform/SystemRoot.h"
 
 #include <QtCore/QCoreApplication>
@@ -36,6 +38,12 @@ const QString kKey = QStringLiteral("Key");
 const QString kIndex = QStringLiteral("Index");
 const QString kValue = QStringLiteral("Value");
 const QString kJson = QStringLiteral("json");
+const QString kSessionLoginItems = QStringLiteral("sessionLoginItems");
+const QString kSwitchedOffJob = QStringLiteral("switchedOffJob");
+const QString kSwitchedOffLoginItem = QStringLiteral("switchedOffLoginItem");
+const QString kFields = QStringLiteral("Fields");
+const QString kBefore = QStringLiteral("Before");
+const QString kAfter = QStringLiteral("After");
 
 thread_local const QStringList *t_owners = nullptr;
 
@@ -188,6 +196,21 @@ bool isAtOrInside(const QString &path, const QString &folder)
     return path == folder || path.startsWith(folder + QLatin1Char('/'));
 }
 
+/// Loads the job file and records it as enabled through the launchd tool, as the user.
+bool loadJob(const QString &jobFile)
+{
+    const QString tool = platform::ScriptLauncher::launchctlToolPath();
+    if (tool.isEmpty())
+        return false;
+    platform::ProcessOptions options;
+    options.timeout = std::chrono::seconds(60);
+    const platform::ProcessResult result =
+        platform::ProcessRunner::run(tool, {QStringLiteral("load"), QStringLiteral("-w"), QStringLiteral("-F"), jobFile}, options);
+    if (!result.succeeded())
+        qCWarning(lcDocumentEdits).noquote() << "the launchd tool did not load" << jobFile << result.standardError.trimmed();
+    return result.succeeded();
+}
+
 } // namespace
 
 SharedDocumentEdits::Owners::Owners(QStringList paths) : m_previous(t_owners), m_paths(std::move(paths))
@@ -198,6 +221,11 @@ SharedDocumentEdits::Owners::Owners(QStringList paths) : m_previous(t_owners), m
 SharedDocumentEdits::Owners::~Owners()
 {
     t_owners = m_previous;
+}
+
+std::optional<QStringList> SharedDocumentEdits::currentOwners()
+{
+    return t_owners ? std::optional<QStringList>(*t_owners) : std::nullopt;
 }
 
 void SharedDocumentEdits::setFolder(std::function<std::optional<QString>()> folder)
@@ -244,10 +272,44 @@ void SharedDocumentEdits::record(const QString &document, Format format, const Q
         kept.insert(kValue, format == Format::json ? QVariant(jsonText(entry.value)) : entry.value);
         entries.append(kept);
     }
-    const QVariantMap record{{kDocument, document},
-                             {kFormat, format == Format::json ? kJson : QStringLiteral("plist")},
-                             {kOwners, *t_owners},
-                             {kEntries, entries}};
+    keep({{kDocument, document},
+          {kFormat, format == Format::json ? kJson : QStringLiteral("plist")},
+          {kOwners, *t_owners},
+          {kEntries, entries}});
+}
+
+void SharedDocumentEdits::recordSessionLoginItem(const platform::SessionLoginItemsFile::RemovedItem &item, const QString &path)
+{
+    if (!t_owners || item.list.isEmpty() || path.isEmpty())
+        return;
+    if (std::none_of(t_owners->cbegin(), t_owners->cend(), [&path](const QString &owner) { return isAtOrInside(path, owner); }))
+        return;
+    keep({{kDocument, item.list},
+          {kFormat, kSessionLoginItems},
+          {kOwners, QStringList{path}},
+          {kIndex, qint64(item.index)},
+          {kFields, item.fields},
+          {kBefore, item.fileBefore},
+          {kAfter, item.fileAfter}});
+}
+
+void SharedDocumentEdits::recordSwitchedOffJob(const QString &jobFile)
+{
+    if (t_owners && !jobFile.isEmpty()
+        && std::any_of(t_owners->cbegin(), t_owners->cend(), [&jobFile](const QString &owner) { return isAtOrInside(jobFile, owner); }))
+        keep({{kDocument, jobFile}, {kFormat, kSwitchedOffJob}, {kOwners, QStringList{jobFile}}});
+}
+
+void SharedDocumentEdits::recordSwitchedOffLoginItem(const QString &loginItem)
+{
+    if (t_owners && !loginItem.isEmpty()
+        && std::any_of(t_owners->cbegin(), t_owners->cend(), [&loginItem](const QString &owner) { return isAtOrInside(loginItem, owner); }))
+        keep({{kDocument, loginItem}, {kFormat, kSwitchedOffLoginItem}, {kOwners, QStringList{loginItem}}});
+}
+
+void SharedDocumentEdits::keep(const QVariantMap &record)
+{
+    const QString document = record.value(kDocument).toString();
     std::lock_guard guard(state().lock);
     const std::optional<QString> folder = state().folder ? state().folder() : std::nullopt;
     if (!folder || !QDir().mkpath(*folder)) {
@@ -275,7 +337,9 @@ SharedDocumentEdits::Result SharedDocumentEdits::putBack(const QStringList &rest
     if (!folder)
         return result;
     const QDir records(*folder);
-    for (const QString &name : records.entryList({QStringLiteral("*.plist")}, QDir::Files, QDir::Name)) {
+    // The last edit first: each record's places and bytes are those its edit left, so edits go
+    // back in the reverse order they were made.
+    for (const QString &name : records.entryList({QStringLiteral("*.plist")}, QDir::Files, QDir::Name | QDir::Reversed)) {
         const QString file = records.filePath(name);
         const auto read = platform::PropertyList::readDictionaryFile(file);
         if (!read.ok())
@@ -289,6 +353,26 @@ SharedDocumentEdits::Result SharedDocumentEdits::putBack(const QStringList &rest
         if (owners.isEmpty())
             continue;
         const QString document = read->value(kDocument).toString();
+        if (read->value(kFormat).toString() == kSwitchedOffLoginItem) {
+            // Nothing here switches it on again: said, once.
+            settle(file, document, owners, false, result);
+            QFile::remove(file);
+            continue;
+        }
+        if (read->value(kFormat).toString() == kSwitchedOffJob) {
+            // The job file is back: loaded again and recorded as enabled, as it was.
+            settle(file, document, owners, isEditableDocument(document) && QFileInfo(document).isFile() && loadJob(document), result);
+            continue;
+        }
+        if (read->value(kFormat).toString() == kSessionLoginItems) {
+            // The list's own writer puts the item back, under the list's lock.
+            platform::SessionLoginItemsFile::RemovedItem item{read->value(kIndex).toLongLong(), read->value(kFields).toMap(),
+                                                               read->value(kBefore).toByteArray(), read->value(kAfter).toByteArray(),
+                                                               document};
+            const bool done = isEditableDocument(document) && platform::SessionLoginItemsFile(document).putBack(item).ok();
+            settle(file, document, owners, done, result);
+            continue;
+        }
         const Format format = read->value(kFormat).toString() == kJson ? Format::json : Format::propertyList;
         QList<Taken> taken;
         for (const QVariant &value : read->value(kEntries).toList()) {
@@ -302,19 +386,45 @@ SharedDocumentEdits::Result SharedDocumentEdits::putBack(const QStringList &rest
         const std::optional<QByteArray> bytes = isEditableDocument(document) ? readDocument(document) : std::nullopt;
         std::optional<QVariantMap> tree = bytes ? parse(*bytes, format, &plistFormat) : std::nullopt;
         const bool done = tree && (!putBackInto(*tree, taken) || writeDocument(document, format, *tree, plistFormat));
-        if (!done) {
-            qCWarning(lcDocumentEdits).noquote() << "the entries the removal took out of" << document << "could not be put back";
-            if (!result.failed.contains(document))
-                result.failed.append(document);
-            for (const QString &owner : std::as_const(owners))
-                result.ownersNotPutBack.insert(owner);
-            continue;
-        }
-        if (!result.documents.contains(document))
-            result.documents.append(document);
-        QFile::remove(file);
+        settle(file, document, owners, done, result);
     }
     return result;
+}
+
+void SharedDocumentEdits::forget(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    std::lock_guard guard(state().lock);
+    const std::optional<QString> folder = state().folder ? state().folder() : std::nullopt;
+    if (!folder)
+        return;
+    const QDir records(*folder);
+    for (const QString &name : records.entryList({QStringLiteral("*.plist")}, QDir::Files, QDir::Name)) {
+        const auto read = platform::PropertyList::readDictionaryFile(records.filePath(name));
+        if (!read.ok())
+            continue;
+        const QVariantList owners = read->value(kOwners).toList();
+        if (std::any_of(owners.cbegin(), owners.cend(), [&paths](const QVariant &owner) {
+                return std::any_of(paths.cbegin(), paths.cend(), [&owner](const QString &path) { return isAtOrInside(owner.toString(), path); });
+            }))
+            QFile::remove(records.filePath(name));
+    }
+}
+
+void SharedDocumentEdits::settle(const QString &record, const QString &document, const QStringList &owners, bool done, Result &result)
+{
+    if (!done) {
+        qCWarning(lcDocumentEdits).noquote() << "the entries the removal took out of" << document << "could not be put back";
+        if (!result.failed.contains(document))
+            result.failed.append(document);
+        for (const QString &owner : owners)
+            result.ownersNotPutBack.insert(owner);
+        return;
+    }
+    if (!result.documents.contains(document))
+        result.documents.append(document);
+    QFile::remove(record);
 }
 
 } // namespace purgo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SessionLoginItemsFile.h"
+
 #include <QtCore/QList>
 #include <QtCore/QSet>
 #include <QtCore/QString>
@@ -12,7 +14,8 @@
 namespace purgo {
 
 /// What a removal takes out of documents other programs keep (a browser's add-on database and
-/// preferences, Safari's extension list), kept so that restoring the removed files puts it back.
+/// preferences, Safari's extension list, the session login-items list, launchd's loaded jobs),
+/// kept so that restoring the removed files puts it back.
 ///
 /// A cleaner that forgets a removed item in such a document hands over the document as it was and
 /// as it wrote it (`record`); what went is kept as entries: a member of an object, or an element of
@@ -48,6 +51,10 @@ public:
         const QStringList m_paths;
     };
 
+    /// The paths of this thread's innermost `Owners`; nothing outside one. A task handed to
+    /// another thread takes them along.
+    [[nodiscard]] static std::optional<QStringList> currentOwners();
+
     /// The folder of the records, made when missing (nothing: no record is kept).
     static void setFolder(std::function<std::optional<QString>()> folder);
     /// Whether the program has set it.
@@ -55,6 +62,20 @@ public:
 
     /// Keeps what `after` (the document as the cleaner wrote it, a dictionary) lacks of `before`.
     static void record(const QString &document, Format format, const QVariantMap &before, const QVariantMap &after);
+    /// Keeps a session login item taken out of its list, for the restore of its own file (at
+    /// `path`): kept only when that file is, or lies inside, one of the owners, since only their
+    /// restore can bring it back. Putting it back puts the entry at its place with every key it
+    /// had, the list byte for byte as it was when nothing else changed it since.
+    static void recordSessionLoginItem(const platform::SessionLoginItemsFile::RemovedItem &item, const QString &path);
+    /// Keeps a launch agent the removal switched off (unloaded and recorded as disabled), for the
+    /// restore of its job file (`jobFile`), kept as `recordSessionLoginItem` keeps an item.
+    /// Putting it back loads the restored job file again through the launchd tool and records it
+    /// as enabled; a job of the system's folders, which needs an administrator, is not put back.
+    static void recordSwitchedOffJob(const QString &jobFile);
+    /// Keeps a login item inside an application the removal switched off, for the restore of its
+    /// application: no restore switches it on again (its application's running copy does), so
+    /// the restore says it stays off, once.
+    static void recordSwitchedOffLoginItem(const QString &loginItem);
 
     struct Result
     {
@@ -68,6 +89,9 @@ public:
     /// Puts back the entries of every record that names one of `restoredPaths` (or a file inside
     /// one of them).
     [[nodiscard]] static Result putBack(const QStringList &restoredPaths);
+    /// Drops, without putting anything back, the records that name one of `paths` (or a file
+    /// inside one of them): what was taken out for them went back another way.
+    static void forget(const QStringList &paths);
 
     /// An entry taken out: the object keys from the document's top to its container, then the
     /// member's key, or (with `index` ≥ 0) the element's old index in its array.
@@ -83,6 +107,12 @@ public:
     [[nodiscard]] static QList<Taken> takenOut(const QVariantMap &before, const QVariantMap &after);
     /// Puts `taken` back into `document` where it is missing; whether anything went back.
     static bool putBackInto(QVariantMap &document, const QList<Taken> &taken);
+
+private:
+    /// Writes a record file into the folder.
+    static void keep(const QVariantMap &record);
+    /// Counts a record put back (`done`: it goes) or not, for the restored `owners`.
+    static void settle(const QString &record, const QString &document, const QStringList &owners, bool done, Result &result);
 };
 
 } // namespace purgo

@@ -3,6 +3,7 @@
 
 #include "platform/Dispatch.h"
 #include "engine/removal-engine/RemovalRunInput.h"
+#include "engine/removal-engine/SharedDocumentEdits.h"
 
 #include <condition_variable>
 #include <cstdio>
@@ -77,13 +78,14 @@ void writeDiagnosticLine(const char *line)
 }
 
 /// Switches each of `items` to `wanted` through its controller and waits for every switch;
-/// `completion` gets, on the main queue, the items then in the wanted state.
+/// `completion` gets, on the main queue, the items then in the wanted state. What a switch takes
+/// out of other programs' documents is kept for the restore of `removedPaths`.
 void switchItems(const std::shared_ptr<PreUninstallStartupItems> &source, const QList<PreUninstallStartupItemPtr> &items,
-                 const std::shared_ptr<AlertSheetHost> &window, bool wanted, const platform::ClockPtr &clock,
-                 StartupPreUninstallDisabler::Switched completion)
+                 const std::shared_ptr<AlertSheetHost> &window, bool wanted, const QStringList &removedPaths,
+                 const platform::ClockPtr &clock, StartupPreUninstallDisabler::Switched completion)
 {
     const platform::SerialQueue removeQueue(QStringLiteral("removeQueue"));
-    removeQueue.async([source, items, window, wanted, clock, completion = std::move(completion)] {
+    removeQueue.async([source, items, window, wanted, removedPaths, clock, completion = std::move(completion)] {
         const auto semaphore = std::make_shared<ClockSemaphore>();
         // The controllers live until every wait is over, so a switch that finishes late still
         // counts.
@@ -99,7 +101,10 @@ void switchItems(const std::shared_ptr<PreUninstallStartupItems> &source, const 
                     semaphore->signal();
             });
             controllers->append(controller);
-            platform::onMain([controller, window, wanted] { controller->setEnabledStateWithWindow(window, wanted); });
+            platform::onMain([controller, window, wanted, removedPaths] {
+                const SharedDocumentEdits::Owners removal(removedPaths);
+                controller->setEnabledStateWithWindow(window, wanted);
+            });
         }
         const platform::SerialQueue waitQueue(QStringLiteral("removeQueue1"));
         waitQueue.async([semaphore, controllers, items, wanted, clock, completion] {
@@ -186,7 +191,8 @@ void StartupPreUninstallDisabler::switchOffStartupItems(const MultyStepRemoverDa
     const std::shared_ptr<PreUninstallStartupItems> source = startupItems();
     const QList<PreUninstallStartupItemPtr> matched =
         source ? matchingItems(removedPaths, source->allItems()) : QList<PreUninstallStartupItemPtr>{};
-    switchItems(source, matched, data.windowForFinderAlert.lock(), false, clock, std::move(completion));
+    switchItems(source, matched, data.windowForFinderAlert.lock(), false, QStringList(removedPaths.cbegin(), removedPaths.cend()), clock,
+                std::move(completion));
 }
 
 void StartupPreUninstallDisabler::disableStartupItems(const MultyStepRemoverData &data, std::function<void()> completion,
@@ -205,7 +211,7 @@ void StartupPreUninstallDisabler::switchOnStartupItems(const QList<PreUninstallS
                                                        const std::shared_ptr<AlertSheetHost> &window, Switched completion,
                                                        platform::ClockPtr clock)
 {
-    switchItems(startupItems(), items, window, true, clock ? std::move(clock) : platform::Clock::defaultClock(),
+    switchItems(startupItems(), items, window, true, {}, clock ? std::move(clock) : platform::Clock::defaultClock(),
                 [items, completion = std::move(completion)](const QList<PreUninstallStartupItemPtr> &on) {
                     QList<PreUninstallStartupItemPtr> off;
                     for (const PreUninstallStartupItemPtr &item : items)

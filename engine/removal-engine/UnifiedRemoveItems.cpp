@@ -5,6 +5,8 @@
 #include "platform/FileSystem.h"
 #include "platform/Trash.h"
 #include "engine/removal-engine/RemovalServices.h"
+#include "engine/removal-engine/SharedDocumentEdits.h"
+#include "platform/SystemRoot.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QUrl>
@@ -303,9 +305,16 @@ void UnifiedLoginItemRemoverWorker::removeItem(const UnifiedRemoveLoginItemPtr &
                 completion(success);
         });
     };
-    platform::DispatchQueue::global().async([item, finish] {
+    // Within a removal, the entry taken out is kept for the restore of the files the run removes.
+    const std::optional<QStringList> owners = SharedDocumentEdits::currentOwners();
+    platform::DispatchQueue::global().async([item, finish, owners] {
         qint32 errorNumber = 0;
-        if (RemovalServices::sessionLoginItems()->removeRecord(item->getSessionLoginItemRecord(), &errorNumber)) {
+        std::optional<platform::SessionLoginItemsFile::RemovedItem> taken;
+        if (RemovalServices::sessionLoginItems()->removeRecord(item->getSessionLoginItemRecord(), &errorNumber, &taken)) {
+            if (taken && owners) {
+                const SharedDocumentEdits::Owners removal(*owners);
+                SharedDocumentEdits::recordSessionLoginItem(*taken, platform::SystemRoot::toPhysical(taken->logicalPath()));
+            }
             finish(true);
             return;
         }

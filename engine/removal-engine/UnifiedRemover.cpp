@@ -2,6 +2,7 @@
 #include "engine/removal-engine/UnifiedRemover.h"
 
 #include "foundation/preferences/ApplicationSettings.h"
+#include "engine/removal-engine/SharedDocumentEdits.h"
 #include "engine/removal-engine/UnifiedRemoveItems.h"
 #include "engine/removal-tasks/BashTask.h"
 #include "engine/removal-tasks/CustomBashScript.h"
@@ -89,6 +90,11 @@ void UnifiedRemover::handleRemoveItems(const QList<UnifiedRemoveItemPtr> &items,
     const auto self = shared_from_this();
     m_pWorkingQueue.async([self, items] {
         self->m_arrItemsForRemove = items;
+        QSet<QString> paths;
+        for (const UnifiedRemoveItemPtr &item : items)
+            if (item)
+                paths.unite(item->unifiedRemoveItemPaths());
+        self->m_runPaths = QStringList(paths.cbegin(), paths.cend());
         self->m_nCurrentRemoveItemIndex = -1;
         self->m_nCountOfRemoveQueuesThatFinishWork = 0;
         self->m_pLastListenerUpdate = self->m_clock->monotonicNow();
@@ -127,7 +133,12 @@ void UnifiedRemover::removeNextItem()
         // thread as a task of that queue, without a thread switch per item.
         m_answerInline.reset();
         m_handingOut = true;
-        m_pRemoveQueue1.sync([self, item] { item->removeItemWithListener(self); });
+        m_pRemoveQueue1.sync([self, item] {
+            // What the item's removal takes out of other programs' documents comes back with the
+            // run's files.
+            const SharedDocumentEdits::Owners owners(self->m_runPaths);
+            item->removeItemWithListener(self);
+        });
         m_handingOut = false;
         if (!m_answerInline)
             return; // the answer comes later, queued on the working queue

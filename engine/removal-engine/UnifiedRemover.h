@@ -95,6 +95,8 @@ private:
     // Working queue state.
     int m_nCurrentRemoveItemIndex = -1;
     std::optional<QList<UnifiedRemoveItemPtr>> m_arrItemsForRemove;
+    /// The paths of every item of the run: what a restore of the run can bring back.
+    QStringList m_runPaths;
     platform::SerialQueue m_pWorkingQueue;
     platform::SerialQueue m_pRemoveQueue1;
     const int m_nCountOfRemoveQueues = 1;

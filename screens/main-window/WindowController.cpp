@@ -626,10 +626,12 @@ void WindowController::sideWindowHidden(QWidget *window)
     // window manager nothing does, and the main window's keys would go nowhere.
     if (focus && focus != handle)
         return;
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, [this, hidden = QPointer<QWidget>(window)] {
         QWindow *now = QGuiApplication::focusWindow();
-        // Unless another window took it meanwhile.
-        if ((now && now->isVisible()) || !m_window || !m_window->isVisible() || m_window->isMinimized())
+        // Unless another window took it meanwhile, or no window closed: a widget that was a window
+        // a moment and went into another one, or a window shown again at once (its style changed).
+        if ((now && now->isVisible()) || !hidden || !hidden->isWindow() || hidden->isVisible() || !m_window
+            || !m_window->isVisible() || m_window->isMinimized())
             return;
         m_window->makeKeyAndOrderFront();
     });

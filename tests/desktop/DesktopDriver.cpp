@@ -918,6 +918,49 @@ void menuWindowsComeToTheFront(Driver &driver, Program &purgo)
     }
 }
 
+/// The helper's window opened over the main program that runs: its Open asks the program to come
+/// to the front, and the program's window that had the keyboard comes above the helper's window,
+/// with the keyboard, though the helper's click was the last the display saw.
+void helperOpenBringsTheProgramForward(Program &helper, Program &purgo)
+{
+    if (!xServer().isValid())
+        return;
+    const quint32 key = xServer().focus();
+    QJsonObject keyed;
+    for (const QJsonValue &value : windowsOf(purgo.ask(QStringLiteral("report"))))
+        if (quint32(value.toObject().value(QStringLiteral("winId")).toInteger()) == key)
+            keyed = value.toObject();
+    if (keyed.isEmpty()) {
+        fail(QStringLiteral("Purgo: none of its windows has the keyboard before the helper's window opens"));
+        return;
+    }
+    const QStringList before = classesOf(helper.ask(QStringLiteral("state")));
+    QJsonObject opened;
+    if (helper.ask(QStringLiteral("click"), QStringLiteral("HelperStatusWindowItem")).value(QStringLiteral("triggered")).toBool())
+        for (const QJsonValue &value : windowsOf(waitForNewWindow(helper, before, 5000)))
+            if (!before.contains(value.toObject().value(QStringLiteral("class")).toString()))
+                opened = value.toObject();
+    if (opened.isEmpty()) {
+        fail(QStringLiteral("PurgoHelper: a press on its status item opened no window over Purgo"));
+        return;
+    }
+    helper.settle(QStringLiteral("its window over Purgo"));
+    if (!helper.ask(QStringLiteral("clickText"), QStringLiteral("Open Rudivavevor")).value(QStringLiteral("triggered")).toBool()) {
+        fail(QStringLiteral("PurgoHelper: its window over Purgo shows no Open to press"));
+        return;
+    }
+    purgo.waitFor([key](const QJsonObject &) { return xServer().focus() == key; }, 5000);
+    purgo.settle(QStringLiteral("the helper's request to come to the front"));
+    QJsonObject both = purgo.ask(QStringLiteral("report"));
+    QJsonArray windows = windowsOf(both);
+    windows.append(opened);
+    both.insert(QStringLiteral("windows"), windows);
+    if (const QString wrong = aboveTheOthersWithTheKeyboard(both, keyed); !wrong.isEmpty())
+        fail(QStringLiteral("Purgo: asked to come to the front by the helper's Open, its window %1").arg(wrong));
+    else
+        note(QStringLiteral("Purgo: the helper's Open brings its window to the front with the keyboard"));
+}
+
 /// The Removal History's session put back: its files come back, Escape (a key typed where the
 /// keyboard is) closes the history, the rescan question comes above its backdrop with the
 /// keyboard, Return answers it, the list is scanned again and shows the application, and its
@@ -1580,6 +1623,7 @@ int main(int argc, char *argv[])
             }
             review.settle(QStringLiteral("the finished removal")); // the success screen plays
             driver.check(review, review.ask(QStringLiteral("report")), QStringLiteral("purgohelper-review-result"));
+            helperOpenBringsTheProgramForward(program, review);
             quitAndCheck(review, QStringLiteral("Quit Purgo"));
             quitHelper(program);
         } else {

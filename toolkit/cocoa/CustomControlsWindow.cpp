@@ -192,7 +192,9 @@ WindowWithCustomControls::~WindowWithCustomControls() = default;
 
 CustomControlButton *WindowWithCustomControls::makeButton(WindowButton type)
 {
-    auto *button = new CustomControlButton;
+    // Made inside the stack view: a button without a parent that is not hidden would be shown as
+    // a window of its own until the stack view takes it, and hidden again as it does.
+    auto *button = new CustomControlButton(m_stackView);
     button->setGeometry(0, 0, 0, 0);
     button->setHidden(!(styleMask() & requiredStyleBit(type)));
     if (std::function<void()> action = standardButtonAction(type)) {

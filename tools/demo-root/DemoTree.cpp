@@ -643,9 +643,11 @@ void writeBrowserData(Writer &w, DemoTree &tree, const QString &home)
     const QString opera = support + QStringLiteral("/com.operasoftware.Opera");
     const QString operaId = QStringLiteral("dpkhgmfkdjeamolfbbmmdjlifdcbbopl");
     w.write(opera + QStringLiteral("/Extensions/") + operaId + QStringLiteral("/3.2_0/manifest.json"), manifestOf(QStringLiteral("Turbo Notes"), QStringLiteral("3.2")));
-    w.write(opera + QStringLiteral("/Preferences"),
-            compactJson(QJsonObject{{QStringLiteral("extensions"), QJsonObject{{QStringLiteral("opsettings"), QJsonObject{{operaId, QJsonObject{{QStringLiteral("state"), 1}}}}}}}}));
-    w.write(opera + QStringLiteral("/Preferences.backup"), "{}");
+    // Its backup is a copy of the preferences, the extension listed.
+    const QByteArray operaPreferences =
+        compactJson(QJsonObject{{QStringLiteral("extensions"), QJsonObject{{QStringLiteral("opsettings"), QJsonObject{{operaId, QJsonObject{{QStringLiteral("state"), 1}}}}}}}});
+    w.write(opera + QStringLiteral("/Preferences"), operaPreferences);
+    w.write(opera + QStringLiteral("/Preferences.backup"), operaPreferences);
     tree.browserExtensions.push_back({QStringLiteral("Opera"), QStringLiteral("Turbo Notes"), operaId, opera, false, false,
                                       {opera + QStringLiteral("/Extensions/") + operaId}});
 

@@ -621,12 +621,13 @@ void OperaPluginsCleaner::cleanExtensionWithId(const QString &extensionId)
     if (!BrowserPaths::isChromiumExtensionId(extensionId))
         return;
     const QString folder = operaFolderPath();
-    // A backup that still lists the extension would bring it back.
-    QFile::remove(folder + QStringLiteral("/Preferences.backup"));
-    QFile::remove(folder + QStringLiteral("/Secure Preferences.backup"));
+    // A backup that still listed the extension would bring it back: the backups forget it as the
+    // files they keep do (and get it back with them on a restore), and are kept otherwise.
     const auto cleaner = V8Cleaner::shared();
-    cleaner->cleanPreferencesForExtensionWithId(extensionId, folder + QStringLiteral("/Preferences"));
-    cleaner->cleanSecurePreferencesForExtensionWithId(extensionId, folder + QStringLiteral("/Secure Preferences"));
+    for (const QString &suffix : {QString(), QStringLiteral(".backup")}) {
+        cleaner->cleanPreferencesForExtensionWithId(extensionId, folder + QStringLiteral("/Preferences") + suffix);
+        cleaner->cleanSecurePreferencesForExtensionWithId(extensionId, folder + QStringLiteral("/Secure Preferences") + suffix);
+    }
 }
 
 } // namespace purgo::extensions

@@ -13,6 +13,7 @@
 #include "platform/SystemRoot.h"
 #include "foundation/shell-quoting/ShellQuoting.h"
 #include "engine/removal-tasks/CustomBashScript.h"
+#include "engine/removal-engine/SharedDocumentEdits.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -124,10 +125,10 @@ std::shared_ptr<EnableItemManagerImp> EnableItemManagerImp::sharedManager()
     return std::dynamic_pointer_cast<EnableItemManagerImp>(EnableItemManager::sharedManager());
 }
 
-void EnableItemManagerImp::disableSandboxedLoginItemThroughSharedManager(const QString &bundleId, Completion completion)
+void EnableItemManagerImp::switchSandboxedLoginItemThroughSharedManager(const QString &bundleId, bool enable, Completion completion)
 {
     if (const auto manager = sharedManager())
-        manager->disableSandboxedLoginItemWithBundleID(bundleId, std::move(completion));
+        manager->switchSandboxedLoginItemWithBundleID(bundleId, enable, std::move(completion));
     else if (completion)
         platform::onMain([completion] { completion(false); });
 }
@@ -152,13 +153,19 @@ void EnableItemManagerImp::disableLaunchAgentItem(const GenericExtItemInterfaceP
 void EnableItemManagerImp::switchLaunchAgent(const GenericExtItemInterfacePtr &item, bool enable, Completion completion)
 {
     const auto model = modelItem(item);
-    const auto finish = [model, enable, completion](bool success) {
+    const std::optional<QString> path = model ? model->executablePath() : std::nullopt;
+    // Switched off within a removal, it is kept for the restore of its job file.
+    const std::optional<QStringList> removal = enable ? std::nullopt : SharedDocumentEdits::currentOwners();
+    const auto finish = [model, enable, completion, removal, path](bool success) {
+        if (success && removal && path) {
+            const SharedDocumentEdits::Owners owners(*removal);
+            SharedDocumentEdits::recordSwitchedOffJob(*path);
+        }
         if (model)
             model->setIsEnabled(enable ? success : !success);
         if (completion)
             completion(success);
     };
-    const std::optional<QString> path = model ? model->executablePath() : std::nullopt;
     if (!path || !QFileInfo(*path).isAbsolute()) {
         qCWarning(lcEnableItems) << "a launch agent without a property list cannot be switched";
         platform::onMain([finish] { finish(false); });
@@ -201,6 +208,18 @@ void EnableItemManagerImp::switchSandboxedLoginItem(const GenericExtItemInterfac
 {
     const auto model = modelItem(item);
     const std::optional<QString> bundleId = model ? model->bundleID() : std::nullopt;
+    // Switched off within a removal, it is kept so that the restore of its application says so.
+    if (const std::optional<QStringList> removal = enable ? std::nullopt : SharedDocumentEdits::currentOwners()) {
+        completion = [completion, removal, path = model ? model->executablePath() : std::nullopt](
+                         bool success, const std::optional<platform::Error> &why) {
+            if (success && path) {
+                const SharedDocumentEdits::Owners owners(*removal);
+                SharedDocumentEdits::recordSwitchedOffLoginItem(*path);
+            }
+            if (completion)
+                completion(success, why);
+        };
+    }
     const auto fail = [model, enable, completion](const QString &why) {
         platform::onMain([model, enable, completion, why] {
             if (model)
@@ -253,19 +272,24 @@ void EnableItemManagerImp::switchSandboxedLoginItem(const GenericExtItemInterfac
 
 void EnableItemManagerImp::disableSandboxedLoginItemWithBundleID(const QString &bundleId, Completion completion)
 {
+    switchSandboxedLoginItemWithBundleID(bundleId, false, std::move(completion));
+}
+
+void EnableItemManagerImp::switchSandboxedLoginItemWithBundleID(const QString &bundleId, bool enable, Completion completion)
+{
     // The job is made away from the main thread: finding the application reads the workspace's
     // index of bundles (the first look of a run builds it), and the job is a file written. The
     // manager keeps no state: a copy with the same services does the work for as long as it takes.
     const auto manager = std::make_shared<const EnableItemManagerImp>(m_services);
-    jobQueue().async([manager, bundleId, completion = std::move(completion)]() mutable {
+    jobQueue().async([manager, bundleId, enable, completion = std::move(completion)]() mutable {
         std::optional<QString> job = manager->writeJob(bundleId, nullptr);
-        platform::onMain([manager, job = std::move(job), completion = std::move(completion)] {
+        platform::onMain([manager, job = std::move(job), enable, completion = std::move(completion)] {
             if (!job) {
                 if (completion)
                     completion(false);
                 return;
             }
-            manager->m_services.runLaunchctl(manager->loginItemArguments(false, *job), [job, completion](bool success) {
+            manager->m_services.runLaunchctl(manager->loginItemArguments(enable, *job), [job, completion](bool success) {
                 if (success)
                     QFile::remove(*job);
                 if (completion)

@@ -84,9 +84,11 @@ public:
     /// written (an unknown identifier). The job is written on a queue of its own; the tool runs
     /// from the main queue, and `completion` runs there.
     void disableSandboxedLoginItemWithBundleID(const QString &bundleId, Completion completion);
+    /// Switches it off, or on again by loading the same job (`enable`); the rest as above.
+    void switchSandboxedLoginItemWithBundleID(const QString &bundleId, bool enable, Completion completion);
     /// The same through the installed manager; false (on the main queue) when it is not this
     /// class. The removal engine's sandboxed login-item switch of every program that switches.
-    static void disableSandboxedLoginItemThroughSharedManager(const QString &bundleId, Completion completion);
+    static void switchSandboxedLoginItemThroughSharedManager(const QString &bundleId, bool enable, Completion completion);
 
     /// The template's keys with "ProgramArguments"' first element the executable of the
     /// application the workspace finds for `bundleId`, "Label" the identifier and

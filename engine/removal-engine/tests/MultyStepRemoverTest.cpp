@@ -8,8 +8,10 @@
 #include "engine/files/BundleDepFileItem.h"
 #include "engine/files/FileItem.h"
 #include "platform/PropertyList.h"
+#include "platform/SessionLoginItemsFile.h"
 #include "engine/removal-dock/tests/DockTestSupport.h"
 #include "engine/removal-engine/PipelineServices.h"
+#include "engine/removal-engine/SharedDocumentEdits.h"
 #include "engine/removal-engine/StartupPreUninstallDisabler.h"
 #include "engine/removal-engine/UnifiedRemoveItems.h"
 #include "engine/removal-tasks/AppleScriptsManager2.h"
@@ -390,6 +392,130 @@ TEST_F(MultyStepRemoverTest, AStopLeavesTheStartupProgramsOfWhatStaysAsTheyWere)
     }
 }
 
+TEST_F(MultyStepRemoverTest, ASessionLoginItemTheSwitchOffTookOutIsKeptForTheRestoreOrBackInPlaceAfterAStop)
+{
+    // The helper inside an application that goes is a session login item; switching it off
+    // takes it out of the list and switching it on puts it back in place, as the program's switch
+    // does. Without a stop, what it took out is kept for the restore of the application's files;
+    // a stop during the switch switches it on again, and nothing is kept that a later restore
+    // would put back a second time.
+    const QString list = home() + "/Library/Preferences/com.apple.loginitems.plist";
+    const QString records = path("DocumentEdits");
+    SharedDocumentEdits::setFolder([records] { return std::optional<QString>(records); });
+    const struct
+    {
+        const char *name;
+        bool stop;
+    } rows[] = {{"no stop", false}, {"a stop during the switch-off", true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto tool = bundle("Tool");
+        const QString helper = tool->getPath() + "/Contents/Library/LoginItems/Tool Helper.app";
+        writeFile(helper + "/Contents/MacOS/Tool Helper", "binary");
+        QFile::remove(list);
+        for (const QString &item : {home() + "/Applications/Other.app", helper, root() + "/Applications/Last.app"})
+            ASSERT_TRUE(platform::SessionLoginItemsFile(list).append(item, QFileInfo(item).completeBaseName()).ok());
+        const QByteArray listBefore = readFile(list);
+        auto source = std::make_shared<ScriptedStartupItems>();
+        source->items.append(std::make_shared<SwitchedStartupItem>(helper, false));
+        StartupPreUninstallDisabler::setStartupItems(source);
+        auto data = std::make_shared<MultyStepRemoverData>();
+        data->unifiedRemoverItems = QList<UnifiedRemoveItemPtr>{std::make_shared<TestFileItem>(tool->getPath())};
+        auto remover = MultyStepRemover::make();
+        const std::weak_ptr<MultyStepRemover> weak = remover;
+        std::optional<platform::SessionLoginItemsFile::RemovedItem> place;
+        source->onRequest = [&, weak](bool wanted) {
+            if (wanted) {
+                ASSERT_TRUE(place && platform::SessionLoginItemsFile(list).putBack(*place).ok());
+                return;
+            }
+            const auto taken = platform::SessionLoginItemsFile(list).takeFirst(
+                [&](const platform::SessionLoginItemEntry &entry) { return entry.path == helper; });
+            ASSERT_TRUE(taken && *taken);
+            place = **taken;
+            SharedDocumentEdits::recordSessionLoginItem(**taken, helper);
+            if (const auto alive = weak.lock(); alive && row.stop)
+                alive->stop();
+        };
+        ASSERT_TRUE(runPipeline(remover, data));
+        const QStringList kept = QDir(records).entryList(QDir::Files);
+        if (row.stop) {
+            EXPECT_TRUE(QFileInfo::exists(tool->getPath()));
+            EXPECT_EQ(readFile(list), listBefore) << "back in place, the list byte for byte";
+            EXPECT_TRUE(kept.isEmpty()) << "nothing kept that a later restore would put back a second time";
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(tool->getPath()));
+            EXPECT_NE(readFile(list), listBefore);
+            EXPECT_EQ(kept.size(), 1) << "kept for the restore of the application";
+            EXPECT_EQ(SharedDocumentEdits::putBack({tool->getPath()}).documents, QStringList{list});
+            EXPECT_EQ(readFile(list), listBefore) << "the restore puts it back in place";
+        }
+        QDir(records).removeRecursively();
+        QDir(tool->getPath()).removeRecursively();
+    }
+    SharedDocumentEdits::setFolder({});
+}
+
+TEST_F(MultyStepRemoverTest, AStopSwitchesOnAgainTheLoginItemsInsideApplicationsThatStayOrNamesThem)
+{
+    // The former edition's login-item agent runs from inside an application that goes after a
+    // file of its own: it is switched off by its identifier before any file. A stop during that
+    // switch, or during the first file (the agent then refusing to come back on), or none.
+    enum class When { never, duringTheSwitchOff, duringTheFirstFile };
+    const struct
+    {
+        const char *name;
+        When when;
+        bool refusesOn;
+        QList<bool> requests; // the switches asked, on or off
+        bool applicationStays;
+        QStringList leftOff;
+    } rows[] = {
+        {"no stop", When::never, false, {false}, false, {}},
+        {"a stop during the switch-off", When::duringTheSwitchOff, false, {false, true}, true, {}},
+        {"a stop during the first file, the agent refusing", When::duringTheFirstFile, true, {false, true}, true, {"Purgo Helper"}},
+    };
+    const QString agent = QStringLiteral("com.quillory.Purgo-Pro-Helper");
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto tool = bundle("Tool");
+        const QString helper = tool->getPath() + "/Contents/Library/LoginItems/Purgo Helper.app";
+        writeFile(helper + "/Contents/MacOS/Purgo Helper", "binary");
+        m_workspace->setApps({runningApp(4244, helper, agent, "Purgo Helper")});
+        const auto first = std::make_shared<TestFileItem>(appFile("Tool/data.bin"));
+        auto item = std::make_shared<BundleFileItem>(tool->getPath(), tool);
+        auto data = std::make_shared<MultyStepRemoverData>();
+        data->windowForFinderAlert = m_window;
+        data->unifiedRemoverItems = QList<UnifiedRemoveItemPtr>{first, item};
+        auto remover = MultyStepRemover::make();
+        const std::weak_ptr<MultyStepRemover> weak = remover;
+        QList<bool> requests;
+        SandboxedLoginItemsSwitch::setHandler([&](const QString &id, bool enable, std::function<void(bool)> done) {
+            EXPECT_EQ(id, agent);
+            requests.append(enable);
+            if (const auto alive = weak.lock(); alive && !enable && row.when == When::duringTheSwitchOff)
+                alive->stop();
+            platform::onMain([done, ok = !(enable && row.refusesOn)] { done(ok); });
+        });
+        if (row.when == When::duringTheFirstFile)
+            first->beforeRemoval = [weak] {
+                platform::syncOnMain([weak] {
+                    if (const auto alive = weak.lock())
+                        alive->stop();
+                });
+            };
+        ASSERT_TRUE(runPipeline(remover, data));
+        EXPECT_TRUE(m_window->shown.isEmpty()) << "the agent is never shown";
+        EXPECT_EQ(requests, row.requests);
+        EXPECT_EQ(QFileInfo::exists(tool->getPath()), row.applicationStays);
+        QStringList leftOff;
+        for (const PreUninstallStartupItemPtr &left : remover->startupItemsLeftSwitchedOff())
+            leftOff.append(left->shownName());
+        EXPECT_EQ(leftOff, row.leftOff) << "what the stop could not undo is named";
+        QDir(tool->getPath()).removeRecursively();
+    }
+}
+
 TEST_F(MultyStepRemoverTest, DockIconsAreBackedUpLoggedAndRemovedAfterTheFiles)
 {
     const QString app = root() + "/Applications/Tool.app";
@@ -515,7 +641,7 @@ TEST_F(MultyStepRemoverTest, ADamagedSudoersFileWrapsEveryErrorAndKeepsItBeneath
 TEST_F(MultyStepRemoverTest, WithoutItemsOrDataTheRunStillEnds)
 {
     QStringList asked;
-    SandboxedLoginItemsSwitch::setHandler([&](const QString &id, std::function<void(bool)> done) {
+    SandboxedLoginItemsSwitch::setHandler([&](const QString &id, bool, std::function<void(bool)> done) {
         asked.append(id);
         done(false);
     });

@@ -315,7 +315,11 @@ public:
 class FakeSessionLoginItems final : public SessionLoginItemsStore
 {
 public:
-    bool removeRecord(const std::shared_ptr<const SessionLoginItemRecord> &, qint32 *) override { return removes; }
+    bool removeRecord(const std::shared_ptr<const SessionLoginItemRecord> &, qint32 *,
+                      std::optional<platform::SessionLoginItemsFile::RemovedItem> *) override
+    {
+        return removes;
+    }
     bool addRecord(const std::shared_ptr<const SessionLoginItemRecord> &) override { return adds; }
     bool removes = false;
     bool adds = false;

@@ -86,7 +86,7 @@ void wireHelper()
 
     // Switching startup programs; without these a switch does nothing.
     EnableItemManager::setSharedManager(std::make_shared<extensions::EnableItemManagerImp>());
-    SandboxedLoginItemsSwitch::setHandler(&extensions::EnableItemManagerImp::disableSandboxedLoginItemThroughSharedManager);
+    SandboxedLoginItemsSwitch::setHandler(&extensions::EnableItemManagerImp::switchSandboxedLoginItemThroughSharedManager);
     UnifiedLoginItemRemover::setShared(UnifiedLoginItemRemoverWorker::shared());
     useMainProgramStandIns();
 

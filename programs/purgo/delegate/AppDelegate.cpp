@@ -25,6 +25,7 @@
 #include "engine/kb/domains/DomainIdentifier.h"
 #include "toolkit/cocoa/SystemAlert.h"
 #include "toolkit/cocoa/WindowRelations.h"
+#include "platform/desktop/ApplicationActivation.h"
 #include "toolkit/common-controls/diskaccess/InitialAlertsManager.h"
 #include "screens/permissions/PGInitialAlertsManager.h"
 #include "platform/Bundle.h"
@@ -49,6 +50,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 
@@ -301,6 +303,10 @@ AppDelegate::AppDelegate(Environment environment)
     m_dragAndDropManager = DragAndDropManager::make();
     DragAndDropManager::setShared(m_dragAndDropManager);
     g_shared = this;
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] {
+        if (QWidget *key = QApplication::activeWindow())
+            m_lastKeyWindow = key;
+    });
 }
 
 AppDelegate::~AppDelegate()
@@ -539,6 +545,26 @@ void AppDelegate::applicationDidBecomeActive()
             return;
     }
     makeMainWindowActive();
+}
+
+void AppDelegate::comeToTheFront()
+{
+    if (holdUntilStartUpAlertsAreOver({}))
+        return;
+    // No window system brings the program's windows forward for it.
+    QWidget *front = m_lastKeyWindow && m_lastKeyWindow->isVisible() ? m_lastKeyWindow.data() : nullptr;
+    if (QWidget *main = delegateWindow(); !front && main && main->isVisible())
+        front = main;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (!front && window->isVisible() && window->windowType() != Qt::ToolTip && window->windowType() != Qt::Popup)
+            front = window;
+    if (!front) {
+        makeMainWindowActive();
+        return;
+    }
+    WindowRelations::orderFrontAndMakeKey(front);
+    if (QWidget *key = WindowRelations::keyWindowFor(front))
+        platform::ApplicationActivation::takeKeyboard(key->windowHandle());
 }
 
 QWidget *AppDelegate::delegateWindow() const

@@ -7,6 +7,7 @@
 #include "platform/NotificationCenter.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
 
@@ -134,6 +135,10 @@ public:
     void applicationDidFinishLaunching();
     /// No window shows: the main window comes back.
     void applicationDidBecomeActive();
+    /// Another program (a later start, a companion) asks the program to come to the front: the
+    /// window that had the keyboard last comes to the front with it, else the main window, else
+    /// any window shown; with none shown, the main window comes back.
+    void comeToTheFront();
     void applicationWillTerminate() {}
 
     // Documents opened with the program.
@@ -215,6 +220,8 @@ private:
     /// What was handed to the program while they showed, in order.
     std::vector<std::function<void()>> m_heldUntilStartUpAlertsAreOver;
     bool m_outsideRequestsAccepted = false;
+    /// The window that had the keyboard last.
+    QPointer<QWidget> m_lastKeyWindow;
 };
 
 } // namespace purgo

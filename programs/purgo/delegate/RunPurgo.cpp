@@ -171,7 +171,7 @@ void serveRequest(AppDelegate &delegate, const platform::DocumentOpenRequest &re
     case Kind::openFile:
         // The program's own bundle is how a companion brings it forward.
         if (QFileInfo(request.value).canonicalFilePath() == QFileInfo(platform::Bundle::mainBundle()->bundlePath()).canonicalFilePath())
-            delegate.applicationDidBecomeActive();
+            delegate.comeToTheFront();
         else
             delegate.openFile(request.value);
         return;
@@ -179,7 +179,7 @@ void serveRequest(AppDelegate &delegate, const platform::DocumentOpenRequest &re
         delegate.openURLs({request.value});
         return;
     case Kind::activate:
-        delegate.applicationDidBecomeActive();
+        delegate.comeToTheFront();
         return;
     }
 }

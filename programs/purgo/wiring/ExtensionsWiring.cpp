@@ -136,7 +136,7 @@ private:
 void installStartupSwitching()
 {
     EnableItemManager::setSharedManager(std::make_shared<extensions::EnableItemManagerImp>());
-    SandboxedLoginItemsSwitch::setHandler(&extensions::EnableItemManagerImp::disableSandboxedLoginItemThroughSharedManager);
+    SandboxedLoginItemsSwitch::setHandler(&extensions::EnableItemManagerImp::switchSandboxedLoginItemThroughSharedManager);
     LaunchdJobUnloader::setShared(std::make_shared<EnableItemManagerUnloader>());
     extensions::SuiteLoginItemSwitches::setShared(std::make_shared<ShellSuiteLoginItemSwitches>());
     StartupPreUninstallDisabler::setStartupItems(std::make_shared<extensions::StartupPreUninstallItems>([] {

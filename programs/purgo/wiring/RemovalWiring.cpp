@@ -24,12 +24,13 @@
 
 namespace purgo {
 
-bool SharedSessionLoginItems::removeRecord(const std::shared_ptr<const SessionLoginItemRecord> &record, qint32 *errorNumber)
+bool SharedSessionLoginItems::removeRecord(const std::shared_ptr<const SessionLoginItemRecord> &record, qint32 *errorNumber,
+                                           std::optional<platform::SessionLoginItemsFile::RemovedItem> *taken)
 {
     if (!record)
         return false;
     int status = 0;
-    const bool removed = SessionLoginItems::sharedInstance().removeRecord(*record, &status);
+    const bool removed = SessionLoginItems::sharedInstance().removeRecord(*record, &status, taken);
     if (errorNumber)
         *errorNumber = status;
     return removed;

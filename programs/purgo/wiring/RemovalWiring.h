@@ -10,7 +10,8 @@ namespace purgo {
 class SharedSessionLoginItems final : public SessionLoginItemsStore
 {
 public:
-    bool removeRecord(const std::shared_ptr<const SessionLoginItemRecord> &record, qint32 *errorNumber) override;
+    bool removeRecord(const std::shared_ptr<const SessionLoginItemRecord> &record, qint32 *errorNumber,
+                      std::optional<platform::SessionLoginItemsFile::RemovedItem> *taken) override;
     bool addRecord(const std::shared_ptr<const SessionLoginItemRecord> &record) override;
 };
 

@@ -82,6 +82,29 @@ TEST_F(CustomControlsFixture, ButtonsShowByStyleMaskAndTheirImagesByKeyState)
     EXPECT_TRUE(window->button(WindowButton::zoom)->isVisible());
 }
 
+TEST_F(CustomControlsFixture, ItsButtonsAreNeverWindowsOfTheirOwn)
+{
+    // A window opened shows nothing beside itself: a button shown as a window a moment and
+    // hidden as it goes inside is a window that closed, to whatever watches windows close (the
+    // main window takes the keyboard back then).
+    struct Watcher final : QObject
+    {
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (auto *widget = qobject_cast<QWidget *>(watched);
+                widget && widget->isWindow() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+                seen.append(QString::fromLatin1(widget->metaObject()->className()));
+            return false;
+        }
+        QStringList seen;
+    } watcher;
+    qApp->installEventFilter(&watcher);
+    auto window = makeWindow();
+    window->show();
+    qApp->removeEventFilter(&watcher);
+    EXPECT_EQ(watcher.seen, QStringList{QStringLiteral("purgo::WindowWithCustomControls")}) << "only the window itself shows";
+}
+
 TEST_F(CustomControlsFixture, ImageTableByTypeFullScreenAndOption)
 {
     struct Row

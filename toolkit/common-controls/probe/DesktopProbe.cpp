@@ -276,8 +276,8 @@ private:
             } else if (command == QLatin1String("entries")) {
                 // Every menu entry's title with whether it is enabled now.
                 QJsonArray entries;
-                for (QWidget *widget : QApplication::allWidgets())
-                    if (auto *menu = qobject_cast<QMenu *>(widget)) {
+                for (const QPointer<QMenu> &menu : menus())
+                    if (menu) {
                         emit menu->aboutToShow();
                         for (QAction *action : menu->actions())
                             if (!action->isSeparator())
@@ -510,10 +510,20 @@ private:
 
     /// The first enabled, shown menu entry that `matches`, each menu validated (as it is when
     /// it opens) before its entries are read.
+    /// The program's menus, each dropped once it is deleted: a menu's validation may delete
+    /// widgets (a pane rebuilt for a changed selection), menus among them.
+    static QList<QPointer<QMenu>> menus()
+    {
+        QList<QPointer<QMenu>> all;
+        for (QWidget *widget : QApplication::allWidgets())
+            if (auto *menu = qobject_cast<QMenu *>(widget))
+                all.append(menu);
+        return all;
+    }
+
     static QAction *findEnabled(const std::function<bool(const QAction *)> &matches)
     {
-        for (QWidget *widget : QApplication::allWidgets()) {
-            auto *menu = qobject_cast<QMenu *>(widget);
+        for (const QPointer<QMenu> &menu : menus()) {
             if (!menu)
                 continue;
             bool validated = false;

@@ -3,6 +3,7 @@
 #include "engine/extensions/browsers/ChromiumExtensions.h"
 
 #include "engine/extensions/browsers/tests/BrowserTestSupport.h"
+#include "engine/removal-engine/SharedDocumentEdits.h"
 
 #include <QtCore/QJsonArray>
 
@@ -321,17 +322,42 @@ TEST_F(PreferencesCleanerTest, AFailedWriteLeavesTheFileAndForgetsTheEdit)
     EXPECT_EQ(status, 0);
 }
 
-TEST_F(PreferencesCleanerTest, OperaLosesItsBackupsEvenWhenNothingElseChanges)
+TEST_F(PreferencesCleanerTest, OperaForgetsTheExtensionInItsBackupsTooAndARestoreBringsEveryFileBackAsItWas)
 {
-    for (const char *name : {"Preferences.backup", "Secure Preferences.backup"})
-        purgo::test::writeFile(operaFolder() + QLatin1Char('/') + QString::fromLatin1(name), "{}");
-    writeJson(operaFolder() + QStringLiteral("/Preferences"),
-              {{QStringLiteral("extensions"), QJsonObject{{QStringLiteral("opsettings"), QJsonObject{{kExtA, 1}, {kExtB, 2}}}}}});
-    OperaPluginsCleaner::cleanExtensionWithId(kExtA);
-    EXPECT_FALSE(QFileInfo::exists(operaFolder() + QStringLiteral("/Preferences.backup")));
-    EXPECT_FALSE(QFileInfo::exists(operaFolder() + QStringLiteral("/Secure Preferences.backup")));
-    EXPECT_EQ(readJson(operaFolder() + QStringLiteral("/Preferences")),
-              (QJsonObject{{QStringLiteral("extensions"), QJsonObject{{QStringLiteral("opsettings"), QJsonObject{{kExtB, 2}}}}}}));
+    // Each file and its backup list both extensions; the backup of the secure preferences is not
+    // a document the cleaner can read.
+    const QJsonObject both{{kExtA, 1}, {kExtB, 2}};
+    const QString preferences = operaFolder() + QStringLiteral("/Preferences");
+    const QString secure = operaFolder() + QStringLiteral("/Secure Preferences");
+    const QJsonObject listed{{QStringLiteral("extensions"), QJsonObject{{QStringLiteral("opsettings"), both}}}};
+    const QJsonObject secured{{QStringLiteral("protection"),
+                               QJsonObject{{QStringLiteral("macs"), QJsonObject{{QStringLiteral("extensions"),
+                                                                                 QJsonObject{{QStringLiteral("opsettings"), both}}}}}}}};
+    for (const QString &path : {preferences, preferences + QStringLiteral(".backup")})
+        writeJson(path, listed);
+    writeJson(secure, secured);
+    purgo::test::writeFile(secure + QStringLiteral(".backup"), "not a document");
+    const QString records = m_home + QStringLiteral("/Library/Application Support/Purgo/DocumentEdits");
+    SharedDocumentEdits::setFolder([records] { return std::optional<QString>(records); });
+    const QString extension = operaFolder() + QStringLiteral("/Extensions/") + kExtA;
+    {
+        const SharedDocumentEdits::Owners owners({extension});
+        OperaPluginsCleaner::cleanExtensionWithId(kExtA);
+    }
+    const QJsonObject without{{QStringLiteral("extensions"), QJsonObject{{QStringLiteral("opsettings"), QJsonObject{{kExtB, 2}}}}}};
+    EXPECT_EQ(readJson(preferences), without);
+    EXPECT_EQ(readJson(preferences + QStringLiteral(".backup")), without) << "a backup that listed it would bring it back";
+    EXPECT_FALSE(readJson(secure).value(QStringLiteral("protection")).toObject().value(QStringLiteral("macs")).toObject()
+                     .value(QStringLiteral("extensions")).toObject().value(QStringLiteral("opsettings")).toObject().contains(kExtA));
+    EXPECT_EQ(purgo::test::readFile(secure + QStringLiteral(".backup")), QByteArray("not a document")) << "what it cannot read stays";
+
+    // The extension's folder restored: every file is back as it was, the backups with them.
+    const SharedDocumentEdits::Result result = SharedDocumentEdits::putBack({extension});
+    SharedDocumentEdits::setFolder({});
+    EXPECT_TRUE(result.failed.isEmpty());
+    EXPECT_EQ(readJson(preferences), listed);
+    EXPECT_EQ(readJson(preferences + QStringLiteral(".backup")), listed);
+    EXPECT_EQ(readJson(secure), secured);
 
     // An identifier or profile of another form reaches no file.
     const QString chrome = chromeFolder() + QStringLiteral("/Default/Preferences");

@@ -1,6 +1,7 @@
 #include "engine/extensions/startup/EnableItemManagerImp.h"
 
 #include "engine/extensions/startup/tests/StartupFixture.h"
+#include "engine/removal-engine/SharedDocumentEdits.h"
 #include "platform/AdminRunner.h"
 #include "platform/LaunchServices.h"
 #include "platform/LaunchdJobs.h"
@@ -204,6 +205,34 @@ TEST_F(EnableItemManagerTest, TheItemTakesTheOutcomeAsItsState)
     EXPECT_EQ(complete([&](auto done) { manager.disableLaunchAgentItem(bare, done); }), false);
     EXPECT_TRUE(bare->isEnabled());
     EXPECT_TRUE(m_runs.empty());
+}
+
+TEST_F(EnableItemManagerTest, WhatARemovalSwitchesOffIsKeptForTheRestoreOfItsFilesAndNothingElseIs)
+{
+    // Switched off while a removal runs, a launch agent and a login item inside an application
+    // are kept for the restore of the files the removal takes; the restore of the application
+    // says, once, that its login item stays off. A switch outside a removal keeps nothing.
+    const QString records = m_home + QStringLiteral("/Library/Application Support/Purgo/DocumentEdits");
+    SharedDocumentEdits::setFolder([records] { return std::optional<QString>(records); });
+    EnableItemManagerImp manager(recording());
+    const QString job = m_home + QStringLiteral("/Library/LaunchAgents/com.example.notepad.agent.plist");
+    writePlist(job, QVariantMap{{"Label", "com.example.notepad.agent"}});
+    const auto kept = [&] { return QDir(records).entryList(QDir::Files).size(); };
+    EXPECT_EQ(complete([&](auto done) { manager.disableLaunchAgentItem(agent(job, false, false, true), done); }), true);
+    EXPECT_EQ(complete([&](auto done) { manager.disableSandboxedLoginItem(loginItem(true), done); }), true);
+    EXPECT_EQ(kept(), 0) << "outside a removal";
+    {
+        const SharedDocumentEdits::Owners removal({m_app, job});
+        EXPECT_EQ(complete([&](auto done) { manager.disableLaunchAgentItem(agent(job, false, false, true), done); }), true);
+        EXPECT_EQ(complete([&](auto done) { manager.disableSandboxedLoginItem(loginItem(true), done); }), true);
+    }
+    EXPECT_EQ(kept(), 2);
+    SharedDocumentEdits::Result result = SharedDocumentEdits::putBack({m_app});
+    EXPECT_EQ(result.ownersNotPutBack, QSet<QString>{m_app}) << "its login item stays off, and the restore says so";
+    EXPECT_EQ(kept(), 1) << "said once";
+    result = SharedDocumentEdits::putBack({m_app});
+    EXPECT_TRUE(result.ownersNotPutBack.isEmpty());
+    SharedDocumentEdits::setFolder({});
 }
 
 TEST_F(EnableItemManagerTest, ALoginItemIsSwitchedThroughAJobWrittenForItsIdentifier)

@@ -174,15 +174,31 @@ QMap<QString, QStringList> movedByNewLogs(const QSet<QString> &before)
     return moved;
 }
 
-void emptyTheDock()
+QString dockFile()
 {
-    const QString dock = g_tree->tree.home + QStringLiteral("/Library/Preferences/com.apple.dock.plist");
-    writeFile(dock, platform::PropertyList::write(QVariantMap{{QStringLiteral("persistent-apps"), QVariantList()}},
-                                                  platform::PropertyList::Format::Binary)
-                        .valueOr(QByteArray()));
+    return g_tree->tree.home + QStringLiteral("/Library/Preferences/com.apple.dock.plist");
 }
 
-TEST(RequestWindowEndToEndTest, AMonitorMessageOpensTheWindowAndRemoveTrashesExactlyTheOfferedPaths)
+void emptyTheDock()
+{
+    writeFile(dockFile(), platform::PropertyList::write(QVariantMap{{QStringLiteral("persistent-apps"), QVariantList()}},
+                                                        platform::PropertyList::Format::Binary)
+                              .valueOr(QByteArray()));
+}
+
+/// Each test leaves the tree's Dock as the scan saw it: the requests bring an application's tiles
+/// from the Dock itself, so a tile an earlier test took out would be missing from a later offer.
+class RequestWindowEndToEndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_dock = readFile(dockFile()); }
+    void TearDown() override { writeFile(dockFile(), m_dock); }
+
+private:
+    QByteArray m_dock;
+};
+
+TEST_F(RequestWindowEndToEndTest, AMonitorMessageOpensTheWindowAndRemoveTrashesExactlyTheOfferedPaths)
 {
     const QString home = g_tree->tree.home;
     const QStringList valid = remainsOfRemovedApplication(0);
@@ -330,7 +346,7 @@ TEST(RequestWindowEndToEndTest, AMonitorMessageOpensTheWindowAndRemoveTrashesExa
     services.reset();
 }
 
-TEST(RequestWindowEndToEndTest, ABundleInAMessageBringsTheFilesOfItsApplication)
+TEST_F(RequestWindowEndToEndTest, ABundleInAMessageBringsTheFilesOfItsApplication)
 {
     const demo::DemoApp *chosen = nullptr;
     for (const demo::DemoApp &app : g_tree->tree.apps) {
@@ -380,7 +396,7 @@ TEST(RequestWindowEndToEndTest, ABundleInAMessageBringsTheFilesOfItsApplication)
     EXPECT_TRUE(QFileInfo::exists(stray));
 }
 
-TEST(RequestWindowEndToEndTest, AnApplicationNoListHoldsLeavesTheDockWithItsRemains)
+TEST_F(RequestWindowEndToEndTest, AnApplicationNoListHoldsLeavesTheDockWithItsRemains)
 {
     // An application installed after the scan (no list holds it, as when the main program was
     // not running when the monitor saw it go) with a tile in the Dock, moved to the Trash: the
@@ -409,8 +425,7 @@ TEST(RequestWindowEndToEndTest, AnApplicationNoListHoldsLeavesTheDockWithItsRema
                                         {QStringLiteral("file-data"), QVariantMap{{QStringLiteral("_CFURLString"), url},
                                                                                   {QStringLiteral("_CFURLStringType"), qint64(15)}}}}}};
     };
-    const QString dock = home + QStringLiteral("/Library/Preferences/com.apple.dock.plist");
-    writeFile(dock, platform::PropertyList::write(QVariantMap{{QStringLiteral("persistent-apps"), QVariantList{tile(installed), tile(otherCopy)}}},
+    writeFile(dockFile(), platform::PropertyList::write(QVariantMap{{QStringLiteral("persistent-apps"), QVariantList{tile(installed), tile(otherCopy)}}},
                                                   platform::PropertyList::Format::Binary)
                         .valueOr(QByteArray()));
     const QString trashed = home + QStringLiteral("/.Trash/Tile Keeper.app");

@@ -4,8 +4,11 @@
 // then byte for byte as it was; a login
 // item inside an application is switched on through a job written for its identifier and off
 // through the removal's and the login-item registration's hooks; the suite's companion switches
-// and the startup items of the switch before a removal reach the shell and the model.
+// and the startup items of the switch before a removal reach the shell and the model; an
+// application removed with its session login item gets the item back at its place when the
+// history restores it, or the history says it could not.
 #include "programs/purgo/wiring/ExtensionsWiring.h"
+#include "programs/purgo/wiring/RemovalWiring.h"
 #include "programs/purgo/wiring/tests/DemoTreeStart.h"
 
 #include "engine/shell-core/LaunchdJobUnloader.h"
@@ -17,14 +20,22 @@
 #include "engine/history/log/LogDocuments.h"
 #include "engine/history/log/QOLog.h"
 #include "engine/history/model/HRCustomLogs.h"
+#include "engine/history/model/HRLogsScanner.h"
+#include "engine/history/restore/HRRestoreOperations.h"
 #include "engine/history/restore/HRCustomActionPerformers.h"
 #include "platform/LaunchServices.h"
 #include "platform/LaunchdJobs.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PropertyList.h"
 #include "platform/ScriptLauncher.h"
+#include "platform/SessionLoginItemsFile.h"
 #include "platform/tests/EventLoopWait.h"
 #include "engine/removal-engine/PipelineServices.h"
 #include "engine/removal-engine/StartupPreUninstallDisabler.h"
+#include "engine/removal-review/RemoverDisplayInfo.h"
+#include "engine/removal-review/ReviewDataSources.h"
+#include "engine/removal-review/SpecificRemoveInfo.h"
+#include "platform/Dispatch.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -271,6 +282,190 @@ TEST(StartupSwitchingEndToEnd, TheSuitesSwitchesAndTheSwitchBeforeARemovalReachT
     const auto controller = items->makeController(all.first());
     ASSERT_TRUE(controller);
     EXPECT_FALSE(controller->isLoading());
+}
+
+/// The removal's services as the program wires them, with a Dock that keeps no tiles (its check
+/// after an edit waits on outside programs).
+void wireRemovalOfTheTree()
+{
+    useRemovalStandIns(QStringLiteral(PURGO_MACOS_DIR));
+    wireRemoval();
+    writeFile(g_tree->tree.home + QStringLiteral("/Library/Preferences/com.apple.dock.plist"),
+              platform::PropertyList::write(QVariantMap{{QStringLiteral("persistent-apps"), QVariantList()}}, platform::PropertyList::Format::Binary)
+                  .valueOr(QByteArray()));
+}
+
+/// The list's entry of the application at `bundle`, or null.
+AppsContainerPtr listedApplication(const QString &bundle)
+{
+    AppsContainerPtr found;
+    AppsListManager::sharedManager()->getList()->iterateAllItemsWithAction([&](const AppsContainerPtr &entry) {
+        if (entry && entry->getInteractiveURL().toLocalFile() == bundle)
+            found = entry;
+    });
+    return found;
+}
+
+/// Removes the application with its files as the main window's Remove does; true once it ran.
+bool removeAsTheMainWindowDoes(const AppsContainerPtr &application)
+{
+    auto request = std::make_shared<SpecificRemoveInfo>();
+    request->ignoringSelection = true;
+    SpecificRemoveInfoCustomSelectionDefinition definition(application);
+    definition.withoutCommonFiles = true;
+    request->addCustomSelectionsThatRepresentDefinitions({definition});
+    SelectedFilesInAppRemoveDataManager source(request);
+    OperationsDisplayInfoPtr operation;
+    source.buildOperationsDisplayInfoWithCompletion([&](const OperationsDisplayInfoPtr &built) { operation = built; }, {});
+    const auto model = std::dynamic_pointer_cast<RemoverDisplayInfo>(operation);
+    if (!model)
+        return false;
+    model->checkPosibilityOfRemoveWithListener(nullptr);
+    if (!spinUntil([&] { return model->isPossibleToRemove(); }, 60000))
+        return false;
+    model->removeWithMainWindow(nullptr, false);
+    return spinUntil([&] { return !model->isProcessing(); }, 120000);
+}
+
+/// Restores from the history every file of the removal that took `bundle`; the files' entries
+/// and how many were not restored, once the restore ended.
+std::pair<QList<HRRemovalLogPtr>, std::optional<qint64>> restoreTheRemovalOf(const QString &bundle)
+{
+    EXPECT_TRUE(Log::waitForPendingWork(20000));
+    HRLogsScannerImpl scanner;
+    HRLogScanningResultPtr scanned;
+    scanner.scan([&](const HRLogScanningResultPtr &result) { platform::onMain([&scanned, result] { scanned = result; }); });
+    EXPECT_TRUE(spinUntil([&] { return scanned != nullptr; }, 60000));
+    QList<HRRemovalLogPtr> items;
+    for (const auto &session : scanned ? scanned->sessions() : QList<HRRemovalLogSessionPtr>{}) {
+        QList<HRRemovalLogPtr> files;
+        bool holdsTheBundle = false;
+        for (const auto &item : session->logs())
+            if (const auto file = std::dynamic_pointer_cast<HRRemovalLog>(item); file && file->status() == HRRemovalLogStatus::canBeRestored()) {
+                files.append(file);
+                holdsTheBundle = holdsTheBundle || file->destURL().toLocalFile() == bundle;
+            }
+        if (holdsTheBundle)
+            items += files;
+    }
+    std::optional<qint64> failed;
+    if (items.isEmpty())
+        return {items, failed};
+    const auto restore = std::make_shared<HRRestoreOperationManagerImpl>();
+    restore->restore(items, [&](const QList<HRRemovalLogPtr> &, qint64 count) { platform::onMain([&failed, count] { failed = count; }); });
+    EXPECT_TRUE(spinUntil([&] { return failed.has_value(); }, 60000));
+    return {items, failed};
+}
+
+TEST(StartupSwitchingEndToEnd, AnApplicationRemovedWithItsSessionLoginItemGetsItBackInPlaceFromTheHistoryOrIsToldSo)
+{
+    // An application whose helper the demo's list holds, and another one the user added to the
+    // list herself, removed one after the other as the main window removes them; each removal
+    // takes its item out of the list. The history then restores the later one with the list as
+    // the removal left it, and the other with a list that no longer reads.
+    ASSERT_FALSE(g_tree->tree.root.isEmpty());
+    wireRemovalOfTheTree();
+    const QString list = g_tree->tree.home + QStringLiteral("/Library/Preferences/com.apple.loginitems.plist");
+    const auto listed = [&](const QString &application) {
+        const auto items = platform::SessionLoginItemsFile(list).read();
+        return items && std::any_of(items->cbegin(), items->cend(), [&](const platform::SessionLoginItemEntry &item) {
+                   return item.path && (*item.path == application || item.path->startsWith(application + QLatin1Char('/')));
+               });
+    };
+    QStringList chosen; // the helper's application, then the other
+    for (const demo::DemoApp &app : g_tree->tree.apps)
+        if (app.installed && app.hasHelper && listed(app.appPath) && chosen.isEmpty())
+            chosen.append(app.appPath);
+    for (const demo::DemoApp &app : g_tree->tree.apps)
+        if (app.installed && app.suite.isEmpty() && !app.appPath.isEmpty() && !listed(app.appPath) && chosen.size() == 1)
+            chosen.append(app.appPath);
+    ASSERT_EQ(chosen.size(), 2) << "the demo tree lists an application's helper and has another application";
+    ASSERT_TRUE(platform::SessionLoginItemsFile(list).append(chosen.last(), QFileInfo(chosen.last()).completeBaseName()).ok());
+    ASSERT_TRUE(rescanUntilFinished(kScanPatienceMs));
+    QList<QByteArray> listBefore; // before each removal
+    for (const QString &bundle : chosen) {
+        SCOPED_TRACE(bundle.toStdString());
+        const AppsContainerPtr application = listedApplication(bundle);
+        ASSERT_TRUE(application) << "the list shows the application";
+        listBefore.append(readFile(list));
+        ASSERT_TRUE(removeAsTheMainWindowDoes(application));
+        ASSERT_FALSE(QFileInfo::exists(bundle));
+        EXPECT_FALSE(listed(bundle)) << "the removal took its item out of the list";
+    }
+
+    const struct
+    {
+        const char *name;
+        bool listReads;
+    } rows[] = {{"the list as the removal left it: back at its place, byte for byte", true},
+                {"a list that no longer reads: the application is back, restored in part", false}};
+    for (int i = 1; i >= 0; --i) { // the later removal first, as a user undoes them
+        const auto &row = rows[1 - i];
+        SCOPED_TRACE(row.name);
+        const QString &bundle = chosen.at(i);
+        const QByteArray unreadable("not a property list");
+        if (!row.listReads)
+            writeFile(list, unreadable);
+        const auto [items, failed] = restoreTheRemovalOf(bundle);
+        ASSERT_TRUE(failed.has_value()) << "the history holds the application and restores it";
+        EXPECT_TRUE(QFileInfo::exists(bundle));
+        const auto bundleLog = std::find_if(items.cbegin(), items.cend(), [&](const HRRemovalLogPtr &item) {
+            return item->destURL().toLocalFile() == bundle;
+        });
+        ASSERT_NE(bundleLog, items.cend());
+        if (row.listReads) {
+            EXPECT_EQ(*failed, 0);
+            EXPECT_EQ((*bundleLog)->status(), HRRemovalLogStatus::restored());
+            EXPECT_EQ(readFile(list), listBefore.at(i)) << "the list as it was before the removal, byte for byte";
+        } else {
+            EXPECT_EQ(*failed, 1);
+            EXPECT_EQ((*bundleLog)->status(), HRRemovalLogStatus::restorationCompletedWithError(HRRemovalLogStatusError::listNotUpdated))
+                << "not called restored: its login item could not go back";
+            EXPECT_EQ(readFile(list), unreadable) << "a list that does not read is never written";
+            writeFile(list, listBefore.at(0));
+        }
+    }
+}
+
+TEST(StartupSwitchingEndToEnd, AnApplicationRemovedWithItsLaunchAgentGetsItBackLoadedFromTheHistory)
+{
+    // An application whose launch agent runs, removed as the main window removes it: the switch
+    // before the removal unloads the agent, whose job file goes to the Trash with the rest. The
+    // history's restore brings the files back and the agent loaded as it was, the job store and
+    // its overrides byte for byte.
+    ASSERT_FALSE(g_tree->tree.root.isEmpty());
+    wireRemovalOfTheTree();
+    const QStringList loaded = loadedLabels(LaunchdJobs::Domain::user);
+    QString bundle;
+    QString label;
+    for (const demo::DemoApp &app : g_tree->tree.apps)
+        if (app.installed && app.hasLaunchAgent && app.suite.isEmpty() && bundle.isEmpty()
+            && loaded.contains(app.bundleIdentifier + QStringLiteral(".agent"))) {
+            bundle = app.appPath;
+            label = app.bundleIdentifier + QStringLiteral(".agent");
+        }
+    ASSERT_FALSE(bundle.isEmpty()) << "the demo tree runs the agent of an application";
+    const QString job = g_tree->tree.home + QStringLiteral("/Library/LaunchAgents/") + label + QStringLiteral(".plist");
+    ASSERT_TRUE(QFileInfo::exists(job));
+    const QString store = LaunchdJobs::standInFilePath(LaunchdJobs::Domain::user);
+    const QString overrides = LaunchdJobs::overridesFilePath(LaunchdJobs::Domain::user);
+    const QByteArray storeBefore = readFile(store);
+    const std::optional<QByteArray> overridesBefore = QFileInfo::exists(overrides) ? std::optional<QByteArray>(readFile(overrides)) : std::nullopt;
+
+    const AppsContainerPtr application = listedApplication(bundle);
+    ASSERT_TRUE(application);
+    ASSERT_TRUE(removeAsTheMainWindowDoes(application));
+    ASSERT_FALSE(QFileInfo::exists(job)) << "the agent's job file went with the application";
+    EXPECT_FALSE(loadedLabels(LaunchdJobs::Domain::user).contains(label)) << "the agent was switched off first";
+
+    const auto [items, failed] = restoreTheRemovalOf(bundle);
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_EQ(*failed, 0);
+    EXPECT_TRUE(QFileInfo::exists(job));
+    EXPECT_TRUE(loadedLabels(LaunchdJobs::Domain::user).contains(label)) << "the restored agent runs again";
+    EXPECT_EQ(readFile(store), storeBefore) << "the job store as it was";
+    EXPECT_EQ(QFileInfo::exists(overrides) ? std::optional<QByteArray>(readFile(overrides)) : std::nullopt, overridesBefore)
+        << "the overrides as they were";
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <QtCore/QPropertyAnimation>
 #include <QtGui/QFontMetrics>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QWidget>
 #include <QtTest/QTest>
@@ -264,6 +265,37 @@ TEST(DesktopProbeTest, ReportsTheProgramBusyWhileWorkOrAnAnimationThatEndsRunsAn
         EXPECT_TRUE(QTest::qWaitFor([] { return DesktopProbe::busy().isEmpty(); }, 10000))
             << DesktopProbe::busy().first().toString().toStdString();
     }
+}
+
+TEST(DesktopProbeTest, AMenuValidationThatRebuildsMenusLeavesTheSearchOnMenusThatStillExist)
+{
+    // A menu's validation may rebuild what it validates for (a pane made again for a changed
+    // selection): here it deletes other menus and makes as many new ones, whose entry is the one
+    // asked for. The search goes on over the menus there when it began and that are still
+    // there; none deleted meanwhile is read (the memory of a deleted one may hold a new one).
+    auto *first = new QMenu;
+    first->addAction(QStringLiteral("Go"))->setEnabled(false);
+    std::vector<QMenu *> others;
+    for (int i = 0; i < 64; ++i)
+        others.push_back(new QMenu);
+    std::vector<std::unique_ptr<QMenu>> made;
+    bool madeTriggered = false;
+    QObject::connect(first, &QMenu::aboutToShow, [&] {
+        if (!made.empty())
+            return;
+        for (QMenu *&menu : others)
+            delete std::exchange(menu, nullptr);
+        for (int i = 0; i < 64; ++i) {
+            made.push_back(std::make_unique<QMenu>());
+            QObject::connect(made.back()->addAction(QStringLiteral("Go")), &QAction::triggered, [&] { madeTriggered = true; });
+        }
+    });
+    EXPECT_FALSE(DesktopProbe::trigger(QStringLiteral("Go"))) << "the only entry there when the search began is disabled";
+    EXPECT_FALSE(madeTriggered);
+    EXPECT_FALSE(made.empty()) << "the validation ran";
+    for (QMenu *menu : others)
+        delete menu;
+    delete first;
 }
 
 } // namespace
