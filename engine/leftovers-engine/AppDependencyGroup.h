@@ -27,8 +27,8 @@ public:
     virtual void onGroupSelectionDidChange(const AppDependencyGroupPtr &group) = 0;
 };
 
-/// One kind of an application's related files ("Executables", "Caches", …): its items in the
-/// order they were added, the selected ones (its remove list), and the sums over its high-level
+/// One kind of an application's related files ("Executables", "Caches", …): its items by path
+/// (those of one path in the order they were added), the selected ones (its remove list), and the sums over its high-level
 /// items whose size is known. Every change is bracketed by will-change and did-change notices to
 /// the owning list, which keeps its own sums from them.
 ///

@@ -499,9 +499,12 @@ BundleTreeNodePtr SeparatorByDomain::findTreeNodeUsingPartDomainSearchForItemWit
 {
     if (!name || !m_pRootTree)
         return nullptr;
+    // Of two as long, the first by name: the same node on every run.
     BundleTreeNodePtr longest;
     for (const BundleTreeNodePtr &node : m_pRootTree->findSubBundleTreesThatInString(name)) {
-        if (node && (!longest || node->getFullName().size() > longest->getFullName().size()))
+        if (node
+            && (!longest || node->getFullName().size() > longest->getFullName().size()
+                || (node->getFullName().size() == longest->getFullName().size() && node->getFullName() < longest->getFullName())))
             longest = node;
     }
     return longest;

@@ -317,7 +317,7 @@ void DependenciesTreeSeparator::addUserSelectedApps(const QStringList &paths,
     };
     clear(m_rootTreeElement);
 
-    const QHash<QString, SeparatedBundleItemPtr> oldAllAdded = std::exchange(m_arrAllAddedApps, {});
+    const QMap<QString, SeparatedBundleItemPtr> oldAllAdded = std::exchange(m_arrAllAddedApps, {});
     m_nestedBundles.clear();
     QSet<QString> oldUserSelected;
     {
@@ -796,8 +796,7 @@ void DependenciesTreeSeparator::reseparateGroupItems()
         const QStringList components = identifier.split(QLatin1Char('.'), Qt::SkipEmptyParts);
         if (components.isEmpty() || !subRoot)
             continue;
-        for (auto it = subRoot->getSubTrees().cbegin(); it != subRoot->getSubTrees().cend(); ++it) {
-            const BundleTreeNodePtr &top = it.value();
+        for (const BundleTreeNodePtr &top : std::vector<BundleTreeNodePtr>(subRoot->getSubTrees())) {
             if (!top || !topLevelNames.contains(top->getLevelName().toLower()))
                 continue;
             const BundleTreeNodePtr branch = top->getDeepestBranchWithComponents(components);
@@ -824,15 +823,34 @@ void DependenciesTreeSeparator::moveSubAppsDomains()
 {
     m_services.subdomains->iterateAllSubdomains(
         [this](const SubdomainsSearcher::Map &subdomains) {
+            // The nested bundles' domains, the deepest first: a domain below another nested one
+            // ("com.acme.browser.extension.beta", the Beta's, below "com.acme.browser.extension",
+            // the plain browser's) moves into its own application before the move of the one
+            // above it takes what lies below. Then by name, so that every run moves the same way.
+            struct Move
+            {
+                BundleTreeNodePtr node;
+                BundleTreeNodePtr main;
+                QString sub;
+                QString mainIdentifier;
+            };
+            std::vector<Move> moves;
             for (auto it = subdomains.cbegin(); it != subdomains.cend(); ++it) {
                 const BundleTreeNodePtr main = getTreeWithDomainIdentifier(DomainBundleIdentifier::make(it.key()), false);
                 if (!main)
                     continue;
                 for (const QString &sub : it.value()) {
                     if (const BundleTreeNodePtr node = getTreeWithDomainIdentifier(DomainBundleIdentifier::make(sub), false))
-                        node->transferDepFilesToBundleTree(main, true, true, QStringLiteral("apps_content"));
+                        moves.push_back(Move{node, main, sub, it.key()});
                 }
             }
+            std::sort(moves.begin(), moves.end(), [](const Move &a, const Move &b) {
+                if (a.node->getLevel() != b.node->getLevel())
+                    return a.node->getLevel() > b.node->getLevel();
+                return std::pair(a.sub, a.mainIdentifier) < std::pair(b.sub, b.mainIdentifier);
+            });
+            for (const Move &move : moves)
+                move.node->transferDepFilesToBundleTree(move.main, true, true, QStringLiteral("apps_content"));
         },
         [this](const SubdomainsSearcher::Map &toBeHidden) {
             QStringList identifiers = toBeHidden.keys();

@@ -15,6 +15,7 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtCore/QMap>
 #include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -431,7 +432,8 @@ private:
     std::optional<platform::DispatchQueue> m_pWorkQueue;
     std::shared_ptr<AppsSearcherBase> m_pAppsSearcher;
     bool m_rulesStartedAhead = false; // in this run; on the working queue
-    QHash<QString, SeparatedBundleItemPtr> m_arrAllAddedApps;
+    /// By path: every walk over them goes in one order whatever the run.
+    QMap<QString, SeparatedBundleItemPtr> m_arrAllAddedApps;
     /// Bundles found inside other applications (a framework folder's included): not
     /// applications of their own, their names are their application's.
     std::vector<BundleDepFileItemPtr> m_nestedBundles;

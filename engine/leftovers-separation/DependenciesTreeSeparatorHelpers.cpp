@@ -98,6 +98,11 @@ DomainIdentifierPtr DependenciesTreeSeparator::installedApplicationAround(const 
 void DependenciesTreeSeparator::registerNestedApplicationNames()
 {
     m_nestedOwners.clear();
+    // By path: a name the first of two bundles registers stays with it, so every run registers
+    // in one order.
+    std::sort(m_nestedBundles.begin(), m_nestedBundles.end(), [](const BundleDepFileItemPtr &a, const BundleDepFileItemPtr &b) {
+        return (a ? a->getPath() : QString()) < (b ? b->getPath() : QString());
+    });
     // A helper's process writes crash reports under its own name ("Notes Helper (Renderer)_…"):
     // the names of the bundles inside an installed application name the application, whatever
     // the nested-applications index is set to, and also for helpers inside a framework folder.
@@ -257,6 +262,9 @@ void DependenciesTreeSeparator::attachNamedHelpers()
         if (item && item->getGroupType() == kLoginItemsGroup && item->getPath().endsWith(QLatin1String(".plist")))
             jobs.push_back(item);
     }
+    // A label an earlier job gave its application names it for the later ones: by path, so
+    // that every run decides them in one order.
+    std::sort(jobs.begin(), jobs.end(), [](const DepFileItemPtr &a, const DepFileItemPtr &b) { return a->getPath() < b->getPath(); });
     QHash<QString, DomainIdentifierPtr> byIdentifier;
     for (auto it = installed.cbegin(); it != installed.cend(); ++it)
         byIdentifier.insert(it.value()->uniqueIdentifier(), it.value());
@@ -355,6 +363,7 @@ void DependenciesTreeSeparator::attachNamedHelpers()
             if (const DomainIdentifierPtr owner = item ? programs.value(QDir::cleanPath(item->getPath())) : nullptr)
                 moved.emplace_back(item, owner);
         }
+        std::sort(moved.begin(), moved.end(), [](const auto &a, const auto &b) { return a.first->getPath() < b.first->getPath(); });
         for (const auto &[item, owner] : moved) {
             if (const BundleTreeNodePtr appNode = getTreeWithDomainIdentifier(owner, false)) {
                 item->addToBundleTreeNode(appNode, SeparatorType::ExplicitDomain, true);

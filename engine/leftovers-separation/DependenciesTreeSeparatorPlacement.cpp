@@ -8,6 +8,9 @@
 
 #include <QtCore/QFileInfo>
 
+#include <algorithm>
+#include <vector>
+
 namespace purgo {
 
 bool DependenciesTreeSeparator::addDepItem(const DepFileItemPtr &item)
@@ -221,7 +224,10 @@ void DependenciesTreeSeparator::separateDepItemAsSystem(const DepFileItemPtr &it
 
 void DependenciesTreeSeparator::tryReseparateUnusedItems()
 {
-    const DepItemSet items = std::exchange(m_arrFullyNotProcessedItems, {});
+    const DepItemSet taken = std::exchange(m_arrFullyNotProcessedItems, {});
+    // By path: a placement may make a node a later one finds, so every run places in one order.
+    std::vector<DepFileItemPtr> items(taken.cbegin(), taken.cend());
+    std::sort(items.begin(), items.end(), [](const DepFileItemPtr &a, const DepFileItemPtr &b) { return a->getPath() < b->getPath(); });
     for (const DepFileItemPtr &item : items)
         (void)addDepItem(item);
 }

@@ -254,8 +254,13 @@ void DependenciesTreeSeparator::report(const DepItemSet &items, const DomainIden
         return;
     const DepItemSet unique = removeDoubleContentFromDependenciesSet(items);
     std::vector<DepFileItemPtr> files(unique.cbegin(), unique.cend());
-    // One order for every run, so that lists fill the same way.
-    std::sort(files.begin(), files.end(), [](const DepFileItemPtr &a, const DepFileItemPtr &b) { return a->getPath() < b->getPath(); });
+    // One order for every run, so that lists fill the same way. Copies of one file that several
+    // nodes of a branch took (a record of each) are one file: the one of the lowest group type.
+    std::sort(files.begin(), files.end(), [](const DepFileItemPtr &a, const DepFileItemPtr &b) {
+        return std::pair(a->getPath(), a->getGroupType()) < std::pair(b->getPath(), b->getGroupType());
+    });
+    files.erase(std::unique(files.begin(), files.end(), [](const DepFileItemPtr &a, const DepFileItemPtr &b) { return a->getPath() == b->getPath(); }),
+                files.end());
     delegate->foundDependendencies(files, domain, skipLeftover, dispatchGroup);
 }
 
@@ -465,7 +470,7 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
     const bool productsShown = hideChildren && !hideLeftovers && level == 2 && visible > 0;
     if (productsShown)
         vendorAppNames = visibleApplicationNamesBelow(*tree);
-    const QList<BundleTreeNodePtr> children = tree->getSubTrees().values();
+    const std::vector<BundleTreeNodePtr> children = tree->getSubTrees();
     for (const BundleTreeNodePtr &child : children) {
         const std::optional<BesideApplication> kind =
             productsShown && child && isAnotherProductCandidate(*child) ? std::optional(classifyBesideApplication(*child, vendorAppNames))

@@ -189,7 +189,7 @@ TEST_F(BundleTreeTest, EventsOfNewNodesReachTheRootListenerAndForeignNodesAreRef
     EXPECT_FALSE(acme->addSubNode(foreignParent)) << "created with another parent";
     EXPECT_FALSE(acme->addSubNode(foreignListener)) << "created with another listener";
     EXPECT_FALSE(acme->addSubNode(nullptr));
-    EXPECT_TRUE(acme->getSubTrees().isEmpty());
+    EXPECT_TRUE(acme->getSubTrees().empty());
 
     const BundleTreeNodePtr own = BundleTreeNode::make(QStringLiteral("Editor"), acme, acme);
     EXPECT_TRUE(acme->addSubNode(own));
@@ -621,7 +621,7 @@ TEST_F(BundleTreeTest, AnIdentifierWithAnEmptyComponentMakesNoNode)
         SCOPED_TRACE(id);
         EXPECT_EQ(node(QString::fromLatin1(id)), nullptr);
     }
-    EXPECT_TRUE(subRoot->getSubTrees().isEmpty()) << "no level of them is made on the way";
+    EXPECT_TRUE(subRoot->getSubTrees().empty()) << "no level of them is made on the way";
     EXPECT_NE(node(QStringLiteral("com.acme")), nullptr);
 
     // A nameless node that got in all the same is no part of every name.
