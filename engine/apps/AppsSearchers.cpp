@@ -7,6 +7,7 @@
 #include "engine/files/SpotlightEasySearch.h"
 #include "foundation/base/PathUtilities.h"
 #include "platform/FileSystem.h"
+#include "platform/PropertyList.h"
 #include "foundation/utilities/ApplicationDirectoryUtils.h"
 #include "foundation/utilities/UrlExtensions.h"
 
@@ -273,12 +274,40 @@ void BundleIDsSearcher::findBundleIDsUsingPreferencesAndContainers()
     status(QStringLiteral("Start search bundle ids in ~/Library/Containers ..."));
     findBundleIDsInPath(home + QStringLiteral("/Library/Containers"), true,
                         [](const FileItem &item) { return separateBundleID(item); });
+    // What only an application leaves is evidence that its identifier was one: its saved state,
+    // its recent-documents list, its tile in the Dock. They are read before the preferences, so
+    // that an identifier's first item (the one that counts) carries the evidence.
+    status(QStringLiteral("Start search bundle ids in ~/Library/Saved Application State ..."));
+    findBundleIDsInPath(home + QStringLiteral("/Library/Saved Application State"), true,
+                        [](const FileItem &item) { return savedApplicationStateBundleIdFromFile(item); });
+    findBundleIDsInPath(home + QStringLiteral("/Library/Application Support/com.apple.sharedfilelist/"
+                                              "com.apple.LSSharedFileList.ApplicationRecentDocuments"),
+                        true, [](const FileItem &item) { return separateBundleID(item); });
+    for (const QString &identifier : dockTileBundleIDs(home + QStringLiteral("/Library/Preferences/com.apple.dock.plist")))
+        addBundleID(identifier, true);
     status(QStringLiteral("Start search bundle ids in ~/Library/Preferences ..."));
     findBundleIDsInPath(home + QStringLiteral("/Library/Preferences"), false,
                         [](const FileItem &item) { return separateBundleID(item); });
-    status(QStringLiteral("Start search bundle ids in ~/Library/Saved Application State ..."));
-    findBundleIDsInPath(home + QStringLiteral("/Library/Saved Application State"), false,
-                        [](const FileItem &item) { return savedApplicationStateBundleIdFromFile(item); });
+}
+
+QStringList BundleIDsSearcher::dockTileBundleIDs(const QString &dockPreferences)
+{
+    constexpr qint64 kDockPreferencesMaxBytes = 4 * 1024 * 1024;
+    QStringList identifiers;
+    const auto data = platform::FileSystem::readFile(dockPreferences, kDockPreferencesMaxBytes);
+    if (!data)
+        return identifiers;
+    const auto dock = platform::PropertyList::readDictionary(*data);
+    if (!dock)
+        return identifiers;
+    for (const char *list : {"persistent-apps", "recent-apps"}) {
+        for (const QVariant &tile : dock->value(QLatin1String(list)).toList()) {
+            const QVariant identifier = tile.toMap().value(QStringLiteral("tile-data")).toMap().value(QStringLiteral("bundle-identifier"));
+            if (identifier.typeId() == QMetaType::QString && !identifier.toString().isEmpty() && !identifiers.contains(identifier.toString()))
+                identifiers.append(identifier.toString());
+        }
+    }
+    return identifiers;
 }
 
 void BundleIDsSearcher::findBundleIDsUsingExtensions()

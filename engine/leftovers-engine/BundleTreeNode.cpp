@@ -3,6 +3,7 @@
 #include "engine/kb/core/KnowledgeBase.h"
 #include "engine/leftovers-engine/AppDependencyItem.h"
 #include "engine/leftovers-engine/BundleExcludeList.h"
+#include "engine/leftovers-engine/NamePreparedForSeparators.h"
 #include "engine/files/PathsGenerator.h"
 #include "platform/Dispatch.h"
 #include "foundation/preferences/ApplicationSettings.h"
@@ -473,11 +474,18 @@ void BundleTreeNode::transferDepFilesToBundleTree(const BundleTreeNodePtr &targe
     if (!deep)
         return;
     const std::vector<BundleTreeNodePtr> children = m_arrSubTrees;
+    const QString targetChannel = releaseChannelOfComponent(target->getLevelName());
     for (const BundleTreeNodePtr &child : children) {
         // A domain below that moved into an application of its own before keeps that move.
         if (const BundleTreeNodePtr own = child->destinationTree(); own && own != target) {
             child->addReportMark(QStringLiteral("stays in `%1`, not moved with `%2` to `%3`").arg(own->getFullName(), m_sFullName, target->getFullName()),
                                  false);
+            continue;
+        }
+        // Another edition's domain below ("….extension.beta" below the plain browser's
+        // "….extension") is that edition's, not moved with it.
+        if (const QString channel = releaseChannelOfComponent(child->getLevelName()); !channel.isEmpty() && channel != targetChannel) {
+            child->addReportMark(QStringLiteral("edition %1, not moved with `%2` to `%3`").arg(channel, m_sFullName, target->getFullName()), false);
             continue;
         }
         child->transferDepFilesToBundleTree(target, true, false, std::nullopt);

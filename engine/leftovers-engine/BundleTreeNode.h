@@ -224,7 +224,8 @@ public:
     /// Moves this node's files to `target` once: a later move to another node only records the
     /// new destination. Application bundles leave the model and, unless nested in another
     /// application, join the target as Application Support. With `deep`, the nodes below go
-    /// along, except those that moved to another node before (they keep that move).
+    /// along, except those that moved to another node before (they keep that move) and those
+    /// named by another release channel than the target ("….beta": another edition's).
     void transferDepFilesToBundleTree(const BundleTreeNodePtr &target, bool deep, bool force,
                                       const std::optional<QString> &identifier);
     /// Calls `removeFromModel` of the item on the main thread and waits (directly on the main

@@ -80,6 +80,11 @@ public:
     /// when they do not form one chain.
     [[nodiscard]] static std::vector<BundleTreeNodePtr> chainOf(const NodeSet &set);
 
+    /// The release channels a node's identifier and its applications' names name.
+    [[nodiscard]] static QSet<QString> releaseChannelsOfNode(const BundleTreeNode &node);
+    /// The nodes whose release channels are `channels`.
+    [[nodiscard]] static NodeSet nodesOfTheSameChannel(const NodeSet &nodes, const QSet<QString> &channels);
+
     /// At least 3 UTF-16 units with at least one character that is not a decimal digit.
     [[nodiscard]] static bool isReliableComponent(const QString &component);
     /// The node of the smallest level when it is the only one of that level and every other node
@@ -104,6 +109,9 @@ private:
     [[nodiscard]] static std::optional<NodeSet>
     nodeCarryingWordsAlongItsBranch(const QHash<BundleTreeNode *, std::pair<BundleTreeNodePtr, int>> &counts,
                                     const QHash<BundleTreeNode *, QSet<QString>> &carried, const QSet<QString> &wanted);
+    /// True when every application of the node names a tier ("Pro", "Plus", "Lite") the name
+    /// does not: another product than the one the name names.
+    [[nodiscard]] static bool isAnotherTierOf(const BundleTreeNode &node, const NamePreparedForSeparators &name);
     /// True when the node holds no visible application, or `name`'s alphanumeric form holds the
     /// alphanumeric executable name of one of them.
     [[nodiscard]] static bool namesAnApplicationOf(const QString &name, const BundleTreeNode &node);
@@ -141,6 +149,14 @@ public:
     [[nodiscard]] BundleTreeNodePtr findTreeNodeUsingFullDomainSearch(const QString &name) const;
     /// Of the deepest nodes whose full names the name contains, the one with the longest full name.
     [[nodiscard]] BundleTreeNodePtr findTreeNodeUsingPartDomainSearchForItemWithName(const std::optional<QString> &name) const;
+    /// An identifier without its top domain ("jetbrains.webstorm.0a1b2c3d") with the top domain
+    /// of the one vendor it begins with ("com.jetbrains.webstorm.0a1b2c3d"): that vendor's as
+    /// surely as the dotted form. Empty when its first part is a top domain of the tree, or names
+    /// no vendor or several.
+    [[nodiscard]] QString withVendorsTopDomain(const QString &identifier) const;
+    /// True for a first part of an identifier that is a top domain ("com", "de", "io", "app"),
+    /// not a vendor's name ("jetbrains").
+    [[nodiscard]] static bool isTopDomain(const QString &lowercaseComponent);
 
 private:
     RootTreeNodePtr m_pRootTree;

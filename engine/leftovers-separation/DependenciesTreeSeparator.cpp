@@ -297,6 +297,7 @@ void DependenciesTreeSeparator::tryToFindDependenciesUsingDelegate(const std::sh
     beginRun();
     m_pDelegate = delegate;
     m_nestedBundles.clear();
+    m_identifiersWithoutTopDomain.clear();
     status(QStringLiteral("Start search apps..."));
     m_pAppsSearcher = m_services.startAppsSearch(weak_from_this());
 }
@@ -508,6 +509,29 @@ void DependenciesTreeSeparator::onFoundBundleIdItem(const BundleIdItemPtr &item)
 {
     if (!item || item->str.isNull())
         return;
+    // An identifier that begins with a vendor's name rather than a top domain
+    // ("jetbrains.webstorm.0a1b2c3d") is decided once every identifier is in: the vendor it
+    // names may come later.
+    const qsizetype dot = item->str.indexOf(QLatin1Char('.'));
+    if (dot > 0 && !SeparatorByDomain::isTopDomain(item->str.left(dot).toLower())) {
+        m_identifiersWithoutTopDomain.push_back(item);
+        return;
+    }
+    addFoundBundleIdItem(item);
+}
+
+void DependenciesTreeSeparator::addIdentifiersWithoutTopDomain()
+{
+    std::vector<BundleIdItemPtr> items = std::exchange(m_identifiersWithoutTopDomain, {});
+    std::sort(items.begin(), items.end(), [](const BundleIdItemPtr &a, const BundleIdItemPtr &b) { return a->str < b->str; });
+    for (const BundleIdItemPtr &item : items) {
+        const QString qualified = m_pSeparatorByDomain->withVendorsTopDomain(item->str);
+        addFoundBundleIdItem(qualified.isEmpty() ? item : std::make_shared<const BundleIdItem>(qualified, item->strongAppReference));
+    }
+}
+
+void DependenciesTreeSeparator::addFoundBundleIdItem(const BundleIdItemPtr &item)
+{
     const QString &identifier = item->str;
     const BundleTreeNodePtr found = m_pSeparatorByDomain->findTreeNodeUsingPartDomainSearchForItemWithName(identifier);
     // A node whose name lies further inside the identifier (a prefix such as a team identifier
@@ -708,6 +732,7 @@ void DependenciesTreeSeparator::findAllDependenciesAndAddItToDelegate()
 {
     if (const auto listener = scanningDirectoryNameListener())
         listener->onStartSearchingForDependencies();
+    addIdentifiersWithoutTopDomain();
 
     status(QStringLiteral("Adding sub apps..."));
     m_services.subdomains->iterateAllSubdomains([this](const QString &, const QSet<QString> &nested) {

@@ -223,6 +223,9 @@ public:
     void onFoundAppsPaths(const QStringList &paths) override;
     void onFoundBundleIdItems(const QList<BundleIdItemPtr> &items) override;
     void onFoundBundleIdItem(const BundleIdItemPtr &item);
+    /// The identifiers met without a top domain, with their vendor's where one is known, once
+    /// every identifier is in (the search steps' start).
+    void addIdentifiersWithoutTopDomain();
     void onStartScanningPath(const QString &path) override;
     void onAppsSearchComplete() override;
 
@@ -322,6 +325,9 @@ public:
     [[nodiscard]] const std::unordered_set<FileItemPtr> &savedFileItems() const { return m_arrSavedFileItems; }
 
     // The result distribution and the application groups.
+    /// Moves the files of each domain named by a release channel ("….beta") into the installed
+    /// edition of that channel of a product it lies below, before the results are handed out.
+    void moveEditionsToTheirApplications();
     void addAllDependendenciesUsingDelegate();
     void addAllDependenciesFromTree(const BundleTreeNodePtr &tree, bool hideLeftovers, const platform::DispatchGroup &dispatchGroup);
     /// Drops folders inside other folders of the set and files inside any folder of it; bundle
@@ -393,8 +399,27 @@ private:
     /// flag to decide it with on its own), an uncertain identifier's (no one's), a shared
     /// component's and the vendor's own items (the application's only while no other product
     /// of the vendor, shown or uncertain, is there; never remains).
+    /// The own files of the plain product above an edition the application is (its remains) are
+    /// taken out into `plainProducts`.
     [[nodiscard]] std::vector<std::pair<BundleTreeNodePtr, bool>>
-    decideBesideApplication(const BundleTreeNodePtr &tree, const BundleTreeNodePtr &appNode, bool hideLeftovers, DepItemSet &files) const;
+    decideBesideApplication(const BundleTreeNodePtr &tree, const BundleTreeNodePtr &appNode, bool hideLeftovers, DepItemSet &files,
+                            std::vector<std::pair<BundleTreeNodePtr, DepItemSet>> &plainProducts) const;
+    /// The nodes below `node` whose own name is a release channel ("com.acme.browser.nightly"),
+    /// not below one another and not moved elsewhere: other editions of the product.
+    [[nodiscard]] static std::vector<BundleTreeNodePtr> editionNodesBelow(const BundleTreeNode &node);
+    /// The installed edition of the channel beside or below the application
+    /// ("com.acme.browser.beta", "com.acme.browserbeta" of "com.acme.browser"), shown or skipped
+    /// by the user, or null.
+    [[nodiscard]] static BundleTreeNodePtr editionApplicationOf(const BundleTreeNode &application, const QString &channel);
+    /// Reports the branch at `child` of an application node that other applications lie below too:
+    /// under the application, its editions' branches under their installed edition or as products
+    /// of their own. False (nothing done) for a branch of an application, a skipped one or the
+    /// system's, left to the walk.
+    bool reportBelowApplication(const BundleTreeNodePtr &child, const BundleTreeNodePtr &application,
+                                const platform::DispatchGroup &dispatchGroup);
+    /// The one installed application below the vendor whose name the node's name is, alone or
+    /// with a role or a version; null for none or several.
+    [[nodiscard]] static BundleTreeNodePtr applicationNamedBy(const BundleTreeNode &node, const BundleTreeNode &vendor);
 
     /// The installed applications a branch of remains may name, gathered at the start of the
     /// walk: alphanumeric names of the visible applications and of those the user skipped (their
@@ -414,9 +439,14 @@ private:
     [[nodiscard]] static DomainIdentifierPtr installedApplicationAround(const QHash<QString, DomainIdentifierPtr> &installed, const QString &path);
     /// The installed application a node of remains belongs to: the node holds an application
     /// bundle inside an installed application's bundle, or, below a vendor, its own name is an
-    /// installed application's name ("com.qtproject.QtCreator" for "Qt Creator"). Null for none;
-    /// `ambiguous` is set when the name is more than one application's.
+    /// installed application's name ("com.qtproject.QtCreator" for "Qt Creator"), or, below a
+    /// framework's default identifier, that name with a role ("com.electron.docker-frontend").
+    /// Null for none; `ambiguous` is set when the name is more than one application's.
     [[nodiscard]] DomainIdentifierPtr installedApplicationOfNode(const BundleTreeNode &node, bool *ambiguous) const;
+    /// A word of the node's identifier, or of one above it below its top domain, that is an
+    /// installed application's whole name ("calibre" of "com.calibre-ebook.ebook-viewer"), or
+    /// empty: such a node is no one's surely, and never remains while the application is there.
+    [[nodiscard]] QString installedNameWordOfNode(const BundleTreeNode &node) const;
     /// Takes out of `files` the files of the branch's nodes that belong to an installed
     /// application; answers them by that application's domain (a null domain for those whose
     /// name is more than one application's: they are reported nowhere).
@@ -434,6 +464,9 @@ private:
     bool m_rulesStartedAhead = false; // in this run; on the working queue
     /// By path: every walk over them goes in one order whatever the run.
     QMap<QString, SeparatedBundleItemPtr> m_arrAllAddedApps;
+    /// Found identifiers that begin with no top domain, decided when the search steps start.
+    std::vector<BundleIdItemPtr> m_identifiersWithoutTopDomain;
+    void addFoundBundleIdItem(const BundleIdItemPtr &item);
     /// Bundles found inside other applications (a framework folder's included): not
     /// applications of their own, their names are their application's.
     std::vector<BundleDepFileItemPtr> m_nestedBundles;

@@ -327,6 +327,14 @@ void DependenciesTreeSeparator::attachNamedHelpers()
                 }
             }
         }
+        // A job that names an application no installed one is shows that it was one.
+        if (!owner) {
+            for (const QString &identifier : job.associated) {
+                if (const BundleTreeNodePtr named = getTreeWithDomainIdentifier(DomainBundleIdentifier::make(identifier.toLower()), false);
+                    named && named->getLevel() >= 3 && named->getAppInfos().empty())
+                    named->markAsTreeWithStrongAppReference();
+            }
+        }
         if (!owner && !label.isEmpty()) {
             owner = onlyNamer(label);
             if (owner && program.startsWith(QLatin1Char('/')))

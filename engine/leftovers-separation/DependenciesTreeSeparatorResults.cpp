@@ -73,11 +73,13 @@ bool hasEnclosingFolderIn(const QString &path, const QSet<QString> &folders)
 
 /// True when a file that reached a vendor or product-family node `node` above the single visible
 /// application of a combined branch is that application's own: placed by a knowledge-base record
-/// or an explicit domain; placed by a name that holds the application's executable name
-/// (`appNames`, alphanumeric; "Orbit Reader Nightly" yes, "Orbit" no); or placed by a domain at
+/// or an explicit domain; placed by a name that holds the application's executable name and
+/// names the same edition (`appNames`, alphanumeric; "Orbit Reader Nightly" for Orbit Reader
+/// Nightly, not for Orbit Reader; "Orbit" for neither); or placed by a domain at
 /// which its name ends, only a team or "group." prefix before it ("group.com.acme" yes,
 /// "com.acme.sketch" no).
-bool belongsToCombinedApplication(const DepFileItem &item, const BundleTreeNode &node, const QStringList &appNames)
+bool belongsToCombinedApplication(const DepFileItem &item, const BundleTreeNode &node, const QStringList &appNames,
+                                  const QSet<QString> &appChannels)
 {
     switch (item.getCurrentSeparatorType()) {
     case SeparatorType::KnowledgeRecord:
@@ -85,8 +87,10 @@ bool belongsToCombinedApplication(const DepFileItem &item, const BundleTreeNode 
         return true;
     case NameSeparatorType::FullName:
     case NameSeparatorType::PartName: {
+        // "Orbit Reader Nightly" is not Orbit Reader's: an edition's word more names another product.
         const QString name = NamePreparedForSeparators(item.getNameUsedToSeparateItem()).alphanumericName();
-        return std::any_of(appNames.cbegin(), appNames.cend(), [&name](const QString &app) { return name.contains(app); });
+        return releaseChannelsOfName(item.getNameUsedToSeparateItem()) == appChannels
+               && std::any_of(appNames.cbegin(), appNames.cend(), [&name](const QString &app) { return name.contains(app); });
     }
     case NameSeparatorType::FullDomain:
     case NameSeparatorType::PartDomain: {
@@ -157,16 +161,26 @@ bool hasBundleInBranch(const BundleTreeNode &node)
     return std::any_of(children.cbegin(), children.cend(), [](const BundleTreeNodePtr &child) { return child && hasBundleInBranch(*child); });
 }
 
-/// True when what follows an application's name in an identifier component is a service role of
-/// that application rather than another product: it begins with a letter, is a role ("helper",
-/// "launchatloginhelper") and does not begin with an edition's word, which makes another product
-/// ("notesprohelper" is Notes Pro's helper, "notes2helper" Notes 2's).
+/// True when what follows an application's name in an identifier component is the application's
+/// own rather than another product's: a major version or a year-release ("istatmenus7",
+/// "webstorm20252": a version is the product's own), or a service role ("helper",
+/// "launchatloginhelper", "7helper") that does not begin with an edition's word, which makes
+/// another product ("notesprohelper" is Notes Pro's helper, "notesbetahelper" Notes Beta's).
 bool isRoleOfTheApplication(const QString &rest)
 {
-    if (rest.isEmpty() || !rest.at(0).isLetter() || !isServiceRoleName(rest))
+    if (rest.isEmpty())
         return false;
-    for (const char *edition : {"pro", "plus", "lite", "free", "trial", "beta", "nightly", "preview"}) {
-        if (rest.startsWith(QLatin1String(edition)))
+    if (isVersionText(rest))
+        return true;
+    qsizetype digits = 0;
+    while (digits < rest.size() && rest.at(digits).isDigit())
+        ++digits;
+    const QString role = rest.mid(digits);
+    if (!role.at(0).isLetter() || !isServiceRoleName(role))
+        return false;
+    for (const char *edition : {"pro", "plus", "lite", "free", "trial", "beta", "nightly", "preview", "canary", "dev", "insiders",
+                                "alpha", "ptb"}) {
+        if (role.startsWith(QLatin1String(edition)))
             return false;
     }
     return true;
@@ -312,10 +326,42 @@ DomainIdentifierPtr DependenciesTreeSeparator::installedApplicationOfNode(const 
         return nullptr;
     const QString name = NamePreparedForSeparators(node.getLevelName()).alphanumericName();
     const auto found = name.isEmpty() ? m_installedNames.byName.constEnd() : m_installedNames.byName.constFind(name);
-    if (found == m_installedNames.byName.constEnd())
+    if (found != m_installedNames.byName.constEnd()) {
+        *ambiguous = !found.value();
+        return found.value();
+    }
+    // Below a framework's default identifier, a product's name with its role ("com.electron.
+    // docker-frontend" of Docker's front end).
+    const BundleTreeNodePtr parent = node.getParent();
+    if (name.isEmpty() || !parent || !parent->isCommonDomain() || parent->getLevel() != 2)
         return nullptr;
-    *ambiguous = !found.value();
-    return found.value();
+    DomainIdentifierPtr owner;
+    for (auto it = m_installedNames.byName.cbegin(); it != m_installedNames.byName.cend(); ++it) {
+        if (it.key().size() < 3 || !name.startsWith(it.key()) || !isRoleOfTheApplication(name.mid(it.key().size())))
+            continue;
+        if ((owner && (!it.value() || it.value()->uniqueIdentifier() != owner->uniqueIdentifier())) || !it.value()) {
+            *ambiguous = true;
+            return nullptr;
+        }
+        owner = it.value();
+    }
+    return owner;
+}
+
+QString DependenciesTreeSeparator::installedNameWordOfNode(const BundleTreeNode &node) const
+{
+    // "com.calibre-ebook.ebook-viewer" beside installed calibre: a word of an identifier that is
+    // an installed product's name names no one, and is no deleted product's either.
+    for (const BundleTreeNode *at = &node; at && at->getLevel() >= 2; at = at->getParent().get()) {
+        const QStringList words = splitIntoNameComponents(at->getLevelName());
+        if (words.size() < 2)
+            continue;
+        for (const QString &word : words) {
+            if (word.size() >= 3 && m_installedNames.byName.contains(word))
+                return word;
+        }
+    }
+    return {};
 }
 
 std::vector<std::pair<DomainIdentifierPtr, DependenciesTreeSeparator::DepItemSet>>
@@ -328,11 +374,13 @@ DependenciesTreeSeparator::installedApplicationsFilesInRemains(BundleTreeNode &t
     const std::function<void(BundleTreeNode &)> visit = [&](BundleTreeNode &node) {
         bool ambiguous = false;
         const DomainIdentifierPtr owner = installedApplicationOfNode(node, &ambiguous);
-        if (owner || ambiguous) {
+        const QString word = owner || ambiguous ? QString() : installedNameWordOfNode(node);
+        if (owner || ambiguous || !word.isEmpty()) {
             DepItemSet taken = takeOutOf(node, true, files);
             if (!taken.empty()) {
-                node.addReportMark(ambiguous ? QStringLiteral("names more than one installed app, not remains")
-                                             : QStringLiteral("installed app %1, not remains").arg(owner->uniqueIdentifier()),
+                node.addReportMark(!word.isEmpty() ? QStringLiteral("holds the word of installed app %1, not remains").arg(word)
+                                   : ambiguous     ? QStringLiteral("names more than one installed app, not remains")
+                                                   : QStringLiteral("installed app %1, not remains").arg(owner->uniqueIdentifier()),
                                    false);
                 owned.emplace_back(owner, std::move(taken));
             }
@@ -347,8 +395,39 @@ DependenciesTreeSeparator::installedApplicationsFilesInRemains(BundleTreeNode &t
     return owned;
 }
 
+void DependenciesTreeSeparator::moveEditionsToTheirApplications()
+{
+    // "com.acme.browser.extension.beta" is the installed "com.acme.browser.beta"'s, wherever it
+    // lies below the plain browser: an edition's files go with that edition.
+    const std::function<void(const BundleTreeNodePtr &)> visit = [&](const BundleTreeNodePtr &node) {
+        for (const BundleTreeNodePtr &child : node->getSubTrees()) {
+            if (!child)
+                continue;
+            const QString channel = child->getLevel() >= 3 ? releaseChannelOfComponent(child->getLevelName()) : QString();
+            if (channel.isEmpty() || child->hasVisibleApps() || child->destinationTree()) {
+                visit(child);
+                continue;
+            }
+            for (BundleTreeNodePtr above = node; above && above->getLevel() >= 2; above = above->getParent()) {
+                const BundleTreeNodePtr edition = editionApplicationOf(*above, channel);
+                if (!edition || edition == child || edition->isHasChildTreeNode(child.get()))
+                    continue;
+                child->addReportMark(QStringLiteral("edition %1 of %2: the installed %3's").arg(channel, above->getFullName(), edition->getFullName()),
+                                     false);
+                child->transferDepFilesToBundleTree(edition, true, true);
+                break;
+            }
+            if (!child->destinationTree())
+                visit(child);
+        }
+    };
+    if (const BundleTreeNodePtr subRoot = m_rootTreeElement->rootTreeWithBundleIdentifier())
+        visit(subRoot);
+}
+
 void DependenciesTreeSeparator::addAllDependendenciesUsingDelegate()
 {
+    moveEditionsToTheirApplications();
     m_installedNames = gatherInstalledNames();
     m_rootTreeElement->recalculateDeepCountStatistics();
     const platform::DispatchGroup group;
@@ -386,9 +465,19 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
     if (combine && visible == 0 && strong == 1 && isMovedIntoAnotherApplication(*tree, *deep->strongAppTrees))
         combine = false;
 
+    // An application the user skipped keeps its branch out of every list, and no more: other
+    // products beside it are decided one by one.
+    if (combine && visible == 0 && skipped > 0 && own->countOfSkipApps == 0 && strong > 1)
+        combine = false;
     if (combine && !plugin && level != 0) {
-        if (visible == 0 && (skipped > 0 || (hideLeftovers && strong == 0)))
+        if (visible == 0 && (skipped > 0 || (hideLeftovers && strong == 0))) {
+            // Another edition below the skipped application is not skipped with it.
+            if (own->countOfSkipApps > 0) {
+                for (const BundleTreeNodePtr &edition : editionNodesBelow(*tree))
+                    addAllDependenciesFromTree(edition, false, dispatchGroup);
+            }
             return;
+        }
         if (visible == 0 && tree->isActuallySystem()) {
             tree->addReportMark(QStringLiteral("the system's, not remains"), true);
             return;
@@ -423,8 +512,19 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
         std::vector<std::pair<BundleTreeNodePtr, bool>> otherProducts;
         const BundleTreeNodePtr visibleApp = visible == 1 ? deep->visibleTrees->cbegin()->lock() : nullptr;
         takeOutSystemBranches(*tree, visibleApp.get(), files);
+        std::vector<std::pair<BundleTreeNodePtr, DepItemSet>> plainProducts;
         if (visibleApp && visibleApp != tree)
-            otherProducts = decideBesideApplication(tree, visibleApp, hideLeftovers, files);
+            otherProducts = decideBesideApplication(tree, visibleApp, hideLeftovers, files, plainProducts);
+        // Another edition below the remains' product, or below the application when the branch
+        // is its own ("com.acme.browser.nightly" below "com.acme.browser"), is a product of its
+        // own (decideBesideApplication takes out those below an application within the branch).
+        if (!visibleApp || visibleApp == tree) {
+            for (const BundleTreeNodePtr &edition : editionNodesBelow(*tree)) {
+                if (!takeOutOf(*edition, true, files).empty())
+                    edition->addReportMark(QStringLiteral("another edition below %1").arg(tree->getFullName()), false);
+                otherProducts.emplace_back(edition, false);
+            }
+        }
         tree->addReportMark(QStringLiteral("combined %1 %2").arg(visible == 1 ? QStringLiteral("app") : QStringLiteral("remains"),
                                                                  target->getFullName()),
                             true);
@@ -436,6 +536,13 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
             if (owner)
                 report(owned, owner, isSkipDomainIdentifier(owner) || m_installedNames.skipped.contains(owner->uniqueIdentifier()),
                        dispatchGroup);
+        }
+        // The plain product's own files: its remains, or, where the user skipped it, kept out of
+        // every list as its application is.
+        for (const auto &[plain, plainFiles] : plainProducts) {
+            const DomainIdentifierPtr plainDomain = plain->buildDomainIdentifier();
+            report(plainFiles, plainDomain, isSkipDomainIdentifier(plainDomain) || plain->hideInRemains() || plain->hasSkippedApps(),
+                   dispatchGroup);
         }
         for (const auto &[node, hide] : otherProducts)
             addAllDependenciesFromTree(node, hide, dispatchGroup);
@@ -467,23 +574,157 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
     // is a deleted product: it is shown among the remains. A component the vendor's products
     // share is no one's while any of them is installed.
     QStringList vendorAppNames;
-    const bool productsShown = hideChildren && !hideLeftovers && level == 2 && visible > 0;
-    if (productsShown)
+    // A vendor's node, or a family of its products below it ("com.acme.mac" of "com.acme.mac.notes").
+    const bool family = hideChildren && level >= 2 && visible > 0 && own->countOfAllTypeApps() == 0;
+    const bool productsShown = family && !hideLeftovers && level == 2;
+    if (family)
         vendorAppNames = visibleApplicationNamesBelow(*tree);
     const std::vector<BundleTreeNodePtr> children = tree->getSubTrees();
+    // Below an application that others lie below too (its editions): a branch of none of them is
+    // the application's, another edition's branch its edition's.
+    const bool applicationNode = clean && own->countOfVisibleApps > 0;
+    // Beside an application the user skipped, what is named after it is its own: in no list.
+    QStringList skippedNames;
+    if (skipped > 0 && deep->skipTrees) {
+        for (const auto &weak : *deep->skipTrees) {
+            if (const BundleTreeNodePtr app = weak.lock(); app && app != tree) {
+                for (const BundleDepFileItemPtr &bundle : app->getAppInfos())
+                    skippedNames.append(NamePreparedForSeparators(bundle ? bundle->getBinaryName() : QString()).alphanumericName());
+                skippedNames.append(NamePreparedForSeparators(app->getLevelName()).alphanumericName());
+            }
+        }
+        skippedNames.removeAll(QString());
+    }
     for (const BundleTreeNodePtr &child : children) {
+        if (applicationNode && child && reportBelowApplication(child, tree, dispatchGroup))
+            continue;
+        if (!skippedNames.isEmpty() && child && !hasBundleInBranch(*child) && namesAnyOf(child->getLevelName(), skippedNames)) {
+            child->addReportMark(QStringLiteral("named after a skipped app, in no list"), false);
+            continue;
+        }
         const std::optional<BesideApplication> kind =
-            productsShown && child && isAnotherProductCandidate(*child) ? std::optional(classifyBesideApplication(*child, vendorAppNames))
-                                                                        : std::nullopt;
-        if (kind == BesideApplication::component) {
+            family && child && isAnotherProductCandidate(*child) ? std::optional(classifyBesideApplication(*child, vendorAppNames)) : std::nullopt;
+        if (kind == BesideApplication::component && productsShown) {
             child->addReportMark(QStringLiteral("shared component of vendor %1: no one's").arg(tree->getFullName()), false);
             continue;
         }
-        const bool product = kind == BesideApplication::product;
+        // Named after one of the vendor's installed applications, alone or with its role or
+        // version ("com.acme.notesagent", "com.acme.notes7"): that application's.
+        if (kind == BesideApplication::application) {
+            if (const BundleTreeNodePtr named = applicationNamedBy(*child, *tree)) {
+                DepItemSet files;
+                child->addDependenciesToSet(files, true);
+                takeOutSystemBranches(*child, nullptr, files);
+                child->addReportMark(QStringLiteral("named after app %1 of vendor %2").arg(named->getFullName(), tree->getFullName()), false);
+                if (!files.empty()) {
+                    const DomainIdentifierPtr domain = named->buildDomainIdentifier();
+                    report(files, domain, isSkipDomainIdentifier(domain) || named->hideInRemains(), dispatchGroup);
+                }
+                continue;
+            }
+        }
+        const bool product = productsShown && kind == BesideApplication::product;
         if (product)
             child->addReportMark(QStringLiteral("another product of vendor %1").arg(tree->getFullName()), false);
         addAllDependenciesFromTree(child, hideChildren && !product, dispatchGroup);
     }
+}
+
+std::vector<BundleTreeNodePtr> DependenciesTreeSeparator::editionNodesBelow(const BundleTreeNode &node)
+{
+    std::vector<BundleTreeNodePtr> editions;
+    const std::function<void(const BundleTreeNode &)> visit = [&](const BundleTreeNode &at) {
+        for (const BundleTreeNodePtr &child : at.getSubTrees()) {
+            if (!child)
+                continue;
+            // A node moved into an application keeps no files, those below it may.
+            if (!releaseChannelOfComponent(child->getLevelName()).isEmpty() && !child->destinationTree())
+                editions.push_back(child);
+            else
+                visit(*child);
+        }
+    };
+    // The node's own edition is no other one.
+    visit(node);
+    return editions;
+}
+
+BundleTreeNodePtr DependenciesTreeSeparator::editionApplicationOf(const BundleTreeNode &application, const QString &channel)
+{
+    // "com.acme.browser.beta" or "com.acme.browserbeta" of "com.acme.browser".
+    // Installed: shown, or skipped by the user (its files then stay out of every list with it).
+    const auto visibleAt = [](const BundleTreeNodePtr &node) { return node && (node->hasVisibleApps() || node->hasSkippedApps()) ? node : nullptr; };
+    if (const BundleTreeNodePtr dotted = visibleAt(application.getSubLevelWithName(channel)))
+        return dotted;
+    const BundleTreeNodePtr parent = application.getParent();
+    return parent ? visibleAt(parent->getSubLevelWithName(application.getLevelName() + channel)) : nullptr;
+}
+
+bool DependenciesTreeSeparator::reportBelowApplication(const BundleTreeNodePtr &child, const BundleTreeNodePtr &application,
+                                                       const platform::DispatchGroup &dispatchGroup)
+{
+    const BundleTreeNodeStatisticsPtr stats = child->currentNodeStatsPlusSubNodes();
+    if (!stats || (stats->visibleTrees && !stats->visibleTrees->empty()) || (stats->skipTrees && !stats->skipTrees->empty())
+        || stats->countOfSystemApps > 0 || child->isActuallySystem() || isOwnSuiteNode(*child))
+        return false;
+    const auto reportUnder = [&](const BundleTreeNodePtr &owner, DepItemSet &files) {
+        takeOutSystemBranches(*child, nullptr, files);
+        if (files.empty())
+            return;
+        const DomainIdentifierPtr domain = owner->buildDomainIdentifier();
+        report(files, domain, isSkipDomainIdentifier(domain) || m_installedNames.skipped.contains(domain ? domain->uniqueIdentifier() : QString()),
+               dispatchGroup);
+    };
+    // An edition's branch, whichever of them it lies below: the edition's when installed, else
+    // a product of its own.
+    const auto decideEdition = [&](const BundleTreeNodePtr &edition) {
+        const QString channel = releaseChannelOfComponent(edition->getLevelName());
+        if (const BundleTreeNodePtr installed = editionApplicationOf(*application, channel)) {
+            DepItemSet files;
+            edition->addDependenciesToSet(files, true);
+            edition->addReportMark(QStringLiteral("edition %1 of app %2: %3's").arg(channel, application->getFullName(), installed->getFullName()),
+                                   false);
+            reportUnder(installed, files);
+        } else {
+            edition->addReportMark(QStringLiteral("edition %1 of app %2, not its own").arg(channel, application->getFullName()), false);
+            addAllDependenciesFromTree(edition, false, dispatchGroup);
+        }
+    };
+    if (!releaseChannelOfComponent(child->getLevelName()).isEmpty()) {
+        decideEdition(child);
+        return true;
+    }
+    DepItemSet files;
+    child->addDependenciesToSet(files, true);
+    for (const BundleTreeNodePtr &edition : editionNodesBelow(*child)) {
+        (void)takeOutOf(*edition, true, files);
+        decideEdition(edition);
+    }
+    child->addReportMark(QStringLiteral("below app %1").arg(application->getFullName()), false);
+    reportUnder(application, files);
+    return true;
+}
+
+BundleTreeNodePtr DependenciesTreeSeparator::applicationNamedBy(const BundleTreeNode &node, const BundleTreeNode &vendor)
+{
+    const BundleTreeNodeStatisticsPtr deep = vendor.currentNodeStatsPlusSubNodes();
+    if (!deep || !deep->visibleTrees)
+        return nullptr;
+    BundleTreeNodePtr named;
+    for (const auto &weak : *deep->visibleTrees) {
+        const BundleTreeNodePtr app = weak.lock();
+        if (!app)
+            continue;
+        QStringList names = visibleApplicationNames(*app);
+        names.append(NamePreparedForSeparators(app->getLevelName()).alphanumericName());
+        names.removeAll(QString());
+        if (!namesAnyOf(node.getLevelName(), names))
+            continue;
+        if (named && named != app)
+            return nullptr;
+        named = app;
+    }
+    return named;
 }
 
 bool DependenciesTreeSeparator::isMovedIntoAnotherApplication(const BundleTreeNode &tree, const BundleTreeNodeStatistics::NodeSet &strong)
@@ -571,8 +812,11 @@ void DependenciesTreeSeparator::reportOwnFilesOfNode(const BundleTreeNodePtr &no
 
 bool DependenciesTreeSeparator::isProductName(const QString &name) const
 {
+    // "Meter 7" is installed Meter's name: a version is the product's own.
     const QString alphanumeric = NamePreparedForSeparators(name).alphanumericName();
-    return !alphanumeric.isEmpty() && !isServiceRoleName(alphanumeric) && !m_installedNames.byName.contains(alphanumeric);
+    const QString unversioned = NamePreparedForSeparators(nameWithoutTrailingVersion(name)).alphanumericName();
+    return !alphanumeric.isEmpty() && !isServiceRoleName(alphanumeric) && !m_installedNames.byName.contains(alphanumeric)
+           && !m_installedNames.byName.contains(unversioned);
 }
 
 bool DependenciesTreeSeparator::hasProductEvidence(const BundleTreeNode &node) const
@@ -641,6 +885,19 @@ bool DependenciesTreeSeparator::isComponentNode(const BundleTreeNode &node)
 DependenciesTreeSeparator::BesideApplication DependenciesTreeSeparator::classifyBesideApplication(const BundleTreeNode &node,
                                                                                                 const QStringList &appNames) const
 {
+    // The vendor's own name with a role ("com.acme.acmeupdater") is the vendor's component,
+    // also where the vendor's name is one of its products' ("Acme" of "com.acme.desktop").
+    if (const BundleTreeNodePtr vendor = node.getParent(); vendor && vendor->getLevel() == 2) {
+        const QString name = NamePreparedForSeparators(node.getLevelName()).alphanumericName();
+        const QString vendorName = NamePreparedForSeparators(vendor->getLevelName()).alphanumericName();
+        // Unless the name is a longer product's name with its role ("com.acme.acmeplusagent").
+        const bool longerProduct = std::any_of(appNames.cbegin(), appNames.cend(), [&](const QString &app) {
+            return app.size() > vendorName.size() && name.startsWith(app);
+        });
+        if (!vendorName.isEmpty() && name.startsWith(vendorName) && name.size() > vendorName.size() && !longerProduct
+            && isServiceRoleName(name.mid(vendorName.size())) && vendor->getSubTrees().size() > 2)
+            return BesideApplication::component;
+    }
     if (namesAnyOf(node.getLevelName(), appNames))
         return BesideApplication::application;
     // Another application's bundle (one the user skipped, one inside another) is another product.
@@ -653,7 +910,7 @@ DependenciesTreeSeparator::BesideApplication DependenciesTreeSeparator::classify
 
 std::vector<std::pair<BundleTreeNodePtr, bool>>
 DependenciesTreeSeparator::decideBesideApplication(const BundleTreeNodePtr &tree, const BundleTreeNodePtr &appNode, bool hideLeftovers,
-                                                   DepItemSet &files) const
+                                                   DepItemSet &files, std::vector<std::pair<BundleTreeNodePtr, DepItemSet>> &plainProducts) const
 {
     QStringList appNames = visibleApplicationNames(*appNode);
     appNames.append(NamePreparedForSeparators(appNode->getLevelName()).alphanumericName());
@@ -678,6 +935,19 @@ DependenciesTreeSeparator::decideBesideApplication(const BundleTreeNodePtr &tree
     std::vector<std::pair<BundleTreeNodePtr, DepItemSet>> components;
     bool anotherProduct = false;
     bool hide = hideLeftovers;
+    // The names of the applications the user skipped beside it: what is named after one of them
+    // is its own, in no list.
+    QStringList skippedNames;
+    if (const BundleTreeNodeStatisticsPtr deep = tree->currentNodeStatsPlusSubNodes(); deep && deep->skipTrees) {
+        for (const auto &weak : *deep->skipTrees) {
+            if (const BundleTreeNodePtr app = weak.lock()) {
+                for (const BundleDepFileItemPtr &bundle : app->getAppInfos())
+                    skippedNames.append(NamePreparedForSeparators(bundle ? bundle->getBinaryName() : QString()).alphanumericName());
+                skippedNames.append(NamePreparedForSeparators(app->getLevelName()).alphanumericName());
+            }
+        }
+        skippedNames.removeAll(QString());
+    }
     for (std::size_t i = 0; i + 1 < path.size(); ++i) {
         const BundleTreeNodePtr &parent = path[i];
         // The flag the walk gives the children of `parent`.
@@ -688,6 +958,14 @@ DependenciesTreeSeparator::decideBesideApplication(const BundleTreeNodePtr &tree
             const BundleTreeNodeStatisticsPtr stats = child->currentNodeStatsPlusSubNodes();
             if (!stats || (stats->visibleTrees && !stats->visibleTrees->empty()))
                 continue;
+            // Below an application the user skipped (the plain product above its installed
+            // edition), a branch of no edition is the skipped application's: in no list.
+            if ((parent->hasSkippedApps() && releaseChannelOfComponent(child->getLevelName()).isEmpty())
+                || (!skippedNames.isEmpty() && !hasBundleInBranch(*child) && namesAnyOf(child->getLevelName(), skippedNames))) {
+                if (!takeOut(*child, true).empty())
+                    child->addReportMark(QStringLiteral("of a skipped app beside app %1, in no list").arg(appNode->getFullName()), false);
+                continue;
+            }
             switch (classifyBesideApplication(*child, appNames)) {
             case BesideApplication::application:
                 break;
@@ -716,17 +994,53 @@ DependenciesTreeSeparator::decideBesideApplication(const BundleTreeNodePtr &tree
         }
     }
 
+    // Another edition below the application is a product of its own.
+    for (const BundleTreeNodePtr &edition : editionNodesBelow(*appNode)) {
+        if (!takeOut(*edition, true).empty()) {
+            anotherProduct = true;
+            edition->addReportMark(QStringLiteral("another edition below %1").arg(appNode->getFullName()), false);
+        }
+        products.emplace_back(edition, false);
+    }
+
     // The vendor's own nodes above the application: what names it goes with it while no other
     // product of the vendor left anything behind; nothing of them is ever remains while the
     // vendor has an installed product.
     const QStringList executableNames = visibleApplicationNames(*appNode);
+    const QSet<QString> appChannels = SeparatorByName::releaseChannelsOfNode(*appNode);
     for (std::size_t i = 0; i + 1 < path.size(); ++i) {
         BundleTreeNode &node = *path[i];
         DepItemSet own;
         node.addDependenciesToSet(own, false);
+        // The plain product above an edition ("com.acme.browser" above the installed
+        // "com.acme.browser.beta") is another product: its own files are its remains.
+        if (!releaseChannelOfComponent(path[i + 1]->getLevelName()).isEmpty() && node.getLevel() >= 3 && !node.isActuallySystem()
+            && !isOwnSuiteNode(node)) {
+            DepItemSet plain;
+            bool byIdentifier = node.isStrongAppReference();
+            for (const DepFileItemPtr &item : own) {
+                if (files.erase(item) > 0)
+                    plain.insert(item);
+                const std::int32_t separator = item->getCurrentSeparatorType();
+                byIdentifier = byIdentifier || separator == NameSeparatorType::FullDomain || separator == NameSeparatorType::PartDomain
+                               || separator == SeparatorType::ExplicitDomain || separator == SeparatorType::KnowledgeRecord;
+            }
+            // Only what its identifier shows was there is its remains; a folder of its name alone
+            // may be one its editions share: no one's.
+            if (!plain.empty()) {
+                node.addReportMark(QStringLiteral("the plain product of edition %1: %2 items%3")
+                                       .arg(path[i + 1]->getFullName())
+                                       .arg(plain.size())
+                                       .arg(byIdentifier ? QString() : QStringLiteral(", no one's")),
+                                   false);
+                if (byIdentifier)
+                    plainProducts.emplace_back(path[i], std::move(plain));
+            }
+            continue;
+        }
         std::size_t apart = 0;
         for (const DepFileItemPtr &item : own) {
-            if (anotherProduct || !belongsToCombinedApplication(*item, node, executableNames))
+            if (anotherProduct || !belongsToCombinedApplication(*item, node, executableNames, appChannels))
                 apart += files.erase(item);
         }
         if (apart > 0)

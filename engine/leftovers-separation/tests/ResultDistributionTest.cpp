@@ -128,12 +128,11 @@ TEST_F(ResultDistributionTest, WhichNodesAreCombinedAndUnderWhichDomain)
              expected[QStringLiteral("bi:com.multi.b")] = {};
          },
          QStringLiteral("com.multi.updater"), QStringLiteral("shared component of vendor com.multi: no one's")},
-        {"below a vendor, a node that names an installed application is no other product",
+        {"below a vendor, a node that names an installed application with a role glued on is that application's",
          [](ResultDistributionTest &t, const auto &engine, auto &expected) {
              t.app(engine, QStringLiteral("com.multi.editor"));
              t.app(engine, QStringLiteral("com.multi.viewer"));
-             t.fileOn(engine, QStringLiteral("com.multi.editorhelper"));
-             expected[QStringLiteral("bi:com.multi.editor")] = {};
+             expected[QStringLiteral("bi:com.multi.editor")] = {t.fileOn(engine, QStringLiteral("com.multi.editorhelper"))};
              expected[QStringLiteral("bi:com.multi.viewer")] = {t.fileOn(engine, QStringLiteral("com.multi.viewer.plugin.old"))};
          },
          QString(), QString()},
