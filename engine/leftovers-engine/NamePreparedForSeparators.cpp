@@ -156,15 +156,19 @@ QList<LooseRange> rangesOfLooseOccurrences(const QString &pattern, const QString
     return ranges;
 }
 
-QString replacingLooseOccurrences(const QString &pattern, const QString &text, bool caseSensitive, const QString &replacement)
+QString replacingLooseOccurrences(const QString &pattern, const QString &text, bool caseSensitive, const QString &replacement,
+                                  bool wholeWordsOnly)
 {
     const auto ranges = rangesOfLooseOccurrences(pattern, text, caseSensitive);
+    const auto atBoundary = [&text](qsizetype at) { return at <= 0 || at >= text.size() || isNameSeparatorCharacter(text.at(at).unicode()); };
     QString rewritten = text;
     qsizetype limit = text.size(); // text from here on was already rewritten
     for (auto it = ranges.crbegin(); it != ranges.crend(); ++it) {
         const qsizetype start = it->first;
         const qsizetype end = std::min(it->first + it->second, limit);
         if (end <= start)
+            continue;
+        if (wholeWordsOnly && (!atBoundary(start - 1) || !atBoundary(it->first + it->second)))
             continue;
         rewritten.replace(start, end - start, replacement);
         limit = start;
@@ -183,7 +187,7 @@ NamePreparedForSeparators::NamePreparedForSeparators(const QString &name, const 
     const QString &computer = computerName.alphanumericName();
     if (computer.isEmpty() || !m_alphanumericName.contains(computer))
         return;
-    const QString rewritten = replacingLooseOccurrences(computerName.originalName(), name, true, QStringLiteral("-"));
+    const QString rewritten = replacingLooseOccurrences(computerName.originalName(), name, true, QStringLiteral("-"), true);
     if (rewritten != name)
         prepare(rewritten);
 }

@@ -57,9 +57,10 @@ using LooseRange = std::pair<qsizetype, qsizetype>;
 [[nodiscard]] QList<LooseRange> rangesOfLooseOccurrences(const QString &pattern, const QString &text, bool caseSensitive);
 /// `text` with every loose occurrence replaced by `replacement`, the last first. Occurrences that
 /// share their boundary character overlap: a range reaching into text already replaced is
-/// clipped before it, and skipped when nothing remains.
+/// clipped before it, and skipped when nothing remains. With `wholeWordsOnly`, an occurrence
+/// that begins or ends inside a word ("vm" in "Tavmarbra") stays.
 [[nodiscard]] QString replacingLooseOccurrences(const QString &pattern, const QString &text, bool caseSensitive,
-                                                const QString &replacement);
+                                                const QString &replacement, bool wholeWordsOnly = false);
 
 /// A name as the separators compare it: the name (without the computer's own name when one was
 /// given and found), its lower-case form, its words and the words run together. Immutable;
@@ -72,8 +73,9 @@ class NamePreparedForSeparators final
 public:
     /// `initWithName:`.
     explicit NamePreparedForSeparators(const QString &name);
-    /// `initWithName:computerName:`: every case-exact loose occurrence of the computer's name is
-    /// replaced by "-" when the name's alphanumeric form contains the computer's.
+    /// `initWithName:computerName:`: every case-exact loose occurrence of the computer's name that
+    /// stands as whole words is replaced by "-" when the name's alphanumeric form contains the
+    /// computer's (a computer named "vm" leaves "Tavmarbra" alone).
     NamePreparedForSeparators(const QString &name, const NamePreparedForSeparators &computerName);
 
     [[nodiscard]] const QString &originalName() const { return m_originalName; }

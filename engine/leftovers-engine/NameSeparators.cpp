@@ -247,7 +247,8 @@ SeparatorByName::findTreeNodesUsingPartNameSearchExpanded(const QString &name, c
                 if (!parent || !parent->isCommonDomain() || parent->getLevel() < 2)
                     products.insert(node);
             }
-            if (auto answer = oneOrTop(products); answer && products.size() < named.size())
+            // Of the rest, the top of a chain ("com.acme" above "com.acme.acme").
+            if (auto answer = oneOrTop(products))
                 return answer;
         }
         if (named.size() == 1)
@@ -341,7 +342,7 @@ bool SeparatorByName::isAnotherTierOf(const BundleTreeNode &node, const NamePrep
     const auto &apps = node.getAppInfos();
     return !apps.empty() && std::all_of(apps.cbegin(), apps.cend(), [&](const BundleDepFileItemPtr &app) {
         const QStringList own = app ? wordsOfName(app->getBinaryName()) : QStringList();
-        return std::any_of(own.cbegin(), own.cend(), [&](const QString &word) { return tiers.contains(word) && !words.contains(word); });
+        return std::any_of(own.cbegin(), own.cend(), [&](const QString &word) { return tiers.contains(word) && own.count(word) > words.count(word); });
     });
 }
 

@@ -668,7 +668,13 @@ void DependenciesTreeSeparator::onAddedBundleDepItem(const BundleDepFileItemPtr 
     if (!item)
         return;
     processAppInfo(item, tree);
-    m_pSeparatorByName->registerRelationBetweenBundleTree(tree, item->getBinaryName());
+    // Every name the bundle goes by names it: its executable's, its file's and the one its
+    // Info.plist gives ("Code" of "Visual Studio Code.app" whose executable is "Electron").
+    QStringList names{item->getBinaryName(), item->getDisplayName(), item->getBundleNameFromBundle().value_or(QString())};
+    names.removeAll(QString());
+    names.removeDuplicates();
+    for (const QString &name : std::as_const(names))
+        m_pSeparatorByName->registerRelationBetweenBundleTree(tree, name);
 }
 
 void DependenciesTreeSeparator::onAddedSubBundleTree(const BundleTreeNodePtr &node)

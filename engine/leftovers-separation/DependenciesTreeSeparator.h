@@ -440,7 +440,8 @@ private:
     /// The installed application a node of remains belongs to: the node holds an application
     /// bundle inside an installed application's bundle, or, below a vendor, its own name is an
     /// installed application's name ("com.qtproject.QtCreator" for "Qt Creator"), or, below a
-    /// framework's default identifier, that name with a role ("com.electron.docker-frontend").
+    /// framework's default identifier, or below a domain named after the application, that name
+    /// with a role ("com.electron.docker-frontend", "com.dropbox.DropboxMacUpdate").
     /// Null for none; `ambiguous` is set when the name is more than one application's.
     [[nodiscard]] DomainIdentifierPtr installedApplicationOfNode(const BundleTreeNode &node, bool *ambiguous) const;
     /// A word of the node's identifier, or of one above it below its top domain, that is an

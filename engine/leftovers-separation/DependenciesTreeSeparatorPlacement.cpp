@@ -179,6 +179,11 @@ void DependenciesTreeSeparator::separateDepItem(const DepFileItemPtr &item)
         m_pSeparatorByName->separateItem(item, NameSeparatorType::FullName);
         m_pSeparatorByDomain->separateItem(item, NameSeparatorType::FullDomain);
         m_pSeparatorByName->separateItemByWholeName(item);
+        // "~/.vscode-insiders": the one domain whose own name is the whole name.
+        if (item->getCurrentSeparatorType() == SeparatorType::NotAssigned && !crashRecord) {
+            if (const BundleTreeNodePtr node = m_pSeparatorByName->findTreeNodeNamedByWholeName(item->getNameUsedToSeparateItem()))
+                item->addToBundleTreeNode(node, NameSeparatorType::PartName);
+        }
         return;
     }
     m_pSeparatorByName->separateItem(item, NameSeparatorType::FullName);

@@ -331,13 +331,19 @@ DomainIdentifierPtr DependenciesTreeSeparator::installedApplicationOfNode(const 
         return found.value();
     }
     // Below a framework's default identifier, a product's name with its role ("com.electron.
-    // docker-frontend" of Docker's front end).
+    // docker-frontend" of Docker's front end); below a domain named after the product, its name
+    // with its role ("com.dropbox.DropboxMacUpdate" of Dropbox, "com.getdropbox.dropbox").
     const BundleTreeNodePtr parent = node.getParent();
-    if (name.isEmpty() || !parent || !parent->isCommonDomain() || parent->getLevel() != 2)
+    if (name.isEmpty() || !parent || parent->getLevel() != 2)
+        return nullptr;
+    const auto vendorNamed = m_installedNames.byName.constFind(NamePreparedForSeparators(parent->getLevelName()).alphanumericName());
+    if (!parent->isCommonDomain() && vendorNamed == m_installedNames.byName.constEnd())
         return nullptr;
     DomainIdentifierPtr owner;
     for (auto it = m_installedNames.byName.cbegin(); it != m_installedNames.byName.cend(); ++it) {
         if (it.key().size() < 3 || !name.startsWith(it.key()) || !isRoleOfTheApplication(name.mid(it.key().size())))
+            continue;
+        if (!parent->isCommonDomain() && it != vendorNamed)
             continue;
         if ((owner && (!it.value() || it.value()->uniqueIdentifier() != owner->uniqueIdentifier())) || !it.value()) {
             *ambiguous = true;
@@ -598,6 +604,15 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
     for (const BundleTreeNodePtr &child : children) {
         if (applicationNode && child && reportBelowApplication(child, tree, dispatchGroup))
             continue;
+        // Below an application the user skipped, a branch of no edition and no application is
+        // the skipped application's: in no list.
+        if (own->countOfSkipApps > 0 && child && releaseChannelOfComponent(child->getLevelName()).isEmpty()) {
+            const BundleTreeNodeStatisticsPtr below = child->currentNodeStatsPlusSubNodes();
+            if (below && below->countOfAllTypeApps() == 0) {
+                child->addReportMark(QStringLiteral("below skipped app %1, in no list").arg(tree->getFullName()), true);
+                continue;
+            }
+        }
         if (!skippedNames.isEmpty() && child && !hasBundleInBranch(*child) && namesAnyOf(child->getLevelName(), skippedNames)) {
             child->addReportMark(QStringLiteral("named after a skipped app, in no list"), false);
             continue;
@@ -994,6 +1009,8 @@ DependenciesTreeSeparator::decideBesideApplication(const BundleTreeNodePtr &tree
         }
     }
 
+    // An application the user skipped beside it is another installed product.
+    anotherProduct = anotherProduct || !skippedNames.isEmpty();
     // Another edition below the application is a product of its own.
     for (const BundleTreeNodePtr &edition : editionNodesBelow(*appNode)) {
         if (!takeOut(*edition, true).empty()) {
@@ -1036,6 +1053,7 @@ DependenciesTreeSeparator::decideBesideApplication(const BundleTreeNodePtr &tree
                 if (byIdentifier)
                     plainProducts.emplace_back(path[i], std::move(plain));
             }
+            anotherProduct = true;
             continue;
         }
         std::size_t apart = 0;

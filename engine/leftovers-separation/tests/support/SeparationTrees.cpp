@@ -264,8 +264,13 @@ private:
             QString name = QLatin1String(m_dice.pick(kFirstWords)) + QLatin1Char(' ') + QLatin1String(m_dice.pick(kSecondWords));
             // Now and then a product is another one's name with more to it ("Tide Clock Pro"). A
             // number after a name is a version of the same product, never another one.
-            if (!m_names.isEmpty() && m_dice.chance(20))
-                name = m_namesInOrder.at(m_dice.below(int(m_namesInOrder.size()))) + (m_dice.chance(50) ? QStringLiteral(" Pro") : QStringLiteral(" Plus"));
+            if (!m_names.isEmpty() && m_dice.chance(20)) {
+                const QString base = m_namesInOrder.at(m_dice.below(int(m_namesInOrder.size())));
+                // An edition has no tiers of its own.
+                if (isEditionName(base))
+                    continue;
+                name = base + (m_dice.chance(50) ? QStringLiteral(" Pro") : QStringLiteral(" Plus"));
+            }
             const QString key = compact(name).toLower();
             if (m_names.contains(key))
                 continue;
@@ -393,9 +398,21 @@ private:
     /// the identifier) or "<id>Beta" (glued to it). With an edition of the first kind, the plain
     /// product and each such edition nest an extension ("<id>.extension", "<id>.extension.beta")
     /// whose container is its edition's.
+    static bool isEditionName(const QString &name)
+    {
+        for (const char *word : {" Beta", " Nightly", " Canary", " Dev", " Preview", " Insiders", " Pro", " Plus"}) {
+            if (name.contains(QLatin1String(word)))
+                return true;
+        }
+        return false;
+    }
+
     void addEditions(Vendor &vendor)
     {
         const std::size_t baseIndex = vendor.products.front();
+        // Editions of a plain product only.
+        if (isEditionName(m_products[baseIndex].app.name))
+            return;
         const char *const words[] = {"Beta", "Nightly", "Canary", "Dev", "Preview", "Insiders"};
         const int count = 1 + m_dice.below(2);
         const int first = m_dice.below(int(std::size(words)));
