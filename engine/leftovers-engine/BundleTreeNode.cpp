@@ -100,12 +100,14 @@ void BundleTreeNodeStatistics::clearStatsTreesInfo()
 
 namespace {
 
-/// The system flag as it is without the "Display System Applications" setting: listed as
-/// system, else the knowledge base's answer under a parent of the parent's actual flag.
+/// The system flag as it is without the "Display System Applications" setting. Where the tree
+/// has the rule the lists and the offers judge by (`isActuallySystemDomainIdentifier`, which
+/// weighs the domains above too), that rule alone; else the knowledge base's answer under a
+/// parent of the parent's actual flag.
 bool actuallySystem(const BundleTreeRules &rules, const DomainIdentifierPtr &identifier, bool parentActuallySystem)
 {
-    if (rules.isActuallySystemDomainIdentifier && rules.isActuallySystemDomainIdentifier(identifier))
-        return true;
+    if (rules.isActuallySystemDomainIdentifier)
+        return identifier ? rules.isActuallySystemDomainIdentifier(identifier) : parentActuallySystem;
     if (!identifier || !rules.knowledgeBaseSystemDomain)
         return parentActuallySystem;
     return rules.knowledgeBaseSystemDomain(identifier, parentActuallySystem);

@@ -92,7 +92,8 @@ struct BundleTreeRules
 {
     /// A system domain for scanning and removal (honours the setting).
     std::function<bool(const DomainIdentifierPtr &)> isSystemDomainIdentifier;
-    /// A system domain whatever the setting.
+    /// A system domain whatever the setting, the domains above it weighed (one below a system
+    /// domain is the system's unless listed as not): the rule the lists and the offers use too.
     std::function<bool(const DomainIdentifierPtr &)> isActuallySystemDomainIdentifier;
     /// The user's "Display System Applications" setting.
     std::function<bool()> displaysSystemApplications;
@@ -254,9 +255,9 @@ public:
     [[nodiscard]] bool isStrongAppReference() const { return _isStrongAppReference; }
     [[nodiscard]] bool isCommonDomain() const { return _isCommonDomain; }
     [[nodiscard]] bool isSystemBundleID() const { return m_bIsSystemBundleID; }
-    /// The system flag judged without the "Display System Applications" setting: the domain is
-    /// listed as system, or takes its parent's actual flag where the knowledge base says nothing.
-    /// Remains are never reported from such a node, whatever the setting.
+    /// The system flag judged without the "Display System Applications" setting, by the rules'
+    /// `isActuallySystemDomainIdentifier`. Remains are never reported from such a node, whatever
+    /// the setting.
     [[nodiscard]] bool isActuallySystem() const { return m_bIsActuallySystem; }
     void setIsSystemBundleID(bool system) { m_bIsSystemBundleID = system; }
     void setIsActuallySystemBundleID(bool system) { m_bIsActuallySystem = system; }

@@ -200,7 +200,15 @@ DependenciesTreeSeparatorServices SeparationFixture::testServices()
         rules->isSystemDomainIdentifier = [this](const DomainIdentifierPtr &id) {
             return id && m_systemDomains.contains(id->uniqueIdentifier());
         };
-        rules->isActuallySystemDomainIdentifier = rules->isSystemDomainIdentifier;
+        // Whatever the setting, and below a system domain too, as the shared rule judges.
+        rules->isActuallySystemDomainIdentifier = [this](const DomainIdentifierPtr &id) {
+            if (!id)
+                return false;
+            const QString unique = id->uniqueIdentifier();
+            return std::any_of(m_systemDomains.cbegin(), m_systemDomains.cend(), [&unique](const QString &system) {
+                return unique == system || unique.startsWith(system + QLatin1Char('.'));
+            });
+        };
         rules->displaysSystemApplications = [] { return false; };
         rules->knowledgeBaseSystemDomain = [](const DomainIdentifierPtr &, bool parentIsSystem) { return parentIsSystem; };
         services.treeRules = rules;

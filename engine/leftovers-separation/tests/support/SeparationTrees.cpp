@@ -950,7 +950,13 @@ private:
             const char *identifier;
             bool container;
         };
+        // Half the trees have none: without them, nothing but the rule that judges a domain the
+        // system's whatever the settings say keeps the system's domain out of the remains when
+        // system applications are shown.
+        const bool systemApplications = m_dice.chance(50);
         for (const SystemApp &made : {SystemApp{"TextEdit", "com.apple.TextEdit", true}, SystemApp{"Calculator", "com.apple.calculator", false}}) {
+            if (!systemApplications)
+                continue;
             TreeApp app;
             app.name = QLatin1String(made.name);
             app.executable = app.name;
