@@ -37,8 +37,21 @@ struct TreeRulesFake
         made->isSystemDomainIdentifier = [this](const DomainIdentifierPtr &id) {
             return id && !displaySystem && excluded.contains(id->uniqueIdentifier());
         };
+        // As the shared rule judges: listed, or the knowledge base's marks down the identifier's
+        // domains ("com", "com.apple", "com.apple.dock"), each unmarked one taking the one above.
         made->isActuallySystemDomainIdentifier = [this](const DomainIdentifierPtr &id) {
-            return id && excluded.contains(id->uniqueIdentifier());
+            if (!id)
+                return false;
+            if (excluded.contains(id->uniqueIdentifier()))
+                return true;
+            const QString unique = id->uniqueIdentifier();
+            bool system = false;
+            for (qsizetype end = unique.indexOf(QLatin1Char('.')); ; end = unique.indexOf(QLatin1Char('.'), end + 1)) {
+                const QString domain = end < 0 ? unique : unique.left(end);
+                system = knowledgeBaseMarks.value(domain, system);
+                if (end < 0)
+                    return system;
+            }
         };
         made->displaysSystemApplications = [this] { return displaySystem; };
         made->knowledgeBaseSystemDomain = [this](const DomainIdentifierPtr &id, bool parentIsSystem) {
