@@ -17,6 +17,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace purgo {
@@ -57,6 +58,9 @@ std::optional<WalkFolder> readWalkFolder(const QByteArray &nativePath, int level
         folder.entries.push_back(std::move(entry));
     }
     ::closedir(dir);
+    // By name, not in the file system's order: the applications are found in one order.
+    std::sort(folder.entries.begin(), folder.entries.end(),
+              [](const FileManageAppsSearcher::Entry &a, const FileManageAppsSearcher::Entry &b) { return a.nativePath < b.nativePath; });
     return folder;
 }
 
@@ -173,8 +177,8 @@ void FileManageAppsSearcher::findAppsWithDelegate(const std::weak_ptr<FileManage
 
 void FileManageAppsSearcher::findAppsInFolder(const QString &folder, int depth)
 {
-    // Depth first in listing order, as a directory enumerator goes: an entry, then what lies
-    // below it, then its next sibling.
+    // Depth first in the order of names, as a directory enumerator goes: an entry, then what
+    // lies below it, then its next sibling.
     std::vector<WalkFolder> stack;
     if (auto top = readWalkFolder(QFile::encodeName(folder), 1))
         stack.push_back(std::move(*top));

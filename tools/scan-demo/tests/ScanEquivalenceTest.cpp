@@ -12,6 +12,7 @@
 #include "tests/common/TestSupport.h"
 #include "tools/demo-root/DemoTree.h"
 #include "tools/scan-demo/ScanRunner.h"
+#include "engine/leftovers-separation/tests/support/SeparationTrees.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
@@ -276,9 +277,34 @@ TEST_P(ScanDeterminism, AScanGivesTheSameWhateverTheHashSeedTheThreadsAndTheList
     }
 }
 
+/// The first seeded tree (tests/support/SeparationTrees.h) in which a product and an edition of
+/// it are both installed and each nests an extension whose container lies below the plain
+/// product's domain ("….extension" and "….extension.beta"): the shape whose owner once
+/// depended on the hash seed.
+bool editionsTree(const QString &root, QString *error)
+{
+    for (std::uint32_t seed = 1; seed < 400; ++seed) {
+        const purgo::test::GeneratedTree tree = purgo::test::writeGeneratedTree(root, root + QStringLiteral("/Users/demo"), seed);
+        if (tree.root.isEmpty()) {
+            *error = QStringLiteral("the tree of seed %1 could not be written").arg(seed);
+            return false;
+        }
+        int installedContainers = 0;
+        for (const purgo::test::TreeFile &file : tree.files) {
+            if (file.shape.startsWith(QLatin1String("container of the extension")) && file.users.size() == 1 && tree.isInstalled(file.users.first()))
+                ++installedContainers;
+        }
+        if (installedContainers >= 2)
+            return true;
+    }
+    *error = QStringLiteral("no seed writes two installed editions with nested extensions");
+    return false;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Trees, ScanDeterminism,
-    ::testing::Values(TreeCase{"TwentyFourApplications", [](const QString &root, QString *error) { return demoTree(root, 24, 2000, 1, error); }}),
+    ::testing::Values(TreeCase{"TwentyFourApplications", [](const QString &root, QString *error) { return demoTree(root, 24, 2000, 1, error); }},
+                      TreeCase{"InstalledEditionsWithNestedExtensions", editionsTree}),
     [](const ::testing::TestParamInfo<TreeCase> &info) { return std::string(info.param.name); });
 
 } // namespace
