@@ -547,5 +547,136 @@ TEST_F(AttributionTest, TheShippedRulesFindEachPlaceAndGiveNothingToANeighbour)
         EXPECT_EQ(reportedUnder(home(QString::fromUtf8(shared))), QString()) << shared;
 }
 
+TEST_F(AttributionTest, RealProductsShapesGoWithTheProductTheyName)
+{
+    // Shapes of real products' files, each case a tree of its own: the applications installed
+    // (bundle, identifier, executable, version), the identifiers the application search met (a
+    // "+" for one that only an application leaves: a saved state, a container, a Dock tile), and
+    // where each file must go ("" for nowhere: not an installed application's, not remains).
+    useShippedRules();
+    struct App
+    {
+        const char *bundle;
+        const char *identifier;
+        const char *executable;
+        const char *bundleName; // CFBundleName, "" for the bundle's name
+        const char *version;
+    };
+    struct Case
+    {
+        const char *name;
+        std::vector<App> apps;
+        QStringList identifiers;
+        std::vector<Row> rows;
+    };
+    const std::vector<Case> cases = {
+        {"a deleted edition's files, dotted and spaced, are the edition's, not the installed plain product's",
+         {{"Brave Browser", "com.brave.Browser", "Brave Browser", "", "1.70"}},
+         {QStringLiteral("com.brave.Browser.nightly+")},
+         {{"Caches/com.brave.Browser.nightly", "bi:com.brave.browser.nightly"},
+          {"Preferences/com.brave.Browser.nightly.plist", "bi:com.brave.browser.nightly"},
+          {"Saved Application State/com.brave.Browser.nightly.savedState", "bi:com.brave.browser.nightly"},
+          {"Application Support/Brave Browser Nightly", "bi:com.brave.browser.nightly"},
+          {"Caches/com.brave.Browser", "bi:com.brave.browser"}}},
+        {"the deleted plain product's files are not the installed edition's",
+         {{"Microsoft Edge Beta", "com.microsoft.edgemac.Beta", "Microsoft Edge Beta", "", "131.0"}},
+         {QStringLiteral("com.microsoft.edgemac+")},
+         {{"Application Support/Microsoft Edge", ""},
+          {"Preferences/com.microsoft.edgemac.plist", "bi:com.microsoft.edgemac"},
+          {"Saved Application State/com.microsoft.edgemac.savedState", "bi:com.microsoft.edgemac"},
+          {"Preferences/com.microsoft.edgemac.Beta.plist", "bi:com.microsoft.edgemac.beta"}}},
+        {"a major version or a year-release in a name or an identifier is the product's own",
+         {{"iStat Menus", "com.bjango.istatmenus", "iStat Menus", "", "7.2"},
+          {"Skala Preview", "com.bjango.skalapreview", "Skala Preview", "", "2.1"},
+          {"WebStorm", "com.jetbrains.WebStorm", "webstorm", "", "2025.2.1"},
+          {"Rider", "com.jetbrains.rider", "rider", "", "2026.1"}},
+         {QStringLiteral("com.bjango.istatmenus7.extras")},
+         {{"Application Support/iStat Menus 7", "bi:com.bjango.istatmenus"},
+          {"Preferences/com.bjango.istatmenus7.extras.plist", "bi:com.bjango.istatmenus"},
+          {"Logs/WebStorm2025.2", "bi:com.jetbrains.webstorm"},
+          {"Application Support/Rider2026.1", "bi:com.jetbrains.rider"}}},
+        {"identifiers without a top domain, or with a role or an installer glued on, are their product's",
+         {{"WebStorm", "com.jetbrains.WebStorm", "webstorm", "", "2025.2.1"},
+          {"Rider", "com.jetbrains.rider", "rider", "", "2026.1"},
+          {"Little Snitch", "at.obdev.littlesnitch", "Little Snitch", "", "6.1"},
+          {"Micro Snitch", "at.obdev.MicroSnitch", "Micro Snitch", "", "1.5"},
+          {"VMware Fusion", "com.vmware.fusion", "VMware Fusion", "", "13.6"},
+          {"VMware Horizon Client", "com.vmware.horizon", "VMware Horizon Client", "", "8.1"},
+          {"PDF Expert", "com.readdle.PDFExpert-Mac", "PDF Expert", "", "3.10"},
+          {"Spark Desktop", "com.readdle.SparkDesktop", "Spark Desktop", "", "3.18"},
+          {"Dropbox", "com.getdropbox.dropbox", "Dropbox", "", "210.4"}},
+         {QStringLiteral("jetbrains.webstorm.aaac0500"), QStringLiteral("at.obdev.LittleSnitchAgent"), QStringLiteral("com.vmware.fusionDaemon"),
+          QStringLiteral("com.readdle.PDFExpert-Installer"), QStringLiteral("com.dropbox.DropboxMacUpdate")},
+         {{"Preferences/jetbrains.webstorm.aaac0500.plist", "bi:com.jetbrains.webstorm"},
+          {"Preferences/at.obdev.LittleSnitchAgent.plist", "bi:at.obdev.littlesnitch"},
+          {"Preferences/com.vmware.fusionDaemon.plist", "bi:com.vmware.fusion"},
+          {"Preferences/com.readdle.PDFExpert-Installer.plist", "bi:com.readdle.pdfexpert-mac"},
+          {"Preferences/com.dropbox.DropboxMacUpdate.plist", "bi:com.getdropbox.dropbox"}}},
+        {"another domain holding an installed product's word is its front end's, or no one's, never remains",
+         {{"Docker", "com.docker.docker", "Docker", "", "4.36"}, {"calibre", "net.kovidgoyal.calibre", "calibre", "", "7.21"}},
+         {QStringLiteral("com.electron.docker-frontend+"), QStringLiteral("com.calibre-ebook.ebook-viewer+")},
+         {{"Saved Application State/com.electron.docker-frontend.savedState", "bi:com.docker.docker"},
+          {"Preferences/com.electron.docker-frontend.plist", "bi:com.docker.docker"},
+          {"Preferences/com.calibre-ebook.ebook-viewer.plist", ""},
+          {"Saved Application State/com.calibre-ebook.ebook-viewer.savedState", ""}}},
+        {"a deleted product's folder named like it and its vendor is its remains, its front end's name beside it",
+         {{"Slack", "com.tinyspeck.slackmacgap", "Slack", "", "4.41"}},
+         {QStringLiteral("com.mattermost.desktop+"), QStringLiteral("com.electron.mattermost")},
+         {{"Application Support/Mattermost", "bi:com.mattermost.desktop"},
+          {"Preferences/com.mattermost.desktop.plist", "bi:com.mattermost.desktop"}}},
+        {"an application is known by each name its bundle goes by, in every place it writes",
+         {{"Visual Studio Code", "com.microsoft.VSCode", "Electron", "Code", "1.95"},
+          {"Visual Studio Code - Insiders", "com.microsoft.VSCodeInsiders", "Electron", "Code - Insiders", "1.96"},
+          {"1Password", "com.1password.1password", "1Password", "", "8.10"}},
+         {},
+         {{"Application Support/Code", "bi:com.microsoft.vscode"},
+          {"Application Support/Code - Insiders", "bi:com.microsoft.vscodeinsiders"},
+          {"~/.vscode-insiders", "bi:com.microsoft.vscodeinsiders"},
+          {"Logs/DiagnosticReports/Code Helper (Renderer)_2025-01-07-101010_Mac.ips", "bi:com.microsoft.vscode"},
+          {"Application Support/Google/Chrome/NativeMessagingHosts/com.1password.1password.json", "bi:com.1password.1password"},
+          {"Application Support/Mozilla/NativeMessagingHosts/com.1password.1password.json", "bi:com.1password.1password"}}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        QDir(home(QStringLiteral("Library"))).removeRecursively();
+        QDir(home(QStringLiteral(".vscode-insiders"))).removeRecursively();
+        QDir(path(QStringLiteral("Applications"))).removeRecursively();
+        QStringList paths;
+        for (const App &app : test.apps) {
+            QVariantMap more{{QStringLiteral("CFBundleShortVersionString"), QString::fromUtf8(app.version)}};
+            if (*app.bundleName)
+                more.insert(QStringLiteral("CFBundleName"), QString::fromUtf8(app.bundleName));
+            paths.append(bundleWith(QStringLiteral("Applications/") + QString::fromUtf8(app.bundle) + QStringLiteral(".app"),
+                                    QString::fromUtf8(app.identifier), QString::fromUtf8(app.executable), more));
+        }
+        for (const Row &row : test.rows) {
+            const QString relative = QString::fromUtf8(row.item);
+            if (relative.startsWith(QLatin1String("~/")))
+                homeFolder(relative.mid(2));
+            else if (relative.endsWith(QLatin1String(".json")) || relative.endsWith(QLatin1String(".ips")))
+                homeFile(QStringLiteral("Library/") + relative, "{}");
+            else
+                item(relative);
+        }
+        m_foundStrongIdentifiers.clear();
+        QStringList weak;
+        for (const QString &identifier : test.identifiers) {
+            if (identifier.endsWith(QLatin1Char('+')))
+                m_foundStrongIdentifiers.append(identifier.chopped(1));
+            else
+                weak.append(identifier);
+        }
+        m_log = std::make_shared<SeparationLog>();
+        m_delegate = std::make_shared<RecordingSeparatorDelegate>(m_log);
+        const auto engine = makeEngine();
+        runFullScan(engine, paths, weak);
+        for (const Row &row : test.rows) {
+            const QString relative = QString::fromUtf8(row.item);
+            const QString at = relative.startsWith(QLatin1String("~/")) ? home(relative.mid(2)) : home(QStringLiteral("Library/") + relative);
+            EXPECT_EQ(reportedUnder(at), QString::fromUtf8(row.expected)) << row.item;
+        }
+    }
+}
+
 } // namespace
 } // namespace purgo::test
