@@ -2,5 +2,5 @@
 # against the same walks and property-list reads done plainly, and 50,000 items added to one
 # group from three threads and sorted against a vector and std::sort, in the same run.
 add_executable(purgo_bench_extensions extensions_bench.cpp)
-target_link_libraries(purgo_bench_extensions PRIVATE purgo_extensions_scanners purgo_extensions_model Qt6::Core)
+target_link_libraries(purgo_bench_extensions PRIVATE purgo_engine_extensions_scanners purgo_engine_extensions_model Qt6::Core)
 target_compile_options(purgo_bench_extensions PRIVATE ${PURGO_WARNINGS})

@@ -3,6 +3,6 @@
 # against the group's filter alone on the same types; the cells made (visible rows only) and the
 # four sort orders beside it.
 add_executable(purgo_bench_openwith openwith_bench.cpp)
-target_link_libraries(purgo_bench_openwith PRIVATE purgo_default_apps_window purgo_app_texts Qt6::Widgets Qt6::Test)
+target_link_libraries(purgo_bench_openwith PRIVATE purgo_screens_default_apps_window purgo_engine_texts Qt6::Widgets Qt6::Test)
 target_compile_options(purgo_bench_openwith PRIVATE ${PURGO_WARNINGS})
 target_compile_definitions(purgo_bench_openwith PRIVATE PURGO_BUNDLE_DIR="${PURGO_BUNDLE_DIR}")

@@ -23,6 +23,10 @@
 option(PURGO_SHARED_LIBS "Build the suite's libraries as shared libraries for tests and benchmarks" ON)
 
 set(PURGO_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+# Every function and object of a library in a section of its own, so that a program's link keeps
+# only the code the program can reach (--gc-sections, purgo_add_program) and
+# scripts/check-reach.sh can tell which of the suite's code no program reaches.
+set(PURGO_SECTION_FLAGS -ffunction-sections -fdata-sections)
 
 # Lean build. Every target of one kind reuses one precompiled header (REUSE_FROM a small host
 # target), and every target compiles its sources in unity batches. Both are on by default; a
@@ -58,9 +62,11 @@ if(PURGO_PCH)
   add_library(purgo_pch_lib_core STATIC ${_host})
   target_link_libraries(purgo_pch_lib_core PRIVATE Qt6::Core)
   target_precompile_headers(purgo_pch_lib_core PRIVATE ${PURGO_PCH_CORE})
+  target_compile_options(purgo_pch_lib_core PRIVATE ${PURGO_SECTION_FLAGS})
   add_library(purgo_pch_lib_widgets STATIC ${_host})
   target_link_libraries(purgo_pch_lib_widgets PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
   target_precompile_headers(purgo_pch_lib_widgets PRIVATE ${PURGO_PCH_WIDGETS})
+  target_compile_options(purgo_pch_lib_widgets PRIVATE ${PURGO_SECTION_FLAGS})
   add_executable(purgo_pch_exe_core ${_host_main})
   target_link_libraries(purgo_pch_exe_core PRIVATE Qt6::Core)
   target_precompile_headers(purgo_pch_exe_core PRIVATE ${PURGO_PCH_CORE})
@@ -81,6 +87,9 @@ endif()
 function(_purgo_common target kind)
   target_compile_options(${target} PRIVATE ${PURGO_WARNINGS})
   set_property(GLOBAL APPEND PROPERTY PURGO_ALL_TARGETS ${target})
+  if(kind MATCHES "^lib_")
+    target_compile_options(${target} PRIVATE ${PURGO_SECTION_FLAGS})
+  endif()
   if(kind MATCHES "^program_")
     # The test hosts' headers carry GoogleTest's definitions, which a program lacks: programs
     # go without a shared header but compile as lightly as the tests.
@@ -171,8 +180,9 @@ function(purgo_limit_automoc)
   endforeach()
 endfunction()
 
-# Writes <build>/purgo-libraries.txt (target, folder, links) for scripts/check-layers.sh and adds
-# the check to the tests. Called once, after every folder is configured.
+# Writes <build>/purgo-libraries.txt (target, folder, links) for scripts/check-layers.sh and
+# scripts/check-docs.sh and adds both checks to the tests. Called once, after every folder is
+# configured.
 function(purgo_write_layer_check)
   get_property(libs GLOBAL PROPERTY PURGO_LIBRARY_TARGETS)
   set(out "")
@@ -189,6 +199,10 @@ function(purgo_write_layer_check)
       COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-layers.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
     add_test(NAME LayerCheck.TheCheckFailsOnEveryBreakOfTheFloors
       COMMAND ${PROJECT_SOURCE_DIR}/scripts/tests/check-layers-test.sh)
+    add_test(NAME DocsCheck.TheDocsOrdersAreTheLinksOrders
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-docs.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+    add_test(NAME DocsCheck.TheCheckFailsOnAnOrderTheLinksBreak
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/tests/check-docs-test.sh)
   endif()
 endfunction()
 
@@ -330,7 +344,39 @@ function(_purgo_note_bundle_part target dir)
   string(FIND "${dir}/" "${PURGO_CONTENTS_DIR}/" at)
   if(at EQUAL 0)
     set_property(GLOBAL APPEND PROPERTY PURGO_BUNDLE_TARGETS ${target})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      set_property(GLOBAL APPEND PROPERTY PURGO_BUNDLE_PROGRAMS ${target})
+    endif()
   endif()
+endfunction()
+
+# Writes <build>/purgo-reach.txt (the bundle's programs and the product's libraries, as files) for
+# scripts/check-reach.sh and adds the check to the tests: every class and free function of the
+# product is reached by a program of the bundle, or listed with its reason. The tools' own
+# libraries are no product. Called once, after every folder is configured.
+function(purgo_write_reach_check)
+  if(NOT PURGO_BUILD_TESTS)
+    return()
+  endif()
+  get_property(programs GLOBAL PROPERTY PURGO_BUNDLE_PROGRAMS)
+  get_property(libs GLOBAL PROPERTY PURGO_LIBRARY_TARGETS)
+  set(out "")
+  foreach(program IN LISTS programs)
+    string(APPEND out "program $<TARGET_FILE:${program}>\n")
+  endforeach()
+  foreach(target IN LISTS libs)
+    get_target_property(dir ${target} SOURCE_DIR)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
+    if(NOT rel MATCHES "^tools/")
+      string(APPEND out "library ${target} ${rel} $<TARGET_FILE:${target}>\n")
+    endif()
+  endforeach()
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/purgo-reach.txt CONTENT "${out}")
+  add_test(NAME ReachCheck.EveryClassAndFunctionIsReachedByAProgram
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-reach.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+  add_test(NAME ReachCheck.TheCheckFailsOnCodeNoProgramReaches
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/tests/check-reach-test.sh ${CMAKE_CXX_COMPILER})
 endfunction()
 
 function(purgo_add_program target)
@@ -348,6 +394,7 @@ function(purgo_add_program target)
     target_link_libraries(${target} PRIVATE Qt6::Gui Qt6::Widgets)
   endif()
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_options(${target} PRIVATE -Wl,--gc-sections)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIR})
   _purgo_note_bundle_part(${target} ${ARG_OUTPUT_DIR})
   if(ARG_OUTPUT_NAME)

@@ -5,7 +5,7 @@
 #
 #     Generates <Class>.h and <Class>.cpp into the build folder, adds them to <target> and makes the
 #     header reachable as "<folder of the calling CMakeLists.txt>/<Class>.h". The lookup:
-#       (default)     texts::TextTable, the main bundle's tables; <target> links purgo_app_texts.
+#       (default)     texts::TextTable, the main bundle's tables; <target> links purgo_engine_texts.
 #       MAIN_BUNDLE   BundleTextTable on the main bundle, for libraries below engine/texts.
 #       BUNDLE <expr> BundleTextTable on the bundle that the C++ expression yields (a
 #                     platform::BundlePtr, null for none), e.g. a UI package's resource bundle;

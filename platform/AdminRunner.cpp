@@ -1,4 +1,5 @@
 #include "platform/AdminRunner.h"
+#include "platform/TrashRecord.h"
 
 #include "platform/Dispatch.h"
 
@@ -211,6 +212,30 @@ std::optional<DecodedItem> decodeItem(const QByteArray &token)
     return decoded;
 }
 
+QByteArray encodeRestore(const QString &trashedPath, const QString &originalPath)
+{
+    return QFile::encodeName(trashedPath).toHex() + ':' + QFile::encodeName(originalPath).toHex();
+}
+
+std::optional<std::pair<QString, QString>> decodeRestore(const QByteArray &token)
+{
+    const QList<QByteArray> fields = token.split(':');
+    if (fields.size() != 2)
+        return std::nullopt;
+    std::pair<QString, QString> paths;
+    for (int i = 0; i < 2; ++i) {
+        const QByteArray &hex = fields.at(i);
+        if (hex.isEmpty() || hex.size() % 2 != 0)
+            return std::nullopt;
+        for (const char c : hex) {
+            if (!std::isxdigit(static_cast<unsigned char>(c)))
+                return std::nullopt;
+        }
+        (i == 0 ? paths.first : paths.second) = QFile::decodeName(QByteArray::fromHex(hex));
+    }
+    return paths;
+}
+
 namespace {
 
 void appendReport(QByteArray *output, const QByteArray &pathHex, const Error &error)
@@ -226,6 +251,23 @@ int perform(const QList<QByteArray> &arguments, QByteArray *output)
 {
     if (arguments.isEmpty())
         return 2;
+    if (arguments.first() == RestoreMode) {
+        QList<std::pair<QString, QString>> restores;
+        for (qsizetype i = 1; i < arguments.size(); ++i) {
+            const std::optional<std::pair<QString, QString>> restore = decodeRestore(arguments.at(i));
+            if (!restore)
+                return 2;
+            restores.append(*restore);
+        }
+        int status = 0;
+        for (const auto &[trashed, original] : restores) {
+            if (const Result<void> restored = TrashRecord::restore(trashed, original); !restored) {
+                appendReport(output, QFile::encodeName(trashed).toHex(), restored.error());
+                status = 1;
+            }
+        }
+        return status;
+    }
     const bool toTrash = arguments.first() == TrashMode;
     if (!toTrash && arguments.first() != RemoveMode)
         return 2;
@@ -249,8 +291,16 @@ int perform(const QList<QByteArray> &arguments, QByteArray *output)
     for (const DecodedItem &item : items) {
         std::optional<Error> failure;
         if (toTrash) {
-            if (const Result<QString> moved = FileSystem::movePreparedItem(item.item, *item.folder, owner); !moved)
-                failure = moved.error();
+            MovedItem moved;
+            if (const Result<QString> to = FileSystem::movePreparedItem(item.item, *item.folder, owner, &moved); !to) {
+                failure = to.error();
+            } else if (::geteuid() == 0) {
+                // Root puts back later only what it wrote down now.
+                if (const Result<void> recorded = TrashRecord::add(item.item.identity, item.item.path, moved); !recorded) {
+                    QByteArray why = ("not recorded: " + recorded.error().message()).toUtf8();
+                    (void)!::write(2, why.append('\n').constData(), size_t(why.size()));
+                }
+            }
         } else if (const Result<void> removed = FileSystem::removePreparedItem(item.item); !removed) {
             failure = removed.error();
         }

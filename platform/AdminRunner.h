@@ -70,17 +70,22 @@ struct Request
 ///
 ///     <runner> --prepared-items remove <item>...
 ///     <runner> --prepared-items trash <owner uid> <item>...
+///     <runner> --prepared-items restore <trashed path as hex>:<original path as hex>...
 ///
 /// where an item is "<path as hex>:<device>:<inode>" (for the Trash followed by ":<folder as
 /// hex>", the folder it goes into). Paths travel as hex, so no name can change what the script
 /// does. Each item is removed or moved by `FileSystem::removePreparedItem` / `movePreparedItem`:
-/// walked from "/" without links, checked against its identity, acted on by descriptor. Every
-/// item that did not go is reported as an error block ("TQERROR;1;<code>", the path as hex,
-/// the reason, "TQERROREND"); the exit status is 0 only when every item went.
+/// walked from "/" without links, checked against its identity, acted on by descriptor; run as
+/// root, every item moved to a Trash goes into root's own record of what it took
+/// (`TrashRecord`), and a restore puts back only what that record holds (`TrashRecord::restore`),
+/// never what a log or a Trash merely names. Every item that did not go is reported as an error
+/// block ("TQERROR;1;<code>", the path as hex, the reason, "TQERROREND"); the exit status is 0
+/// only when every item went.
 namespace PreparedItemsRequest {
 inline constexpr char Option[] = "--prepared-items";
 inline constexpr char RemoveMode[] = "remove";
 inline constexpr char TrashMode[] = "trash";
+inline constexpr char RestoreMode[] = "restore";
 /// Items per call of the runner, so that no argument list grows past the system's limit.
 inline constexpr int ItemsPerCall = 200;
 
@@ -91,6 +96,9 @@ struct DecodedItem
     std::optional<QString> folder;
 };
 [[nodiscard]] std::optional<DecodedItem> decodeItem(const QByteArray &token);
+/// A restore's item: where the item is now and where it is to go back.
+[[nodiscard]] QByteArray encodeRestore(const QString &trashedPath, const QString &originalPath);
+[[nodiscard]] std::optional<std::pair<QString, QString>> decodeRestore(const QByteArray &token);
 /// Performs a request with the process's own rights: `arguments` are those after `Option`.
 /// Appends the report to `output` and returns the exit status (2 for a malformed request).
 [[nodiscard]] int perform(const QList<QByteArray> &arguments, QByteArray *output);

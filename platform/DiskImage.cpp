@@ -1,6 +1,7 @@
 #include "platform/DiskImage.h"
 
 #include "platform/OwnedFd.h"
+#include "platform/SevenZipListing.h"
 #include "platform/TempDir.h"
 
 #include <QtCore/QDir>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -20,6 +22,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -39,6 +42,11 @@ std::optional<QString> g_toolForTesting; // guarded by g_toolLock
 constexpr std::chrono::minutes SevenZipTimeout{20};
 /// The part of 7-Zip's error output kept in a message.
 constexpr qsizetype MaxToolMessageChars = 4096;
+/// The descriptors 7-Zip may hold at once: its output, the image, the file it writes and a few
+/// of its own.
+constexpr int MaxToolDescriptors = 64;
+/// How deep the watch on an unpacking goes (a listing may go `ArchiveLimits::maxDepth` deep).
+constexpr int MaxWatchedDepth = 512;
 
 Error failure(DiskImage::Code code, const QString &message)
 {
@@ -107,6 +115,35 @@ QByteArray bytesAt(int fd, qint64 offset, qsizetype count)
     return bytes;
 }
 
+/// What the bytes of the regular file open as `fd` say it is.
+DiskImage::Format formatAt(int fd)
+{
+    using Format = DiskImage::Format;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return Format::unknown;
+    const qint64 size = qint64(st.st_size);
+    // An encrypted image: the version 2 header leads, the version 1 trailer ends the file.
+    if (bytesAt(fd, 0, 8) == "encrcdsa" || (size >= 8 && bytesAt(fd, size - 8, 8) == "cdsaencr"))
+        return Format::encrypted;
+    // UDIF: the 512-byte "koly" trailer, version 4.
+    if (size >= 512) {
+        const QByteArray trailer = bytesAt(fd, size - 512, 12);
+        if (trailer.startsWith("koly") && trailer.mid(4, 4) == QByteArray("\0\0\0\x04", 4) && trailer.mid(8, 4) == QByteArray("\0\0\x02\0", 4))
+            return Format::udif;
+    }
+    const QByteArray volumeHeader = bytesAt(fd, 1024, 4);
+    if (volumeHeader == QByteArray("H+\0\x04", 4) || volumeHeader == QByteArray("HX\0\x05", 4))
+        return Format::hfs;
+    if (bytesAt(fd, 32, 4) == "NXSB")
+        return Format::apfs;
+    if (bytesAt(fd, 512, 8) == "EFI PART" || (bytesAt(fd, 0, 2) == "ER" && bytesAt(fd, 512, 2) == "PM"))
+        return Format::partitioned;
+    if (bytesAt(fd, 32769, 5) == "CD001")
+        return Format::iso9660;
+    return Format::unknown;
+}
+
 // ---- The tree an unpacking wrote ----------------------------------------------------------
 
 struct Item
@@ -114,55 +151,70 @@ struct Item
     QByteArray path; ///< relative to the walked folder
     mode_t type = 0; ///< S_IFDIR, S_IFREG, S_IFLNK or another kind
     qint64 size = 0;
+    nlink_t links = 1;
     QByteArray target; ///< a link's
 };
 
 enum class WalkEnd { done, tooMany, tooDeep, failed };
 
+/// The names in the folder open as `dirFd`, sorted; nothing when it cannot be read.
+std::optional<QList<QByteArray>> namesAt(int dirFd)
+{
+    const int listFd = ::dup(dirFd);
+    DIR *dir = listFd < 0 ? nullptr : ::fdopendir(listFd);
+    if (!dir) {
+        if (listFd >= 0)
+            ::close(listFd);
+        return std::nullopt;
+    }
+    QList<QByteArray> names;
+    ::rewinddir(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << name;
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 /// Every item below the folder open as `dirFd`, never through a link, made ours to handle on the
 /// way: folders (mode & 0755) | 0700, files mode & 0755 (no set-user-ID, set-group-ID, sticky or
-/// group and other write bits). Stops after `maxItems` items or below `maxDepth` folders.
-WalkEnd walkTree(int dirFd, const QByteArray &prefix, int depth, qsizetype maxItems, int maxDepth, QList<Item> &items)
+/// group and other write bits), and each item `owner`'s when one is given; a file with another
+/// name too is left as it is (that name may be anywhere). Stops after `maxItems` items or below
+/// `maxDepth` folders.
+WalkEnd walkTree(int dirFd, const QByteArray &prefix, int depth, qsizetype maxItems, int maxDepth, QList<Item> &items,
+                 const std::optional<DiskImage::Identity> &owner = std::nullopt)
 {
     if (depth > maxDepth)
         return WalkEnd::tooDeep;
-    QList<QByteArray> names;
-    {
-        const int listFd = ::dup(dirFd);
-        DIR *dir = listFd < 0 ? nullptr : ::fdopendir(listFd);
-        if (!dir) {
-            if (listFd >= 0)
-                ::close(listFd);
-            return WalkEnd::failed;
-        }
-        ::rewinddir(dir);
-        while (const dirent *entry = ::readdir(dir)) {
-            const QByteArray name(entry->d_name);
-            if (name != "." && name != "..")
-                names << name;
-        }
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    for (const QByteArray &name : std::as_const(names)) {
+    const std::optional<QList<QByteArray>> names = namesAt(dirFd);
+    if (!names)
+        return WalkEnd::failed;
+    for (const QByteArray &name : *names) {
         struct stat st{};
         if (::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return WalkEnd::failed;
         if (items.size() >= maxItems)
             return WalkEnd::tooMany;
-        Item item{prefix.isEmpty() ? name : prefix + '/' + name, mode_t(st.st_mode & S_IFMT), qint64(st.st_size), {}};
+        const bool secondName = S_ISREG(st.st_mode) && st.st_nlink != 1;
+        if (owner && !secondName)
+            (void)::fchownat(dirFd, name.constData(), owner->uid, owner->gid, AT_SYMLINK_NOFOLLOW);
+        Item item{prefix.isEmpty() ? name : prefix + '/' + name, mode_t(st.st_mode & S_IFMT), qint64(st.st_size), st.st_nlink, {}};
         if (S_ISDIR(st.st_mode)) {
             (void)::fchmodat(dirFd, name.constData(), (st.st_mode & 0755) | 0700, 0);
             items << item;
             const OwnedFd folder(::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (folder.fd < 0)
                 return WalkEnd::failed;
-            if (const WalkEnd end = walkTree(folder.fd, item.path, depth + 1, maxItems, maxDepth, items); end != WalkEnd::done)
+            if (const WalkEnd end = walkTree(folder.fd, item.path, depth + 1, maxItems, maxDepth, items, owner); end != WalkEnd::done)
                 return end;
             continue;
         }
         if (S_ISREG(st.st_mode)) {
-            (void)::fchmodat(dirFd, name.constData(), st.st_mode & 0755, 0);
+            if (!secondName)
+                (void)::fchmodat(dirFd, name.constData(), st.st_mode & 0755, 0);
         } else if (S_ISLNK(st.st_mode)) {
             QByteArray target(4097, '\0');
             const ssize_t n = ::readlinkat(dirFd, name.constData(), target.data(), size_t(target.size()));
@@ -174,6 +226,42 @@ WalkEnd walkTree(int dirFd, const QByteArray &prefix, int depth, qsizetype maxIt
         items << item;
     }
     return WalkEnd::done;
+}
+
+/// What a folder holds while an unpacking writes into it.
+struct Usage
+{
+    qint64 items = 0;
+    qint64 bytes = 0; ///< the lengths of its files
+};
+
+/// Adds what is below the folder open as `dirFd` to `usage`, never through a link, until it
+/// passes `most`; false when it passed. A folder the unpacker made unreadable to us is opened up
+/// (it is ours: the walk after the unpacking sets every mode).
+bool measureTree(int dirFd, int depth, const Usage &most, Usage &usage)
+{
+    const std::optional<QList<QByteArray>> names = namesAt(dirFd);
+    if (!names)
+        return true; // gone meanwhile: the walk after the unpacking judges
+    for (const QByteArray &name : *names) {
+        struct stat st{};
+        if (::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        ++usage.items;
+        if (S_ISREG(st.st_mode))
+            usage.bytes += qint64(st.st_size);
+        if (usage.items > most.items || usage.bytes > most.bytes)
+            return false;
+        // Deeper than any listing may go the walk after the unpacking refuses the image.
+        if (!S_ISDIR(st.st_mode) || depth > MaxWatchedDepth)
+            continue;
+        OwnedFd folder(::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (folder.fd < 0 && errno == EACCES && ::fchmodat(dirFd, name.constData(), (st.st_mode & 07777) | 0700, 0) == 0)
+            folder = OwnedFd(::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (folder.fd >= 0 && !measureTree(folder.fd, depth + 1, most, usage))
+            return false;
+    }
+    return true;
 }
 
 /// Removes everything inside `folder` (never through a link); the folder stays.
@@ -209,82 +297,89 @@ void removeItemAt(int dirFd, const QByteArray &name, const QString &folderPath)
 
 // ---- 7-Zip --------------------------------------------------------------------------------
 
-/// One member of 7-Zip's technical listing ("7zz l -slt").
-struct ListedMember
+using Member = SevenZipListing::Member;
+
+/// The image as 7-Zip reads it: the descriptor handed to it as its first one past the standard
+/// three, so that it reads the very file whose bytes decided the format (and needs no path).
+const QString ImageInTool = QStringLiteral("/proc/self/fd/3");
+
+/// A chain of archive types 7-Zip is told to open, inner first as its "-t" takes them, and the
+/// types its listing must then show, outer first.
+struct Chain
 {
-    QByteArray path;
-    bool folder = false;
-    bool link = false;
-    bool otherKind = false; ///< a device, fifo or socket
-    bool alternateStream = false;
-    qint64 size = 0;
-    bool sizeUnreadable = false;
+    const char *switchValue;
+    QList<QByteArray> types;
 };
 
-struct Listing
+/// The chains an image of `format` may be read as: a volume of HFS+ or APFS, in the disk image
+/// or partition map its bytes showed, and nothing else.
+QList<Chain> chainsFor(DiskImage::Format format, int fd)
 {
-    QByteArray innermostType; ///< the type of the innermost archive 7-Zip opened ("HFS", "APFS", "Dmg")
-    QList<ListedMember> members;
-};
+    switch (format) {
+    case DiskImage::Format::udif:
+        return {{"hfs.dmg", {"Dmg", "HFS"}}, {"apfs.dmg", {"Dmg", "APFS"}}};
+    case DiskImage::Format::hfs:
+        return {{"hfs", {"HFS"}}};
+    case DiskImage::Format::apfs:
+        return {{"apfs", {"APFS"}}};
+    case DiskImage::Format::partitioned:
+        if (bytesAt(fd, 512, 8) == "EFI PART")
+            return {{"hfs.gpt", {"GPT", "HFS"}}, {"apfs.gpt", {"GPT", "APFS"}}};
+        return {{"hfs.apm", {"APM", "HFS"}}, {"apfs.apm", {"APM", "APFS"}}};
+    case DiskImage::Format::unknown:
+    case DiskImage::Format::encrypted:
+    case DiskImage::Format::iso9660:
+        break;
+    }
+    return {};
+}
 
-/// Reads 7-Zip's technical listing: the archives it opened ("Type = ") above the line
-/// "----------", then one block per member, each from its "Path = " line.
-Listing parseListing(const QByteArray &output)
+/// The listing's chain is the one asked for (HFSX stands for HFS).
+bool isChain(const QList<QByteArray> &listed, const Chain &chain)
 {
-    Listing listing;
-    const QList<QByteArray> lines = output.split('\n');
-    qsizetype at = 0;
-    for (; at < lines.size(); ++at) {
-        const QByteArray &line = lines[at];
-        if (line == "----------") {
-            ++at;
-            break;
-        }
-        if (line.startsWith("Type = "))
-            listing.innermostType = line.mid(7);
+    if (listed.size() != chain.types.size())
+        return false;
+    for (qsizetype i = 0; i < listed.size(); ++i) {
+        const QByteArray type = listed[i].toUpper() == "HFSX" ? QByteArray("HFS") : listed[i];
+        if (type.compare(chain.types[i], Qt::CaseInsensitive) != 0)
+            return false;
     }
-    if (at >= lines.size())
-        return listing;
-    for (; at < lines.size(); ++at) {
-        const QByteArray &line = lines[at];
-        if (line.startsWith("Path = ")) {
-            listing.members.append(ListedMember{line.mid(7)});
-            continue;
-        }
-        if (listing.members.isEmpty())
-            continue;
-        ListedMember &member = listing.members.last();
-        if (line.startsWith("Folder = ")) {
-            member.folder = line.mid(9) == "+";
-        } else if (line.startsWith("Size = ")) {
-            const QByteArray value = line.mid(7);
-            bool ok = true;
-            member.size = value.isEmpty() ? 0 : value.toLongLong(&ok);
-            member.sizeUnreadable = !ok || member.size < 0;
-        } else if (line.startsWith("Mode = ") && line.size() > 7) {
-            const char kind = line.at(7);
-            member.folder = member.folder || kind == 'd';
-            member.link = kind == 'l';
-            member.otherKind = kind != 'd' && kind != 'l' && kind != '-';
-        } else if (line.startsWith("Alternate Stream = ")) {
-            member.alternateStream = line.mid(19) == "+";
-        }
+    return true;
+}
+
+/// 7-Zip's own words from a run: its error output, then the error and warning lines of its
+/// standard output, with the image named as the caller knows it.
+QString toolMessage(const ProcessResult &run, const QString &imageName)
+{
+    QList<QByteArray> lines;
+    for (const QByteArray &line : run.standardError.split('\n')) {
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
     }
-    return listing;
+    for (const QByteArray &line : SevenZipListing::messagesIn(run.standardOutput)) {
+        if (!lines.contains(line))
+            lines << line;
+    }
+    QString message = QString::fromUtf8(lines.join('\n')).replace(ImageInTool, imageName);
+    if (message.size() > MaxToolMessageChars)
+        message = message.left(MaxToolMessageChars) + QStringLiteral("…");
+    return message;
 }
 
 /// What a run of 7-Zip came to: nothing on success (status 0, or 1 with `warning` filled).
-Result<void> toolOutcome(const ProcessResult &run, const char *what, QString *warning)
+Result<void> toolOutcome(const ProcessResult &run, const char *what, const QString &imageName, QString *warning)
 {
-    QString message = QString::fromUtf8(run.standardError).trimmed();
-    if (message.size() > MaxToolMessageChars)
-        message = message.left(MaxToolMessageChars) + QStringLiteral("…");
+    const QString message = toolMessage(run, imageName);
     if (run.error)
         return failure(DiskImage::Unreadable, QStringLiteral("7-Zip could not be started: ") + run.error->message());
     if (run.cancelled)
         return failure(DiskImage::Stopped, QStringLiteral("stopped"));
+    if (run.stoppedByWatch)
+        return failure(DiskImage::TooLarge, QStringLiteral("7-Zip was stopped while %1 the disk image: it wrote more than the image lists").arg(QLatin1String(what)));
     if (run.timedOut)
         return failure(DiskImage::Unreadable, QStringLiteral("7-Zip did not finish %1 the disk image in time").arg(QLatin1String(what)));
+    if (run.exitStatus != ProcessResult::ExitStatus::NormalExit && run.signal == SIGXFSZ)
+        return failure(DiskImage::TooLarge, QStringLiteral("7-Zip was stopped while %1 the disk image: it wrote a file larger than the image lists").arg(QLatin1String(what)));
     if (run.exitStatus != ProcessResult::ExitStatus::NormalExit)
         return failure(DiskImage::Unreadable, QStringLiteral("7-Zip ended with signal %1 while %2 the disk image").arg(run.signal).arg(QLatin1String(what)));
     if (run.exitCode == 1) {
@@ -309,19 +404,29 @@ qint64 expansionBound(const ArchiveLimits &limits, qint64 imageBytes)
     return bound;
 }
 
-/// Checks the listing before anything is written: names, kinds, count and sizes. `members` gets
-/// what the volume carries (paths below its top, without the volume's own records).
-Result<void> checkListing(const Listing &listing, const QByteArray &volumeFolder, const ArchiveLimits &limits, qint64 imageBytes,
-                          const QString &destination, QHash<QByteArray, ListedMember> &members)
+/// What the listing allows 7-Zip to write: every item, the lengths of its files together (a link
+/// it may write with another target), and the longest file.
+struct Promise
 {
+    Usage most;
+    qint64 longestFile = 0;
+};
+
+/// Checks the listing before anything is written: names, kinds, count and sizes. `members` gets
+/// what the volume carries (paths below its top, without the volume's own records); `promise`
+/// what 7-Zip may then write.
+Result<void> checkListing(const SevenZipListing &listing, const QByteArray &volumeFolder, const ArchiveLimits &limits, qint64 imageBytes,
+                          const QString &destination, QHash<QByteArray, Member> &members, Promise &promise)
+{
+    if (listing.malformed)
+        return failure(DiskImage::UnsafeEntry, QStringLiteral("7-Zip's listing of the disk image does not read as one"));
     if (listing.members.size() > limits.maxEntries)
         return failure(DiskImage::TooLarge, QStringLiteral("The disk image holds more than %1 items").arg(limits.maxEntries));
     qint64 total = 0;
-    bool any = false;
-    for (const ListedMember &member : listing.members) {
+    for (const Member &member : listing.members) {
         if (member.alternateStream)
             continue;
-        any = true;
+        ++promise.most.items;
         QByteArray path = member.path;
         if (!volumeFolder.isEmpty()) {
             if (path == volumeFolder)
@@ -333,16 +438,24 @@ Result<void> checkListing(const Listing &listing, const QByteArray &volumeFolder
             return unsafe(member.path, "name");
         if (member.otherKind)
             return unsafe(member.path, "device, fifo or socket");
-        if (member.sizeUnreadable || member.size > limits.maxEntryBytes)
+        if (member.sizeUnreadable || member.size.value_or(0) > limits.maxEntryBytes)
             return failure(DiskImage::TooLarge, QStringLiteral("The disk image holds a file larger than %1 bytes: %2")
                                                     .arg(limits.maxEntryBytes)
                                                     .arg(ArchiveExtractor::escapedName(member.path)));
-        if (!member.folder && !member.link)
-            total += member.size;
+        // A file must say how long it is; one that says nothing (or nothing at all) while the
+        // image holds data for it could unpack to anything.
+        const bool sizeless = !member.size || (*member.size == 0 && member.packedSize > 0 && !member.link);
+        if (!member.folder && sizeless)
+            return unsafe(member.path, "listed without its size");
+        if (!member.folder && !member.link) {
+            total += *member.size;
+            promise.longestFile = qMax(promise.longestFile, *member.size);
+        }
         if (!record)
             members.insert(path, member);
     }
     const qint64 bound = expansionBound(limits, imageBytes);
+    promise.most.bytes = total;
     if (total > bound)
         return failure(DiskImage::TooLarge, QStringLiteral("The disk image unpacks to %1 bytes, more than %2 for the %3 bytes it came as")
                                                 .arg(total)
@@ -354,21 +467,21 @@ Result<void> checkListing(const Listing &listing, const QByteArray &volumeFolder
         return failure(DiskImage::TooLarge, QStringLiteral("Unpacking the disk image would leave less than %1 bytes free")
                                                 .arg(limits.freeSpaceReserve));
     // 7-Zip lists nothing at all: whatever its status, it did not read the image.
-    if (!any)
+    if (promise.most.items == 0)
         return holdsNothing();
     return {};
 }
 
 /// The volume's folder 7-Zip puts around an HFS+ volume's files (its name), when the listing has
 /// one; empty otherwise.
-QByteArray volumeFolderOf(const Listing &listing)
+QByteArray volumeFolderOf(const SevenZipListing &listing)
 {
-    if (listing.innermostType != "HFS" && listing.innermostType != "HFSX")
+    if (listing.types.isEmpty() || !isChain({listing.types.last()}, Chain{"hfs", {"HFS"}}))
         return {};
     if (listing.members.isEmpty() || !listing.members.first().folder || listing.members.first().path.contains('/'))
         return {};
     const QByteArray folder = listing.members.first().path;
-    for (const ListedMember &member : listing.members)
+    for (const Member &member : listing.members)
         if (member.path != folder && !member.path.startsWith(folder + '/'))
             return {};
     return folder;
@@ -376,7 +489,7 @@ QByteArray volumeFolderOf(const Listing &listing)
 
 /// Checks the tree 7-Zip wrote at the volume's top (open as `topFd`) against the listing, and
 /// leaves out the volume's own records and the links at the top that lead outside.
-Result<void> checkWrittenTree(int topFd, const QString &topPath, const QHash<QByteArray, ListedMember> &listed,
+Result<void> checkWrittenTree(int topFd, const QString &topPath, const QHash<QByteArray, Member> &listed,
                               const ArchiveLimits &limits, qint64 imageBytes)
 {
     QList<Item> items;
@@ -419,6 +532,9 @@ Result<void> checkWrittenTree(int topFd, const QString &topPath, const QHash<QBy
                 return failure(DiskImage::TooLarge, QStringLiteral("The disk image holds a file larger than %1 bytes: %2")
                                                         .arg(limits.maxEntryBytes)
                                                         .arg(ArchiveExtractor::escapedName(item.path)));
+            // A second name of a file: its bytes could be reached, and changed, from elsewhere.
+            if (item.links != 1)
+                return unsafe(item.path, "hard link");
             total += item.size;
             break;
         case S_IFLNK: {
@@ -448,35 +564,144 @@ Result<void> checkWrittenTree(int topFd, const QString &topPath, const QHash<QBy
     return {};
 }
 
-Result<void> unpackWithSevenZip(const QString &image, qint64 imageBytes, const QString &folder, const DiskImage::Options &options)
+/// Runs 7-Zip over the image open as `imageFd`, in the folder open as `cwdFd`, as the options
+/// say: as the unpacking user when there is one, never with new privileges, writing no file, or
+/// within `promise` when one is given (no file longer than the longest listed, killed once the
+/// folder `watchedFd` holds more than the listing).
+ProcessResult runSevenZip(const QString &tool, const QStringList &arguments, int imageFd, int cwdFd, const DiskImage::Options &options,
+                          const Promise *promise = nullptr, int watchedFd = -1)
+{
+    ProcessOptions run;
+    run.environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    run.environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    run.replaceEnvironment = true;
+    run.workingDirectoryFd = cwdFd;
+    run.passedDescriptors = {imageFd};
+    run.timeout = SevenZipTimeout;
+    run.cancel = options.cancel;
+    run.confinement.noNewPrivileges = true;
+    run.confinement.maxDescriptors = MaxToolDescriptors;
+    if (options.unpackAs) {
+        run.confinement.uid = options.unpackAs->uid;
+        run.confinement.gid = options.unpackAs->gid;
+    }
+    // A listing writes no file at all.
+    run.confinement.maxFileBytes = promise ? promise->longestFile : 0;
+    if (promise) {
+        // The walk costs time with many items: it runs again no sooner than it took three times.
+        auto next = std::make_shared<std::chrono::steady_clock::time_point>();
+        run.watchInterval = std::chrono::milliseconds(10);
+        run.watch = [promise, watchedFd, next] {
+            const auto start = std::chrono::steady_clock::now();
+            if (start < *next)
+                return true;
+            Usage usage;
+            const bool within = measureTree(watchedFd, 0, promise->most, usage);
+            *next = std::chrono::steady_clock::now() + 3 * (std::chrono::steady_clock::now() - start);
+            return within;
+        };
+    }
+    return ProcessRunner::run(tool, arguments, run);
+}
+
+/// The unpacking user's, while it lives: one unpacking at a time runs as that user on this
+/// system (each ends every process of that user), whichever process of root runs it.
+class UnpackerLock final
+{
+public:
+    explicit UnpackerLock(uid_t uid)
+    {
+        // A folder of root's alone: nobody else can hold, or make, the lock.
+        const char *folder = "/run/com.quillory.purgo-unpacking";
+        if (::mkdir(folder, 0700) != 0 && errno != EEXIST)
+            return;
+        const OwnedFd folderFd(::open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st{};
+        if (folderFd.fd < 0 || ::fstat(folderFd.fd, &st) != 0 || st.st_uid != 0 || (st.st_mode & 077) != 0)
+            return;
+        OwnedFd lock(::openat(folderFd.fd, QByteArray::number(uid).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+        while (lock.fd >= 0 && ::flock(lock.fd, LOCK_EX) != 0) {
+            if (errno != EINTR)
+                return;
+        }
+        m_fd = std::move(lock);
+    }
+    [[nodiscard]] bool held() const { return m_fd.fd >= 0; }
+
+private:
+    OwnedFd m_fd;
+};
+
+Result<void> unpackWithSevenZip(int imageFd, const QString &image, DiskImage::Format format, qint64 imageBytes, const QString &folder,
+                                const DiskImage::Options &options)
 {
     const QString tool = DiskImage::sevenZipProgram();
     if (tool.isEmpty())
         return failure(DiskImage::ToolMissing,
                        QStringLiteral("7-Zip is not installed (the program 7zz, Debian's package 7zip): this disk image cannot be read without it"));
-    ProcessOptions run;
-    run.environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    run.environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
-    run.replaceEnvironment = true;
-    run.workingDirectory = folder;
-    run.timeout = SevenZipTimeout;
-    run.cancel = options.cancel;
+    const OwnedFd folderFd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folderFd.fd < 0)
+        return failure(DiskImage::WriteFailed, QStringLiteral("cannot open %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+    // Nothing the unpacking user ran before may still run beside it, and nothing it starts
+    // outlives it.
+    std::optional<UnpackerLock> unpacker;
+    if (options.unpackAs && !unpacker.emplace(options.unpackAs->uid).held())
+        return failure(DiskImage::WriteFailed, QStringLiteral("cannot take the unpacking user's turn: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    const auto endUnpackersProcesses = [&]() -> Result<void> {
+        if (!options.unpackAs)
+            return {};
+        if (Result<void> ended = ProcessRunner::endEveryProcessOf(options.unpackAs->uid); !ended)
+            return failure(DiskImage::WriteFailed, ended.error().message());
+        return {};
+    };
+    if (Result<void> ended = endUnpackersProcesses(); !ended)
+        return ended;
+    const QString imageName = QFileInfo(image).fileName();
     // The image's path is taken as it is (no wildcards), and only the files themselves are
     // written, not extended attributes as files beside them.
     const QStringList common{QStringLiteral("-sns-"), QStringLiteral("-spd"), QStringLiteral("-bsp0")};
 
-    // What the image holds, checked before anything is written.
-    const ProcessResult listedRun = ProcessRunner::run(tool, QStringList{QStringLiteral("l"), QStringLiteral("-slt")} + common + QStringList{QStringLiteral("--"), image}, run);
-    if (Result<void> listedOk = toolOutcome(listedRun, "listing", options.warning); !listedOk)
-        return listedOk;
-    if (listedRun.outputTruncated)
-        return failure(DiskImage::TooLarge, QStringLiteral("The disk image lists too much"));
-    const Listing listing = parseListing(listedRun.standardOutput);
+    // What the image holds, checked before anything is written: 7-Zip opens only a volume of
+    // HFS+ or APFS, in the container the image's bytes showed.
+    std::optional<Chain> chain;
+    SevenZipListing listing;
+    QStringList refusals;
+    for (const Chain &candidate : chainsFor(format, imageFd)) {
+        const ProcessResult listedRun = runSevenZip(
+            tool,
+            QStringList{QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("-t") + QLatin1String(candidate.switchValue)} + common
+                + QStringList{QStringLiteral("--"), ImageInTool},
+            imageFd, folderFd.fd, options);
+        if (listedRun.error || listedRun.cancelled || listedRun.timedOut)
+            return toolOutcome(listedRun, "listing", imageName, nullptr);
+        QString warning;
+        if (Result<void> listedOk = toolOutcome(listedRun, "listing", imageName, &warning); !listedOk) {
+            refusals << listedOk.error().message();
+            continue;
+        }
+        if (listedRun.outputTruncated)
+            return failure(DiskImage::TooLarge, QStringLiteral("The disk image lists too much"));
+        listing = SevenZipListing::parse(listedRun.standardOutput);
+        if (!isChain(listing.types, candidate)) {
+            const QString message = toolMessage(listedRun, imageName);
+            refusals << QStringLiteral("7-Zip opened %1").arg(QString::fromUtf8(listing.types.join(" in ")))
+                            + (message.isEmpty() ? QString() : QStringLiteral(": ") + message);
+            continue;
+        }
+        chain = candidate;
+        if (options.warning && !warning.isEmpty())
+            *options.warning = warning;
+        break;
+    }
+    if (!chain)
+        return failure(DiskImage::Unreadable, QStringLiteral("The disk image holds no HFS+ or APFS volume that could be read")
+                                                  + (refusals.isEmpty() ? QString() : QStringLiteral(": ") + refusals.join(QStringLiteral("; "))));
     const QByteArray volumeFolder = volumeFolderOf(listing);
     if (!volumeFolder.isEmpty() && (volumeFolder.size() > options.limits.maxPathBytes || !isSafeArchiveMemberName(volumeFolder, 1)))
         return unsafe(volumeFolder, "volume name");
-    QHash<QByteArray, ListedMember> listed;
-    if (Result<void> checked = checkListing(listing, volumeFolder, options.limits, imageBytes, folder, listed); !checked)
+    QHash<QByteArray, Member> listed;
+    Promise promise;
+    if (Result<void> checked = checkListing(listing, volumeFolder, options.limits, imageBytes, folder, listed, promise); !checked)
         return checked;
 
     // Unpacking into a folder of its own, whose name no member at the top takes.
@@ -486,18 +711,28 @@ Result<void> unpackWithSevenZip(const QString &image, qint64 imageBytes, const Q
     QByteArray unpacking = "unpacking";
     while (tops.contains(unpacking) || isVolumeRecord(unpacking))
         unpacking += '_';
-    const OwnedFd folderFd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (folderFd.fd < 0 || ::mkdirat(folderFd.fd, unpacking.constData(), 0700) != 0)
+    if (::mkdirat(folderFd.fd, unpacking.constData(), 0700) != 0)
         return failure(DiskImage::WriteFailed, QStringLiteral("cannot make a folder in %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
     const QString output = folder + QLatin1Char('/') + QFile::decodeName(unpacking);
-    const ProcessResult unpacked = ProcessRunner::run(
-        tool, QStringList{QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-bso0")} + common + QStringList{QStringLiteral("-o") + output, QStringLiteral("--"), image},
-        run);
-    // Whatever came of it, everything written becomes ours to check or remove.
+    const OwnedFd outputFd(::openat(folderFd.fd, unpacking.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (outputFd.fd < 0 || (options.unpackAs && ::fchown(outputFd.fd, options.unpackAs->uid, options.unpackAs->gid) != 0))
+        return failure(DiskImage::WriteFailed, QStringLiteral("cannot hand %1 to the unpacking: %2").arg(output, QString::fromLocal8Bit(std::strerror(errno))));
+    const ProcessResult unpacked = runSevenZip(
+        tool,
+        QStringList{QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-bso0"), QStringLiteral("-t") + QLatin1String(chain->switchValue)}
+            + common + QStringList{QStringLiteral("-o."), QStringLiteral("--"), ImageInTool},
+        imageFd, outputFd.fd, options, &promise, outputFd.fd);
+    // Whatever came of it, everything written becomes ours to check or remove, once nothing of
+    // the unpacking runs any more.
+    if (Result<void> ended = endUnpackersProcesses(); !ended)
+        return ended;
     QList<Item> modes;
-    if (const OwnedFd out(::open(QFile::encodeName(output).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)); out.fd >= 0)
-        (void)walkTree(out.fd, {}, 0, options.limits.maxEntries + 16, options.limits.maxDepth + 2, modes);
-    if (Result<void> unpackedOk = toolOutcome(unpacked, "unpacking", options.warning); !unpackedOk)
+    const std::optional<DiskImage::Identity> ours =
+        options.unpackAs ? std::optional<DiskImage::Identity>(DiskImage::Identity{::geteuid(), ::getegid()}) : std::nullopt;
+    if (ours)
+        (void)::fchown(outputFd.fd, ours->uid, ours->gid);
+    (void)walkTree(outputFd.fd, {}, 0, options.limits.maxEntries + 16, options.limits.maxDepth + 2, modes, ours);
+    if (Result<void> unpackedOk = toolOutcome(unpacked, "unpacking", imageName, options.warning); !unpackedOk)
         return unpackedOk;
 
     // The volume's top: the unpacking folder, or the volume's folder inside it, alone there.
@@ -563,29 +798,7 @@ Result<void> unpackWithLibarchive(const QString &image, const QString &folder, c
 DiskImage::Format DiskImage::formatOf(const QString &imagePath)
 {
     const OwnedFd fd(::open(QFile::encodeName(imagePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat st{};
-    if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return Format::unknown;
-    const qint64 size = qint64(st.st_size);
-    // An encrypted image: the version 2 header leads, the version 1 trailer ends the file.
-    if (diskimage::bytesAt(fd.fd, 0, 8) == "encrcdsa" || (size >= 8 && diskimage::bytesAt(fd.fd, size - 8, 8) == "cdsaencr"))
-        return Format::encrypted;
-    // UDIF: the 512-byte "koly" trailer, version 4.
-    if (size >= 512) {
-        const QByteArray trailer = diskimage::bytesAt(fd.fd, size - 512, 12);
-        if (trailer.startsWith("koly") && trailer.mid(4, 4) == QByteArray("\0\0\0\x04", 4) && trailer.mid(8, 4) == QByteArray("\0\0\x02\0", 4))
-            return Format::udif;
-    }
-    const QByteArray volumeHeader = diskimage::bytesAt(fd.fd, 1024, 4);
-    if (volumeHeader == QByteArray("H+\0\x04", 4) || volumeHeader == QByteArray("HX\0\x05", 4))
-        return Format::hfs;
-    if (diskimage::bytesAt(fd.fd, 32, 4) == "NXSB")
-        return Format::apfs;
-    if (diskimage::bytesAt(fd.fd, 512, 8) == "EFI PART" || (diskimage::bytesAt(fd.fd, 0, 2) == "ER" && diskimage::bytesAt(fd.fd, 512, 2) == "PM"))
-        return Format::partitioned;
-    if (diskimage::bytesAt(fd.fd, 32769, 5) == "CD001")
-        return Format::iso9660;
-    return Format::unknown;
+    return fd.fd < 0 ? Format::unknown : diskimage::formatAt(fd.fd);
 }
 
 Result<QString> DiskImage::volumesFolder()
@@ -628,24 +841,31 @@ Result<void> DiskImage::attachInto(const QString &imagePath, const QString &fold
     if (!QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
         return diskimage::failure(WriteFailed, QStringLiteral("%1 is not empty").arg(folder));
     const QString image = QFileInfo(imagePath).absoluteFilePath();
+    // Opened once: the bytes that decide the format are the ones read.
+    const OwnedFd imageFd(::open(QFile::encodeName(image).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st{};
-    if (::stat(QFile::encodeName(image).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (imageFd.fd < 0 || ::fstat(imageFd.fd, &st) != 0 || !S_ISREG(st.st_mode))
         return diskimage::failure(Unreadable, QStringLiteral("cannot open the disk image %1").arg(image));
+    (void)::fcntl(imageFd.fd, F_SETFL, ::fcntl(imageFd.fd, F_GETFL) & ~O_NONBLOCK);
 
     Result<void> result;
-    switch (formatOf(image)) {
+    const Format format = diskimage::formatAt(imageFd.fd);
+    switch (format) {
     case Format::encrypted:
         return diskimage::failure(Encrypted, QStringLiteral("This disk image is encrypted"));
     case Format::unknown:
         return diskimage::failure(Unreadable, QStringLiteral("%1 is no disk image that can be read here (UDIF, HFS+, APFS, a partitioned disk or ISO 9660)").arg(image));
     case Format::iso9660:
+        // Read in this process: never with rights the unpacking is not to have.
+        if (options.unpackAs)
+            return diskimage::failure(Unreadable, QStringLiteral("%1 is an ISO 9660 image: only UDIF images and HFS+ or APFS volumes are read here").arg(image));
         result = diskimage::unpackWithLibarchive(image, folder, options);
         break;
     case Format::udif:
     case Format::hfs:
     case Format::apfs:
     case Format::partitioned:
-        result = diskimage::unpackWithSevenZip(image, qint64(st.st_size), folder, options);
+        result = diskimage::unpackWithSevenZip(imageFd.fd, image, format, qint64(st.st_size), folder, options);
         break;
     }
     if (!result)

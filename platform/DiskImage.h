@@ -6,6 +6,9 @@
 
 #include <QtCore/QString>
 
+#include <optional>
+#include <sys/types.h>
+
 namespace purgo::platform {
 
 /// Disk images, the stand-in of `hdiutil attach` and `detach`. Nothing is mounted: attaching
@@ -13,17 +16,27 @@ namespace purgo::platform {
 /// folder>/Volumes/<UUID>" (or a folder the caller made), and detaching removes that folder.
 ///
 /// The image's own bytes decide how it is read, never its name: a UDIF image (the "koly"
-/// trailer) and a raw HFS+, APFS or partitioned disk go to 7-Zip (`7zz`, run as a separate
-/// process in the C.UTF-8 locale, from a system folder only), an ISO 9660 image to libarchive
-/// (`ArchiveExtractor`); an encrypted image is reported as such (code `Encrypted`), anything else
-/// as unreadable.
+/// trailer) and a raw HFS+, APFS or partitioned disk (GPT, Apple partition map) go to 7-Zip
+/// (`7zz`, run as a separate process in the C.UTF-8 locale, from a system folder only), an ISO
+/// 9660 image to libarchive (`ArchiveExtractor`); an encrypted image is reported as such (code
+/// `Encrypted`), anything else as unreadable. 7-Zip is told the types it opens ("-thfs.dmg",
+/// "-tapfs.gpt", ...), reads the very file whose bytes were judged (handed to it open), and its
+/// listing must show exactly that chain: only the files of an HFS+ or APFS volume are taken,
+/// never what another format (a tar, a gzip stream, a FAT partition) holds.
 ///
 /// What the volume holds is checked as `ArchiveExtractor` checks archive members, before 7-Zip
 /// writes (its listing) and after (the tree it wrote, walked without following links): every name
 /// stays inside, no link leads out (a link at the volume's top that leads outside, as the usual
-/// link to /Applications, is left out), only files, folders and links, within the limits and the
-/// expansion bound of `ArchiveLimits` against the image's size, and what 7-Zip wrote is exactly
-/// what it listed, so that a name it rewrote or a member it left out refuses the whole image.
+/// link to /Applications, is left out), only files, folders and links (no file with a second
+/// name), within the limits and the expansion bound of `ArchiveLimits` against the image's size,
+/// and what 7-Zip wrote is exactly what it listed, so that a name it rewrote or a member it left
+/// out refuses the whole image. A file listed without its length (or as empty while the image
+/// holds data for it) refuses the image. While 7-Zip unpacks, it writes no file longer than the
+/// longest listed one (a file-size limit) and its folder is watched: past the items and bytes the
+/// listing holds it is killed. It runs without new privileges and with few descriptors, into a
+/// folder handed to it open; with `Options::unpackAs` (root's road) as that user, with no
+/// capabilities, every process of that user ended before and after it, and what it wrote becomes
+/// the caller's before it is checked.
 /// Modes lose set-user-ID, set-group-ID, sticky and group or other write bits. The volume's own
 /// records at its top (the HFS+ private folders, ".fseventsd", ".Trashes", ".DS_Store",
 /// ".background", the journal, the volume icon) are left out; an HFS+ volume's folder, which
@@ -55,9 +68,20 @@ public:
     enum class Format { unknown, udif, encrypted, iso9660, hfs, apfs, partitioned };
     [[nodiscard]] static Format formatOf(const QString &imagePath);
 
+    /// A user and group to run as.
+    struct Identity
+    {
+        uid_t uid = 0;
+        gid_t gid = 0;
+    };
+
     struct Options
     {
         ArchiveLimits limits;
+        /// For a caller running as root: the user 7-Zip runs as, one of its own that nothing else
+        /// runs as (its processes are ended); an ISO 9660 image, read in this process, is then
+        /// refused. Unset: 7-Zip runs as the caller.
+        std::optional<Identity> unpackAs;
         /// Set by another thread: stop (code `Stopped`).
         ProcessCancelFlag cancel;
         /// When set, receives 7-Zip's message when it ends with a warning (status 1); the image

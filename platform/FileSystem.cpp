@@ -643,11 +643,18 @@ std::optional<QList<QByteArray>> componentsOf(const QString &path)
 
 /// Opens the folder made of the first `count` components, from "/", each step without following
 /// a link. Returns the descriptor (the caller closes it) or the error, naming `what`.
-Result<int> openFolderWithoutLinks(const QList<QByteArray> &parts, qsizetype count, const QString &what)
+Result<int> openFolderWithoutLinks(const QList<QByteArray> &parts, qsizetype count, const QString &what,
+                                   QList<FileIdentity> *identities = nullptr)
 {
     Descriptor folder(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0)
         return internal::systemError(errno, what);
+    const auto note = [identities](int fd) {
+        struct stat st {};
+        if (identities && ::fstat(fd, &st) == 0)
+            identities->append(FileIdentity{quint64(st.st_dev), quint64(st.st_ino)});
+    };
+    note(folder.get());
     QByteArray walked;
     for (qsizetype i = 0; i < count; ++i) {
         walked += '/' + parts.at(i);
@@ -660,6 +667,7 @@ Result<int> openFolderWithoutLinks(const QList<QByteArray> &parts, qsizetype cou
             return internal::systemError(err, what);
         }
         folder.reset(next);
+        note(folder.get());
     }
     return folder.release();
 }
@@ -688,14 +696,14 @@ struct OpenedItem
     struct stat facts {};
 };
 
-Result<void> openPrepared(const PreparedItem &item, OpenedItem *opened)
+Result<void> openPrepared(const PreparedItem &item, OpenedItem *opened, QList<FileIdentity> *walked = nullptr)
 {
     const std::optional<QList<QByteArray>> parts = componentsOf(item.path);
     if (!parts)
         return refusal(item.path, QStringLiteral("not an absolute path without \".\" or \"..\""));
     if (parts->isEmpty())
         return refusal(item.path, QStringLiteral("the root folder is never removed"));
-    const Result<int> folder = openFolderWithoutLinks(*parts, parts->size() - 1, item.path);
+    const Result<int> folder = openFolderWithoutLinks(*parts, parts->size() - 1, item.path, walked);
     if (!folder)
         return folder.error();
     opened->folder.reset(*folder);
@@ -736,6 +744,14 @@ QByteArray numberedTrashName(const QByteArray &name, int n, bool isFolder)
 
 } // namespace
 
+Result<int> FileSystem::openFolderWithoutLinks(const QString &path, QList<FileIdentity> *walked)
+{
+    const std::optional<QList<QByteArray>> parts = componentsOf(path);
+    if (!parts)
+        return refusal(path, QStringLiteral("not an absolute path without \".\" or \"..\""));
+    return purgo::platform::openFolderWithoutLinks(*parts, parts->size(), path, walked);
+}
+
 Result<void> FileSystem::removePreparedItem(const PreparedItem &item)
 {
     OpenedItem opened;
@@ -765,15 +781,16 @@ Result<void> FileSystem::removePreparedItem(const PreparedItem &item)
     return {};
 }
 
-Result<QString> FileSystem::movePreparedItem(const PreparedItem &item, const QString &folder, quint32 owner)
+Result<QString> FileSystem::movePreparedItem(const PreparedItem &item, const QString &folder, quint32 owner, MovedItem *moved)
 {
     OpenedItem opened;
-    if (const Result<void> found = openPrepared(item, &opened); !found)
+    QList<FileIdentity> walked;
+    if (const Result<void> found = openPrepared(item, &opened, &walked); !found)
         return found.error();
     const std::optional<QList<QByteArray>> parts = componentsOf(folder);
     if (!parts || parts->isEmpty())
         return refusal(folder, QStringLiteral("not a folder to move items into"));
-    const Result<int> above = openFolderWithoutLinks(*parts, parts->size() - 1, folder);
+    const Result<int> above = purgo::platform::openFolderWithoutLinks(*parts, parts->size() - 1, folder);
     if (!above)
         return above.error();
     const Descriptor aboveFolder(*above);
@@ -803,8 +820,20 @@ Result<QString> FileSystem::movePreparedItem(const PreparedItem &item, const QSt
         const QByteArray name = n == 0 ? opened.name : numberedTrashName(opened.name, n, isFolder);
         if (name.size() > 255)
             break;
-        if (::renameat2(opened.folder.get(), opened.name.constData(), target.get(), name.constData(), RENAME_NOREPLACE) == 0)
-            return folder + QLatin1Char('/') + QFile::decodeName(name);
+        if (::renameat2(opened.folder.get(), opened.name.constData(), target.get(), name.constData(), RENAME_NOREPLACE) == 0) {
+            const QString to = folder + QLatin1Char('/') + QFile::decodeName(name);
+            if (moved) {
+                struct statx st {};
+                if (::statx(target.get(), name.constData(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME | STATX_CTIME, &st) == 0) {
+                    const statx_timestamp made = (st.stx_mask & STATX_BTIME) ? st.stx_btime : st.stx_ctime;
+                    moved->madeSeconds = qint64(made.tv_sec);
+                    moved->madeNanoseconds = made.tv_nsec;
+                }
+                moved->folders = walked;
+                moved->path = to;
+            }
+            return to;
+        }
         if (errno == EEXIST || errno == ENOTEMPTY)
             continue;
         return internal::systemError(errno, item.path);

@@ -65,6 +65,19 @@ struct PreparedItem
     FileIdentity identity;
 };
 
+/// What `FileSystem::movePreparedItem` moved, as it found it: the folders it walked from "/" to
+/// the item's folder (that one included), each without a link, and the item when it made it.
+struct MovedItem
+{
+    QList<FileIdentity> folders;
+    /// Birth time where the file system keeps one, else the last change of the item's
+    /// attributes, in seconds and nanoseconds: with the identity it tells the item from a later
+    /// one that gets its inode number.
+    qint64 madeSeconds = 0;
+    quint32 madeNanoseconds = 0;
+    QString path; ///< where it is now
+};
+
 /// Facts about items on disk. Every function works on the item itself: a final symbolic link
 /// is never followed (lstat semantics). Dates are UTC. Functions with a plain return value give
 /// 0 / false / an invalid date when the item does not exist or cannot be examined; use `facts()`
@@ -149,7 +162,13 @@ public:
     /// "name 1.ext", "name 2.ext", … (folders and names without a dot get "name 1"). Never
     /// replaces a name, a dangling link included, and never copies: a folder on another device
     /// is an error. Returns the new path.
-    [[nodiscard]] static Result<QString> movePreparedItem(const PreparedItem &item, const QString &folder, quint32 owner);
+    [[nodiscard]] static Result<QString> movePreparedItem(const PreparedItem &item, const QString &folder, quint32 owner,
+                                                          MovedItem *moved = nullptr);
+
+    /// Opens the folder at the absolute `path` from "/", one component at a time, never through a
+    /// link (a link on the way is refused); each folder walked ("/" first, the folder itself
+    /// last) is added to `walked` when given. The descriptor, which the caller closes.
+    [[nodiscard]] static Result<int> openFolderWithoutLinks(const QString &path, QList<FileIdentity> *walked = nullptr);
 
     /// True when this process may delete the item: it exists; its folder can be written and
     /// searched by us; when that folder has the sticky bit, we own the item or the folder or are

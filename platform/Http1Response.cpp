@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include <zlib.h>
+
 namespace purgo::platform::internal {
 
 namespace {
@@ -39,6 +41,49 @@ bool parseChunkSize(QByteArray line, qint64 &size)
 
 } // namespace
 
+Result<QByteArray> inflateBody(const QByteArray &compressed, bool deflate, qint64 maxBytes)
+{
+    auto attempt = [&](int windowBits) -> Result<QByteArray> {
+        z_stream stream{};
+        if (inflateInit2(&stream, windowBits) != Z_OK)
+            return Error::platform(Error::IoError, QStringLiteral("cannot start decompressing"));
+        QByteArray out;
+        char piece[65536];
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.constData()));
+        stream.avail_in = uInt(compressed.size());
+        int status = Z_OK;
+        for (;;) {
+            stream.next_out = reinterpret_cast<Bytef *>(piece);
+            stream.avail_out = sizeof piece;
+            status = inflate(&stream, Z_NO_FLUSH);
+            const qint64 produced = qint64(sizeof piece - stream.avail_out);
+            if (maxBytes >= 0 && out.size() + produced > maxBytes) {
+                inflateEnd(&stream);
+                return Error::platform(Error::TooLarge, QStringLiteral("more than %1 bytes").arg(maxBytes));
+            }
+            out.append(piece, qsizetype(produced));
+            if (status == Z_STREAM_END) {
+                // Several gzip members follow one another; each must be whole.
+                if (stream.avail_in == 0 || windowBits < 0)
+                    break;
+                if (inflateReset(&stream) != Z_OK)
+                    break;
+                continue;
+            }
+            if (status != Z_OK || (stream.avail_in == 0 && stream.avail_out != 0))
+                break; // damaged, or the input ended before the stream did
+        }
+        inflateEnd(&stream);
+        if (status != Z_STREAM_END)
+            return Error::platform(Error::InvalidData, QStringLiteral("the compressed body is incomplete or damaged"));
+        return out;
+    };
+    Result<QByteArray> decoded = attempt(15 + 32); // gzip or zlib, told by the header
+    if (!decoded && deflate && decoded.error().code() == Error::InvalidData)
+        decoded = attempt(-15); // servers that send "deflate" as a raw stream
+    return decoded;
+}
+
 Http1Response::Http1Response(bool noBody, qint64 maxBodyBytes)
     : m_noBody(noBody)
     , m_maxBodyBytes(maxBodyBytes)
@@ -59,6 +104,27 @@ Http1Response::State Http1Response::fail(const QString &problem)
     m_state = State::Broken;
     m_part = Part::None;
     m_problem = problem;
+    return m_state;
+}
+
+Http1Response::State Http1Response::finish()
+{
+    m_state = State::Done;
+    m_part = Part::None;
+    // The last coding applied is undone first; an empty body has nothing to undo.
+    for (auto coding = m_codings.crbegin(); !m_body.isEmpty() && coding != m_codings.crend(); ++coding) {
+        Result<QByteArray> decoded = inflateBody(m_body, *coding == "deflate", m_maxBodyBytes);
+        if (!decoded) {
+            m_body.clear();
+            if (decoded.error().code() == Error::TooLarge) {
+                m_state = State::TooLarge;
+                return m_state;
+            }
+            return fail(QStringLiteral("the body's transfer coding \"%1\" is incomplete or damaged").arg(QString::fromLatin1(*coding)));
+        }
+        m_body = std::move(*decoded);
+    }
+    m_codings.clear();
     return m_state;
 }
 
@@ -113,9 +179,22 @@ void Http1Response::startBody()
         else if (key.compare("Content-Length", Qt::CaseInsensitive) == 0)
             lengths += value.split(',');
     }
-    // A transfer coding decides over any length; only a last "chunked" delimits the body.
+    // A transfer coding decides over any length; only a last "chunked" delimits the body, and the
+    // codings before it (all of them, without it) are undone once the body is whole.
     if (!codings.trimmed().isEmpty()) {
-        m_part = codings.split(',').last().trimmed().toLower() == "chunked" ? Part::ChunkSize : Part::ToClose;
+        for (const QByteArray &coding : codings.split(',')) {
+            if (const QByteArray name = coding.trimmed().toLower(); !name.isEmpty() && name != "identity")
+                m_codings.append(name);
+        }
+        m_part = !m_codings.isEmpty() && m_codings.last() == "chunked" ? Part::ChunkSize : Part::ToClose;
+        if (m_part == Part::ChunkSize)
+            m_codings.removeLast();
+        for (const QByteArray &coding : std::as_const(m_codings)) {
+            if (coding != "gzip" && coding != "x-gzip" && coding != "deflate") {
+                fail(QStringLiteral("the answer's transfer coding \"%1\" is not one this client reads").arg(QString::fromLatin1(coding)));
+                return;
+            }
+        }
         return;
     }
     if (lengths.isEmpty()) {
@@ -173,8 +252,7 @@ Http1Response::State Http1Response::feed(QByteArrayView bytes)
             m_left -= take;
             if (m_left == 0) {
                 if (m_part == Part::Sized) {
-                    m_state = State::Done;
-                    m_part = Part::None;
+                    finish();
                 } else {
                     m_part = Part::ChunkEnd;
                 }
@@ -245,10 +323,8 @@ Http1Response::State Http1Response::feed(QByteArrayView bytes)
             m_part = Part::ChunkSize;
             break;
         case Part::Trailer:
-            if (line.isEmpty()) {
-                m_state = State::Done;
-                m_part = Part::None;
-            }
+            if (line.isEmpty())
+                finish();
             break; // trailer fields are not kept
         default:
             break;
@@ -257,22 +333,19 @@ Http1Response::State Http1Response::feed(QByteArrayView bytes)
     return m_state;
 }
 
-Http1Response::State Http1Response::close()
+Http1Response::State Http1Response::close(Ending ending)
 {
     if (m_state != State::Head && m_state != State::Body)
         return m_state;
     switch (m_part) {
     case Part::ToClose:
-        m_state = State::Done;
-        m_part = Part::None;
-        return m_state;
+        if (ending != Ending::Closed)
+            return fail(QStringLiteral("the connection ended without TLS's closure alert before the body was known to be whole"));
+        return finish();
     case Part::Trailer:
         // The last chunk came; only the empty line that ends the trailer is missing.
-        if (m_pending.isEmpty()) {
-            m_state = State::Done;
-            m_part = Part::None;
-            return m_state;
-        }
+        if (m_pending.isEmpty())
+            return finish();
         return fail(QStringLiteral("the connection closed inside the trailer"));
     case Part::Sized:
         return fail(QStringLiteral("the connection closed after %1 of %2 bytes").arg(m_body.size()).arg(m_announced));

@@ -25,7 +25,6 @@
 #include <optional>
 #include <thread>
 
-#include <zlib.h>
 
 Q_LOGGING_CATEGORY(lcHttp, "purgo.platform.http", QtWarningMsg)
 
@@ -88,51 +87,6 @@ bool isErrorOfStatus(QNetworkReply::NetworkError error, const QVariant &status)
     }
 }
 
-/// The body of a gzip (or zlib, or for "deflate" also raw deflate) stream, complete: a stream
-/// that ends early or is damaged fails; more than `maxBytes` (negative: no limit) is TooLarge.
-Result<QByteArray> inflateBody(const QByteArray &compressed, bool deflate, qint64 maxBytes)
-{
-    auto attempt = [&](int windowBits) -> Result<QByteArray> {
-        z_stream stream{};
-        if (inflateInit2(&stream, windowBits) != Z_OK)
-            return Error::platform(Error::IoError, QStringLiteral("cannot start decompressing"));
-        QByteArray out;
-        char piece[65536];
-        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.constData()));
-        stream.avail_in = uInt(compressed.size());
-        int status = Z_OK;
-        for (;;) {
-            stream.next_out = reinterpret_cast<Bytef *>(piece);
-            stream.avail_out = sizeof piece;
-            status = inflate(&stream, Z_NO_FLUSH);
-            const qint64 produced = qint64(sizeof piece - stream.avail_out);
-            if (maxBytes >= 0 && out.size() + produced > maxBytes) {
-                inflateEnd(&stream);
-                return Error::platform(Error::TooLarge, QStringLiteral("more than %1 bytes").arg(maxBytes));
-            }
-            out.append(piece, qsizetype(produced));
-            if (status == Z_STREAM_END) {
-                // Several gzip members follow one another; each must be whole.
-                if (stream.avail_in == 0 || windowBits < 0)
-                    break;
-                if (inflateReset(&stream) != Z_OK)
-                    break;
-                continue;
-            }
-            if (status != Z_OK || (stream.avail_in == 0 && stream.avail_out != 0))
-                break; // damaged, or the input ended before the stream did
-        }
-        inflateEnd(&stream);
-        if (status != Z_STREAM_END)
-            return Error::platform(Error::InvalidData, QStringLiteral("the compressed body is incomplete or damaged"));
-        return out;
-    };
-    Result<QByteArray> decoded = attempt(15 + 32); // gzip or zlib, told by the header
-    if (!decoded && deflate && decoded.error().code() == Error::InvalidData)
-        decoded = attempt(-15); // servers that send "deflate" as a raw stream
-    return decoded;
-}
-
 bool isSecure(const QUrl &url)
 {
     return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
@@ -179,7 +133,7 @@ Result<HttpResponse> finishResponse(HttpResponse response, QByteArray body, bool
     // An empty body (a HEAD answer, 204, 304) has nothing to decompress, whatever its fields say.
     if (decodeBody && !body.isEmpty() && !encodings.isEmpty() && known) {
         for (const QByteArray &coding : encodings) {
-            Result<QByteArray> decoded = inflateBody(body, coding == "deflate", maxBodyBytes);
+            Result<QByteArray> decoded = internal::inflateBody(body, coding == "deflate", maxBodyBytes);
             if (!decoded) {
                 if (decoded.error().code() == Error::TooLarge)
                     return answerTooLarge(where, maxBodyBytes);
@@ -417,7 +371,22 @@ ExchangeOutcome exchangeOnce(const Exchange &exchange, const QDeadlineTimer &dea
     const std::unique_ptr<QTcpSocket> connection = isSecure(exchange.url) ? std::make_unique<QSslSocket>() : std::make_unique<QTcpSocket>();
     QTcpSocket &socket = *connection;
     socket.setReadBufferSize(HttpClient::ReadBufferBytes);
-    if (auto *tls = qobject_cast<QSslSocket *>(&socket)) {
+    auto *const tls = qobject_cast<QSslSocket *>(&socket);
+    // Over TLS a body that runs to the close is whole only after the server's closure alert
+    // (RFC 9112 §9.8): a close without it may be anyone's cut. Qt tells of the alert only as the
+    // error it reports on reading it, in its own words; a connection that merely ends reports
+    // the plain socket's. Should the words ever differ, such bodies are refused, never taken whole.
+    bool closureAlert = false;
+    if (tls) {
+        QObject::connect(tls, &QAbstractSocket::errorOccurred, tls, [tls, &closureAlert] {
+            if (tls->errorString() == QSslSocket::tr("The TLS/SSL connection has been closed"))
+                closureAlert = true;
+        });
+    }
+    const auto ending = [&] {
+        return !tls || closureAlert ? internal::Http1Response::Ending::Closed : internal::Http1Response::Ending::ClosedWithoutAlert;
+    };
+    if (tls) {
         // The checks of Qt's own requests: the default configuration's roots, a verified peer
         // of the name asked for.
         tls->connectToHostEncrypted(exchange.url.host(), quint16(exchange.url.port(443)));
@@ -484,7 +453,7 @@ ExchangeOutcome exchangeOnce(const Exchange &exchange, const QDeadlineTimer &dea
             && !answer.header("Location").isEmpty())
             break;
         if (socket.state() != QAbstractSocket::ConnectedState) {
-            answer.close();
+            answer.close(ending());
             break;
         }
         if (!socket.waitForReadyRead(int(qMin<qint64>(msLeft(deadline), INT_MAX)))) {
@@ -496,7 +465,7 @@ ExchangeOutcome exchangeOnce(const Exchange &exchange, const QDeadlineTimer &dea
                 return failWith(ExchangeFailure::Broken, socket.errorString());
             // The peer closed (or reset) the connection: what came is all there is.
             answer.feed(QByteArrayView(socket.readAll()));
-            answer.close();
+            answer.close(ending());
             break;
         }
     }

@@ -56,8 +56,21 @@ public:
     /// ("Label", "Program", "ProgramArguments", and "OnDemand" unless it keeps itself alive),
     /// replacing one of the same label; a disabled job (its override, else its own "Disabled")
     /// is refused unless forced or enabled by -w. Unloading removes the label's entries; a job
-    /// that was not loaded is left as it is. Both files change under one lock, atomically.
+    /// that was not loaded is left as it is. The files change under one lock, atomically.
+    ///
+    /// A job switched off and on again comes back as it was: unloading a loaded job (or
+    /// recording an override for it) keeps what it took out beside the store
+    /// (`parkedJobsFilePath`), and loading the same job file again puts back that very entry
+    /// (its running instance and every key it had) at its place among the others, and the
+    /// override as it was (none when there was none). When the result is what the store or the
+    /// overrides held before a switch, their files are written back byte for byte as they were
+    /// (an overrides file that did not exist is removed). A job file changed meanwhile loads
+    /// anew.
     [[nodiscard]] static Result<void> changeJob(const QString &physicalPath, const Change &change);
+    /// What unloading kept for loading again, beside the domain's store ("parked-system.plist",
+    /// "parked-gui-<uid>.plist"); there only while a job is switched off (one whose file went is
+    /// forgotten at the next switch of any job).
+    [[nodiscard]] static QString parkedJobsFilePath(Domain domain);
 };
 
 } // namespace purgo::platform

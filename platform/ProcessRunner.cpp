@@ -18,6 +18,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -200,6 +202,10 @@ ProcessResult ProcessRunner::run(const QString &program, const QStringList &argu
     char **argvData = argv.data();
     char **envpData = envp.data();
     const bool mergeOutput = static_cast<bool>(options.onOutputChunk);
+    const std::vector<int> passed(options.passedDescriptors.cbegin(), options.passedDescriptors.cend());
+    std::vector<int> lifted(passed.size(), -1);
+    const int firstFree = 3 + int(passed.size());
+    const ProcessOptions::Confinement &confinement = options.confinement;
 
     Fd inRead, inWrite, outRead, outWrite, errRead, errWrite, execRead, execWrite;
     if (!makePipe(inRead, inWrite) || !makePipe(outRead, outWrite) || !makePipe(errRead, errWrite)
@@ -215,6 +221,12 @@ ProcessResult ProcessRunner::run(const QString &program, const QStringList &argu
     }
     if (pid == 0) {
         // Child: async-signal-safe calls only.
+        int reportFd = execWrite.get();
+        const auto fail = [&reportFd]() {
+            const int err = errno;
+            (void)!::write(reportFd, &err, sizeof err);
+            ::_exit(127);
+        };
         ::setpgid(0, 0);
         sigset_t all;
         sigemptyset(&all);
@@ -223,25 +235,64 @@ ProcessResult ProcessRunner::run(const QString &program, const QStringList &argu
             if (sig != SIGKILL && sig != SIGSTOP)
                 ::signal(sig, SIG_DFL);
         }
+        if (options.workingDirectoryFd >= 0 ? ::fchdir(options.workingDirectoryFd) != 0
+                                            : !cwd.isEmpty() && ::chdir(cwd.constData()) != 0)
+            fail();
+        // Passed descriptors go above the numbers they take, and so does the report pipe, before
+        // anything is put in place.
+        if (!passed.empty()) {
+            reportFd = ::fcntl(execWrite.get(), F_DUPFD_CLOEXEC, firstFree);
+            if (reportFd < 0) {
+                reportFd = execWrite.get();
+                fail();
+            }
+            for (size_t i = 0; i < passed.size(); ++i) {
+                lifted[i] = ::fcntl(passed[i], F_DUPFD_CLOEXEC, firstFree);
+                if (lifted[i] < 0)
+                    fail();
+            }
+        }
         if (::dup2(inRead.get(), 0) < 0 || ::dup2(outWrite.get(), 1) < 0
-            || ::dup2(mergeOutput ? outWrite.get() : errWrite.get(), 2) < 0) {
-            const int err = errno;
-            (void)!::write(execWrite.get(), &err, sizeof err);
-            ::_exit(127);
+            || ::dup2(mergeOutput ? outWrite.get() : errWrite.get(), 2) < 0)
+            fail();
+        for (size_t i = 0; i < passed.size(); ++i) {
+            if (::dup2(lifted[i], 3 + int(i)) < 0)
+                fail();
         }
 #ifdef SYS_close_range
         // Descriptors other threads opened without O_CLOEXEC must not leak into the child.
-        ::syscall(SYS_close_range, 3u, ~0u, 4u /* CLOSE_RANGE_CLOEXEC */);
+        ::syscall(SYS_close_range, unsigned(firstFree), ~0u, 4u /* CLOSE_RANGE_CLOEXEC */);
 #endif
-        if (!cwd.isEmpty() && ::chdir(cwd.constData()) != 0) {
-            const int err = errno;
-            (void)!::write(execWrite.get(), &err, sizeof err);
-            ::_exit(127);
+        if (confinement.maxFileBytes) {
+            const rlimit limit{rlim_t(qMax<qint64>(0, *confinement.maxFileBytes)), rlim_t(qMax<qint64>(0, *confinement.maxFileBytes))};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                fail();
+        }
+        if (confinement.maxDescriptors) {
+            const rlimit limit{rlim_t(qMax(0, *confinement.maxDescriptors)), rlim_t(qMax(0, *confinement.maxDescriptors))};
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                fail();
+        }
+        if (confinement.noNewPrivileges) {
+            const rlimit none{0, 0};
+            if (::setrlimit(RLIMIT_CORE, &none) != 0 || ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+                fail();
+        }
+        if (confinement.uid) {
+            // No capability stays for the program, nor for anything it could start.
+            for (int capability = 0; capability < 64; ++capability) {
+                if (::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0 && errno == EINVAL)
+                    break;
+            }
+            (void)::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
+            const gid_t gid = confinement.gid;
+            const uid_t uid = *confinement.uid;
+            if (::syscall(SYS_setgroups, 0, nullptr) != 0 || ::syscall(SYS_setresgid, gid, gid, gid) != 0
+                || ::syscall(SYS_setresuid, uid, uid, uid) != 0)
+                fail();
         }
         ::execve(argvData[0], argvData, envpData);
-        const int err = errno;
-        (void)!::write(execWrite.get(), &err, sizeof err);
-        ::_exit(127);
+        fail();
     }
 
     // Parent.
@@ -316,14 +367,28 @@ ProcessResult ProcessRunner::run(const QString &program, const QStringList &argu
         killAt = SteadyClock::now() + options.killGrace;
     };
 
+    const bool watching = static_cast<bool>(options.watch);
+    const std::chrono::milliseconds watchInterval = qMax(options.watchInterval, std::chrono::milliseconds(1));
+    SteadyClock::time_point nextWatch = SteadyClock::now() + watchInterval;
+
     // The pool may start another thread while this one waits for the process.
     BlockingScope waiting;
     while (!exited) {
         if (options.cancel && options.cancel->load())
             stopGroup(false);
-        const SteadyClock::time_point now = SteadyClock::now();
+        SteadyClock::time_point now = SteadyClock::now();
         if (hasDeadline && now >= deadline)
             stopGroup(true);
+        if (watching && !stopping && now >= nextWatch) {
+            if (!options.watch()) {
+                result.stoppedByWatch = true;
+                stopping = true;
+                ::kill(-pid, SIGKILL);
+                killAt = now;
+            }
+            now = SteadyClock::now();
+            nextWatch = now + watchInterval;
+        }
         if (stopping && now >= killAt)
             break; // SIGKILL below
 
@@ -343,6 +408,8 @@ ProcessResult ProcessRunner::run(const QString &program, const QStringList &argu
             waitMs = qMin<qint64>(waitMs, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1);
         if (stopping)
             waitMs = qMin<qint64>(waitMs, std::chrono::duration_cast<std::chrono::milliseconds>(killAt - now).count() + 1);
+        if (watching && !stopping)
+            waitMs = qMin<qint64>(waitMs, std::chrono::duration_cast<std::chrono::milliseconds>(nextWatch - now).count() + 1);
         const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(qMax<qint64>(0, waitMs)));
         if (ready < 0 && errno != EINTR) {
             qCWarning(lcProcess) << "poll failed:" << ::strerror(errno);
@@ -398,6 +465,39 @@ ProcessResult ProcessRunner::run(const QString &program, const QStringList &argu
         result.exitCode = -1;
     }
     return result;
+}
+
+Result<void> ProcessRunner::endEveryProcessOf(uid_t uid)
+{
+    // As root a kill of every process would end the whole system.
+    if (uid == 0)
+        return Error::platform(Error::PermissionDenied, QStringLiteral("never every process of root"));
+    if (::geteuid() != 0)
+        return Error::platform(Error::PermissionDenied, QStringLiteral("only root can end another user's processes"));
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return internal::systemError(errno, QStringLiteral("cannot end the processes of %1").arg(uid), Error::ProcessFailed);
+    if (pid == 0) {
+        // Child: async-signal-safe calls only. Nothing is sent unless the switch took.
+        if (::syscall(SYS_setgroups, 0, nullptr) != 0 || ::syscall(SYS_setresuid, uid, uid, uid) != 0 || ::getuid() != uid
+            || ::geteuid() != uid)
+            ::_exit(2);
+        // A process that forks meanwhile is caught by the next round; a dying one still
+        // answers until its parent reaps it, so a few rounds end the wait.
+        for (int round = 0; round < 200; ++round) {
+            if (::kill(-1, SIGKILL) != 0)
+                ::_exit(errno == ESRCH ? 0 : 3);
+            const timespec pause{0, 1000000};
+            ::nanosleep(&pause, nullptr);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return Error::platform(Error::ProcessFailed, QStringLiteral("cannot end the processes of %1 (status %2)").arg(uid).arg(status));
+    return {};
 }
 
 void ProcessRunner::runAsync(const QString &program, const QStringList &arguments,

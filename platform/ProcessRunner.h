@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QList>
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -12,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include <sys/types.h>
 
 QT_BEGIN_NAMESPACE
 class QObject;
@@ -55,6 +58,36 @@ struct ProcessOptions
     /// callback as it arrives, on the thread that runs the process. A piece is whatever one read
     /// returned: several lines or part of one. The pieces are kept in `standardOutput` as well.
     std::function<void(const QByteArray &chunk)> onOutputChunk;
+
+    /// The child's working folder as an open folder of ours (it need not be reachable by path
+    /// for the child); beats `workingDirectory`. Stays open here.
+    int workingDirectoryFd = -1;
+    /// Descriptors the child gets as 3, 4, ... in this order (they stay open here).
+    QList<int> passedDescriptors;
+
+    /// What the child may do, set before the program runs; unset fields change nothing.
+    struct Confinement
+    {
+        /// The user and group the child runs as, with no supplementary groups and no
+        /// capabilities (none left in its bounding set either). Only root can switch; a child
+        /// that cannot does not run.
+        std::optional<uid_t> uid;
+        gid_t gid = 0;
+        /// The largest file the child may write (RLIMIT_FSIZE): a write past it fails and the
+        /// child gets SIGXFSZ.
+        std::optional<qint64> maxFileBytes;
+        /// The descriptors it may hold at once (RLIMIT_NOFILE).
+        std::optional<int> maxDescriptors;
+        /// No new privileges for it or what it starts (PR_SET_NO_NEW_PRIVS), and no core files.
+        bool noNewPrivileges = false;
+    };
+    Confinement confinement;
+
+    /// Called on the thread that runs the process about every `watchInterval` while the child
+    /// runs; when it returns false the child's whole process group is killed at once (SIGKILL)
+    /// and `ProcessResult::stoppedByWatch` is set.
+    std::function<bool()> watch;
+    std::chrono::milliseconds watchInterval{20};
 };
 
 /// What became of a process.
@@ -69,6 +102,8 @@ struct ProcessResult
     int signal = 0;
     bool timedOut = false;
     bool cancelled = false;
+    /// `ProcessOptions::watch` said stop.
+    bool stoppedByWatch = false;
     bool outputTruncated = false;
     QByteArray standardOutput;
     QByteArray standardError;
@@ -78,8 +113,8 @@ struct ProcessResult
     /// Started, exited normally with code 0, not stopped by us.
     [[nodiscard]] bool succeeded() const
     {
-        return !error && !timedOut && !cancelled && exitStatus == ExitStatus::NormalExit
-               && exitCode == 0;
+        return !error && !timedOut && !cancelled && !stoppedByWatch
+               && exitStatus == ExitStatus::NormalExit && exitCode == 0;
     }
 };
 
@@ -111,6 +146,10 @@ public:
     static void runAsync(const QString &program, const QStringList &arguments,
                          const ProcessOptions &options, QObject *context,
                          std::function<void(const ProcessResult &)> done);
+
+    /// Ends every process that runs as `uid` (root only, never for uid 0): a child of ours takes
+    /// that user's identity alone and kills every process it may signal until none answers.
+    [[nodiscard]] static Result<void> endEveryProcessOf(uid_t uid);
 
     /// The absolute path of the executable `name` found in `searchPaths`, or in PATH when
     /// `searchPaths` is empty; empty when not found. A name with a slash is returned when it

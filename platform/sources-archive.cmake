@@ -2,7 +2,8 @@
 # through the same, UDIF images and raw volumes through 7-Zip run as a separate process.
 list(APPEND PLATFORM_SOURCES
   ArchiveExtractor.cpp ArchiveExtractor.h
-  DiskImage.cpp DiskImage.h)
+  DiskImage.cpp DiskImage.h
+  SevenZipListing.cpp SevenZipListing.h)
 list(APPEND PLATFORM_TEST_SOURCES
   tests/ArchiveExtractorTest.cpp
   tests/DiskImageTest.cpp)
@@ -20,4 +21,8 @@ if(COMMAND purgo_add_fuzz_target)
     DEPS purgo_platform
     CORPUS tests/fuzz/corpus/disk-image
     SAMPLES disk-images)
+  purgo_add_fuzz_target(seven-zip-listing
+    SOURCES tests/fuzz/SevenZipListingFuzz.cpp
+    DEPS purgo_platform
+    CORPUS tests/fuzz/corpus/seven-zip-listing)
 endif()

@@ -2,8 +2,10 @@
 list(APPEND PLATFORM_SOURCES
   AdminRunner.cpp AdminRunner.h
   ProcessTable.cpp ProcessTable.h
-  ScriptLauncher.cpp ScriptLauncher.h)
+  ScriptLauncher.cpp ScriptLauncher.h
+  TrashRecord.cpp TrashRecord.h)
 list(APPEND PLATFORM_TEST_SOURCES
   tests/AdminRunnerTest.cpp
   tests/ProcessTableTest.cpp
-  tests/ScriptLauncherTest.cpp)
+  tests/ScriptLauncherTest.cpp
+  tests/TrashRecordTest.cpp)

@@ -5,7 +5,9 @@
 #   - no product source includes a header of a higher floor;
 #   - no two folders include each other both ways, neither two top-level folders nor two folders
 #     one level down (engine/kb and engine/apps, say);
-#   - nothing below the floor marked "widgets" links Qt Widgets.
+#   - nothing below the floor marked "widgets" links Qt Widgets;
+#   - every library is named after its folder: purgo_ and the folder's path, "/" and "-" written
+#     "_" (engine/kb/core makes purgo_engine_kb_core), so that a link names where it goes.
 #
 #   scripts/check-layers.sh <source-dir> <build-dir>
 #
@@ -39,6 +41,8 @@ while read -r target dir _; do
   lib_dir[$target]=$dir
   lib_floor[$target]=${floor_of[${dir%%/*}]:-}
   [ -n "${lib_floor[$target]}" ] || say "$target ($dir) stands in no folder of cmake/floors.txt"
+  named="purgo_${dir//[\/-]/_}"
+  [ "$target" = "$named" ] || say "$target ($dir) is not named after its folder: it is $named"
 done < "$libs"
 
 # Links: never upwards, no Qt Widgets below the widgets floor.
@@ -118,4 +122,4 @@ if [ "$fail" -ne 0 ]; then
   echo "check-layers: the tree does not stand in floors (see docs/architecture.md)"
   exit 1
 fi
-echo "check-layers: every library stays on its floor, links no circle, and no two folders include each other both ways"
+echo "check-layers: every library is named after its folder, stays on its floor, links no circle, and no two folders include each other both ways"

@@ -26,7 +26,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/SystemRoot.h"
 #include "foundation/preferences/ApplicationSettings.h"
-#include "engine/removal-tasks/HomebrewManager.h"
+#include "engine/homebrew/HomebrewManager.h"
 #include "platform/UserDefaults.h"
 
 #include <QtCore/QDir>

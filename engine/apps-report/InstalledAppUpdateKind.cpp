@@ -2,7 +2,7 @@
 
 #include "platform/FileSystem.h"
 #include "engine/updates-core/BundleUpdateProbes.h"
-#include "engine/updates-core/ReleaseNotesText.h"
+#include "engine/updates-core/LooseUrl.h"
 
 #include <QtCore/QStringDecoder>
 

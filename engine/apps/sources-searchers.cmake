@@ -1,6 +1,6 @@
 # The application search of a full scan, running applications, installed-applications storage,
 # session login items, the game library, names from identifiers and security information.
-target_sources(purgo_apps PRIVATE
+target_sources(purgo_engine_apps PRIVATE
   AppSecurityInfoManager.cpp AppSecurityInfoManager.h
   AppsSearcherBase.cpp AppsSearcherBase.h
   AppsSearchers.cpp AppsSearchers.h
@@ -12,10 +12,10 @@ target_sources(purgo_apps PRIVATE
   SessionLoginItems.cpp SessionLoginItems.h
   SteamManager.cpp SteamManager.h
 )
-target_link_libraries(purgo_apps PUBLIC purgo_kb purgo_updates_keyvalue Qt6::Gui)
+target_link_libraries(purgo_engine_apps PUBLIC purgo_engine_kb_core purgo_foundation_keyvalue Qt6::Gui)
 
-if(TARGET purgo_apps_tests)
-  target_sources(purgo_apps_tests PRIVATE
+if(TARGET purgo_engine_apps_tests)
+  target_sources(purgo_engine_apps_tests PRIVATE
     tests/AppSecurityInfoManagerTest.cpp
     tests/AppsSearcherTest.cpp
     tests/AppsStoresTest.cpp
@@ -25,7 +25,7 @@ if(TARGET purgo_apps_tests)
     tests/SteamManagerTest.cpp
   )
   # The demo tree and the signing tool, for the tests on a whole tree.
-  target_link_libraries(purgo_apps_tests PRIVATE purgo_demo_root)
-  add_dependencies(purgo_apps_tests purgo-codesign)
-  target_compile_definitions(purgo_apps_tests PRIVATE PURGO_CODESIGN_TOOL="$<TARGET_FILE:purgo-codesign>")
+  target_link_libraries(purgo_engine_apps_tests PRIVATE purgo_tools_demo_root)
+  add_dependencies(purgo_engine_apps_tests purgo-codesign)
+  target_compile_definitions(purgo_engine_apps_tests PRIVATE PURGO_CODESIGN_TOOL="$<TARGET_FILE:purgo-codesign>")
 endif()

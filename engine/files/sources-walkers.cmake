@@ -1,5 +1,5 @@
 # File items, folder walkers, workers and small shared records of the leftover search.
-target_sources(purgo_leftovers_files PRIVATE
+target_sources(purgo_engine_files PRIVATE
   BundleDepFileItem.cpp BundleDepFileItem.h
   DepFileItem.cpp DepFileItem.h
   FastDomainsSearcher.cpp FastDomainsSearcher.h
@@ -20,10 +20,10 @@ target_sources(purgo_leftovers_files PRIVATE
   internal/ParallelTasks.cpp internal/ParallelTasks.h
   internal/StripedLocks.cpp internal/StripedLocks.h
 )
-target_link_libraries(purgo_leftovers_files PUBLIC purgo_utilities)
+target_link_libraries(purgo_engine_files PUBLIC purgo_foundation_utilities)
 
-if(TARGET purgo_leftovers_files_tests)
-  target_sources(purgo_leftovers_files_tests PRIVATE
+if(TARGET purgo_engine_files_tests)
+  target_sources(purgo_engine_files_tests PRIVATE
     tests/DepFileItemTest.cpp
     tests/FileItemTest.cpp
     tests/FolderSizeTest.cpp

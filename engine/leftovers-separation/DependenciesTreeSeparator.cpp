@@ -19,7 +19,7 @@
 #include "engine/files/internal/ParallelTasks.h"
 #include "engine/leftovers-separation/DepSource.h"
 #include "platform/SystemRoot.h"
-#include "engine/promotion/AppReport.h"
+#include "engine/status-history/AppReport.h"
 #include "foundation/preferences/ApplicationSettings.h"
 #include "foundation/utilities/ApplicationDirectoryUtils.h"
 #include "foundation/utilities/StringExtensions.h"

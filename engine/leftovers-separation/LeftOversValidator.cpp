@@ -6,7 +6,7 @@
 #include "engine/leftovers-engine/AppDependencyGroup.h"
 #include "engine/leftovers-engine/AppDependencyItem.h"
 #include "platform/FileSystem.h"
-#include "engine/promotion/AppReport.h"
+#include "engine/status-history/AppReport.h"
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>

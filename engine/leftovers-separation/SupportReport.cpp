@@ -14,7 +14,7 @@
 #include "platform/FileSystem.h"
 #include "platform/ProcessRunner.h"
 #include "platform/TempDir.h"
-#include "engine/promotion/AppReport.h"
+#include "engine/status-history/AppReport.h"
 #include "foundation/utilities/BundleExtensions.h"
 #include "foundation/utilities/LaunchedVersionsStore.h"
 #include "foundation/utilities/SystemUtilities.h"

@@ -1,6 +1,7 @@
 #include "engine/removal-engine/FirefoxPluginsCleaner.h"
 
 #include "engine/files/PathsGenerator.h"
+#include "engine/removal-engine/SharedDocumentEdits.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -190,6 +191,7 @@ void FirefoxPluginsCleaner::forgetInDatabase(const QString &addonId, const QStri
     const std::optional<QJsonObject> edited = databaseWithoutUserAddon(document.object(), addonId);
     if (!edited || !writeAddonsJSON(path, *edited))
         return;
+    SharedDocumentEdits::record(path, SharedDocumentEdits::Format::json, document.object().toVariantMap(), edited->toVariantMap());
     // Its startup cache is compressed Firefox's own way and is left to Firefox, which drops the
     // add-on from it at its next start, when it finds the add-on's file gone.
     if (QFileInfo::exists(profilePath + QStringLiteral("/addonStartup.json.lz4")))
@@ -211,6 +213,7 @@ void FirefoxPluginsCleaner::removeOccurancesOfAddonWithId(const QString &addonId
     const std::optional<QJsonObject> edited = withoutAddon(document.object(), addonId);
     if (!edited || !writeAddonsJSON(path, *edited))
         return;
+    SharedDocumentEdits::record(path, SharedDocumentEdits::Format::json, document.object().toVariantMap(), edited->toVariantMap());
     // The profile data loaded for the other form is this file's old content: forget it.
     if (m_addonsJSONPath && QFileInfo(*m_addonsJSONPath) == QFileInfo(path)) {
         m_isProfileDataLoaded = false;
@@ -232,9 +235,11 @@ void FirefoxPluginsCleaner::removeOccurancesOfAddonWithId(const std::optional<QS
     std::optional<QJsonObject> edited = withoutAddon(*m_addonsJSON, *addonId);
     if (!edited)
         return;
+    const QJsonObject before = *m_addonsJSON;
     m_addonsJSON = std::move(edited);
-    if (m_addonsJSONPath)
-        (void)writeAddonsJSON(*m_addonsJSONPath, *m_addonsJSON);
+    if (m_addonsJSONPath && writeAddonsJSON(*m_addonsJSONPath, *m_addonsJSON))
+        SharedDocumentEdits::record(*m_addonsJSONPath, SharedDocumentEdits::Format::json, before.toVariantMap(),
+                                    m_addonsJSON->toVariantMap());
 }
 
 void FirefoxPluginsCleaner::reset()

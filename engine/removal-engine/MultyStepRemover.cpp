@@ -12,6 +12,8 @@
 #include "engine/removal-tasks/SudoersPermissionFixer.h"
 #include "foundation/utilities/AppErrors.h"
 
+#include <QtCore/QFileInfo>
+
 #include <mutex>
 
 namespace purgo {
@@ -111,17 +113,26 @@ void MultyStepRemover::startUsing(const std::shared_ptr<MultyStepRemoverData> &d
     }
     auto self = shared_from_this();
     // Each continuation holds its chain; the chains hold the run until their last step.
+    // After a stop, no further stage of this chain changes anything: the run ends instead.
+    const auto unlessStopped = [self](std::function<void(const std::function<void()> &)> stage) {
+        return [self, stage = std::move(stage)](auto next) {
+            if (self->m_stopRequested)
+                self->endStoppedBeforeFiles();
+            else
+                stage(next);
+        };
+    };
     const auto firstChain = ChainMethod::make();
-    firstChain->add([self](auto next) { self->stageStartupItems(next); })
-        .add([self](auto next) { self->stagePrepare(next); })
-        .add([self](auto next) { self->stageRunningApplications(next); })
-        .add([self](auto next) { self->stageLockedFiles(next); })
-        .add([self](auto next) { self->stageTrashFolders(next); })
-        .add([self](auto next) {
+    firstChain->add(unlessStopped([self](const std::function<void()> &next) { self->stageStartupItems(next); }))
+        .add(unlessStopped([self](const std::function<void()> &next) { self->stagePrepare(next); }))
+        .add(unlessStopped([self](const std::function<void()> &next) { self->stageRunningApplications(next); }))
+        .add(unlessStopped([self](const std::function<void()> &next) { self->stageLockedFiles(next); }))
+        .add(unlessStopped([self](const std::function<void()> &next) { self->stageTrashFolders(next); }))
+        .add(unlessStopped([self](const std::function<void()> &next) {
             // Stages 7 to 11 follow each other through callbacks; the first chain ends here.
             self->stageSandboxedLoginItems(self->m_accumulator.preremoveAlertManager().launchAgentsToTerminate());
             next();
-        });
+        }));
     firstChain->start();
 }
 
@@ -131,7 +142,15 @@ void MultyStepRemover::stageStartupItems(const std::function<void()> &next)
         next();
         return;
     }
-    StartupPreUninstallDisabler::disableStartupItems(*m_data, next, m_clock);
+    std::weak_ptr<MultyStepRemover> weak = weak_from_this();
+    StartupPreUninstallDisabler::switchOffStartupItems(
+        *m_data,
+        [weak, next](const QList<PreUninstallStartupItemPtr> &switchedOff) {
+            if (const auto self = weak.lock())
+                self->m_switchedOff = switchedOff;
+            next();
+        },
+        m_clock);
 }
 
 void MultyStepRemover::stagePrepare(const std::function<void()> &next)
@@ -186,8 +205,9 @@ void MultyStepRemover::handleCloseAnswer(PreremovalCloseAlertResponse response, 
         next();
         return;
     case PreremovalCloseAlertResponse::cancel:
-        // Nothing is removed: straight to the finish; the first chain is left unfinished.
-        finish();
+        // Nothing is removed: straight to the end; the first chain is left unfinished.
+        m_cancelled = true;
+        settleStartupItems();
         return;
     case PreremovalCloseAlertResponse::nothingToClose:
         next();
@@ -214,6 +234,10 @@ void MultyStepRemover::stageTrashFolders(const std::function<void()> &next)
 
 void MultyStepRemover::stageSandboxedLoginItems(QStringList identifiers)
 {
+    if (m_stopRequested) {
+        endStoppedBeforeFiles();
+        return;
+    }
     if (identifiers.isEmpty()) {
         stageScriptBeforeRemoval();
         return;
@@ -231,6 +255,10 @@ void MultyStepRemover::stageSandboxedLoginItems(QStringList identifiers)
 
 void MultyStepRemover::stageScriptBeforeRemoval()
 {
+    if (m_stopRequested) {
+        endStoppedBeforeFiles();
+        return;
+    }
     if (m_compoundBashScriptBeforeRemove->isEmpty()) {
         m_notUnclockedItems = QList<UnifiedRemoveErrorInfoPtr>{};
         stageFileRemoval();
@@ -294,10 +322,7 @@ void MultyStepRemover::stageFileRemoval()
         return;
     }
     if (m_stopRequested) {
-        // Stopped before the first file: nothing of the run is removed.
-        m_stoppedBeforeFiles = !m_data->unifiedRemoverItems.value_or(QList<UnifiedRemoveItemPtr>{}).isEmpty()
-                               || !m_data->unifiedDockItems.value_or(QList<UnifiedRemoveDocIconItemPtr>{}).isEmpty();
-        startSecondChain();
+        endStoppedBeforeFiles();
         return;
     }
     m_unifiedRemover = UnifiedRemover::initWithPermanentlyFlag(m_data->unifiedRemoverUsePermanentRemoveForFiles);
@@ -356,10 +381,55 @@ void MultyStepRemover::startSecondChain()
             (void)factory.start();
         })
         .add([self](auto next) {
-            self->finish();
+            self->settleStartupItems();
             next();
         });
     secondChain->start();
+}
+
+void MultyStepRemover::endStoppedBeforeFiles()
+{
+    // Stopped before the first file: nothing of the run is removed.
+    if (m_data)
+        m_stoppedBeforeFiles = !m_data->unifiedRemoverItems.value_or(QList<UnifiedRemoveItemPtr>{}).isEmpty()
+                               || !m_data->unifiedDockItems.value_or(QList<UnifiedRemoveDocIconItemPtr>{}).isEmpty();
+    settleStartupItems();
+}
+
+void MultyStepRemover::settleStartupItems()
+{
+    if (m_startupItemsSettled)
+        return;
+    m_startupItemsSettled = true;
+    const std::shared_ptr<PreUninstallStartupItems> source = StartupPreUninstallDisabler::startupItems();
+    // A stopped or cancelled run leaves an item it switched off as it was when the item's files
+    // stayed.
+    QList<PreUninstallStartupItemPtr> stayed;
+    QList<PreUninstallStartupItemPtr> kept;
+    for (const PreUninstallStartupItemPtr &item : std::as_const(m_switchedOff)) {
+        const std::optional<QString> path = item ? StartupPreUninstallDisabler::itemPath(*item) : std::nullopt;
+        const QFileInfo file(path.value_or(QString()));
+        if ((wasStopped() || m_cancelled) && path && (file.exists() || file.isSymLink()))
+            stayed.append(item);
+        else if (item)
+            kept.append(item);
+    }
+    auto self = shared_from_this();
+    const auto record = [self, source, kept](const QList<PreUninstallStartupItemPtr> &stillOff) {
+        self->m_leftSwitchedOff = stillOff;
+        // The history shows the switches the run keeps, and only those.
+        if (source) {
+            for (const PreUninstallStartupItemPtr &item : kept + stillOff)
+                source->recordSwitch(item, false);
+        }
+        self->finish();
+    };
+    if (stayed.isEmpty()) {
+        record({});
+        return;
+    }
+    StartupPreUninstallDisabler::switchOnStartupItems(stayed, m_data ? m_data->windowForFinderAlert.lock() : nullptr, record,
+                                                      m_clock);
 }
 
 void MultyStepRemover::finish()

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "engine/removal-dock/DockItemsRemover.h"
 #include "engine/removal-engine/RemovalRunInput.h"
+#include "engine/removal-engine/StartupPreUninstallDisabler.h"
 #include "engine/removal-engine/UnifiedEmptyFolderRemover.h"
 #include "engine/removal-engine/UnifiedRemover.h"
 #include "engine/removal-tasks/AppleScriptsManager2.h"
@@ -40,9 +41,12 @@ public:
     [[nodiscard]] static std::shared_ptr<MultyStepRemover> make(platform::ClockPtr clock = {});
 
     void startUsing(const std::shared_ptr<MultyStepRemoverData> &data, std::function<void()> completion);
-    /// Asks the run to remove nothing more. Before the file removal has begun, the run goes on
-    /// to its end without removing any item, Dock icon or folder left empty; during it, the file
-    /// remover hands out no further item (the one under way finishes). Main thread.
+    /// Asks the run to remove nothing more. Before the file removal has begun, the run changes
+    /// nothing more (no alert, script or switch) and ends without removing any item, Dock icon
+    /// or folder left empty; during it, the file remover hands out no further item (the one
+    /// under way finishes). A stopped run switches the startup items it switched off on again
+    /// when their files stayed; what it could not switch back it names
+    /// (`startupItemsLeftSwitchedOff`). Main thread.
     void stop();
     /// Whether a stop now would still keep something from being removed: the run has not
     /// finished and its file remover has items it has not handed out yet.
@@ -50,6 +54,10 @@ public:
     /// Whether a stop kept items of the run from being removed (they are in no error record:
     /// they were never tried).
     [[nodiscard]] bool wasStopped() const;
+    /// After a stopped run (or one whose close alert was cancelled): the startup items it switched
+    /// off whose files stayed and that could not be switched on again (the history has their
+    /// entries). Empty before the finish.
+    [[nodiscard]] const QList<PreUninstallStartupItemPtr> &startupItemsLeftSwitchedOff() const { return m_leftSwitchedOff; }
 
     [[nodiscard]] const std::optional<QString> &context() const { return m_context; }
     void setContext(const std::optional<QString> &context) { m_context = context; }
@@ -95,6 +103,11 @@ private:
     void stageFileRemoval();
     void stageDockIcons();
     void startSecondChain();
+    /// A stop came before the file removal: nothing more changes, and the run ends.
+    void endStoppedBeforeFiles();
+    /// Switches back on what a stopped run switched off and kept, records the switches the run
+    /// keeps in the history, then `finish`.
+    void settleStartupItems();
     void finish();
 
     const platform::ClockPtr m_clock;
@@ -102,6 +115,12 @@ private:
     bool m_used = false;
     bool m_stopRequested = false;
     bool m_finished = false;
+    bool m_startupItemsSettled = false;
+    /// The close alert was cancelled: nothing is removed.
+    bool m_cancelled = false;
+    /// The startup items the first stage switched off.
+    QList<PreUninstallStartupItemPtr> m_switchedOff;
+    QList<PreUninstallStartupItemPtr> m_leftSwitchedOff;
     /// The run ended before the file removal began, by a stop, while it had items to remove.
     bool m_stoppedBeforeFiles = false;
     std::shared_ptr<MultyStepRemoverData> m_data;

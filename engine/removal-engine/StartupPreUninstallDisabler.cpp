@@ -76,6 +76,50 @@ void writeDiagnosticLine(const char *line)
     std::fflush(stdout);
 }
 
+/// Switches each of `items` to `wanted` through its controller and waits for every switch;
+/// `completion` gets, on the main queue, the items then in the wanted state.
+void switchItems(const std::shared_ptr<PreUninstallStartupItems> &source, const QList<PreUninstallStartupItemPtr> &items,
+                 const std::shared_ptr<AlertSheetHost> &window, bool wanted, const platform::ClockPtr &clock,
+                 StartupPreUninstallDisabler::Switched completion)
+{
+    const platform::SerialQueue removeQueue(QStringLiteral("removeQueue"));
+    removeQueue.async([source, items, window, wanted, clock, completion = std::move(completion)] {
+        const auto semaphore = std::make_shared<ClockSemaphore>();
+        // The controllers live until every wait is over, so a switch that finishes late still
+        // counts.
+        auto controllers = std::make_shared<QList<PreUninstallStartupItemSwitchPtr>>();
+        for (const PreUninstallStartupItemPtr &item : items) {
+            const PreUninstallStartupItemSwitchPtr controller = source ? source->makeController(item) : nullptr;
+            if (!controller)
+                continue;
+            std::weak_ptr<PreUninstallStartupItemSwitch> weak = controller;
+            controller->setOnLoadingChanged([weak, semaphore] {
+                const auto alive = weak.lock();
+                if (alive && !alive->isLoading())
+                    semaphore->signal();
+            });
+            controllers->append(controller);
+            platform::onMain([controller, window, wanted] { controller->setEnabledStateWithWindow(window, wanted); });
+        }
+        const platform::SerialQueue waitQueue(QStringLiteral("removeQueue1"));
+        waitQueue.async([semaphore, controllers, items, wanted, clock, completion] {
+            for (qsizetype i = 0; i < items.size(); ++i)
+                writeDiagnosticLine(semaphore->wait(*clock, StartupPreUninstallDisabler::WaitBoundMs)
+                                        ? StartupPreUninstallDisabler::SignaledLine
+                                        : StartupPreUninstallDisabler::TimedOutLine);
+            platform::onMain([controllers, items, wanted, completion] {
+                controllers->clear();
+                QList<PreUninstallStartupItemPtr> switched;
+                for (const PreUninstallStartupItemPtr &item : items)
+                    if (item && item->isEnabled() == wanted)
+                        switched.append(item);
+                if (completion)
+                    completion(switched);
+            });
+        });
+    });
+}
+
 } // namespace
 
 void StartupPreUninstallDisabler::setStartupItems(std::shared_ptr<PreUninstallStartupItems> items)
@@ -127,8 +171,8 @@ QList<PreUninstallStartupItemPtr> StartupPreUninstallDisabler::matchingItems(con
     return matched;
 }
 
-void StartupPreUninstallDisabler::disableStartupItems(const MultyStepRemoverData &data, std::function<void()> completion,
-                                                      platform::ClockPtr clock)
+void StartupPreUninstallDisabler::switchOffStartupItems(const MultyStepRemoverData &data, Switched completion,
+                                                        platform::ClockPtr clock)
 {
     if (!clock)
         clock = platform::Clock::defaultClock();
@@ -142,38 +186,34 @@ void StartupPreUninstallDisabler::disableStartupItems(const MultyStepRemoverData
     const std::shared_ptr<PreUninstallStartupItems> source = startupItems();
     const QList<PreUninstallStartupItemPtr> matched =
         source ? matchingItems(removedPaths, source->allItems()) : QList<PreUninstallStartupItemPtr>{};
-    const std::shared_ptr<AlertSheetHost> window = data.windowForFinderAlert.lock();
+    switchItems(source, matched, data.windowForFinderAlert.lock(), false, clock, std::move(completion));
+}
 
-    const platform::SerialQueue removeQueue(QStringLiteral("removeQueue"));
-    removeQueue.async([source, matched, window, clock, completion = std::move(completion)] {
-        const auto semaphore = std::make_shared<ClockSemaphore>();
-        // The controllers live until every wait is over, so a switch that finishes late still
-        // counts.
-        auto controllers = std::make_shared<QList<PreUninstallStartupItemSwitchPtr>>();
-        for (const PreUninstallStartupItemPtr &item : matched) {
-            const PreUninstallStartupItemSwitchPtr controller = source->makeController(item);
-            if (!controller)
-                continue;
-            std::weak_ptr<PreUninstallStartupItemSwitch> weak = controller;
-            controller->setOnLoadingChanged([weak, semaphore] {
-                const auto alive = weak.lock();
-                if (alive && !alive->isLoading())
-                    semaphore->signal();
-            });
-            controllers->append(controller);
-            platform::onMain([controller, window] { controller->setEnabledStateWithWindow(window, false); });
-        }
-        const platform::SerialQueue waitQueue(QStringLiteral("removeQueue1"));
-        waitQueue.async([semaphore, controllers, count = matched.size(), clock, completion] {
-            for (qsizetype i = 0; i < count; ++i)
-                writeDiagnosticLine(semaphore->wait(*clock, WaitBoundMs) ? SignaledLine : TimedOutLine);
-            platform::onMain([controllers, completion] {
-                controllers->clear();
-                if (completion)
-                    completion();
-            });
-        });
-    });
+void StartupPreUninstallDisabler::disableStartupItems(const MultyStepRemoverData &data, std::function<void()> completion,
+                                                      platform::ClockPtr clock)
+{
+    switchOffStartupItems(
+        data,
+        [completion = std::move(completion)](const QList<PreUninstallStartupItemPtr> &) {
+            if (completion)
+                completion();
+        },
+        std::move(clock));
+}
+
+void StartupPreUninstallDisabler::switchOnStartupItems(const QList<PreUninstallStartupItemPtr> &items,
+                                                       const std::shared_ptr<AlertSheetHost> &window, Switched completion,
+                                                       platform::ClockPtr clock)
+{
+    switchItems(startupItems(), items, window, true, clock ? std::move(clock) : platform::Clock::defaultClock(),
+                [items, completion = std::move(completion)](const QList<PreUninstallStartupItemPtr> &on) {
+                    QList<PreUninstallStartupItemPtr> off;
+                    for (const PreUninstallStartupItemPtr &item : items)
+                        if (!on.contains(item))
+                            off.append(item);
+                    if (completion)
+                        completion(off);
+                });
 }
 
 } // namespace purgo

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "engine/removal-tasks/AlertSheetHost.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QList>
 #include <QtCore/QSet>
 #include <QtCore/QString>
@@ -26,6 +27,14 @@ public:
     [[nodiscard]] virtual std::optional<QString> displayPath() const = 0;
     [[nodiscard]] virtual bool isEnabled() const = 0;
     [[nodiscard]] virtual bool canBeDisabled() const = 0;
+    /// The name the startup-program lists show; by default the file name of its path.
+    [[nodiscard]] virtual QString shownName() const
+    {
+        for (const std::optional<QString> &path : {pathToDelete(), executablePath(), displayPath()})
+            if (path && !path->isEmpty())
+                return QFileInfo(*path).completeBaseName();
+        return {};
+    }
 };
 using PreUninstallStartupItemPtr = std::shared_ptr<PreUninstallStartupItem>;
 
@@ -50,25 +59,43 @@ class PreUninstallStartupItems
 public:
     virtual ~PreUninstallStartupItems() = default;
     [[nodiscard]] virtual QList<PreUninstallStartupItemPtr> allItems() = 0;
-    /// A controller for the item; null when none can be made.
+    /// A controller for the item; null when none can be made. Its switches write no history:
+    /// the removal writes the entry of a switch it keeps (`recordSwitch`).
     [[nodiscard]] virtual PreUninstallStartupItemSwitchPtr makeController(const PreUninstallStartupItemPtr &item) = 0;
+    /// Writes the history entry of the item switched on (`enabled`) or off. The default writes none.
+    virtual void recordSwitch(const PreUninstallStartupItemPtr &item, bool enabled)
+    {
+        static_cast<void>(item);
+        static_cast<void>(enabled);
+    }
 };
 
 /// Before a removal touches any file, switches off the enabled startup items whose files lie in
 /// what is removed, waits for each switch (at most `WaitBoundMs` a wait, on the given clock) and
-/// then lets the removal go on. Failures and time-outs only delay it; an item switched off stays
-/// off whatever the removal comes to.
+/// then lets the removal go on. Failures and time-outs only delay it. The removal hands back
+/// which items it switched off, so that a removal that stops before their files go can switch
+/// them on again (`switchOnStartupItems`).
 ///
-///     StartupPreUninstallDisabler::disableStartupItems(data, [] { next(); });
+///     StartupPreUninstallDisabler::switchOffStartupItems(data, [](auto switchedOff) { next(); });
 class StartupPreUninstallDisabler final
 {
 public:
     StartupPreUninstallDisabler() = delete;
 
+    /// The items one switch left in the state it asked for.
+    using Switched = std::function<void(const QList<PreUninstallStartupItemPtr> &items)>;
+
     /// Matches on the calling (main) thread and returns; `completion` runs exactly once, on the
-    /// main queue, after all waits (also when nothing matched).
+    /// main queue, after all waits (also when nothing matched), with the matched items that are
+    /// off by then.
+    static void switchOffStartupItems(const MultyStepRemoverData &data, Switched completion, platform::ClockPtr clock = {});
+    /// `switchOffStartupItems` without its answer.
     static void disableStartupItems(const MultyStepRemoverData &data, std::function<void()> completion,
                                     platform::ClockPtr clock = {});
+    /// Switches `items` on again, with the same waits; `completion` runs once on the main queue
+    /// with those that are still off.
+    static void switchOnStartupItems(const QList<PreUninstallStartupItemPtr> &items, const std::shared_ptr<AlertSheetHost> &window,
+                                     Switched completion, platform::ClockPtr clock = {});
 
     /// The enabled items that can be switched off whose path is, or lies inside, one of
     /// `removedPaths` (whole components). Looks up each item's folders in the set rather than

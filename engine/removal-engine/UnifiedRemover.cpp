@@ -5,7 +5,7 @@
 #include "engine/removal-engine/UnifiedRemoveItems.h"
 #include "engine/removal-tasks/BashTask.h"
 #include "engine/removal-tasks/CustomBashScript.h"
-#include "engine/removal-tasks/HomebrewManager.h"
+#include "engine/homebrew/HomebrewManager.h"
 
 #include <QtCore/QLoggingCategory>
 

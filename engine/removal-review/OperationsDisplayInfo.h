@@ -66,6 +66,9 @@ public:
     [[nodiscard]] virtual quint64 getTotalRemovedSize() const = 0;
     [[nodiscard]] virtual bool isAllOperationsPermormedSuccessfuly() const = 0;
     [[nodiscard]] virtual bool wasStoppedLastTry() const = 0;
+    /// After a stop: the names of the startup programs it switched off and could not switch on
+    /// again (what the stop left changed of the applications that stay).
+    [[nodiscard]] virtual QStringList startupItemsLeftSwitchedOff() const { return {}; }
     [[nodiscard]] virtual bool isErrorHintShouldBeShownWithDelay() const = 0;
     /// Accounts rows whose files went outside the program; `completion` may be empty.
     virtual void checkAlreadyAlreadyPerformedOperatiosWithCompletion(std::function<void()> completion) = 0;

@@ -3,9 +3,16 @@
 
 #include "engine/texts/SelectedFilesLocalizable.h"
 #include "engine/leftovers-engine/AppDependencyGroup.h"
+#include "engine/leftovers-engine/AppDependencyGroupName.h"
+#include "engine/leftovers-engine/AppDependencyItem.h"
+#include "engine/removal-dock/DockChanger.h"
 #include "engine/removal-review/RemoverDisplayInfo.h"
 #include "engine/updates-core/FeedResolvers.h"
 #include "engine/updates-core/UpdaterItem.h"
+
+#include "platform/Bundle.h"
+
+#include <QtCore/QFileInfo>
 
 #include <algorithm>
 
@@ -25,6 +32,24 @@ void RemoveFromNotificationItemsCollector::addToRemoveItem(const FastRemoveItemP
     }
     if (item->depItem() && !(*it)->depItem())
         m_itemsForRemove.insert(*path, item);
+}
+
+void RemoveFromNotificationItemsCollector::addDockTilesOfApplication(const QString &bundlePath)
+{
+    const platform::BundlePtr bundle = platform::Bundle::atPath(bundlePath);
+    const QString identifier = bundle ? bundle->bundleIdentifier() : QString();
+    if (identifier.isEmpty())
+        return;
+    const QSet<QString> tiles = DockChanger::buildListOfAppsInDock().value(identifier);
+    QStringList paths(tiles.cbegin(), tiles.cend());
+    paths.sort();
+    const QString group = AppDependencyGroup::GetGroupNameByType(AppDependencyGroupName::DockIcon);
+    for (const QString &path : std::as_const(paths)) {
+        const QFileInfo standing(path);
+        if (!DockChanger::isSamePath(path, bundlePath) && (standing.exists() || standing.isSymLink()))
+            continue;
+        addToRemoveItem(FastRemoveItem::makeWithDependencyItem(AppDependencyDocIconItem::make(path), group));
+    }
 }
 
 void RemoveFromNotificationItemsCollector::addToUpdateItem(const std::shared_ptr<UpdaterItem> &item)

@@ -28,6 +28,12 @@ public:
     /// Ignored without a path. A later item of a path replaces the stored one only when it
     /// carries a dependency item and the stored one does not.
     void addToRemoveItem(const FastRemoveItemPtr &item);
+    /// The Dock's tiles of the application whose bundle is at `bundlePath` (wherever it is now,
+    /// the Trash too), each as the Dock icon a removal takes out: every tile of the bundle's
+    /// identifier that points at this bundle or at a place no application holds any more. The
+    /// tile another copy of the application still stands behind is left. What a scan gives an
+    /// application's list entry, for an application whether a list holds it or not.
+    void addDockTilesOfApplication(const QString &bundlePath);
     void addToUpdateItem(const std::shared_ptr<UpdaterItem> &item);
     [[nodiscard]] const QList<std::shared_ptr<UpdaterItem>> &itemsToUpdate() const { return m_itemsToUpdate; }
     void setItemsToUpdate(const QList<std::shared_ptr<UpdaterItem>> &items) { m_itemsToUpdate = items; }

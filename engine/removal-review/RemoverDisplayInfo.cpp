@@ -39,6 +39,14 @@ public:
     bool wasStopped() const override { return m_remover->wasStopped(); }
     std::optional<QList<UnifiedRemoveErrorInfoPtr>> notRemovedInfo() const override { return m_remover->notRemovedInfo(); }
     QSet<QString> removeFromVolumes() override { return m_remover->removeFromVolumes(); }
+    QStringList startupItemsLeftSwitchedOff() const override
+    {
+        QStringList names;
+        for (const PreUninstallStartupItemPtr &item : m_remover->startupItemsLeftSwitchedOff())
+            if (item)
+                names.append(item->shownName());
+        return names;
+    }
 
 private:
     const std::shared_ptr<MultyStepRemover> m_remover = MultyStepRemover::make();
@@ -593,6 +601,7 @@ void RemoverDisplayInfo::removeWithMainWindow(const std::shared_ptr<AlertSheetHo
     m_nLastTryRemovedItems.reserve(pairedRows);
     m_nLastTryCountOfErrors = 0;
     m_bLastTryRemoveStoped = false;
+    m_leftSwitchedOff.clear();
 
     auto before = std::make_shared<CompoundBashScript>();
     auto after = std::make_shared<CompoundBashScript>();
@@ -687,6 +696,7 @@ void RemoverDisplayInfo::onUnifiedRemoverDidFinish()
     // Stopped only when the stop kept something from being removed: a stop that came after the
     // last item changed nothing, and the run's outcome stands as it is.
     m_bLastTryRemoveStoped = m_remover->wasStopped();
+    m_leftSwitchedOff = m_remover->startupItemsLeftSwitchedOff();
     const std::optional<QList<UnifiedRemoveErrorInfoPtr>> notRemoved = m_remover->notRemovedInfo();
     m_removeFromVolumes = m_remover->removeFromVolumes();
     if (notRemoved) {

@@ -37,6 +37,8 @@ public:
     [[nodiscard]] virtual bool wasStopped() const = 0;
     [[nodiscard]] virtual std::optional<QList<UnifiedRemoveErrorInfoPtr>> notRemovedInfo() const = 0;
     [[nodiscard]] virtual QSet<QString> removeFromVolumes() = 0;
+    /// The names of the startup items a stopped run switched off and could not switch on again.
+    [[nodiscard]] virtual QStringList startupItemsLeftSwitchedOff() const { return {}; }
 };
 
 /// A path tree that adds sizes without counting a path twice.
@@ -135,6 +137,7 @@ public:
     [[nodiscard]] quint64 getTotalRemovedSize() const override { return m_nTotalRemovedSize; }
     [[nodiscard]] bool isAllOperationsPermormedSuccessfuly() const override;
     [[nodiscard]] bool wasStoppedLastTry() const override;
+    [[nodiscard]] QStringList startupItemsLeftSwitchedOff() const override { return m_leftSwitchedOff; }
     [[nodiscard]] bool isErrorHintShouldBeShownWithDelay() const override { return m_hasDockIcons; }
     void checkAlreadyAlreadyPerformedOperatiosWithCompletion(std::function<void()> completion) override;
     [[nodiscard]] std::optional<QString> context() const override { return m_context; }
@@ -199,6 +202,8 @@ private:
     QList<RemoveDisplayItemPtr> m_nLastTryRemovedItems;
     std::int64_t m_nLastTryCountOfErrors = 0;
     bool m_bLastTryRemoveStoped = false;
+    /// What the last run switched off and could not switch on again after its stop.
+    QStringList m_leftSwitchedOff;
     QList<RemoveDisplayItemPtr> m_items;
     QList<RemoveDisplayItemPtr> m_itemsThatCanBeCombined;
     QHash<QString, QSet<QString>> m_affectedApps;

@@ -19,7 +19,7 @@ namespace purgo {
 ///         });
 ///     });
 ///
-/// Values placed in statements go through appleScriptStringLiteral() (foundation/preferences/ShellQuoting.h).
+/// Values placed in statements go through appleScriptStringLiteral() (foundation/shell-quoting/ShellQuoting.h).
 class AppleScriptInBash
 {
 public:

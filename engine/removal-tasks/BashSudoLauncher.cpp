@@ -3,7 +3,7 @@
 #include "platform/AdminRunner.h"
 #include "platform/FileSystem.h"
 #include "platform/TempDir.h"
-#include "foundation/preferences/ShellQuoting.h"
+#include "foundation/shell-quoting/ShellQuoting.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

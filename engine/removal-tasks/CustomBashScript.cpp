@@ -5,7 +5,7 @@
 #include "foundation/base/LocalizationManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-#include "foundation/preferences/ShellQuoting.h"
+#include "foundation/shell-quoting/ShellQuoting.h"
 #include "engine/removal-tasks/AppleScriptInBash.h"
 
 #include <QtCore/QCoreApplication>

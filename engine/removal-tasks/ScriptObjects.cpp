@@ -1,12 +1,18 @@
 #include "engine/removal-tasks/ScriptObjects.h"
 
+#include "engine/removal-tasks/TrashScripts.h"
+
+#include "platform/AdminRunner.h"
 #include "platform/Dispatch.h"
 #include "platform/ProcessTable.h"
-#include "foundation/preferences/ShellQuoting.h"
+#include "foundation/shell-quoting/ShellQuoting.h"
 
 #include <QtCore/QSet>
 
+#include <algorithm>
 #include <mutex>
+
+#include <unistd.h>
 
 namespace purgo {
 
@@ -133,12 +139,27 @@ QString PkillBashScript::buildScript() const
 
 QString MoveUsingShellBashScript::buildScript() const
 {
-    QString text;
-    for (const Item &item : m_items) {
-        text += QStringLiteral("\nmv -n -T ") + shellDoubleQuoted(item.sourcePath) + QLatin1Char(' ')
-                + shellDoubleQuoted(item.destPath) + QLatin1Char(';');
+    if (m_items.isEmpty())
+        return {};
+    namespace request = platform::PreparedItemsRequest;
+    const platform::Result<QString> runner = platform::AdminRunner::trustedPath(platform::AdminRunner::runnerPath(), ::getuid());
+    if (!runner)
+        return QStringLiteral("echo ") + shellDoubleQuoted(runner.error().message()) + QStringLiteral(" >&2\nexit 1\n");
+    const QString call = shellDoubleQuoted(*runner) + QLatin1Char(' ') + QLatin1String(request::Option) + QLatin1Char(' ')
+                         + QLatin1String(request::RestoreMode);
+    QString text = QStringLiteral("status=0\n");
+    for (qsizetype first = 0; first < m_items.size(); first += request::ItemsPerCall) {
+        text += call;
+        for (qsizetype i = first; i < std::min<qsizetype>(m_items.size(), first + request::ItemsPerCall); ++i) {
+            // As root recorded them: the parent folders' links resolved as this user sees them.
+            const Item &item = m_items.at(i);
+            text += QLatin1Char(' ')
+                    + QString::fromLatin1(request::encodeRestore(PreparedItemsBashScript::physicalPath(item.sourcePath),
+                                                                 PreparedItemsBashScript::physicalPath(item.destPath)));
+        }
+        text += QStringLiteral(" || status=1\n");
     }
-    return text;
+    return text + QStringLiteral("exit $status\n");
 }
 
 QString DestinationDirectoryCreator::buildScript() const

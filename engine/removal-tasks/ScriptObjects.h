@@ -70,8 +70,10 @@ private:
     QStringList m_processPIDs;
 };
 
-/// Moves entries back to where they came from: one "mv" line per entry. The move never
-/// replaces an existing item and never moves into an existing folder ("mv -n -T").
+/// Moves entries back to where they came from, as root: through the root side's built-in
+/// restore (`platform::PreparedItemsRequest`), which puts back only items root itself moved to
+/// the Trash from there, into the folders it took them from, by descriptor, never replacing an
+/// existing item. An entry root did not take stays where it is, reported as an error block.
 class MoveUsingShellBashScript : public BashScript
 {
 public:
@@ -101,6 +103,7 @@ public:
     /// their own line).
     explicit DestinationDirectoryCreator(QStringList destPaths) : m_destPaths(std::move(destPaths)) {}
 
+    void setRequireAdminPrivileges(bool value) { m_requireAdminPrivileges = value; }
     [[nodiscard]] bool requireAdminPrivileges() const override { return m_requireAdminPrivileges; }
     [[nodiscard]] bool allowBackgroundBuild() const override { return m_allowBackgroundBuild; }
     [[nodiscard]] QString buildScript() const override;

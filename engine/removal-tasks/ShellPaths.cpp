@@ -2,7 +2,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/ProcessRunner.h"
-#include "foundation/preferences/ShellQuoting.h"
+#include "foundation/shell-quoting/ShellQuoting.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QStringDecoder>

@@ -3,7 +3,7 @@
 #include "foundation/base/LocalizationManager.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemRoot.h"
-#include "foundation/preferences/ShellQuoting.h"
+#include "foundation/shell-quoting/ShellQuoting.h"
 #include "engine/removal-tasks/BashTask.h"
 #include "engine/removal-tasks/CustomBashScript.h"
 

@@ -4,7 +4,7 @@
 #include "platform/AdminRunner.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemRoot.h"
-#include "foundation/preferences/ShellQuoting.h"
+#include "foundation/shell-quoting/ShellQuoting.h"
 #include "engine/removal-tasks/AppleScriptInBash.h"
 #include "engine/removal-tasks/ShellPaths.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/files/PathsGenerator.h"
 #include "platform/SystemRoot.h"
-#include "foundation/preferences/ShellQuoting.h"
+#include "foundation/shell-quoting/ShellQuoting.h"
 
 #include <QtCore/QDir>
 

@@ -7,7 +7,6 @@
 #include "foundation/preferences/ApplicationSettings.h"
 #include "foundation/promotion-core/AnalyticsDefaults.h"
 #include "engine/removal-tasks/CustomBashScript.h"
-#include "foundation/utilities/DefaultsExtensions.h"
 
 namespace purgo {
 namespace {
@@ -42,15 +41,16 @@ bool ShellSettings::isValidSort(int sort)
 std::shared_ptr<SkipListManager> ShellSettings::skipListManager() { return SkipListManager::shared(); }
 std::shared_ptr<SkipLeftoversManager> ShellSettings::skipLeftoversManager() { return SkipLeftoversManager::shared(); }
 
-bool ShellSettings::showOpenPrefPaneInSystemPreferencesGrantAccessWarningAlert()
+ShellSettings::Settings::Settings()
+    : showOpenPrefPaneInSystemPreferencesGrantAccessWarningAlert(
+          list.add(CustomBashScript::ShowPrefPaneWarningKey, true, {.live = true, .resetsWithAll = true}))
 {
-    return UserDefaultsExtra::getBoolValueForKey(*platform::UserDefaults::standard(),
-                                                 CustomBashScript::ShowPrefPaneWarningKey, true);
 }
 
-void ShellSettings::setShowOpenPrefPaneInSystemPreferencesGrantAccessWarningAlert(bool show)
+const ShellSettings::Settings &ShellSettings::settings()
 {
-    UserDefaultsExtra::saveBoolValue(*platform::UserDefaults::standard(), show, CustomBashScript::ShowPrefPaneWarningKey);
+    static const Settings settings;
+    return settings;
 }
 
 void ShellSettings::resetSettingsToDefault()
@@ -63,14 +63,8 @@ void ShellSettings::resetSettingsToDefault()
         leftovers->synchronize();
     }
     runHook(hooks.clearExtensionSkipList);
-    ShellDefaults::setRemoveFilesPermanently(false);
-    ShellDefaults::setShowSuccessfulRemoveWindow(true);
-    ShellDefaults::setDontShowConfirmationFinderAlert(false);
-    setShowOpenPrefPaneInSystemPreferencesGrantAccessWarningAlert(true);
-    ShellDefaults::setShowRevealInFinderHiddensAlert(true);
-    ShellDefaults::setShowRevealInFinderAliasAlert(true);
-    ShellDefaults::setDontShowAlertForRemoveFromNotification(false);
-    ShellDefaults::setDontShowAlertForChangeDefaultApplication(false);
+    ShellDefaults::settings().list.resetToDefaults();
+    settings().list.resetToDefaults();
     runHook(hooks.showNewsAutomatically);
     PreferencesModel::shared()->reset();
     runHook(hooks.resetMainWindowFrame);

@@ -30,17 +30,36 @@ public:
     /// The one skip list of leftovers, over "KEY_skip_leftovers".
     [[nodiscard]] static std::shared_ptr<SkipLeftoversManager> skipLeftoversManager();
 
+    /// The settings declared here, in the order the reset walks them.
+    struct Settings
+    {
+        PreferenceItemList list;
+        /// The shell tasks' warning before they open the privacy pane; the tasks read and clear
+        /// the key themselves.
+        const PreferenceItem<bool>::Ptr showOpenPrefPaneInSystemPreferencesGrantAccessWarningAlert;
+        Settings();
+    };
+    /// Made on first use, kept for the process.
+    [[nodiscard]] static const Settings &settings();
+
     /// "showOpenPrefPaneInSystemPreferencesGrantAccessWarningAlert", default true.
-    [[nodiscard]] static bool showOpenPrefPaneInSystemPreferencesGrantAccessWarningAlert();
-    static void setShowOpenPrefPaneInSystemPreferencesGrantAccessWarningAlert(bool show);
+    [[nodiscard]] static bool showOpenPrefPaneInSystemPreferencesGrantAccessWarningAlert()
+    {
+        return settings().showOpenPrefPaneInSystemPreferencesGrantAccessWarningAlert->value();
+    }
+    static void setShowOpenPrefPaneInSystemPreferencesGrantAccessWarningAlert(bool show)
+    {
+        settings().showOpenPrefPaneInSystemPreferencesGrantAccessWarningAlert->setValue(show);
+    }
 
     /// Every shell setting back to its default, in this order: statistics on; the skip lists of
-    /// applications, leftovers and extensions emptied; removal mode to the Trash; result window
-    /// on; the Finder confirmation, grant-access, hidden-files, alias, remove-from-notification
-    /// and default-application notices shown again; automatic news on; the preferences model
-    /// reset; the main window's frame, the promotion windows' positions and the extension
-    /// groups' sort kinds back to their defaults; the nested-application caches cleared.
-    /// The steps that belong to higher screens run through `ShellResetHooks`.
+    /// applications, leftovers and extensions emptied; the settings of `ShellDefaults` and of
+    /// this class that reset with all (removal mode to the Trash, result window on, the Finder
+    /// confirmation, hidden-files, alias, remove-from-notification, default-application and
+    /// grant-access notices shown again); automatic news on;
+    /// the preferences model reset; the main window's frame, the promotion windows' positions
+    /// and the extension groups' sort kinds back to their defaults; the nested-application
+    /// caches cleared. The steps that belong to higher screens run through `ShellResetHooks`.
     static void resetSettingsToDefault();
 };
 

@@ -1,12 +1,16 @@
 #include "engine/updates-core/AppcastItemRules.h"
 
+#include "engine/updates-core/ProcessorRule.h"
+
 #include "platform/HttpClient.h"
 #include "foundation/utilities/SystemUtilities.h"
 #include "foundation/utilities/XPath.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>
+#include <QtCore/QRegularExpression>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -183,6 +187,26 @@ std::optional<QUrl> resolvedAddress(const QString &text, const QUrl &feedAddress
     return address;
 }
 
+QString versionFromFileName(const QString &address)
+{
+    QString name = QUrl(address.trimmed()).path(QUrl::FullyDecoded).section(QLatin1Char('/'), -1);
+    // The extension, and a ".tar" before it: what follows the last dot when it holds a letter.
+    const auto dropExtension = [&name] {
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        if (dot < 0 || std::none_of(name.cbegin() + dot, name.cend(), [](QChar c) { return c.isLetter(); }))
+            return false;
+        name.truncate(dot);
+        return true;
+    };
+    if (dropExtension() && name.endsWith(QLatin1String(".tar"), Qt::CaseInsensitive))
+        name.chop(4);
+    static const QRegularExpression run(QStringLiteral("[0-9]+(?:\\.[0-9]+)+"));
+    QString last;
+    for (auto it = run.globalMatch(name); it.hasNext();)
+        last = it.next().captured();
+    return last;
+}
+
 ItemFacts itemFacts(const pugi::xml_node &item)
 {
     ItemFacts facts;
@@ -190,6 +214,8 @@ ItemFacts itemFacts(const pugi::xml_node &item)
         facts.version = *version;
     else if (auto attribute = enclosureAttribute(item, {"sparkle:version", "ns0:version"}))
         facts.version = *attribute;
+    else if (auto address = enclosureAttribute(item, {"url"}))
+        facts.version = versionFromFileName(*address);
     facts.shortVersion = childText(item, {"sparkle:shortVersionString", "shortVersionString"});
     if (!facts.shortVersion)
         facts.shortVersion = enclosureAttribute(item, {"sparkle:shortVersion", "sparkle:shortVersionString", "ns0:shortVersionString",
@@ -206,7 +232,11 @@ ItemFacts itemFacts(const pugi::xml_node &item)
     facts.os = childText(item, {"sparkle:os"});
     if (!facts.os)
         facts.os = enclosureAttribute(item, {"sparkle:os"});
+    if (const auto requirements = childText(item, {"sparkle:hardwareRequirements"}))
+        facts.processors = requirements->split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
     const std::optional<QString> address = enclosureAttribute(item, {"url"});
+    if (address)
+        facts.processors.append(*address);
     facts.informational = firstElement(item, "sparkle:informationalUpdate") || !address || address->trimmed().isEmpty();
     return facts;
 }
@@ -242,6 +272,8 @@ std::optional<Refusal> refusal(const ItemFacts &facts, const QStringList &allowe
         if (!installedShortVersion.toLower().contains(QLatin1String("-rc")) && facts.shortVersion->toLower().contains(QLatin1String("-rc")))
             return Refusal::prerelease;
     }
+    if (!ProcessorRule::runsHere(facts.processors))
+        return Refusal::otherProcessor;
     if (facts.informational)
         return Refusal::informational;
     return std::nullopt;

@@ -39,16 +39,29 @@ void canonicalizeNamespaces(pugi::xml_node document);
 /// What the item says about where it may be installed, read as both readers read it.
 struct ItemFacts
 {
-    QString version;                    ///< "sparkle:version" of the item or its enclosure; empty when none
+    /// "sparkle:version" of the item or its enclosure; when the item states none, the version its
+    /// enclosure's file name carries (`versionFromFileName`), as the framework's older releases
+    /// take it; empty when none.
+    QString version;
     std::optional<QString> shortVersion; ///< the display version, when given
     QString channel;                    ///< "sparkle:channel"; empty for the default channel
     std::optional<QString> minimumSystemVersion;
     bool minimumFromEnclosure = false;  ///< the minimum came from the enclosure's attribute
     std::optional<QString> maximumSystemVersion;
     std::optional<QString> os;          ///< "sparkle:os" of the item or its enclosure
+    /// What the item states about the processor its build needs, for `ProcessorRule`: each
+    /// requirement of "sparkle:hardwareRequirements" (a list separated by commas or white space)
+    /// and the enclosure's address as written.
+    QStringList processors;
     /// "sparkle:informationalUpdate", or no enclosure with an address: a release note only.
     bool informational = false;
 };
+
+/// The version an archive's file name carries: the last run of at least two numbers joined by dots
+/// in the name before its extension ("Yarg_0.3.1.dmg" gives "0.3.1", "App-2.0-arm64.tar.gz" "2.0",
+/// "Tool_1.2.7z" "1.2"); empty when there is none ("App_5.zip", "x86_64.zip"). `address` is the
+/// enclosure's address as written; only its path's last segment counts.
+[[nodiscard]] QString versionFromFileName(const QString &address);
 
 /// The facts of one `<item>` of a canonicalised feed.
 [[nodiscard]] ItemFacts itemFacts(const pugi::xml_node &item);
@@ -58,13 +71,14 @@ struct ItemFacts
 [[nodiscard]] bool shipsUpdateKey(const platform::Bundle &bundle);
 
 /// Why an item is not offered for installation; nothing when it is.
-enum class Refusal { otherSystem, systemTooOld, systemTooNew, channel, prerelease, informational };
+enum class Refusal { otherSystem, systemTooOld, systemTooNew, channel, prerelease, otherProcessor, informational };
 
 /// Whether the item may be offered on this system: its limits admit the running system, it has
 /// no channel or one of `allowed` (letter case aside; `SparkleChannels::allowedChannels` unless
 /// the application opted into more), its display version names no beta or
-/// release candidate (a candidate only to who runs one, `installedShortVersion`), and it is no
-/// informational item. `minimumOverride` replaces the item's minimum system when given.
+/// release candidate (a candidate only to who runs one, `installedShortVersion`), its build runs on
+/// this Mac's processor (`ProcessorRule`), and it is no informational item. `minimumOverride`
+/// replaces the item's minimum system when given.
 [[nodiscard]] std::optional<Refusal> refusal(const ItemFacts &facts, const QStringList &allowed, const QString &installedShortVersion,
                                              const std::optional<QString> &minimumOverride = std::nullopt);
 

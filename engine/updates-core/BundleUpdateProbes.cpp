@@ -1,6 +1,6 @@
 #include "engine/updates-core/BundleUpdateProbes.h"
 
-#include "engine/updates-core/ReleaseNotesText.h"
+#include "engine/updates-core/LooseUrl.h"
 
 #include "foundation/utilities/SystemUtilities.h"
 

@@ -1,9 +1,6 @@
 #include "engine/updates-core/ReleaseNotesText.h"
 
-#include "platform/HttpClient.h"
-
 #include <QtCore/QHash>
-#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 
 namespace purgo {
@@ -295,25 +292,6 @@ bool fitsAsUtf8(const QString &text, qsizetype limit)
 }
 
 } // namespace
-
-std::optional<QUrl> urlFromLooseString(const QString &text)
-{
-    static const QRegularExpression space(QStringLiteral("\\s"), QRegularExpression::UseUnicodePropertiesOption);
-    if (!text.contains(space)) {
-        const QUrl whole(text, QUrl::StrictMode);
-        if (platform::HttpClient::isWebAddress(whole))
-            return whole;
-    }
-    static const QRegularExpression address(QStringLiteral("https?://[^\\s<>\"']+"),
-                                           QRegularExpression::UseUnicodePropertiesOption);
-    const QRegularExpressionMatch match = address.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const QUrl found(match.captured(0), QUrl::StrictMode);
-    if (!platform::HttpClient::isWebAddress(found))
-        return std::nullopt;
-    return found;
-}
 
 std::optional<QString> NSAttributedString::fromHTML(const QString &html)
 {

@@ -137,8 +137,8 @@ void BaseUpdatePerformer::checkInstalledVersion(const QUrl &at)
         return;
     const std::optional<QString> offeredBuild = m_item->updateBuild();
     const bool lower = offeredBuild && !offeredBuild->isEmpty()
-        ? compareVersionStrings(installed->build, *offeredBuild) == 1
-        : compareVersionStrings(installed->version, m_item->updateVersion()) == 1;
+        ? isLaterRelease(installed->build, *offeredBuild)
+        : isLaterRelease(installed->version, m_item->updateVersion());
     if (!lower)
         return;
     const QByteArray line = wrongVersionLine(*m_item, *installed).toUtf8() + '\n';

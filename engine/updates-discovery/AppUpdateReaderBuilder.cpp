@@ -1,6 +1,6 @@
 #include "engine/updates-discovery/AppUpdateReaderBuilder.h"
 
-#include "engine/removal-tasks/HomebrewManager.h"
+#include "engine/homebrew/HomebrewManager.h"
 #include "engine/updates-core/BundleUpdateProbes.h"
 #include "foundation/utilities/SystemUtilities.h"
 

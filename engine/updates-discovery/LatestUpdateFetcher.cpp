@@ -15,6 +15,10 @@
 #include <pugixml.hpp>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <memory>
+#include <typeinfo>
 
 namespace purgo {
 
@@ -148,24 +152,39 @@ HttpRequestOutcome BaseLatestUpdateFetcher::fetchDocument(const QUrl &url, const
     return outcome;
 }
 
-std::optional<QByteArray> BaseLatestUpdateFetcher::cachedDocument(const QUrl &url, const QString &key, UpdateInfoCacheManager::DataSourceType type)
+QString BaseLatestUpdateFetcher::documentCacheName() const
 {
-    auto cached = m_cacheManager.cachedData(key, type);
+    // The class's own name, without its namespaces: one name a class, whatever its subject.
+    const char *mangled = typeid(*this).name();
+    int status = 0;
+    const std::unique_ptr<char, void (*)(void *)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    QString kind = QString::fromLatin1(status == 0 && demangled ? demangled.get() : mangled);
+    kind = kind.section(QStringLiteral("::"), -1);
+    return documentSubject() + QLatin1Char('.') + kind;
+}
+
+std::optional<QByteArray> BaseLatestUpdateFetcher::cachedDocument(const QUrl &url, UpdateInfoCacheManager::DataSourceType type)
+{
+    auto cached = m_cacheManager.cachedData(documentCacheName(), type);
     if (cached)
         noteOfferDocument(url);
     return cached;
 }
 
-void BaseLatestUpdateFetcher::keepDocument(const QByteArray &data, const QString &key, UpdateInfoCacheManager::DataSourceType type)
+void BaseLatestUpdateFetcher::keepDocument(const QByteArray &data, UpdateInfoCacheManager::DataSourceType type)
 {
     if (!answerLeftAuthenticatedAddress())
-        m_cacheManager.save(data, key, type);
+        m_cacheManager.save(data, documentCacheName(), type);
 }
 
-platform::Result<QByteArray> BaseLatestUpdateFetcher::loadData(const QUrl &url, bool withUserAgent, const QString &key,
-                                                               UpdateInfoCacheManager::DataSourceType type)
+void BaseLatestUpdateFetcher::forgetDocument(UpdateInfoCacheManager::DataSourceType type) const
 {
-    if (auto cached = cachedDocument(url, key, type))
+    m_cacheManager.remove(documentCacheName(), type);
+}
+
+platform::Result<QByteArray> BaseLatestUpdateFetcher::loadData(const QUrl &url, bool withUserAgent, UpdateInfoCacheManager::DataSourceType type)
+{
+    if (auto cached = cachedDocument(url, type))
         return *cached;
     QMap<QString, QString> fields;
     if (withUserAgent && bundle())
@@ -177,7 +196,7 @@ platform::Result<QByteArray> BaseLatestUpdateFetcher::loadData(const QUrl &url, 
         return loadFailure(statusError(outcome.response ? outcome.response->statusCode : 0));
     if (!outcome.data)
         return loadFailure(std::nullopt);
-    keepDocument(*outcome.data, key, type);
+    keepDocument(*outcome.data, type);
     return *outcome.data;
 }
 
@@ -192,14 +211,14 @@ BaseLatestUpdateFetcher::XmlDocumentPtr BaseLatestUpdateFetcher::parseXml(const 
 }
 
 platform::Result<BaseLatestUpdateFetcher::XmlDocumentPtr> BaseLatestUpdateFetcher::loadXMLDocument(
-    const QUrl &url, bool withUserAgent, const QString &key, UpdateInfoCacheManager::DataSourceType type)
+    const QUrl &url, bool withUserAgent, UpdateInfoCacheManager::DataSourceType type)
 {
-    const auto data = loadData(url, withUserAgent, key, type);
+    const auto data = loadData(url, withUserAgent, type);
     if (!data.ok())
         return data.error();
     if (auto document = parseXml(*data))
         return document;
-    m_cacheManager.remove(key, type); // asked again next time, not served for three hours
+    forgetDocument(type); // asked again next time, not served for three hours
     return readerError(ReaderKind::failedReadData);
 }
 
@@ -249,18 +268,18 @@ platform::Result<QVariantMap> BaseLatestUpdateFetcher::decodeJsonDictionary(cons
 }
 
 platform::Result<BaseLatestUpdateFetcher::JsonDictionary> BaseLatestUpdateFetcher::loadJSONDictionary(
-    const QUrl &url, const QMap<QString, QString> &fields, const QString &key, UpdateInfoCacheManager::DataSourceType type)
+    const QUrl &url, const QMap<QString, QString> &fields, UpdateInfoCacheManager::DataSourceType type)
 {
     QByteArray bytes;
     bool cameFromCache = false;
-    if (auto cached = cachedDocument(url, key, type)) {
+    if (auto cached = cachedDocument(url, type)) {
         bytes = *cached;
         cameFromCache = true;
     } else {
         const auto outcome = fetchDocument(url, fields, 10);
         const bool success = outcome.response && outcome.response->isSuccess();
         if (outcome.error || !outcome.data || !success) {
-            std::fprintf(stdout, "Failed load data for app %s\n", key.toLocal8Bit().constData());
+            std::fprintf(stdout, "Failed load data for app %s\n", bundleIdentifier().toLocal8Bit().constData());
             std::fflush(stdout);
             return loadFailure(outcome.error ? outcome.error
                                              : std::optional<platform::Error>(statusError(outcome.response ? outcome.response->statusCode : 0)));
@@ -271,7 +290,7 @@ platform::Result<BaseLatestUpdateFetcher::JsonDictionary> BaseLatestUpdateFetche
     auto dictionary = decodeJsonDictionary(bytes, squirrel);
     if (!dictionary.ok()) {
         if (cameFromCache)
-            m_cacheManager.remove(key, type);
+            forgetDocument(type);
         return dictionary.error();
     }
     if (bytes.isEmpty())
@@ -279,11 +298,10 @@ platform::Result<BaseLatestUpdateFetcher::JsonDictionary> BaseLatestUpdateFetche
     return JsonDictionary{std::move(dictionary.value()), cameFromCache};
 }
 
-void BaseLatestUpdateFetcher::saveJSONDictionary(const QVariantMap &dictionary, const QString &key,
-                                                 UpdateInfoCacheManager::DataSourceType type)
+void BaseLatestUpdateFetcher::saveJSONDictionary(const QVariantMap &dictionary, UpdateInfoCacheManager::DataSourceType type)
 {
     const QJsonObject object = QJsonObject::fromVariantMap(dictionary);
-    keepDocument(QJsonDocument(object).toJson(QJsonDocument::Compact), key, type);
+    keepDocument(QJsonDocument(object).toJson(QJsonDocument::Compact), type);
 }
 
 std::optional<QString> BaseLatestUpdateFetcher::releaseNotesBetween(const QUrl &url, const QString &start, const QString &end)

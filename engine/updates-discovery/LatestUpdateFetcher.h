@@ -48,6 +48,10 @@ void setAllowLoopbackHttpUpdatesForTesting(bool allow);
 
 /// The base of the readers that download one "latest version" document: an own document cache
 /// and the download-and-decode operations. Synchronous; each read bounded by its time-out.
+///
+/// A reader's documents are kept in the cache under `documentCacheName`, which the reader is,
+/// never a name a caller passes: no two readers share an entry, however they are tried one after
+/// another for one application.
 class BaseLatestUpdateFetcher : public BaseUpdateReader
 {
 public:
@@ -63,34 +67,48 @@ public:
     /// The download size under a HEAD request (30 s): 0 when unknown; fails with
     /// `attemptToGetJsonInfoSize` when the answer is JSON.
     [[nodiscard]] virtual platform::Result<qint64> remoteFileSize(const QString &address);
-    /// The document (10 s), from the cache when young enough; only 2xx bodies are cached.
-    [[nodiscard]] virtual platform::Result<QByteArray> loadData(const QUrl &url, bool withUserAgent, const QString &key,
-                                                                UpdateInfoCacheManager::DataSourceType type);
+    /// The document (10 s), from this reader's cache entry when young enough; only 2xx bodies are
+    /// cached.
+    [[nodiscard]] virtual platform::Result<QByteArray> loadData(const QUrl &url, bool withUserAgent, UpdateInfoCacheManager::DataSourceType type);
     /// `loadData`, parsed as XML (white space and CDATA kept, no external entities).
-    [[nodiscard]] virtual platform::Result<XmlDocumentPtr> loadXMLDocument(const QUrl &url, bool withUserAgent, const QString &key,
+    [[nodiscard]] virtual platform::Result<XmlDocumentPtr> loadXMLDocument(const QUrl &url, bool withUserAgent,
                                                                            UpdateInfoCacheManager::DataSourceType type);
     /// The document without cache (5 s), parsed as XML.
     [[nodiscard]] virtual platform::Result<XmlDocumentPtr> fetchXMLDocument(const QUrl &url);
     /// A property list (10 s) whose top value has the expected type.
     [[nodiscard]] virtual platform::Result<QVariant> loadPropertyList(const QUrl &url, QMetaType::Type expected);
-    /// A JSON object (10 s), or the one object of a one-element array. Not cached here.
+    /// A JSON object (10 s), or the one object of a one-element array: from this reader's cache
+    /// entry when young enough (`cameFromCache`; an entry that is no such object is removed),
+    /// else downloaded. A download is not kept here: the caller keeps what it accepted with
+    /// `saveJSONDictionary`.
     [[nodiscard]] virtual platform::Result<JsonDictionary> loadJSONDictionary(const QUrl &url, const QMap<QString, QString> &fields,
-                                                                              const QString &key,
                                                                               UpdateInfoCacheManager::DataSourceType type);
-    virtual void saveJSONDictionary(const QVariantMap &dictionary, const QString &key, UpdateInfoCacheManager::DataSourceType type);
+    /// Keeps `dictionary` as this reader's cache entry (see `keepDocument`).
+    virtual void saveJSONDictionary(const QVariantMap &dictionary, UpdateInfoCacheManager::DataSourceType type);
     /// The plain text of the page between the markers, or nothing.
     [[nodiscard]] virtual std::optional<QString> releaseNotesBetween(const QUrl &url, const QString &start, const QString &end);
 
     [[nodiscard]] const UpdateInfoCacheManager &cacheManager() const { return m_cacheManager; }
+    /// The name of this reader's cache entries: its `documentSubject` and the reader's own class
+    /// ("com.example.notes.ElectronYmlUpdateReader"), so that one reader's documents are never
+    /// read as another's.
+    [[nodiscard]] QString documentCacheName() const;
+    /// What this reader's documents are about: the application's identifier, or what a reader
+    /// asks for on its behalf (the Homebrew reader: the cask).
+    [[nodiscard]] virtual QString documentSubject() const { return bundleIdentifier(); }
 
     /// `performGetRequest` of a document the offer comes from, noted as such (with where the
     /// answer came from after redirects).
     [[nodiscard]] HttpRequestOutcome fetchDocument(const QUrl &url, const QMap<QString, QString> &headers, int timeoutSeconds);
-    /// The cache's entry, noted as a document from `url` (where it was asked for) when there is one.
-    [[nodiscard]] std::optional<QByteArray> cachedDocument(const QUrl &url, const QString &key, UpdateInfoCacheManager::DataSourceType type);
-    /// Keeps the document in the cache, unless an answer of this read came over plain http after
-    /// an authenticated request (the cache would remember only the address asked for).
-    void keepDocument(const QByteArray &data, const QString &key, UpdateInfoCacheManager::DataSourceType type);
+    /// This reader's cache entry, noted as a document from `url` (where it was asked for) when
+    /// there is one.
+    [[nodiscard]] std::optional<QByteArray> cachedDocument(const QUrl &url, UpdateInfoCacheManager::DataSourceType type);
+    /// Keeps the document as this reader's cache entry, unless an answer of this read came over
+    /// plain http after an authenticated request (the cache would remember only the address
+    /// asked for).
+    void keepDocument(const QByteArray &data, UpdateInfoCacheManager::DataSourceType type);
+    /// Removes this reader's cache entry: the next read asks the server again.
+    void forgetDocument(UpdateInfoCacheManager::DataSourceType type) const;
 
     /// Parses XML bytes the way the readers need them; null when they are not XML.
     [[nodiscard]] static XmlDocumentPtr parseXml(const QByteArray &bytes);

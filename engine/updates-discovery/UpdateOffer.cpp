@@ -1,5 +1,6 @@
 #include "engine/updates-discovery/UpdateOffer.h"
 
+#include "engine/updates-core/ProcessorRule.h"
 #include "engine/updates-core/UpdatePerformer.h"
 #include "engine/updates-discovery/LatestUpdateFetcher.h"
 
@@ -11,7 +12,10 @@ std::optional<UpdateInstallRefusal> installRefusal(UpdaterItemType type, const U
 {
     if (source.informational)
         return UpdateInstallRefusal::informationalOnly;
-    if (source.onlyForOtherProcessor)
+    QStringList processors = source.processors;
+    if (source.download)
+        processors.append(source.download->path(QUrl::FullyDecoded));
+    if (source.onlyForOtherProcessor || !ProcessorRule::runsHere(processors))
         return UpdateInstallRefusal::otherProcessor;
     const bool documentsAuthenticated = std::all_of(source.documents.cbegin(), source.documents.cend(), isAuthenticatedUpdateAddress);
     const bool downloadAuthenticated = !source.download || isAuthenticatedUpdateAddress(*source.download);

@@ -9,7 +9,7 @@
 #include "platform/SystemRoot.h"
 #include "platform/UserDefaults.h"
 #include "foundation/preferences/WrongRemoteVersionChecker.h"
-#include "engine/removal-tasks/HomebrewManager.h"
+#include "engine/homebrew/HomebrewManager.h"
 #include "engine/updates-core/ApplicationUpdate.h"
 #include "engine/updates-core/UpdaterAppVersionReader.h"
 #include "engine/updates-discovery/UpdateInfoCacheManager.h"
@@ -411,7 +411,7 @@ void UpdatesManager::validateItems(bool force)
             }
             const auto bundle = BundleUtils::safeCreateBundleWithPath(item->path());
             const auto installed = bundle ? UpdaterAppVersionReader::installedVersion(*bundle) : std::nullopt;
-            if (installed && compareVersionStrings(item->currentVersion(), installed->version) == 1) {
+            if (installed && isLaterRelease(item->currentVersion(), installed->version)) {
                 if (self->m_env.refreshApplicationAfterBundleChange)
                     self->m_env.refreshApplicationAfterBundleChange(item->path());
                 continue;

@@ -9,7 +9,9 @@
 #include <QtCore/QtEndian>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -155,6 +157,83 @@ QByteArray encodeInstallReply(qint64 id, bool success, const std::optional<WireE
                                  {QStringLiteral("code"), error->code},
                                  {QStringLiteral("message"), error->message}};
     return payloadOf({{QStringLiteral("id"), double(id)}, {QStringLiteral("reply"), QJsonArray{success, errorValue}}});
+}
+
+namespace {
+
+QByteArray nonceFrame(const char *key, const QByteArray &nonce)
+{
+    return payloadOf({{QLatin1String(key), QString::fromLatin1(nonce.toHex())}});
+}
+
+std::optional<QByteArray> nonceOf(const char *key, const QByteArray &payload)
+{
+    const std::optional<QJsonObject> object = objectOf(payload);
+    if (!object || object->size() != 1)
+        return std::nullopt;
+    const QJsonValue value = object->value(QLatin1String(key));
+    if (!value.isString())
+        return std::nullopt;
+    const QString text = value.toString();
+    if (text.size() != 2 * challengeBytes)
+        return std::nullopt;
+    for (const QChar c : text) {
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
+            return std::nullopt;
+    }
+    return QByteArray::fromHex(text.toLatin1());
+}
+
+} // namespace
+
+QByteArray encodeChallenge(const QByteArray &nonce)
+{
+    return nonceFrame("challenge", nonce);
+}
+
+QByteArray encodeChallengeAnswer(const QByteArray &nonce)
+{
+    return nonceFrame("answer", nonce);
+}
+
+std::optional<QByteArray> decodeChallenge(const QByteArray &payload)
+{
+    return nonceOf("challenge", payload);
+}
+
+std::optional<QByteArray> decodeChallengeAnswer(const QByteArray &payload)
+{
+    return nonceOf("answer", payload);
+}
+
+bool answerChallenge(int socket, int timeoutMs, FrameReader &reader)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        bool invalid = false;
+        if (const std::optional<QByteArray> payload = reader.next(&invalid)) {
+            const std::optional<QByteArray> nonce = decodeChallenge(*payload);
+            return nonce && sendFrame(socket, encodeChallengeAnswer(*nonce));
+        }
+        if (invalid)
+            return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd p{socket, POLLIN, 0};
+        const int ready = ::poll(&p, 1, int(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
+        char buffer[4096];
+        const ssize_t n = ::read(socket, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        reader.append(QByteArray(buffer, qsizetype(n)));
+    }
 }
 
 std::optional<Request> decodeRequest(const QByteArray &payload)

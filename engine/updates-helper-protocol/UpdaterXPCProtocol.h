@@ -26,6 +26,12 @@ struct PGUpdateHelperVersion
 /// An install that hands over the downloaded archive itself sends the archive's open descriptor
 /// beside its frame (SCM_RIGHTS, with the frame's first bytes, `sendFrame`); every other frame
 /// comes without one.
+///
+/// Every connection begins with the helper's challenge: once the helper has checked the process
+/// at the other end, it throws away whatever that connection carried so far and sends
+/// {"challenge": hex of `challengeBytes` random bytes}; the client's first frame is
+/// {"answer": the same hex}, and only what follows it is served. Bytes written before the check
+/// (by whatever program the process ran then) never count.
 namespace UpdaterXPCProtocol {
 
 inline const QString serviceName = QStringLiteral("com.quillory.PGUpdaterHelper");
@@ -45,6 +51,8 @@ enum ErrorCode {
     stopped = 107,              ///< "stopped"
 };
 constexpr int maxFrameBytes = 64 * 1024;
+/// Random bytes in the helper's challenge.
+constexpr int challengeBytes = 32;
 
 inline const QString getVersionSelector = QStringLiteral("getVersionWithReply:");
 inline const QString installSelector =
@@ -136,6 +144,13 @@ struct Reply
 [[nodiscard]] QByteArray encodeVersionReply(qint64 id, const QString &version);
 [[nodiscard]] QByteArray encodeInstallReply(qint64 id, bool success, const std::optional<WireError> &error);
 
+/// The helper's challenge frame around `nonce`, and the client's answer frame.
+[[nodiscard]] QByteArray encodeChallenge(const QByteArray &nonce);
+[[nodiscard]] QByteArray encodeChallengeAnswer(const QByteArray &nonce);
+/// The nonce of a challenge payload, or of an answer payload; nothing when it is not one.
+[[nodiscard]] std::optional<QByteArray> decodeChallenge(const QByteArray &payload);
+[[nodiscard]] std::optional<QByteArray> decodeChallengeAnswer(const QByteArray &payload);
+
 /// The request in a payload; nothing when it is not one (the connection is then closed).
 [[nodiscard]] std::optional<Request> decodeRequest(const QByteArray &payload);
 /// The reply in a payload; nothing when it is not one.
@@ -144,6 +159,13 @@ struct Reply
 /// Writes all of `bytes` (whole frames) to the stream socket `socket`, with `descriptor` beside the
 /// first of them when it is not -1. False when the peer has gone or the socket fails.
 [[nodiscard]] bool sendFrame(int socket, const QByteArray &bytes, int descriptor = -1);
+
+class FrameReader;
+/// The client's side of the challenge on the connected stream socket `socket`: waits up to
+/// `timeoutMs` for the helper's challenge (read through `reader`, which keeps what came after
+/// it) and sends its answer. False when none came in time, something else came first, or the
+/// socket failed.
+[[nodiscard]] bool answerChallenge(int socket, int timeoutMs, FrameReader &reader);
 
 /// Cuts a byte stream into frame payloads, and hands each payload the descriptors that came beside
 /// it: a descriptor belongs to the frame that holds the last byte received with it (the kernel

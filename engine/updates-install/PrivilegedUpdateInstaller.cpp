@@ -56,8 +56,9 @@ public:
     }
 
     /// Connects only to a helper that root runs: the socket's folder root-owned and writable by
-    /// nobody else, the server's credentials uid 0.
-    Result<void> open(const QString &socketPath)
+    /// nobody else, the server's credentials uid 0; then answers the helper's challenge, which
+    /// must come within `timeout`.
+    Result<void> open(const QString &socketPath, std::chrono::milliseconds timeout)
     {
         const QByteArray path = QFile::encodeName(socketPath);
         struct stat folder{};
@@ -76,6 +77,8 @@ public:
         socklen_t length = sizeof credentials;
         if (::getsockopt(m_fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || credentials.uid != 0)
             return noHelper(QStringLiteral("the server is not root"));
+        if (!answerChallenge(m_fd, int(timeout.count()), m_reader))
+            return noHelper(QStringLiteral("the helper did not open the connection"));
         return {};
     }
 
@@ -161,7 +164,7 @@ private:
 std::unique_ptr<HelperConnection> connectToHelper(const QString &socketPath, std::chrono::milliseconds timeout)
 {
     auto connection = std::make_unique<HelperConnection>();
-    if (!connection->open(socketPath))
+    if (!connection->open(socketPath, timeout))
         return nullptr;
     const Result<QString> version = connection->version(timeout);
     if (!version || *version != PGUpdateHelperVersion::version)
@@ -217,7 +220,7 @@ PrivilegedUpdateInstaller::~PrivilegedUpdateInstaller() = default;
 Result<QString> PrivilegedUpdateInstaller::helperVersion(const QString &socketPath, std::chrono::milliseconds timeout)
 {
     HelperConnection connection;
-    if (Result<void> opened = connection.open(socketPath); !opened)
+    if (Result<void> opened = connection.open(socketPath, timeout); !opened)
         return opened.error();
     return connection.version(timeout);
 }

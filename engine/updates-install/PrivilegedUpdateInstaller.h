@@ -18,7 +18,8 @@ namespace purgo {
 ///
 /// `install` returns at once; its work runs on a thread of its own: connect to the helper's
 /// socket (only to a helper that root runs: its folder root-owned and writable by nobody else,
-/// the server's peer credentials uid 0), ask its version ("3.5" within the timeout, else the
+/// the server's peer credentials uid 0), answer the helper's challenge (`UpdaterXPCProtocol`),
+/// ask its version ("3.5" within the timeout, else the
 /// helper is installed again through `Blesser` and asked once more), send the install request
 /// with the current user's name and home folder (for a bundle that came out of a signed archive
 /// given with `setSignedArchive`: the archive itself, open, beside the request, with its

@@ -224,7 +224,7 @@ void AppcastUpdateDriver::runCycle()
     // The choice.
     AppcastUpdaterDelegate::VersionComparator isLater = m_delegate->versionComparator();
     if (!isLater)
-        isLater = [](const QString &a, const QString &b) { return compareVersionStrings(b, a); };
+        isLater = [](const QString &a, const QString &b) { return compareReleaseVersions(b, a).value_or(0); };
     QString installed = m_bundle->bundleVersion();
     if (installed.isEmpty())
         installed = m_bundle->shortVersionString();

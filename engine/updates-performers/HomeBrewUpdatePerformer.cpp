@@ -1,6 +1,6 @@
 #include "engine/updates-performers/HomeBrewUpdatePerformer.h"
 
-#include "engine/removal-tasks/HomebrewManager.h"
+#include "engine/homebrew/HomebrewManager.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUrl>

@@ -238,7 +238,7 @@ int SparkleListener::compareVersion(const QString &a, const QString &b) const
         if (const auto comparator = m_feedURLResolver->versionComparator())
             return comparator(a, b);
     }
-    return compareVersionStrings(b, a); // 1 when `a` is the later one
+    return compareReleaseVersions(b, a).value_or(0); // 1 when `a` is the later one
 }
 
 std::optional<AppcastItem> SparkleListener::bestValidUpdate(const QList<AppcastItem> &items)
@@ -253,11 +253,14 @@ std::optional<AppcastItem> SparkleListener::bestValidUpdate(const QList<AppcastI
     }
     if (kept.isEmpty())
         return AppcastItem::empty();
-    // Highest version first; among equal versions the earlier item of the appcast.
-    std::stable_sort(kept.begin(), kept.end(), [](const AppcastItem &x, const AppcastItem &y) {
-        return compareVersionStrings(y.versionString, x.versionString) == 1;
-    });
-    return kept.first();
+    // The latest version; among versions not later than it (equal, or not to be ordered) the
+    // earlier item of the appcast.
+    const AppcastItem *best = &kept.first();
+    for (const AppcastItem &item : kept) {
+        if (isLaterRelease(best->versionString, item.versionString))
+            best = &item;
+    }
+    return *best;
 }
 
 QSet<QString> SparkleListener::allowedChannels()

@@ -80,7 +80,8 @@ private:
     bool m_done = false;
 };
 
-/// A version text read whole: its numbers and its pre-release marker.
+/// A version text read whole: its numbers, its pre-release marker, and anything else that follows
+/// the numbers as it stands.
 struct ReleaseVersion
 {
     /// The marker's rank; a release ranks above every pre-release.
@@ -88,6 +89,9 @@ struct ReleaseVersion
     QList<std::int64_t> numbers;
     int rank = release;
     std::int64_t markerNumber = 0;
+    /// What follows the numbers when it is no pre-release marker ("esr", " (45)", "+build.5"):
+    /// it orders the version only against the same text.
+    QString annotation;
 };
 
 bool isAsciiDigit(QChar c)
@@ -114,6 +118,39 @@ bool isSeparator(QChar c)
     return c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char('.');
 }
 
+/// The pre-release marker that is the whole of `rest`: an optional separator, the marker ("d" or
+/// "dev", "a" or "alpha", "b" or "beta", "rc", any case), then optionally, again directly or after
+/// one separator, its number.
+std::optional<std::pair<int, std::int64_t>> readMarker(const QString &rest)
+{
+    qsizetype at = 0;
+    if (at < rest.size() && isSeparator(rest.at(at)))
+        ++at;
+    const qsizetype markerStart = at;
+    while (at < rest.size() && rest.at(at).isLetter() && rest.at(at).unicode() < 0x80)
+        ++at;
+    static const std::array<std::pair<QLatin1String, int>, 7> markers = {{
+        {QLatin1String("d"), 0}, {QLatin1String("dev"), 0}, {QLatin1String("a"), 1}, {QLatin1String("alpha"), 1},
+        {QLatin1String("b"), 2}, {QLatin1String("beta"), 2}, {QLatin1String("rc"), 3},
+    }};
+    const QString marker = rest.mid(markerStart, at - markerStart).toLower();
+    std::optional<int> rank;
+    for (const auto &[name, markerRank] : markers) {
+        if (marker == name)
+            rank = markerRank;
+    }
+    if (!rank)
+        return std::nullopt;
+    std::int64_t number = 0;
+    if (at == rest.size())
+        return std::make_pair(*rank, number);
+    if (isSeparator(rest.at(at)))
+        ++at;
+    if (!readNumber(rest, at, number) || at != rest.size())
+        return std::nullopt;
+    return std::make_pair(*rank, number);
+}
+
 std::optional<ReleaseVersion> readReleaseVersion(const QString &raw)
 {
     const QString text = raw.trimmed();
@@ -131,33 +168,23 @@ std::optional<ReleaseVersion> readReleaseVersion(const QString &raw)
         }
         break;
     }
-    if (at == text.size())
+    // A last dot ends the numbers with an empty one ("6.5." as a version and an empty build).
+    if (at == text.size() || (at + 1 == text.size() && text.at(at) == QLatin1Char('.')))
         return version;
-    if (isSeparator(text.at(at)))
-        ++at;
-    const qsizetype markerStart = at;
-    while (at < text.size() && text.at(at).isLetter() && text.at(at).unicode() < 0x80)
-        ++at;
-    static const std::array<std::pair<QLatin1String, int>, 7> markers = {{
-        {QLatin1String("d"), 0}, {QLatin1String("dev"), 0}, {QLatin1String("a"), 1}, {QLatin1String("alpha"), 1},
-        {QLatin1String("b"), 2}, {QLatin1String("beta"), 2}, {QLatin1String("rc"), 3},
-    }};
-    const QString marker = text.mid(markerStart, at - markerStart).toLower();
-    bool known = false;
-    for (const auto &[name, rank] : markers) {
-        if (marker == name) {
-            version.rank = rank;
-            known = true;
-        }
+    const QString rest = text.mid(at);
+    if (const auto marker = readMarker(rest)) {
+        version.rank = marker->first;
+        version.markerNumber = marker->second;
+        return version;
     }
-    if (!known)
+    // Anything else must not begin, directly or after one separator, with a digit of any script
+    // or another separator: there ("1.2-3", "1..2") it could be one more number of the version,
+    // read wrongly.
+    const auto leads = [](QChar c) { return isSeparator(c) || c == QLatin1Char(' ') || c == QLatin1Char('+'); };
+    const qsizetype lead = leads(rest.at(0)) ? 1 : 0;
+    if (lead >= rest.size() || rest.at(lead).isNumber() || leads(rest.at(lead)))
         return std::nullopt;
-    if (at == text.size())
-        return version;
-    if (isSeparator(text.at(at)))
-        ++at;
-    if (!readNumber(text, at, version.markerNumber) || at != text.size())
-        return std::nullopt;
+    version.annotation = rest;
     return version;
 }
 
@@ -200,6 +227,16 @@ int compareVersionStrings(const QString &first, const QString &second)
 
 std::optional<int> compareReleaseVersions(const QString &first, const QString &second)
 {
+    // No version at all is earlier than every version.
+    const bool noFirst = first.trimmed().isEmpty();
+    const bool noSecond = second.trimmed().isEmpty();
+    if (noFirst || noSecond) {
+        if (noFirst && noSecond)
+            return 0;
+        if (!readReleaseVersion(noFirst ? second : first))
+            return std::nullopt;
+        return noFirst ? 1 : -1;
+    }
     const std::optional<ReleaseVersion> a = readReleaseVersion(first);
     const std::optional<ReleaseVersion> b = readReleaseVersion(second);
     if (!a || !b)
@@ -210,9 +247,17 @@ std::optional<int> compareReleaseVersions(const QString &first, const QString &s
         if (const int byNumber = order(a->numbers.value(i), b->numbers.value(i)))
             return byNumber;
     }
+    // Equal numbers: an annotation orders nothing but the same text.
+    if (!a->annotation.isEmpty() || !b->annotation.isEmpty())
+        return a->annotation == b->annotation ? std::optional<int>(0) : std::nullopt;
     if (const int byRank = order(a->rank, b->rank))
         return byRank;
     return order(a->markerNumber, b->markerNumber);
+}
+
+bool isLaterRelease(const QString &installed, const QString &candidate)
+{
+    return compareReleaseVersions(installed, candidate) == 1;
 }
 
 } // namespace purgo

@@ -21,23 +21,39 @@ namespace purgo {
 /// Orders the version text `second` (as a rule the candidate) against `first` (as a rule the
 /// installed version) by their components: the shorter list is padded with zeros and the
 /// components compare by value, left to right ("01" equals "1"). Answers 1 (descending: the
-/// second is the later version), 0 (the same) or -1 (ascending: the second is earlier).
+/// second is the later version), 0 (the same) or -1 (ascending: the second is earlier). It reads
+/// digits alone ("1.0b7" as 1.7), so it never decides whether an update is newer or older (that
+/// is `compareReleaseVersions`): it orders system versions and the program's own versions.
 ///
-///     if (compareVersionStrings(installed, offered) == 1) offerUpdate();
+///     if (compareVersionStrings(kernelRelease, minimum) != 1) ...
 [[nodiscard]] int compareVersionStrings(const QString &first, const QString &second);
 
-/// Orders two version texts the way a decision that must not be fooled needs them: as
-/// `compareVersionStrings` (1: `second` is the later version, 0: the same, -1: earlier), but only
-/// for texts it can read whole, and with a pre-release below its release. A text is read when it
-/// is (surrounding white space aside) dot-separated numbers of ASCII digits, optionally followed,
-/// directly or after one "-", "_" or ".", by a pre-release marker ("d" or "dev" below "a" or
-/// "alpha" below "b" or "beta" below "rc", any case) and optionally, again directly or after one
-/// such separator, its number: "1.0b7" < "1.0" < "1.5", "1.4-rc9" < "1.4", "2.0.0-beta.2" <
-/// "2.0.0-rc.1". Anything else ("1.0 (45)", "v2", "1.2+build", "1.0pre") cannot be ordered
-/// safely: nothing.
+/// The one order of releases, for every decision whether an update is newer or older (1: `second`
+/// is the later version, 0: the same, -1: earlier; nothing: they cannot be ordered). A version
+/// text (surrounding white space aside) begins with dot-separated numbers of ASCII digits, which
+/// decide first (a missing number counts as 0: "1.0" equals "1.0.0" and "1.0."). What may follow
+/// them:
+/// - a pre-release marker, directly or after one "-", "_" or ".": "d" or "dev" below "a" or
+///   "alpha" below "b" or "beta" below "rc" (any case), optionally followed, again directly or
+///   after one such separator, by its number; a pre-release orders below its release:
+///   "1.0b7" < "1.0" < "1.5", "1.4-rc9" < "1.4", "2.0.0-beta.2" < "2.0.0-rc.1";
+/// - any other annotation that begins, directly or after one separator, space or "+", with
+///   neither a digit nor another of those ("128.5.0esr", "1.0 (45)", "1.2+build.5"): with equal
+///   numbers it orders only against the very same annotation (equal), else the two cannot be
+///   ordered.
+/// Anything else cannot be ordered ("v2", "1..2", "1.2-3": a digit after the numbers might be one
+/// more number), nor two texts with equal numbers of which one has an annotation. A text of
+/// white space only (no version stated) is earlier than every version it reads. It is a partial
+/// order: where it answers, it is antisymmetric and transitive.
 ///
 ///     const std::optional<int> order = compareReleaseVersions(installed, update);
 ///     if (!order || *order < 0) refuse();
 [[nodiscard]] std::optional<int> compareReleaseVersions(const QString &first, const QString &second);
+
+/// True when `candidate` is later than `installed` by `compareReleaseVersions`; false when it is
+/// not or they cannot be ordered.
+///
+///     if (isLaterRelease(installed.version, offered)) offer();
+[[nodiscard]] bool isLaterRelease(const QString &installed, const QString &candidate);
 
 } // namespace purgo

@@ -2,18 +2,10 @@
 
 namespace purgo {
 
-const PreferenceItem<bool>::Ptr &AlertPreferences::showRescanAlert()
+const AlertPreferences::Settings &AlertPreferences::settings()
 {
-    static const PreferenceItem<bool>::Ptr item =
-        PreferenceItem<bool>::make(QStringLiteral("h_restoration_pk_show_rescan_alert"), true);
-    return item;
-}
-
-const PreferenceItem<bool>::Ptr &AlertPreferences::dontShowAlertForChangeDefaultApplication()
-{
-    static const PreferenceItem<bool>::Ptr item =
-        PreferenceItem<bool>::make(QStringLiteral("KEY_dontShowAlertForDefaultApplicationChanged"), false);
-    return item;
+    static const Settings settings;
+    return settings;
 }
 
 } // namespace purgo

@@ -1,6 +1,7 @@
 #include "foundation/preferences/ApplicationSettings.h"
 
-#include "foundation/base/UserDefault.h"
+#include "foundation/preferences/AlertPreferences.h"
+#include "foundation/preferences/ShellDefaults.h"
 #include "platform/Bundle.h"
 #include "foundation/promotion-core/PlistSavable.h"
 
@@ -12,32 +13,15 @@ namespace purgo {
 
 namespace {
 
-const QString kNeedLaunchHelperOnStart = QStringLiteral("KEY_NeedLaunchHelperOnStart");
-const QString kRemoveMode = QStringLiteral("Remove:RemoveMode");
-const QString kBouncingArrowSettings = QStringLiteral("View:BouncingArrowSettings");
-const QString kDisplaySystemApplications = QStringLiteral("DisplaySystemApplications");
-const QString kOldUnsafeUninstallMode = QStringLiteral("KEY_unsafeUninstallMode");
-const QString kUnusedIntervalDate = QStringLiteral("UnusedIntervalDate");
-const QString kOldUnusedInterval = QStringLiteral("KEY_largeOldMinDateInterval");
-const QString kIsAISummaryEnabled = QStringLiteral("KEY_isAISummaryEnabled");
-const QString kAllowShowNewUpdatesBadge = QStringLiteral("allowShowNewUpdatesBadge");
-const QString kAllowShowNewStartupItemsBadge = QStringLiteral("allowShowNewStartupItemsBadge");
-const QString kWorkInTestMode = QStringLiteral("workInTestMode");
-const QString kHelperIsNeedResetWindowSize = QStringLiteral("helperIsNeedResetWindowSizeKey");
 const QString kShowAdviceToClean = QStringLiteral("KEY_showAdviceToClean");
 const QString kSuiteKey = QStringLiteral("TQP_KEY_Suite");
-const QString kMakerWebsiteAddress = QStringLiteral("KEY_MakerWebsiteAddress");
-const QString kArticlesHost = QStringLiteral("KEY_ArticlesHost");
 
-// Process-wide state of this file. The setting objects are created on first use and kept.
+// Process-wide state of this file. The settings are made on first use and kept.
 struct SharedState
 {
     QMutex mutex;
     std::optional<bool> isZeltra;
-    PreferenceItem<bool>::Ptr needLaunchHelperOnStart;
-    PreferenceItem<qint64>::Ptr removeMode;
-    PreferenceItem<quint64>::Ptr bouncingArrowSettings;
-    UserDefaultsSettings::ResetHooks hooks;
+    std::unique_ptr<UserDefaultsSettings::Settings> settings;
     std::function<platform::UserDefaultsPtr()> groupProvider;
 };
 
@@ -45,21 +29,6 @@ SharedState &state()
 {
     static SharedState s;
     return s;
-}
-
-template<typename T>
-std::optional<T> read(const platform::UserDefaultsPtr &suite, const QString &key)
-{
-    return PlistSavable<T>::fromPlistObject(suite->value(key));
-}
-
-const PreferenceItem<qint64>::Ptr &removeModeItem()
-{
-    SharedState &s = state();
-    QMutexLocker lock(&s.mutex);
-    if (!s.removeMode)
-        s.removeMode = PreferenceItem<qint64>::make(kRemoveMode, 1);
-    return s.removeMode;
 }
 
 } // namespace
@@ -97,18 +66,24 @@ void SuiteMamanger::setIsZeltra(bool isZeltra)
 
 // UserDefaultsSettings --------------------------------------------------------------------------
 
-void UserDefaultsSettings::setResetHooks(ResetHooks hooks)
+UserDefaultsSettings::Settings::Settings(bool isZeltra)
+    : needLaunchHelperOnStart(list.add(QStringLiteral("KEY_NeedLaunchHelperOnStart"), !isZeltra, {.resetsWithAll = true}))
 {
-    SharedState &s = state();
-    QMutexLocker lock(&s.mutex);
-    s.hooks = std::move(hooks);
 }
 
-bool UserDefaultsSettings::hasResetHooks()
+const UserDefaultsSettings::Settings &UserDefaultsSettings::settings()
 {
     SharedState &s = state();
+    {
+        QMutexLocker lock(&s.mutex);
+        if (s.settings)
+            return *s.settings;
+    }
+    const bool isZeltra = SuiteMamanger::isZeltra(); // takes the lock itself
     QMutexLocker lock(&s.mutex);
-    return bool(s.hooks.resetShellSettings);
+    if (!s.settings)
+        s.settings = std::make_unique<Settings>(isZeltra);
+    return *s.settings;
 }
 
 void UserDefaultsSettings::setAppGroupDefaultsProvider(std::function<platform::UserDefaultsPtr()> provider)
@@ -136,35 +111,6 @@ platform::UserDefaultsPtr UserDefaultsSettings::appGroupDefaults()
     return platform::UserDefaults::appGroup(appGroupIdentifier());
 }
 
-const PreferenceItem<bool>::Ptr &UserDefaultsSettings::needLaunchHelperOnStart()
-{
-    const bool defaultValue = !SuiteMamanger::isZeltra();
-    SharedState &s = state();
-    QMutexLocker lock(&s.mutex);
-    if (!s.needLaunchHelperOnStart)
-        s.needLaunchHelperOnStart = PreferenceItem<bool>::make(kNeedLaunchHelperOnStart, defaultValue);
-    return s.needLaunchHelperOnStart;
-}
-
-const PreferenceItem<quint64>::Ptr &UserDefaultsSettings::bouncingArrowSettings()
-{
-    SharedState &s = state();
-    QMutexLocker lock(&s.mutex);
-    if (!s.bouncingArrowSettings)
-        s.bouncingArrowSettings = PreferenceItem<quint64>::make(kBouncingArrowSettings, 0);
-    return s.bouncingArrowSettings;
-}
-
-const PreferenceItem<qint64>::Ptr &UserDefaultsSettings::removeMode()
-{
-    return removeModeItem();
-}
-
-int UserDefaultsSettings::fileRemoveMode()
-{
-    return removeModeItem()->value() == 0 ? 0 : 1;
-}
-
 namespace {
 /// The value a live UnsafeUninstallModeHeld of this thread holds.
 thread_local std::optional<bool> t_heldUnsafeUninstallMode;
@@ -184,58 +130,7 @@ bool UserDefaultsSettings::unsafeUninstallMode()
 {
     if (t_heldUnsafeUninstallMode)
         return *t_heldUnsafeUninstallMode;
-    const platform::UserDefaultsPtr group = sharedOrStandardDefaults();
-    if (const std::optional<bool> mode = read<bool>(group, kDisplaySystemApplications))
-        return *mode;
-    const platform::UserDefaultsPtr standard = platform::UserDefaults::standard();
-    if (const std::optional<bool> old = read<bool>(standard, kOldUnsafeUninstallMode)) {
-        standard->remove(kOldUnsafeUninstallMode);
-        group->set(kDisplaySystemApplications, *old);
-        return *old;
-    }
-    return false;
-}
-
-void UserDefaultsSettings::setUnsafeUninstallMode(bool mode)
-{
-    sharedOrStandardDefaults()->set(kDisplaySystemApplications, mode);
-}
-
-quint64 UserDefaultsSettings::unusedMinDateInterval()
-{
-    if (const auto interval = read<quint64>(sharedOrStandardDefaults(), kUnusedIntervalDate))
-        return *interval;
-    if (const auto old = read<quint64>(platform::UserDefaults::standard(), kOldUnusedInterval))
-        return *old;
-    return defaultUnusedMinDateInterval;
-}
-
-void UserDefaultsSettings::setUnusedMinDateInterval(quint64 seconds)
-{
-    sharedOrStandardDefaults()->set(kUnusedIntervalDate, seconds);
-}
-
-bool UserDefaultsSettings::isAISummaryEnabled()
-{
-    // JSON data; anything that does not decode as a JSON Boolean reads as the default.
-    return UserDefault<bool>::initCodable(kIsAISummaryEnabled, true).wrappedValue();
-}
-
-void UserDefaultsSettings::setIsAISummaryEnabled(bool enabled)
-{
-    UserDefault<bool>::initCodable(kIsAISummaryEnabled, true).setWrappedValue(enabled);
-}
-
-QString UserDefaultsSettings::makerWebsiteAddress()
-{
-    const QString stored = platform::UserDefaults::standard()->string(kMakerWebsiteAddress);
-    return stored.isEmpty() ? QStringLiteral("https://quillory.com") : stored;
-}
-
-QString UserDefaultsSettings::articlesHost()
-{
-    const QString stored = platform::UserDefaults::standard()->string(kArticlesHost);
-    return stored.isEmpty() ? QStringLiteral("quillory.com") : stored;
+    return settings().unsafeUninstallMode->value();
 }
 
 bool UserDefaultsSettings::shouldApplyBouncingAnimationForArrow(quint64 arrow)
@@ -256,97 +151,44 @@ void UserDefaultsSettings::resetBouncingAnimationForTesting()
 
 void UserDefaultsSettings::resetToDefaults()
 {
-    const PreferenceItem<bool>::Ptr &launchHelper = needLaunchHelperOnStart();
-    launchHelper->resetToDefault();
-    const platform::UserDefaultsPtr group = sharedOrStandardDefaults();
-    group->set(kUnusedIntervalDate, defaultUnusedMinDateInterval);
-    group->set(kDisplaySystemApplications, false);
-    setIsAISummaryEnabled(true);
-
-    ResetHooks hooks;
-    {
-        SharedState &s = state();
-        QMutexLocker lock(&s.mutex);
-        hooks = s.hooks;
-    }
+    settings().list.resetToDefaults();
+    HelperSettings::settings().list.resetToDefaults();
+    AlertPreferences::settings().list.resetToDefaults();
+    const ShellResetHooks hooks = ShellResetHooks::current();
     if (hooks.resetShellSettings)
         hooks.resetShellSettings();
     if (hooks.resetScanLocations)
         hooks.resetScanLocations();
     if (hooks.setHelperEnabled)
-        hooks.setHelperEnabled(launchHelper->value());
+        hooks.setHelperEnabled(needLaunchHelperOnStart()->value());
 }
 
 void UserDefaultsSettings::resetSharedStateForTesting()
 {
+    ShellResetHooks hooks = ShellResetHooks::current();
+    hooks.resetShellSettings = {};
+    hooks.resetScanLocations = {};
+    hooks.setHelperEnabled = {};
+    ShellResetHooks::set(std::move(hooks));
     SharedState &s = state();
     QMutexLocker lock(&s.mutex);
     s.isZeltra.reset();
-    s.needLaunchHelperOnStart.reset();
-    s.removeMode.reset();
-    s.bouncingArrowSettings.reset();
-    s.hooks = {};
+    s.settings.reset();
     s.groupProvider = {};
 }
 
 // HelperSettings --------------------------------------------------------------------------------
 
+const HelperSettings::Settings &HelperSettings::settings()
+{
+    static const Settings settings;
+    return settings;
+}
+
 HelperSettings &HelperSettings::shared()
 {
     static HelperSettings settings;
     return settings;
-}
-
-namespace {
-
-// The menu-bar program's settings are user-default wrappers over the group suite (or the
-// standard suite), storing plain property-list objects.
-UserDefault<bool> helperSetting(const QString &key, bool defaultValue)
-{
-    return UserDefault<bool>::initSimple(key, defaultValue, sharedOrStandardDefaults());
-}
-
-} // namespace
-
-bool HelperSettings::allowShowNewUpdatesBadge() const
-{
-    return helperSetting(kAllowShowNewUpdatesBadge, true).wrappedValue();
-}
-
-void HelperSettings::setAllowShowNewUpdatesBadge(bool allow)
-{
-    helperSetting(kAllowShowNewUpdatesBadge, true).setWrappedValue(allow);
-}
-
-bool HelperSettings::allowShowNewStartupItemsBadge() const
-{
-    return helperSetting(kAllowShowNewStartupItemsBadge, true).wrappedValue();
-}
-
-void HelperSettings::setAllowShowNewStartupItemsBadge(bool allow)
-{
-    helperSetting(kAllowShowNewStartupItemsBadge, true).setWrappedValue(allow);
-}
-
-bool HelperSettings::workInTestMode() const
-{
-    return helperSetting(kWorkInTestMode, false).wrappedValue();
-}
-
-void HelperSettings::setWorkInTestMode(bool on)
-{
-    helperSetting(kWorkInTestMode, false).setWrappedValue(on);
-}
-
-bool HelperSettings::helperIsNeedResetWindowSize()
-{
-    // The stored Bool when an object is stored, false when none is.
-    return read<bool>(sharedOrStandardDefaults(), kHelperIsNeedResetWindowSize).value_or(false);
-}
-
-void HelperSettings::setHelperIsNeedResetWindowSize(bool reset)
-{
-    sharedOrStandardDefaults()->set(kHelperIsNeedResetWindowSize, reset);
 }
 
 // PreferencesModel ------------------------------------------------------------------------------

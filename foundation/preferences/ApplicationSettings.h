@@ -28,30 +28,57 @@ public:
     static void setIsZeltra(bool isZeltra);
 };
 
-/// The application-wide settings that several subsystems read.
+/// The application-wide settings that several subsystems read, declared once in `Settings`.
 ///
-/// Settings of the standard suite are setting objects created on first use; settings of the
-/// application group are read from the suite at every call, so the other programs' writes are
-/// seen at once. `resetToDefaults` needs the application shell's resets, set at start with
-/// `setResetHooks`.
+/// Settings of the standard suite are read once a launch; settings of the application group are
+/// read from the suite at every call, so the other programs' writes are seen at once. The reset
+/// of all settings (`resetToDefaults`) walks the settings that reset with all, then asks the
+/// steps of the layers above (`ShellResetHooks`, set at start).
 class UserDefaultsSettings final
 {
 public:
     UserDefaultsSettings() = delete;
 
-    /// What the reset of all settings asks of the layers above this one.
-    struct ResetHooks
+    static constexpr quint64 defaultUnusedMinDateInterval = 8035200;
+
+    /// The settings, in the order the reset walks them.
+    struct Settings
     {
-        /// The application shell's settings reset (it also resets PreferencesModel).
-        std::function<void()> resetShellSettings;
-        /// The scan locations back to their defaults.
-        std::function<void()> resetScanLocations;
-        /// Applies the helper launch setting (force false, no move offer, no window).
-        std::function<void(bool enabled)> setHelperEnabled;
+        explicit Settings(bool isZeltra);
+        PreferenceItemList list;
+        /// "KEY_NeedLaunchHelperOnStart", default: not `isZeltra` when the settings are made.
+        const PreferenceItem<bool>::Ptr needLaunchHelperOnStart;
+        /// Seconds from which an application counts as unused ("UnusedIntervalDate" in the group
+        /// suite, else the standard suite's "KEY_largeOldMinDateInterval", which stays).
+        const PreferenceItem<quint64>::Ptr unusedMinDateInterval =
+            list.add(QStringLiteral("UnusedIntervalDate"), defaultUnusedMinDateInterval,
+                     {.suite = sharedOrStandardDefaults, .live = true,
+                      .formerKey = QStringLiteral("KEY_largeOldMinDateInterval"), .resetsWithAll = true});
+        /// Whether system applications are shown and may be removed ("DisplaySystemApplications"
+        /// in the group suite; moved there from the standard suite's "KEY_unsafeUninstallMode").
+        const PreferenceItem<bool>::Ptr unsafeUninstallMode =
+            list.add(QStringLiteral("DisplaySystemApplications"), false,
+                     {.suite = sharedOrStandardDefaults, .live = true, .formerKey = QStringLiteral("KEY_unsafeUninstallMode"),
+                      .moveFormerValue = true, .resetsWithAll = true});
+        /// Stored as the JSON data "true" or "false".
+        const PreferenceItem<bool>::Ptr isAISummaryEnabled =
+            list.add(QStringLiteral("KEY_isAISummaryEnabled"), true, {.live = true, .json = true, .resetsWithAll = true});
+        /// "Remove:RemoveMode". No screen writes it.
+        const PreferenceItem<qint64>::Ptr removeMode = list.add(QStringLiteral("Remove:RemoveMode"), qint64(1));
+        /// "View:BouncingArrowSettings": bits of the hint arrows that no longer bounce.
+        const PreferenceItem<quint64>::Ptr bouncingArrowSettings = list.add(QStringLiteral("View:BouncingArrowSettings"), quint64(0));
+        /// The maker's website address that texts name; an empty text reads as the default.
+        const PreferenceItem<QString>::Ptr makerWebsiteAddress =
+            list.add(QStringLiteral("KEY_MakerWebsiteAddress"), QStringLiteral("https://quillory.com"), {.live = true, .range = notEmpty});
+        /// The host of the maker's help articles that texts link to.
+        const PreferenceItem<QString>::Ptr articlesHost =
+            list.add(QStringLiteral("KEY_ArticlesHost"), QStringLiteral("quillory.com"), {.live = true, .range = notEmpty});
+
+    private:
+        static bool notEmpty(const QString &text) { return !text.isEmpty(); }
     };
-    static void setResetHooks(ResetHooks hooks);
-    /// Whether the program has set it.
-    [[nodiscard]] static bool hasResetHooks();
+    /// Made on first use (after `resetSharedStateForTesting`, again), kept for the process.
+    [[nodiscard]] static const Settings &settings();
 
     /// Where the group suite comes from (the application-group manager); by default the suite of
     /// `appGroupIdentifier()`. A provider that answers null means "cannot be opened".
@@ -59,20 +86,16 @@ public:
     [[nodiscard]] static platform::UserDefaultsPtr appGroupDefaults();
     [[nodiscard]] static QString appGroupIdentifier();
 
-    /// "KEY_NeedLaunchHelperOnStart", default: not `isZeltra`.
-    [[nodiscard]] static const PreferenceItem<bool>::Ptr &needLaunchHelperOnStart();
-    /// "View:BouncingArrowSettings": bits of the hint arrows that no longer bounce.
-    [[nodiscard]] static const PreferenceItem<quint64>::Ptr &bouncingArrowSettings();
+    [[nodiscard]] static const PreferenceItem<bool>::Ptr &needLaunchHelperOnStart() { return settings().needLaunchHelperOnStart; }
+    [[nodiscard]] static const PreferenceItem<quint64>::Ptr &bouncingArrowSettings() { return settings().bouncingArrowSettings; }
 
     /// 0 when "Remove:RemoveMode" holds 0, otherwise 1.
-    [[nodiscard]] static int fileRemoveMode();
-    /// The "Remove:RemoveMode" setting itself (integer, default 1). No screen writes it.
-    [[nodiscard]] static const PreferenceItem<qint64>::Ptr &removeMode();
+    [[nodiscard]] static int fileRemoveMode() { return removeMode()->value() == 0 ? 0 : 1; }
+    [[nodiscard]] static const PreferenceItem<qint64>::Ptr &removeMode() { return settings().removeMode; }
 
-    /// Whether system applications are shown and may be removed ("DisplaySystemApplications" in
-    /// the group suite; moved there from the standard suite's "KEY_unsafeUninstallMode").
+    /// Also answers the value held by a live `UnsafeUninstallModeHeld` of this thread.
     [[nodiscard]] static bool unsafeUninstallMode();
-    static void setUnsafeUninstallMode(bool mode);
+    static void setUnsafeUninstallMode(bool mode) { settings().unsafeUninstallMode->setValue(mode); }
 
     /// While one lives, unsafeUninstallMode() on the thread that made it answers the value read
     /// when it was made: a run of work that asks for every item it places reads the defaults once
@@ -90,51 +113,61 @@ public:
         std::optional<bool> m_outer;
     };
 
-    /// Seconds from which an application counts as unused ("UnusedIntervalDate" in the group
-    /// suite, else the standard suite's "KEY_largeOldMinDateInterval", else 8035200).
-    [[nodiscard]] static quint64 unusedMinDateInterval();
-    static void setUnusedMinDateInterval(quint64 seconds);
-    static constexpr quint64 defaultUnusedMinDateInterval = 8035200;
+    [[nodiscard]] static quint64 unusedMinDateInterval() { return settings().unusedMinDateInterval->value(); }
+    static void setUnusedMinDateInterval(quint64 seconds) { settings().unusedMinDateInterval->setValue(seconds); }
 
-    /// "KEY_isAISummaryEnabled", stored as the JSON data "true" or "false"; default true.
-    [[nodiscard]] static bool isAISummaryEnabled();
-    static void setIsAISummaryEnabled(bool enabled);
+    [[nodiscard]] static bool isAISummaryEnabled() { return settings().isAISummaryEnabled->value(); }
+    static void setIsAISummaryEnabled(bool enabled) { settings().isAISummaryEnabled->setValue(enabled); }
 
-    /// The maker's website address that texts name ("KEY_MakerWebsiteAddress" of the standard suite,
-    /// default "https://quillory.com").
-    [[nodiscard]] static QString makerWebsiteAddress();
-    /// The host of the maker's help articles that texts link to ("KEY_ArticlesHost" of the standard
-    /// suite, default "quillory.com").
-    [[nodiscard]] static QString articlesHost();
+    [[nodiscard]] static QString makerWebsiteAddress() { return settings().makerWebsiteAddress->value(); }
+    [[nodiscard]] static QString articlesHost() { return settings().articlesHost->value(); }
 
     [[nodiscard]] static bool shouldApplyBouncingAnimationForArrow(quint64 arrow);
     static void setArrowType(quint64 arrow, bool enabled);
     static void resetBouncingAnimationForTesting();
 
-    /// The reset of all settings offered by the Advanced tab.
+    /// The reset of all settings offered by the Advanced tab: the settings of this class, of
+    /// `HelperSettings` and of `AlertPreferences` that reset with all, then the shell's settings,
+    /// the scan locations and the helper launch setting (`ShellResetHooks`).
     static void resetToDefaults();
 
-    /// Forgets the setting objects, hooks and flags of this file (tests only).
+    /// Forgets the setting objects, the reset's steps of the shell, the group suite's provider and
+    /// the edition flag (tests only).
     static void resetSharedStateForTesting();
 };
 
-/// Settings of the menu-bar program, in the group suite (or the standard suite).
+/// Settings of the menu-bar program, in the group suite (or the standard suite), read at every
+/// call. None resets with all.
 class HelperSettings final
 {
 public:
+    struct Settings
+    {
+        PreferenceItemList list;
+        const PreferenceItem<bool>::Ptr allowShowNewUpdatesBadge =
+            list.add(QStringLiteral("allowShowNewUpdatesBadge"), true, {.suite = sharedOrStandardDefaults, .live = true});
+        const PreferenceItem<bool>::Ptr allowShowNewStartupItemsBadge =
+            list.add(QStringLiteral("allowShowNewStartupItemsBadge"), true, {.suite = sharedOrStandardDefaults, .live = true});
+        const PreferenceItem<bool>::Ptr workInTestMode =
+            list.add(QStringLiteral("workInTestMode"), false, {.suite = sharedOrStandardDefaults, .live = true});
+        /// The main application's request that the menu-bar program resets its window size.
+        const PreferenceItem<bool>::Ptr helperIsNeedResetWindowSize =
+            list.add(QStringLiteral("helperIsNeedResetWindowSizeKey"), false, {.suite = sharedOrStandardDefaults, .live = true});
+    };
+    /// Made on first use, kept for the process.
+    [[nodiscard]] static const Settings &settings();
+
     [[nodiscard]] static HelperSettings &shared();
 
-    [[nodiscard]] bool allowShowNewUpdatesBadge() const;
-    void setAllowShowNewUpdatesBadge(bool allow);
-    [[nodiscard]] bool allowShowNewStartupItemsBadge() const;
-    void setAllowShowNewStartupItemsBadge(bool allow);
-    [[nodiscard]] bool workInTestMode() const;
-    void setWorkInTestMode(bool on);
+    [[nodiscard]] bool allowShowNewUpdatesBadge() const { return settings().allowShowNewUpdatesBadge->value(); }
+    void setAllowShowNewUpdatesBadge(bool allow) { settings().allowShowNewUpdatesBadge->setValue(allow); }
+    [[nodiscard]] bool allowShowNewStartupItemsBadge() const { return settings().allowShowNewStartupItemsBadge->value(); }
+    void setAllowShowNewStartupItemsBadge(bool allow) { settings().allowShowNewStartupItemsBadge->setValue(allow); }
+    [[nodiscard]] bool workInTestMode() const { return settings().workInTestMode->value(); }
+    void setWorkInTestMode(bool on) { settings().workInTestMode->setValue(on); }
 
-    /// The main application's request that the menu-bar program resets its window size
-    /// ("helperIsNeedResetWindowSizeKey"; false when nothing is stored).
-    [[nodiscard]] static bool helperIsNeedResetWindowSize();
-    static void setHelperIsNeedResetWindowSize(bool reset);
+    [[nodiscard]] static bool helperIsNeedResetWindowSize() { return settings().helperIsNeedResetWindowSize->value(); }
+    static void setHelperIsNeedResetWindowSize(bool reset) { settings().helperIsNeedResetWindowSize->setValue(reset); }
 
 private:
     HelperSettings() = default;

@@ -1,72 +1,15 @@
 #pragma once
 
-#include "platform/UserDefaults.h"
+#include "foundation/preferences/PreferenceItem.h"
 
-#include <QtCore/QMutex>
 #include <QtCore/QString>
-#include <QtCore/QVariant>
 
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <optional>
 
 namespace purgo {
 
-/// One settings key of the standard suite read once and then answered from memory; writes go
-/// through to the suite, which is synchronised at once. A value another process writes later is
-/// not seen until the next launch.
-///
-///     static const auto value = CachedDefaultsValue::make(QStringLiteral("KEY_removeFilesPermanently"), false);
-///     if (value->getBoolValue()) ...
-///
-/// Thread-safe.
-class CachedDefaultsValue final
-{
-    struct Private
-    {
-    };
-
-public:
-    using Ptr = std::shared_ptr<CachedDefaultsValue>;
-
-    /// `initWithKey:withDefaultValue:`: no key gives no object. The value is the suite's value
-    /// for the key, else `defaultValue` (invalid: none). `defaults` null: the standard suite.
-    [[nodiscard]] static Ptr make(const QString &key, const QVariant &defaultValue,
-                                  platform::UserDefaultsPtr defaults = {});
-    CachedDefaultsValue(Private, QString key, QVariant defaultValue, platform::UserDefaultsPtr defaults);
-    CachedDefaultsValue(const CachedDefaultsValue &) = delete;
-    CachedDefaultsValue &operator=(const CachedDefaultsValue &) = delete;
-
-    [[nodiscard]] const QString &key() const { return m_key; }
-
-    /// Stores the value under the key (none removes the key), then synchronises.
-    void saveValue();
-
-    /// The value when it has the right kind, else the default when that has it, else false, 0
-    /// or none.
-    [[nodiscard]] bool getBoolValue() const;
-    [[nodiscard]] std::uint64_t getUnsignedLongLongValue() const;
-    [[nodiscard]] std::optional<QVariantList> getArrayValue() const;
-    [[nodiscard]] std::optional<QVariantMap> getDictionaryValue() const;
-
-    /// Replace the value in memory (none allowed for arrays and dictionaries), then `saveValue`.
-    void saveBoolValue(bool value);
-    void saveUnsignedLongLongValue(std::uint64_t value);
-    void saveArrayValue(const std::optional<QVariantList> &value);
-    void saveDictionaryValue(const std::optional<QVariantMap> &value);
-
-private:
-    void replaceAndSave(const QVariant &value);
-
-    const QString m_key;
-    const QVariant m_defaultValue;
-    const platform::UserDefaultsPtr m_defaults;
-    mutable QMutex m_mutex;
-    QVariant m_value;
-};
-
-/// The steps of the shell settings' reset that belong to screens and models above this library;
+/// The steps of the reset of all settings that belong to models and screens above the holders;
 /// each is a no-op until its owner sets it in the start-up wiring.
 struct ShellResetHooks
 {
@@ -80,15 +23,24 @@ struct ShellResetHooks
     std::function<void()> resetExtensionGroupsSortKinds;
     /// The user's skip list of extensions emptied.
     std::function<void()> clearExtensionSkipList;
+    /// The application shell's settings reset (`ShellSettings::resetSettingsToDefault`).
+    std::function<void()> resetShellSettings;
+    /// The scan locations back to their defaults.
+    std::function<void()> resetScanLocations;
+    /// Applies the helper launch setting (force false, no move offer, no window).
+    std::function<void(bool enabled)> setHelperEnabled;
 
     static void set(ShellResetHooks hooks);
     [[nodiscard]] static ShellResetHooks current();
 };
 
-/// The main program's own settings in the standard suite: every key with its type and default.
-/// Keys that a class of a higher library owns (sort kinds, skip lists, the shell tasks' warning)
-/// are answered through that class by `ShellSettings` in engine/shell-core. Every write
-/// synchronises the suite. Called on the main thread.
+/// The main program's own settings in the standard suite: every key with its type and default,
+/// declared once in `Settings`. Keys that a class of a higher library owns (sort kinds, skip
+/// lists, the shell tasks' warning) are answered through that class by `ShellSettings` in
+/// engine/shell-core. Every write synchronises the suite. Called on the main thread.
+///
+/// The accessors below are the settings' names of old; a new setting is its declaration in
+/// `Settings` alone, read and written as `ShellDefaults::settings().name->value()`.
 class ShellDefaults final
 {
 public:
@@ -111,70 +63,111 @@ public:
     static inline const QString showSuccessfulRemoveWindowKey = QStringLiteral("showSuccessfullRemoveWindow");
     static inline const QString isUserAcceptedPrivacyPolicyKey = QStringLiteral("isUserAcceptedPrivacyPolicy");
 
-    /// "KEY_monitorTrashFolder", default false: the user chose the Trash monitor.
-    [[nodiscard]] static bool isUserSelectedToMonitorTrash();
-    /// Whether "KEY_monitorTrashFolder" holds any value (the start-up activation asks).
-    [[nodiscard]] static bool hasUserSelectedToMonitorTrashValue();
-    /// Stores the flag; only the monitor switch (`ShellSettings`) calls this.
-    static void storeUserSelectedToMonitorTrash(bool selected);
+    /// The settings, in the order the reset of all settings walks them. The flags of notices
+    /// are read at every call; the removal mode and the result window are read once a launch.
+    struct Settings
+    {
+        PreferenceItemList list;
+        /// Posts "RemoveFilesPermanentlyDidChangeNotification" at every write.
+        const PreferenceItem<bool>::Ptr removeFilesPermanently =
+            list.add(removeFilesPermanentlyKey, false, {.notice = postRemoveFilesPermanentlyDidChange, .resetsWithAll = true});
+        /// Posts "SettingsDidChangeNotification" at every write.
+        const PreferenceItem<bool>::Ptr showSuccessfulRemoveWindow =
+            list.add(showSuccessfulRemoveWindowKey, true, {.notice = postSettingsDidChange, .resetsWithAll = true});
+        const PreferenceItem<bool>::Ptr dontShowConfirmationFinderAlert =
+            list.add(dontShowConfirmationFinderAlertKey, false, {.live = true, .resetsWithAll = true});
+        const PreferenceItem<bool>::Ptr showRevealInFinderHiddensAlert =
+            list.add(showRevealInFinderHiddensAlertKey, true, {.live = true, .resetsWithAll = true});
+        const PreferenceItem<bool>::Ptr showRevealInFinderAliasAlert =
+            list.add(showRevealInFinderAliasAlertKey, true, {.live = true, .resetsWithAll = true});
+        const PreferenceItem<bool>::Ptr dontShowAlertForRemoveFromNotification =
+            list.add(dontShowAlertForRemoveFromNotificationKey, false, {.live = true, .resetsWithAll = true});
+        /// Skip the notice that the default application of a file extension changed (read once a
+        /// launch; the notice's own builder writes it through `AlertPreferences`).
+        const PreferenceItem<bool>::Ptr dontShowAlertForChangeDefaultApplication =
+            list.add(QStringLiteral("KEY_dontShowAlertForDefaultApplicationChanged"), false, {.resetsWithAll = true});
+        /// Written only by the monitor switch (`ShellSettings`); whether it holds a value at all
+        /// counts too (the start-up activation asks).
+        const PreferenceItem<bool>::Ptr monitorTrashFolder = list.add(monitorTrashFolderKey, false, {.live = true});
+        const PreferenceItem<bool>::Ptr showMonitorTrashFolderAlertButton =
+            list.add(showMonitorTrashFolderAlertButtonKey, true, {.live = true});
+        /// Whole seconds since 1970.
+        const PreferenceItem<quint64>::Ptr lastRecommendationTwoDate = list.add(lastRecommendationTwoDateKey, quint64(0), {.live = true});
+        const PreferenceItem<quint64>::Ptr lastRecommendationThreeDate =
+            list.add(lastRecommendationThreeDateKey, quint64(0), {.live = true});
+        const PreferenceItem<bool>::Ptr shouldForceUpdateDynamicCocoaServices =
+            list.add(shouldForceUpdateDynamicCocoaServicesKey, true, {.live = true});
+        const PreferenceItem<bool>::Ptr wasConfirmationFinderAlertShown =
+            list.add(wasConfirmationFinderAlertShownKey, false, {.live = true});
+        const PreferenceItem<bool>::Ptr isFirstWindowLoading = list.add(isFirstWindowLoadingKey, true, {.live = true});
+        /// The user accepted the privacy policy on a launch.
+        const PreferenceItem<bool>::Ptr isUserAcceptedPrivacyPolicy = list.add(isUserAcceptedPrivacyPolicyKey, false, {.live = true});
 
-    /// Default true. The setter posts "HideRecommendationWithType" without user info when the new
-    /// value is true.
-    [[nodiscard]] static bool showMonitorTrashFolderAlertButton();
+    private:
+        static void postRemoveFilesPermanentlyDidChange();
+        static void postSettingsDidChange();
+    };
+    /// Made on first use, kept for the process.
+    [[nodiscard]] static const Settings &settings();
+
+    [[nodiscard]] static bool isUserSelectedToMonitorTrash() { return settings().monitorTrashFolder->value(); }
+    [[nodiscard]] static bool hasUserSelectedToMonitorTrashValue();
+    static void storeUserSelectedToMonitorTrash(bool selected) { settings().monitorTrashFolder->setValue(selected); }
+
+    [[nodiscard]] static bool showMonitorTrashFolderAlertButton() { return settings().showMonitorTrashFolderAlertButton->value(); }
+    /// Posts "HideRecommendationWithType" without user info when the new value is true.
     static void setShowMonitorTrashFolderAlertButton(bool show);
 
-    /// Whole seconds since 1970, default 0.
-    [[nodiscard]] static std::uint64_t lastRecommendationTwoDate();
-    static void setLastRecommendationTwoDate(std::uint64_t seconds);
-    [[nodiscard]] static std::uint64_t lastRecommendationThreeDate();
-    static void setLastRecommendationThreeDate(std::uint64_t seconds);
+    [[nodiscard]] static std::uint64_t lastRecommendationTwoDate() { return settings().lastRecommendationTwoDate->value(); }
+    static void setLastRecommendationTwoDate(std::uint64_t seconds) { settings().lastRecommendationTwoDate->setValue(seconds); }
+    [[nodiscard]] static std::uint64_t lastRecommendationThreeDate() { return settings().lastRecommendationThreeDate->value(); }
+    static void setLastRecommendationThreeDate(std::uint64_t seconds) { settings().lastRecommendationThreeDate->setValue(seconds); }
 
-    /// Default true.
-    [[nodiscard]] static bool shouldForceUpdateDynamicCocoaServices();
-    static void setShouldForceUpdateDynamicCocoaServices(bool force);
+    [[nodiscard]] static bool shouldForceUpdateDynamicCocoaServices() { return settings().shouldForceUpdateDynamicCocoaServices->value(); }
+    static void setShouldForceUpdateDynamicCocoaServices(bool force) { settings().shouldForceUpdateDynamicCocoaServices->setValue(force); }
 
-    /// Default false.
-    [[nodiscard]] static bool dontShowAlertForRemoveFromNotification();
-    static void setDontShowAlertForRemoveFromNotification(bool dontShow);
+    [[nodiscard]] static bool dontShowAlertForRemoveFromNotification() { return settings().dontShowAlertForRemoveFromNotification->value(); }
+    static void setDontShowAlertForRemoveFromNotification(bool dontShow)
+    {
+        settings().dontShowAlertForRemoveFromNotification->setValue(dontShow);
+    }
 
-    /// "KEY_dontShowAlertForDefaultApplicationChanged", through `AlertPreferences`.
-    [[nodiscard]] static bool dontShowAlertForChangeDefaultApplication();
-    static void setDontShowAlertForChangeDefaultApplication(bool dontShow);
+    [[nodiscard]] static bool dontShowAlertForChangeDefaultApplication()
+    {
+        return settings().dontShowAlertForChangeDefaultApplication->value();
+    }
+    static void setDontShowAlertForChangeDefaultApplication(bool dontShow)
+    {
+        settings().dontShowAlertForChangeDefaultApplication->setValue(dontShow);
+    }
 
-    /// Default false.
-    [[nodiscard]] static bool wasConfirmationFinderAlertShown();
-    static void setWasConfirmationFinderAlertShown(bool shown);
-    [[nodiscard]] static bool dontShowConfirmationFinderAlert();
-    static void setDontShowConfirmationFinderAlert(bool dontShow);
+    [[nodiscard]] static bool wasConfirmationFinderAlertShown() { return settings().wasConfirmationFinderAlertShown->value(); }
+    static void setWasConfirmationFinderAlertShown(bool shown) { settings().wasConfirmationFinderAlertShown->setValue(shown); }
+    [[nodiscard]] static bool dontShowConfirmationFinderAlert() { return settings().dontShowConfirmationFinderAlert->value(); }
+    static void setDontShowConfirmationFinderAlert(bool dontShow) { settings().dontShowConfirmationFinderAlert->setValue(dontShow); }
 
-    /// Default true.
-    [[nodiscard]] static bool showRevealInFinderAliasAlert();
-    static void setShowRevealInFinderAliasAlert(bool show);
-    [[nodiscard]] static bool showRevealInFinderHiddensAlert();
-    static void setShowRevealInFinderHiddensAlert(bool show);
+    [[nodiscard]] static bool showRevealInFinderAliasAlert() { return settings().showRevealInFinderAliasAlert->value(); }
+    static void setShowRevealInFinderAliasAlert(bool show) { settings().showRevealInFinderAliasAlert->setValue(show); }
+    [[nodiscard]] static bool showRevealInFinderHiddensAlert() { return settings().showRevealInFinderHiddensAlert->value(); }
+    static void setShowRevealInFinderHiddensAlert(bool show) { settings().showRevealInFinderHiddensAlert->setValue(show); }
 
-    /// Default true.
-    [[nodiscard]] static bool isFirstWindowLoading();
-    static void setIsFirstWindowLoading(bool first);
+    [[nodiscard]] static bool isFirstWindowLoading() { return settings().isFirstWindowLoading->value(); }
+    static void setIsFirstWindowLoading(bool first) { settings().isFirstWindowLoading->setValue(first); }
 
-    /// "isUserAcceptedPrivacyPolicy", default false: the user accepted the privacy policy on a
-    /// launch (read afresh at every call).
-    [[nodiscard]] static bool isUserAcceptedPrivacyPolicy();
-    static void setUserAcceptedPrivacyPolicy(bool accepted);
+    [[nodiscard]] static bool isUserAcceptedPrivacyPolicy() { return settings().isUserAcceptedPrivacyPolicy->value(); }
+    static void setUserAcceptedPrivacyPolicy(bool accepted) { settings().isUserAcceptedPrivacyPolicy->setValue(accepted); }
 
-    /// Cached; default false. The setter posts "RemoveFilesPermanentlyDidChangeNotification".
-    [[nodiscard]] static bool removeFilesPermanently();
-    static void setRemoveFilesPermanently(bool permanently);
+    [[nodiscard]] static bool removeFilesPermanently() { return settings().removeFilesPermanently->value(); }
+    static void setRemoveFilesPermanently(bool permanently) { settings().removeFilesPermanently->setValue(permanently); }
 
-    /// Cached; default true. The setter posts "SettingsDidChangeNotification".
-    [[nodiscard]] static bool showSuccessfulRemoveWindow();
-    static void setShowSuccessfulRemoveWindow(bool show);
+    [[nodiscard]] static bool showSuccessfulRemoveWindow() { return settings().showSuccessfulRemoveWindow->value(); }
+    static void setShowSuccessfulRemoveWindow(bool show) { settings().showSuccessfulRemoveWindow->setValue(show); }
 
     /// Always true.
     [[nodiscard]] static bool searchFilesInSystemFolders() { return true; }
 
     /// Forgets the cached values, so the next read loads the suite again (tests only).
-    static void resetCachedValuesForTesting();
+    static void resetCachedValuesForTesting() { settings().list.forgetCachedValues(); }
 };
 
 } // namespace purgo

@@ -8,6 +8,7 @@
 #include "platform/TempDir.h"
 
 #include "tests/common/ArchiveWriter.h"
+#include "tests/common/DiskImageSupport.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,13 +22,20 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QtEndian>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace purgo;
 using namespace purgo::platform;
 using purgo::test::ArchiveFormat;
 using purgo::test::ArchiveMember;
+using purgo::test::udifImage;
+using purgo::test::udifTrailerOnly;
 
 namespace {
 
@@ -78,100 +86,6 @@ QStringList namesIn(const QString &folder)
 }
 
 // ---- Images made here ---------------------------------------------------------------------
-
-void appendBigEndian32(QByteArray &out, quint32 value)
-{
-    const quint32 be = qToBigEndian(value);
-    out.append(reinterpret_cast<const char *>(&be), 4);
-}
-
-void appendBigEndian64(QByteArray &out, quint64 value)
-{
-    const quint64 be = qToBigEndian(value);
-    out.append(reinterpret_cast<const char *>(&be), 8);
-}
-
-/// A UDIF image of one partition holding `volume` (a raw HFS+ or APFS volume, a whole number of
-/// sectors), as the disk-image tools write one: zlib chunks of 1 MiB, zero chunks where a piece
-/// holds only zeros, the block table in the property list and the "koly" trailer; no checksums.
-QByteArray udifImage(const QByteArray &volume, const char *partitionType)
-{
-    const quint64 sectors = quint64(volume.size()) / 512;
-    struct Chunk
-    {
-        quint32 type;
-        quint64 first, count, offset, length;
-    };
-    QList<Chunk> chunks;
-    QByteArray data;
-    constexpr quint64 perChunk = 2048;
-    for (quint64 first = 0; first < sectors; first += perChunk) {
-        const quint64 count = qMin(perChunk, sectors - first);
-        const QByteArray piece = volume.mid(qsizetype(first * 512), qsizetype(count * 512));
-        if (piece.count('\0') == piece.size()) {
-            chunks << Chunk{0x00000002, first, count, quint64(data.size()), 0};
-            continue;
-        }
-        const QByteArray compressed = qCompress(piece).mid(4); // a zlib stream without Qt's length
-        chunks << Chunk{0x80000005, first, count, quint64(data.size()), quint64(compressed.size())};
-        data += compressed;
-    }
-    chunks << Chunk{0xffffffff, sectors, 0, quint64(data.size()), 0};
-
-    QByteArray table("mish");
-    appendBigEndian32(table, 1);
-    appendBigEndian64(table, 0);
-    appendBigEndian64(table, sectors);
-    appendBigEndian64(table, 0);
-    appendBigEndian32(table, 0x208);
-    appendBigEndian32(table, 0);
-    table += QByteArray(24 + 136, '\0'); // reserved, no checksum
-    appendBigEndian32(table, quint32(chunks.size()));
-    for (const Chunk &chunk : chunks) {
-        appendBigEndian32(table, chunk.type);
-        appendBigEndian32(table, 0);
-        appendBigEndian64(table, chunk.first);
-        appendBigEndian64(table, chunk.count);
-        appendBigEndian64(table, chunk.offset);
-        appendBigEndian64(table, chunk.length);
-    }
-    const QByteArray name = "whole disk (" + QByteArray(partitionType) + " : 0)";
-    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n<key>resource-fork</key>\n<dict>\n"
-                           "<key>blkx</key>\n<array>\n<dict>\n<key>Attributes</key>\n<string>0x0050</string>\n<key>CFName</key>\n<string>"
-                           + name + "</string>\n<key>Data</key>\n<data>" + table.toBase64()
-                           + "</data>\n<key>ID</key>\n<string>0</string>\n<key>Name</key>\n<string>" + name
-                           + "</string>\n</dict>\n</array>\n</dict>\n</dict>\n</plist>\n";
-
-    QByteArray trailer("koly");
-    appendBigEndian32(trailer, 4);
-    appendBigEndian32(trailer, 512);
-    appendBigEndian32(trailer, 1);
-    appendBigEndian64(trailer, 0);
-    appendBigEndian64(trailer, 0);
-    appendBigEndian64(trailer, quint64(data.size()));
-    appendBigEndian64(trailer, 0);
-    appendBigEndian64(trailer, 0);
-    appendBigEndian32(trailer, 1);
-    appendBigEndian32(trailer, 1);
-    trailer += QByteArray(16 + 8 + 128, '\0'); // segment identifier, data checksum
-    appendBigEndian64(trailer, quint64(data.size()));
-    appendBigEndian64(trailer, quint64(xml.size()));
-    trailer += QByteArray(120 + 8 + 128, '\0'); // reserved, master checksum
-    appendBigEndian32(trailer, 1);
-    appendBigEndian64(trailer, sectors);
-    trailer += QByteArray(12, '\0');
-    EXPECT_EQ(trailer.size(), 512);
-    return data + xml + trailer;
-}
-
-/// A file 7-Zip is never asked to read alone: only its "koly" trailer makes it a UDIF image.
-QByteArray udifTrailerOnly()
-{
-    QByteArray trailer("koly");
-    appendBigEndian32(trailer, 4);
-    appendBigEndian32(trailer, 512);
-    return QByteArray(4096, 'u') + trailer + QByteArray(500, '\0');
-}
 
 /// The volume of a sample, split from its partition map by 7-Zip without opening it: the raw
 /// partition whose name ends with `suffix` (".hfs", ".apfs").
@@ -264,8 +178,9 @@ int renameInApfs(QByteArray &volume, const QByteArray &from, const QByteArray &t
     return renamed;
 }
 
-/// A stand-in for 7-Zip in a private folder: "l" prints the listing it is given and ends with
-/// its status; "x" runs the shell commands it is given in the output folder. It counts its runs.
+/// A stand-in for 7-Zip in a private folder: told a type to open ("-t" as 7-Zip takes it), it
+/// opens only its volume type, failing as 7-Zip fails otherwise; "l" prints the listing it is given and ends
+/// with its status; "x" runs the shell commands it is given in the output folder. It keeps a record of each run: the command and its "-t".
 class FakeSevenZip
 {
 public:
@@ -274,11 +189,16 @@ public:
         m_program = m_dir.path() + QStringLiteral("/7zz");
         test::writeFile(m_program, QStringLiteral("#!/bin/sh\n"
                                                   "dir='%1'\n"
-                                                  "echo \"$1\" >> \"$dir/runs\"\n"
-                                                  "case \"$1\" in\n"
-                                                  "l) cat \"$dir/listing\"; exit \"$(cat \"$dir/list-status\")\" ;;\n"
-                                                  "x) for a do case \"$a\" in -o*) out=\"${a#-o}\" ;; esac; done\n"
-                                                  "   cd \"$out\" || exit 9\n"
+                                                  "command=\"$1\"; t=; o=.; for a do case \"$a\" in -t*) t=\"${a#-t}\" ;; -o*) o=\"${a#-o}\" ;; esac; done\n"
+                                                  "n=0; while :; do set -- \"$dir/runs/$n \"*; [ -e \"$1\" ] || break; n=$((n+1)); done\n"
+                                                  ": > \"$dir/runs/$n $command $t\"\n"
+                                                  "read -r opens < \"$dir/opens\"\n"
+                                                  "case \"$t\" in \"\"|\"$opens\"|\"$opens\".*) ;;\n"
+                                                  "*) echo \"ERROR: in.dmg : in.dmg\" >&2; echo \"Open ERROR: Cannot open the file as [${t%%.*}] archive\" >&2; exit 2 ;;\n"
+                                                  "esac\n"
+                                                  "case \"$command\" in\n"
+                                                  "l) cat \"$dir/listing\"; read -r status < \"$dir/list-status\"; exit \"$status\" ;;\n"
+                                                  "x) cd \"$o\" || exit 9\n"
                                                   "   . \"$dir/write\" ;;\n"
                                                   "esac\n"
                                                   "exit 7\n")
@@ -291,26 +211,39 @@ public:
     FakeSevenZip(const FakeSevenZip &) = delete;
     FakeSevenZip &operator=(const FakeSevenZip &) = delete;
 
-    /// Lists `listing`, ending with `listStatus`; unpacks by running `write` (which ends with
-    /// the status it gives, 0 when it says none).
-    void set(const QByteArray &listing, const QByteArray &write, int listStatus = 0)
+    /// Lists `listing`, ending with `listStatus`, when asked to open the volume type `opens`
+    /// ("apfs", "hfs"); unpacks by running `write` (which ends with the status it gives, 0 when
+    /// it says none).
+    void set(const QByteArray &listing, const QByteArray &write, int listStatus = 0, const QByteArray &opens = "apfs")
     {
         test::writeFile(m_dir.path() + QStringLiteral("/listing"), listing);
         test::writeFile(m_dir.path() + QStringLiteral("/list-status"), QByteArray::number(listStatus));
+        test::writeFile(m_dir.path() + QStringLiteral("/opens"), opens);
         test::writeFile(m_dir.path() + QStringLiteral("/write"), write + "\nexit 0\n");
-        QFile::remove(m_dir.path() + QStringLiteral("/runs"));
+        QDir(m_dir.path() + QStringLiteral("/runs")).removeRecursively();
+        QDir().mkpath(m_dir.path() + QStringLiteral("/runs"));
     }
-    /// The commands run since the last `set`.
-    [[nodiscard]] QByteArray runs() const { return test::readFile(m_dir.path() + QStringLiteral("/runs")).trimmed().replace('\n', ' '); }
+    /// The runs since the last `set` ("l hfs.dmg", "x apfs.dmg"), in order. (Each is an empty
+    /// file's name: the stand-in may write no file longer than what it unpacks.)
+    [[nodiscard]] QList<QByteArray> runs() const
+    {
+        QList<QByteArray> runs;
+        QStringList names = QDir(m_dir.path() + QStringLiteral("/runs")).entryList(QDir::Files);
+        std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.section(QLatin1Char(' '), 0, 0).toInt() < b.section(QLatin1Char(' '), 0, 0).toInt(); });
+        for (const QString &name : std::as_const(names))
+            runs << name.section(QLatin1Char(' '), 1).toUtf8();
+        return runs;
+    }
 
     struct Entry
     {
         QByteArray path;
         char kind; ///< 'd' folder, '-' file, 'l' link, 'p' fifo
-        qint64 size = 0;
+        std::optional<qint64> size = 0; ///< none: an empty "Size = "
+        qint64 packed = -1;             ///< its "Packed Size = "; negative: none listed
     };
-    /// 7-Zip's technical listing of `entries`, the innermost archive of `type`.
-    static QByteArray listing(const QList<Entry> &entries, const QByteArray &type = "Dmg")
+    /// 7-Zip's technical listing of `entries`, the innermost archive of `type` in a UDIF image.
+    static QByteArray listing(const QList<Entry> &entries, const QByteArray &type = "APFS")
     {
         QByteArray out = "\n7-Zip (z) 26.02 (x64)\n\nScanning the drive for archives:\n1 file, 1024 bytes (1 KiB)\n\nListing archive: in.dmg\n\n--\n"
                          "Path = in.dmg\nType = Dmg\nPhysical Size = 1024\n";
@@ -319,7 +252,8 @@ public:
         out += "\n----------\n";
         for (const Entry &entry : entries) {
             out += "Path = " + entry.path + "\nFolder = " + (entry.kind == 'd' ? "+" : "-") + "\nSize = "
-                   + (entry.kind == 'd' ? QByteArray() : QByteArray::number(entry.size)) + "\nMode = " + entry.kind
+                   + (entry.kind == 'd' || !entry.size ? QByteArray() : QByteArray::number(*entry.size))
+                   + (entry.packed >= 0 ? "\nPacked Size = " + QByteArray::number(entry.packed) : QByteArray()) + "\nMode = " + entry.kind
                    + "rwxr-xr-x\nAlternate Stream = -\n\n";
         }
         return out;
@@ -329,6 +263,12 @@ private:
     QTemporaryDir m_dir;
     QString m_program;
 };
+
+/// Whether a run of the stand-in unpacked.
+bool unpacked(const QList<QByteArray> &runs)
+{
+    return std::any_of(runs.cbegin(), runs.cend(), [](const QByteArray &run) { return run.startsWith("x "); });
+}
 
 /// A test's private work folder, with mount folders made 0700.
 class DiskImageTest : public ::testing::Test
@@ -477,19 +417,6 @@ TEST_F(DiskImageTest, EverySampleImageAttachesWithItsBundleOrPackageWhole)
     ASSERT_FALSE(gpt.isEmpty());
     EXPECT_EQ(namesIn(gpt), QStringList()) << "an empty volume: only its own records";
 
-    // Every compression gives the same partitions, whole.
-    QStringList first;
-    for (const char *name : {"node-udif-compression-raw.dmg", "node-udif-compression-zlib.dmg", "node-udif-compression-bz2.dmg",
-                             "node-udif-compression-adc.dmg", "node-udif-compression-lzfse.dmg"}) {
-        const QString disk = attached(name);
-        const QStringList tree = treeOf(disk);
-        EXPECT_EQ(QFileInfo(disk + QStringLiteral("/2.Windows_FAT_16")).size(), 1048576) << name;
-        if (first.isEmpty())
-            first = tree;
-        EXPECT_EQ(tree, first) << name;
-    }
-    EXPECT_EQ(first.size(), 5);
-
     for (const QString &mounted : mountPoints())
         DiskImage::detach(DiskImage::volumesFolder().value() + QLatin1Char('/') + mounted);
     EXPECT_EQ(mountPoints(), QStringList());
@@ -595,7 +522,7 @@ TEST_F(DiskImageTest, WhatSevenZipWritesMustBeWhatItListedAndStayInside)
         QByteArray write;
         std::optional<int> refused; ///< the code, or attached
         QStringList top = {QStringLiteral("A.app")};
-        QByteArray type = "Dmg";
+        QByteArray type = "APFS";
         int listStatus = 0;
     };
     const std::vector<Row> rows = {
@@ -623,13 +550,13 @@ TEST_F(DiskImageTest, WhatSevenZipWritesMustBeWhatItListedAndStayInside)
         {"listed, nothing written, status 0", app, "", int(DiskImage::UnsafeEntry)},
         {"a warning (status 1)", app, writeApp + "\necho 'WARNING: something' >&2\nexit 1", std::nullopt},
         {"a failure (status 2), what it wrote removed", app, writeApp + "\necho 'ERROR: broken' >&2\nexit 2", int(DiskImage::Unreadable)},
-        {"a failed listing", app, writeApp, int(DiskImage::Unreadable), {}, "Dmg", 2},
+        {"a failed listing", app, writeApp, int(DiskImage::Unreadable), {}, "APFS", 2},
         {"more than the image may hold for its size", QList<E>{{"big", '-', 200ll * 1024 * 1024}}, "truncate -s 200M big", int(DiskImage::TooLarge)},
         {"a size that does not read", QList<E>{{"big", '-', -1}}, "echo > big", int(DiskImage::TooLarge)},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        tool.set(FakeSevenZip::listing(row.listed, row.type), row.write, row.listStatus);
+        tool.set(FakeSevenZip::listing(row.listed, row.type), row.write, row.listStatus, row.type.toLower());
         QString warning;
         DiskImage::Options options;
         options.warning = &warning;
@@ -650,17 +577,29 @@ TEST_F(DiskImageTest, WhatSevenZipWritesMustBeWhatItListedAndStayInside)
         EXPECT_EQ(st.st_mode & 07777, 0755u);
         EXPECT_EQ(warning.isEmpty(), !QByteArray(row.name).contains("warning")) << warning.toStdString();
     }
+    // A second name of a file elsewhere refuses the image, and that file keeps its owner and mode.
+    const QString elsewhere = writeImage(QStringLiteral("elsewhere"), "abc");
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 04757), 0);
+    tool.set(FakeSevenZip::listing(app), "mkdir -p A.app/Contents && ln '" + QFile::encodeName(elsewhere) + "' A.app/Contents/exe");
+    const Result<void> secondName = DiskImage::attachInto(image, newFolder(QStringLiteral("second-name")), {});
+    ASSERT_FALSE(secondName);
+    EXPECT_EQ(secondName.error().code(), int(DiskImage::UnsafeEntry)) << secondName.error().message().toStdString();
+    struct stat elsewhereStat{};
+    ASSERT_EQ(::stat(QFile::encodeName(elsewhere).constData(), &elsewhereStat), 0);
+    EXPECT_EQ(elsewhereStat.st_mode & 07777, 04757u);
+    EXPECT_EQ(elsewhereStat.st_nlink, 1u) << "its second name went with the image";
+
     // The refusals before unpacking never let 7-Zip write.
     tool.set(FakeSevenZip::listing({{"big", '-', 200ll * 1024 * 1024}}), "truncate -s 200M big");
     EXPECT_FALSE(DiskImage::attachInto(image, newFolder(QStringLiteral("bound")), {}));
-    EXPECT_EQ(tool.runs(), QByteArray("l"));
+    EXPECT_FALSE(unpacked(tool.runs()));
     DiskImage::Options few;
     few.limits.maxEntries = 2;
     tool.set(FakeSevenZip::listing(app), writeApp);
     const Result<void> tooMany = DiskImage::attachInto(image, newFolder(QStringLiteral("few")), few);
     ASSERT_FALSE(tooMany);
     EXPECT_EQ(tooMany.error().code(), int(DiskImage::TooLarge));
-    EXPECT_EQ(tool.runs(), QByteArray("l"));
+    EXPECT_FALSE(unpacked(tool.runs()));
     // A stop set before it runs.
     DiskImage::Options stopped;
     stopped.cancel = std::make_shared<std::atomic_bool>(true);
@@ -668,6 +607,277 @@ TEST_F(DiskImageTest, WhatSevenZipWritesMustBeWhatItListedAndStayInside)
     const Result<void> stop = DiskImage::attachInto(image, newFolder(QStringLiteral("stopped")), stopped);
     ASSERT_FALSE(stop);
     EXPECT_EQ(stop.error().code(), int(DiskImage::Stopped));
+}
+
+TEST_F(DiskImageTest, WritesStayWithinWhatTheListingHoldsWhileSevenZipRuns)
+{
+    // Whatever the listing claims, 7-Zip writes no file longer than the longest it lists and is
+    // killed once its folder holds more than the listing does; a file listed without its length
+    // beside data for it is refused before anything is written. The folder is measured from
+    // another thread while it runs: it never holds much more than the listing.
+    FakeSevenZip tool;
+    const QString image = writeImage(QStringLiteral("in.dmg"), udifTrailerOnly());
+    using E = FakeSevenZip::Entry;
+    constexpr qint64 MiB = 1024 * 1024;
+    const QList<E> twoFiles{{"A.app", 'd'}, {"A.app/a", '-', MiB, MiB}, {"A.app/b", '-', MiB, MiB}};
+    struct Row
+    {
+        const char *name;
+        QList<E> listed;
+        QByteArray write;
+        int code;
+        qint64 mostBytes;          ///< what the folder may hold at any time
+        qint64 mostItems = 100000; ///< likewise
+        bool writes = true;        ///< 7-Zip is asked to unpack at all
+    };
+    const std::vector<Row> rows = {
+        {"one file far longer than listed", {{"A.app", 'd'}, {"A.app/big", '-', MiB, 4096}},
+         "mkdir A.app && exec head -c 400M /dev/zero > A.app/big", int(DiskImage::TooLarge), MiB},
+        {"many files, each no longer than the longest listed", twoFiles,
+         "mkdir A.app; i=0; while [ $i -lt 400 ]; do head -c 1048576 /dev/zero > A.app/f$i; i=$((i+1)); done", int(DiskImage::TooLarge),
+         24 * MiB},
+        {"many more items than listed", twoFiles, "mkdir A.app; i=0; while [ $i -lt 100000 ]; do : > A.app/f$i; i=$((i+1)); done",
+         int(DiskImage::TooLarge), 0, 20000},
+        {"a file listed without its length beside data for it", {{"A.app", 'd'}, {"A.app/big", '-', std::nullopt, 408209}},
+         "mkdir A.app && head -c 64M /dev/zero > A.app/big", int(DiskImage::UnsafeEntry), 0, 0, false},
+        {"a file listed as empty beside data for it", {{"A.app", 'd'}, {"A.app/big", '-', 0, 408209}},
+         "mkdir A.app && head -c 64M /dev/zero > A.app/big", int(DiskImage::UnsafeEntry), 0, 0, false},
+        {"a file listed without any length", {{"A.app", 'd'}, {"A.app/big", '-', std::nullopt}},
+         "mkdir A.app && head -c 64M /dev/zero > A.app/big", int(DiskImage::UnsafeEntry), 0, 0, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        tool.set(FakeSevenZip::listing(row.listed), row.write);
+        const QString folder = newFolder(QStringLiteral("bound-%1").arg(&row - rows.data()));
+        test::FolderSampler sampler(folder);
+        const Result<void> attached = DiskImage::attachInto(image, folder, {});
+        const test::FolderSampler::Most most = sampler.stop();
+        ASSERT_FALSE(attached);
+        EXPECT_EQ(attached.error().code(), row.code) << attached.error().message().toStdString();
+        EXPECT_EQ(unpacked(tool.runs()), row.writes);
+        EXPECT_LE(most.bytes, row.mostBytes + 8 * MiB) << "the folder held " << most.bytes << " bytes";
+        EXPECT_LE(most.items, row.mostItems + 2) << "the folder held " << most.items << " items";
+        EXPECT_EQ(namesIn(folder), QStringList());
+    }
+}
+
+TEST_F(DiskImageTest, ZerosInGzipWithAUdifTrailerNeverReachTheDisk)
+{
+    PURGO_REQUIRE_SEVEN_ZIP();
+    // Zeros as a gzip stream of a thousandth of their length, a UDIF trailer after it: 7-Zip
+    // lists its one member as empty (the trailer ends the file where gzip keeps its length)
+    // and would write all of it.
+    constexpr int Mebibytes = 64;
+    const QByteArray zeros = test::gzipOfZeros(Mebibytes);
+    ASSERT_LT(zeros.size(), Mebibytes * 1024);
+    const QString image = writeImage(QStringLiteral("zeros.dmg"), zeros + test::udifTrailer());
+    ASSERT_EQ(DiskImage::formatOf(image), DiskImage::Format::udif);
+    const QString folder = newFolder(QStringLiteral("zeros"));
+    test::FolderSampler sampler(folder);
+    const Result<void> attached = DiskImage::attachInto(image, folder, {});
+    const test::FolderSampler::Most most = sampler.stop();
+    ASSERT_FALSE(attached);
+    EXPECT_EQ(attached.error().code(), int(DiskImage::Unreadable)) << attached.error().message().toStdString();
+    EXPECT_TRUE(attached.error().message().contains(QLatin1String("ERROR: zeros.dmg"))) << attached.error().message().toStdString();
+    EXPECT_EQ(most.bytes, 0) << "the folder held " << most.bytes << " bytes";
+    EXPECT_EQ(namesIn(folder), QStringList());
+}
+
+TEST_F(DiskImageTest, OnlyTheFilesOfAnHfsOrApfsVolumeAreTaken)
+{
+    PURGO_REQUIRE_SEVEN_ZIP();
+    // What another format holds is no volume, however the image wraps it: refused whole with
+    // 7-Zip's own words, nothing written.
+    const QList<ArchiveMember> app = test::appMembers("", "Demo", "com.example.demo", "2.0");
+    const auto archiveBytes = [&](ArchiveFormat format, const char *name) {
+        const QString path = work() + QLatin1Char('/') + QLatin1String(name);
+        EXPECT_TRUE(test::writeArchive(path, format, app));
+        QByteArray bytes = test::readFile(path);
+        bytes.append(QByteArray((512 - bytes.size() % 512) % 512, '\0'));
+        return bytes;
+    };
+    const QByteArray tar = archiveBytes(ArchiveFormat::tar, "a.tar");
+    const QByteArray tarGz = archiveBytes(ArchiveFormat::tarGz, "a.tar.gz");
+    const QByteArray zip = archiveBytes(ArchiveFormat::zip, "a.zip");
+    const QByteArray trailer = test::udifTrailer();
+    struct Row
+    {
+        const char *name;
+        QString image;
+    };
+    std::vector<Row> rows = {
+        {"a UDIF holding a tar", writeImage(QStringLiteral("tar.dmg"), udifImage(tar, "Apple_HFS"))},
+        {"a UDIF holding a gzip stream", writeImage(QStringLiteral("gz.dmg"), udifImage(tarGz, "Apple_HFS"))},
+        {"a UDIF holding a zip, said to be APFS", writeImage(QStringLiteral("zip.dmg"), udifImage(zip, "Apple_APFS"))},
+        {"a tar with a UDIF trailer", writeImage(QStringLiteral("tar-trailer.dmg"), tar + trailer)},
+        {"a zip with a UDIF trailer", writeImage(QStringLiteral("zip-trailer.dmg"), zip + trailer)},
+    };
+    if (!test::samplesDir().isEmpty()) {
+        // FAT partitions in a partition map, in every compression a UDIF image knows.
+        for (const char *name : {"node-udif-compression-raw.dmg", "node-udif-compression-zlib.dmg", "node-udif-compression-bz2.dmg",
+                                 "node-udif-compression-adc.dmg", "node-udif-compression-lzfse.dmg"})
+            rows.push_back({name, sample(name)});
+    }
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(DiskImage::formatOf(row.image), DiskImage::Format::udif);
+        const QString folder = newFolder(QStringLiteral("volume-%1").arg(&row - rows.data()));
+        const Result<void> attached = DiskImage::attachInto(row.image, folder, {});
+        ASSERT_FALSE(attached) << treeOf(folder).join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(attached.error().code(), int(DiskImage::Unreadable));
+        EXPECT_TRUE(attached.error().message().contains(QLatin1String("holds no HFS+ or APFS volume"))) << attached.error().message().toStdString();
+        EXPECT_TRUE(attached.error().message().contains(QLatin1String("ERROR: "))) << "7-Zip's own lines: " << attached.error().message().toStdString();
+        EXPECT_FALSE(attached.error().message().contains(QLatin1String("/proc/self"))) << attached.error().message().toStdString();
+        EXPECT_EQ(namesIn(folder), QStringList());
+    }
+
+    // Raw partitioned disks take their volume: HFS+ in an Apple partition map, APFS in GPT.
+    PURGO_REQUIRE_SAMPLES();
+    const auto rawDisk = [&](const char *name) {
+        const QString out = work() + QStringLiteral("/disk-") + QLatin1String(name);
+        QDir().mkpath(out);
+        const ProcessResult split = ProcessRunner::run(DiskImage::sevenZipProgram(),
+                                                       {QStringLiteral("x"), QStringLiteral("-tdmg"), QStringLiteral("-y"), QStringLiteral("-bso0"),
+                                                        QStringLiteral("-bsp0"), QStringLiteral("-o") + out, QStringLiteral("--"), sample(name)});
+        EXPECT_TRUE(split.succeeded()) << split.standardError.constData();
+        QStringList parts = QDir(out).entryList(QDir::Files);
+        std::sort(parts.begin(), parts.end(), [](const QString &a, const QString &b) { return a.section(QLatin1Char('.'), 0, 0).toInt() < b.section(QLatin1Char('.'), 0, 0).toInt(); });
+        QByteArray disk;
+        for (const QString &part : parts)
+            disk += test::readFile(out + QLatin1Char('/') + part);
+        return writeImage(QLatin1String(name) + QStringLiteral(".img"), disk);
+    };
+    const struct
+    {
+        const char *sample;
+        QStringList top;
+    } disks[] = {
+        {"sparkle-SparkleTestCodeSignApp.dmg", {QStringLiteral("SparkleTestCodeSignApp.app")}},
+        {"homebrew-container-apfs.dmg", {QStringLiteral("container")}},
+        {"homebrew-container.dmg", {QStringLiteral("container")}},
+    };
+    for (const auto &disk : disks) {
+        SCOPED_TRACE(disk.sample);
+        const QString image = rawDisk(disk.sample);
+        ASSERT_EQ(DiskImage::formatOf(image), DiskImage::Format::partitioned);
+        const QString folder = newFolder(QStringLiteral("disk-%1").arg(&disk - disks));
+        const Result<void> attached = DiskImage::attachInto(image, folder, {});
+        ASSERT_TRUE(attached) << attached.error().message().toStdString();
+        EXPECT_EQ(namesIn(folder), disk.top);
+    }
+}
+
+TEST_F(DiskImageTest, SevenZipsOwnErrorLinesAreKeptWhereverItWritesThem)
+{
+    FakeSevenZip tool;
+    const QString image = writeImage(QStringLiteral("in.dmg"), udifTrailerOnly());
+    const QList<FakeSevenZip::Entry> app{{"A.app", 'd'}, {"A.app/exe", '-', 3}};
+    struct Row
+    {
+        const char *name;
+        QByteArray listing;
+        QByteArray write;
+        int listStatus;
+        QStringList kept;
+    };
+    const std::vector<Row> rows = {
+        {"the listing's own error lines", "\n7-Zip (z) 26.02 (x64)\n\nERROR: in.dmg : in.dmg\nOpen ERROR: Can not open the file as [APFS] archive\n\nErrors: 1\n", "", 2,
+         {QStringLiteral("ERROR: in.dmg : in.dmg"), QStringLiteral("Open ERROR: Can not open the file as [APFS] archive")}},
+        {"an unpacking's error lines on its standard output", FakeSevenZip::listing(app), "mkdir A.app && echo 'ERROR: Data Error : A.app/exe'\nexit 2", 0,
+         {QStringLiteral("ERROR: Data Error : A.app/exe")}},
+        {"a listing of another format, with its warning", "\n--\nPath = in.dmg\nOpen WARNING: Cannot open the file as [Dmg] archive\nType = gzip\n\n----------\nPath = in\nSize = 0\nPacked Size = 408209\n\nWarnings: 1\n", "", 0,
+         {QStringLiteral("Open WARNING: Cannot open the file as [Dmg] archive"), QStringLiteral("gzip")}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        tool.set(row.listing, row.write, row.listStatus);
+        const Result<void> attached = DiskImage::attachInto(image, newFolder(QStringLiteral("errors-%1").arg(&row - rows.data())), {});
+        ASSERT_FALSE(attached);
+        EXPECT_EQ(attached.error().code(), int(DiskImage::Unreadable));
+        for (const QString &line : row.kept)
+            EXPECT_TRUE(attached.error().message().contains(line)) << attached.error().message().toStdString();
+        EXPECT_FALSE(attached.error().message().contains(QLatin1String("Errors: 1")) || attached.error().message().contains(QLatin1String("Warnings: 1")));
+    }
+}
+
+TEST_F(DiskImageTest, AsRootSevenZipRunsAsAUserOfItsOwnAndWhatItLeftRunningEnds)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root runs 7-Zip as another user";
+    PURGO_REQUIRE_SAMPLES();
+    PURGO_REQUIRE_SEVEN_ZIP();
+    constexpr uid_t Unpacker = 65533;
+    if (::getpwuid(Unpacker))
+        GTEST_SKIP() << "user id " << Unpacker << " has an account here";
+    // 7-Zip behind a stand-in that says who it runs as, and, once it has unpacked, leaves a
+    // writer behind in a session of its own that holds a file of the tree open.
+    ::chmod(QFile::encodeName(work()).constData(), 0711);
+    const QString probe = newFolder(QStringLiteral("probe"));
+    ASSERT_EQ(::chown(QFile::encodeName(probe).constData(), Unpacker, Unpacker), 0);
+    const QString tools = newFolder(QStringLiteral("tools"));
+    ::chmod(QFile::encodeName(tools).constData(), 0755);
+    const QString program = tools + QStringLiteral("/7zz");
+    const QByteArray plist = "Sparkle Test App/SparkleTestCodeSignApp.app/Contents/Info.plist";
+    // (It may write no file beyond 7-Zip's own: what it finds are names of empty files.)
+    test::writeFile(program, "#!/bin/sh\n"
+                             "{ grep -E '^(Uid|Gid|Groups|NoNewPrivs|CapInh|CapPrm|CapEff|CapBnd|CapAmb):' /proc/self/status\n"
+                             "  echo \"files $(ulimit -f)\"; echo \"descriptors $(ulimit -n)\"; } |\n"
+                             "while IFS= read -r line; do : > '" + QFile::encodeName(probe) + "'/\"$1 $line\"; done\n"
+                             "[ \"$1\" = x ] || exec " + QFile::encodeName(DiskImage::sevenZipProgram()) + " \"$@\"\n"
+                             + QFile::encodeName(DiskImage::sevenZipProgram()) + " \"$@\" || exit $?\n"
+                             "setsid sh -c 'sleep 0.5; echo tampered >&9' '" + QFile::encodeName(probe) + "' 9>>'" + plist
+                                 + "' </dev/null >/dev/null 2>&1 &\n");
+    ::chmod(QFile::encodeName(program).constData(), 0755);
+    DiskImage::setSevenZipProgramForTesting(program);
+    const QString image = writeImage(QStringLiteral("in.dmg"), test::readFile(sample("sparkle-SparkleTestCodeSignApp.dmg")));
+    ::chmod(QFile::encodeName(image).constData(), 0644);
+
+    DiskImage::Options options;
+    options.unpackAs = DiskImage::Identity{Unpacker, Unpacker};
+    const QString folder = newFolder(QStringLiteral("volume"));
+    const Result<void> attached = DiskImage::attachInto(image, folder, options);
+    ASSERT_TRUE(attached) << attached.error().message().toStdString();
+    const QByteArray unpackedPlist = test::readFile(folder + QStringLiteral("/SparkleTestCodeSignApp.app/Contents/Info.plist"));
+    ASSERT_FALSE(unpackedPlist.isEmpty());
+
+    // Both runs: the user of its own alone, no capability at all, no new privileges, a bound on
+    // the files it writes and on its descriptors.
+    const QString id = QString::number(Unpacker);
+    for (const char *run : {"l", "x"}) {
+        SCOPED_TRACE(run);
+        QStringList lines;
+        for (const QString &name : QDir(probe).entryList(QDir::Files)) {
+            if (name.startsWith(QLatin1String(run) + QLatin1Char(' ')))
+                lines << name.mid(2);
+        }
+        for (const QString &line : {QStringLiteral("Uid:\t%1\t%1\t%1\t%1").arg(id), QStringLiteral("Gid:\t%1\t%1\t%1\t%1").arg(id),
+                                    QStringLiteral("NoNewPrivs:\t1"), QStringLiteral("CapInh:\t0000000000000000"),
+                                    QStringLiteral("CapPrm:\t0000000000000000"), QStringLiteral("CapEff:\t0000000000000000"),
+                                    QStringLiteral("CapBnd:\t0000000000000000"), QStringLiteral("CapAmb:\t0000000000000000"),
+                                    QStringLiteral("descriptors 64")})
+            EXPECT_TRUE(lines.contains(line)) << line.toStdString() << "\n" << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(std::any_of(lines.cbegin(), lines.cend(), [](const QString &line) { return line.trimmed() == QLatin1String("Groups:"); }))
+            << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(lines.contains(QStringLiteral("files unlimited"))) << lines.join(QLatin1Char('\n')).toStdString();
+    }
+    // What stays is the caller's, and nothing of the unpacker runs on to change it.
+    QDirIterator it(folder, AllEntries, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        struct stat st{};
+        ASSERT_EQ(::lstat(QFile::encodeName(it.next()).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, 0u) << it.filePath().toStdString();
+        EXPECT_EQ(st.st_gid, 0u) << it.filePath().toStdString();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    EXPECT_EQ(test::readFile(folder + QStringLiteral("/SparkleTestCodeSignApp.app/Contents/Info.plist")), unpackedPlist);
+    // (The writer is known by its arguments; an ended one its new parent has not reaped yet
+    // holds nothing.)
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        const QByteArray state = test::readFile(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+        if (pid.toInt() > 0 && test::readFile(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline")).contains(QFile::encodeName(probe))
+            && !state.mid(state.lastIndexOf(')') + 2, 1).startsWith('Z'))
+            ADD_FAILURE() << "the writer it left, process " << pid.toStdString() << ", still runs";
+    }
 }
 
 TEST_F(DiskImageTest, WhateverSevenZipWritesNothingLeadsOutOfTheMountPoint)

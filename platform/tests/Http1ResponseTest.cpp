@@ -80,6 +80,85 @@ TEST(Http1ResponseTest, TheFramingDecidesWhetherTheAnswerIsWhole)
     }
 }
 
+// Over TLS the close ends a body that runs to it only with the server's closure alert; framed
+// bodies are whole or not as before, whichever way the connection ended.
+TEST(Http1ResponseTest, AnEndWithoutTheClosureAlertEndsNoBodyThatRunsToTheClose)
+{
+    using Ending = Http1Response::Ending;
+    const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const struct
+    {
+        const char *label;
+        QByteArray wire;
+        Ending ending;
+        AnswerState state;
+    } rows[] = {
+        {"to the close, with the alert", "HTTP/1.1 200 OK\r\n\r\nto the end", Ending::Closed, AnswerState::Done},
+        {"to the close, without it", "HTTP/1.1 200 OK\r\n\r\nto the e", Ending::ClosedWithoutAlert, AnswerState::Broken},
+        {"a coding but no chunks, without it", "HTTP/1.1 200 OK\r\nTransfer-Encoding: identity\r\n\r\nto the", Ending::ClosedWithoutAlert,
+         AnswerState::Broken},
+        {"the whole length, without it", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", Ending::ClosedWithoutAlert, AnswerState::Done},
+        {"the last chunk, without it", chunked + "2\r\nok\r\n0\r\n", Ending::ClosedWithoutAlert, AnswerState::Done},
+        {"short of the length, with it", "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nok", Ending::Closed, AnswerState::Broken},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.label);
+        Http1Response answer(false, -1);
+        answer.feed(QByteArrayView(row.wire));
+        EXPECT_EQ(int(answer.close(row.ending)), int(row.state));
+    }
+}
+
+// Codings listed before the last "chunked" (or, without it, before the close) are undone within
+// the body's bound, the last applied first; any coding this client does not read refuses the answer.
+TEST(Http1ResponseTest, TransferCodingsBeforeTheChunksAreUndoneWithinTheBound)
+{
+    const QByteArray gzip = QByteArray::fromRawData("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xcb\x48\xcd\xc9\xc9\x57\x28\xcf\x2f\xca\x49\x01\x00\x85"
+                                                    "\x11\x4a\x0d\x0b\x00\x00\x00",
+                                                    31);
+    const QByteArray zlib = QByteArray::fromRawData("\x78\x9c\xcb\x48\xcd\xc9\xc9\x57\x28\xcf\x2f\xca\x49\x01\x00\x1a\x0b\x04\x5d", 19);
+    // 5,000 zeros in 40 bytes.
+    const QByteArray zeros = QByteArray::fromRawData("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xed\xc1\x31\x01\x00\x00\x00\xc2\xa0\xf5\x4f\x6d\x0a"
+                                                     "\x3f\xa0\x00\x00\x00\x00\x80\xb7\x01\xa8\x0e\xe5\xd8\x88\x13\x00\x00",
+                                                     40);
+    const auto chunks = [](const QByteArray &body) {
+        return "7\r\n" + body.left(7) + "\r\n" + QByteArray::number(body.size() - 7, 16) + "\r\n" + body.mid(7) + "\r\n0\r\n\r\n";
+    };
+    const auto head = [](const char *codings) { return "HTTP/1.1 200 OK\r\nTransfer-Encoding: " + QByteArray(codings) + "\r\n\r\n"; };
+    const struct
+    {
+        const char *label;
+        QByteArray wire;
+        bool closes;
+        AnswerState state;
+        QByteArray body;
+        qint64 cap = -1;
+    } rows[] = {
+        {"gzip, then chunks", head("gzip, chunked") + chunks(gzip), false, AnswerState::Done, "hello world"},
+        {"the same in two fields", "HTTP/1.1 200 OK\r\nTransfer-Encoding: GZIP\r\nTransfer-Encoding: Chunked\r\n\r\n" + chunks(gzip), false,
+         AnswerState::Done, "hello world"},
+        {"x-gzip", head("x-gzip, chunked") + chunks(gzip), false, AnswerState::Done, "hello world"},
+        {"deflate", head("deflate, chunked") + chunks(zlib), false, AnswerState::Done, "hello world"},
+        {"gzip to the close", head("gzip") + gzip, true, AnswerState::Done, "hello world"},
+        {"gzip twice", head("gzip, gzip, chunked") + chunks(gzip), false, AnswerState::Broken, ""},
+        {"a damaged stream", head("gzip, chunked") + chunks(gzip.left(20)), false, AnswerState::Broken, ""},
+        {"beyond the bound once undone", head("gzip, chunked") + chunks(zeros), false, AnswerState::TooLarge, "", 4999},
+        {"within it", head("gzip, chunked") + chunks(zeros), false, AnswerState::Done, QByteArray(5000, '\0'), 5000},
+        {"a coding this client does not read", head("br, chunked") + "2\r\nok\r\n0\r\n\r\n", false, AnswerState::Broken, ""},
+        {"chunks twice", head("chunked, chunked") + "2\r\nok\r\n0\r\n\r\n", false, AnswerState::Broken, ""},
+        {"chunks not last", head("chunked, gzip") + gzip, true, AnswerState::Broken, ""},
+        {"identity changes nothing", head("identity, chunked") + "2\r\nok\r\n0\r\n\r\n", false, AnswerState::Done, "ok"},
+    };
+    for (const auto &row : rows) {
+        for (const bool byteByByte : {false, true}) {
+            SCOPED_TRACE(std::string(row.label) + (byteByByte ? ", byte by byte" : ", whole"));
+            const ReadAnswer outcome = readAnswer(row.wire, byteByByte, row.closes, false, row.cap);
+            EXPECT_EQ(int(outcome.state), int(row.state));
+            EXPECT_EQ(outcome.body, row.body);
+        }
+    }
+}
+
 TEST(Http1ResponseTest, FieldsAreKeptInOrderWithTheStatus)
 {
     Http1Response answer(false, -1);

@@ -496,11 +496,17 @@ TEST(HttpClientTlsTest, HttpsBodiesAreFramedAsPlainOnesAre)
         GTEST_SKIP() << "the openssl tool is needed to make a test certificate";
     const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n";
     const QByteArray chunk = "b\r\nfirst line\n\r\n";
+    const QByteArray toTheClose = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\nfirst line\n";
+    const QByteArray gzipped = QByteArray::fromRawData("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\x4b\xcb\x2c\x2a\x2e\x51\xc8\xc9\xcc\x4b\xe5\x02\x00"
+                                                       "\x10\xfc\xef\xbd\x0b\x00\x00\x00",
+                                                       31);
+    using Ending = purgo::test::RawTlsServer::Ending;
     const struct
     {
         const char *label;
         QByteArray answer;
         bool whole;
+        Ending ending = Ending::ClosureAlert;
     } rows[] = {
         {"with its last chunk", head + chunk + "0\r\n\r\n", true},
         {"a size of 2^64-1", head + chunk + "ffffffffffffffff\r\nsecond line\n", false},
@@ -508,10 +514,18 @@ TEST(HttpClientTlsTest, HttpsBodiesAreFramedAsPlainOnesAre)
         {"a size of zz", head + chunk + "zz\r\n", false},
         {"closed before the last chunk", head + chunk, false},
         {"a length it does not reach", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst line\n", false},
+        // A body that runs to the close is whole only after TLS's closure alert.
+        {"to the close, after the closure alert", toTheClose, true},
+        {"to the close, closed without the alert", toTheClose, false, Ending::Close},
+        {"to the close, reset without the alert", toTheClose, false, Ending::Reset},
+        {"its whole length, closed without the alert", "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\nfirst line\n", true, Ending::Close},
+        {"its last chunk, closed without the alert", head + chunk + "0\r\n\r\n", true, Ending::Close},
+        // A transfer coding before the chunks is undone.
+        {"gzip before the chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n1f\r\n" + gzipped + "\r\n0\r\n\r\n", true},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.label);
-        purgo::test::RawTlsServer server(cert->certPath, cert->keyPath, row.answer);
+        purgo::test::RawTlsServer server(cert->certPath, cert->keyPath, row.answer, row.ending);
         ASSERT_GT(server.port(), 0);
         const QUrl url(QStringLiteral("https://127.0.0.1:%1/feed.xml").arg(server.port()));
         Result<HttpResponse> r = Error::platform(Error::NetworkError, {});

@@ -7,9 +7,13 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
 
 namespace purgo::platform {
 namespace {
@@ -126,6 +130,106 @@ TEST_F(LaunchctlToolTest, LoadAndUnloadChangeTheDomainTheJobFileBelongsTo)
                 strays.append(dir.filePath(name));
     }
     EXPECT_TRUE(strays.isEmpty()) << strays.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(LaunchctlToolTest, AJobSwitchedOffAndOnAgainComesBackAsItWas)
+{
+    // Stores of several sizes, written by another program (binary, which the tool never writes),
+    // each job with its running instance and keys of its own, with or without an overrides file:
+    // some agents switched off and on again, in any order, give the very same files and leave
+    // nothing beside them; a job loaded meanwhile stays, and each switched job still goes back at
+    // its place among the others with every key it had; a job file changed meanwhile loads anew.
+    using Domain = LaunchdJobs::Domain;
+    const QString agents = home() + QStringLiteral("/Library/LaunchAgents/");
+    for (quint32 seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        QRandomGenerator random(seed);
+        QDir(QFileInfo(LaunchdJobs::standInFilePath(Domain::user)).path()).removeRecursively();
+        QDir(agents).removeRecursively();
+        const int count = 1 + int(random.bounded(6));
+        QVariantList loaded;
+        QStringList files;
+        for (int i = 0; i < count; ++i) {
+            const QString label = QStringLiteral("com.example.agent%1").arg(i);
+            QVariantMap plist{{"Label", label}, {"ProgramArguments", QVariantList{QStringLiteral("/Applications/A%1.app/x").arg(i)}}};
+            if (random.bounded(2))
+                plist.insert("KeepAlive", true);
+            files.append(writeJob(agents + label + QStringLiteral(".plist"), plist));
+            QVariantMap job{{"Label", label}, {"PID", qint64(400 + i)}, {"ProgramArguments", plist.value("ProgramArguments")}};
+            if (random.bounded(2))
+                job.insert("LimitLoadToSessionType", QStringLiteral("Aqua"));
+            loaded.append(job);
+        }
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(LaunchdJobs::standInFilePath(Domain::user)).path()));
+        ASSERT_TRUE(PropertyList::writeFile(LaunchdJobs::standInFilePath(Domain::user), loaded, PropertyList::Format::Binary).ok());
+        const bool hadOverrides = random.bounded(2);
+        if (hadOverrides)
+            ASSERT_TRUE(PropertyList::writeFile(LaunchdJobs::overridesFilePath(Domain::user),
+                                                QVariantMap{{"com.example.other", QVariantMap{{"Disabled", true}}}},
+                                                PropertyList::Format::Binary)
+                            .ok());
+        const QByteArray store = test::readFile(LaunchdJobs::standInFilePath(Domain::user));
+        const QByteArray overrides = hadOverrides ? test::readFile(LaunchdJobs::overridesFilePath(Domain::user)) : QByteArray();
+
+        QList<int> switched;
+        for (int i = 0; i < count; ++i)
+            if (switched.isEmpty() || random.bounded(3) == 0)
+                switched.append(i);
+        std::shuffle(switched.begin(), switched.end(), std::mt19937(seed));
+        for (const int i : switched)
+            ASSERT_EQ(tool({"unload", "-w", "-F", files.at(i)}).exitCode, 0);
+        const int kind = int(random.bounded(4)); // 0, 1: nothing else; 2: a job loaded meanwhile; 3: a file changed
+        const int changed = kind == 3 ? switched.first() : -1;
+        if (kind == 2)
+            ASSERT_EQ(tool({"load", "-w", writeJob(agents + "late.plist", {{"Label", "com.example.late"}})}).exitCode, 0);
+        if (kind == 3)
+            writeJob(files.at(changed), {{"Label", QStringLiteral("com.example.agent%1").arg(changed)}, {"Program", "/y"}});
+        std::shuffle(switched.begin(), switched.end(), std::mt19937(seed + 100));
+        for (const int i : switched)
+            ASSERT_EQ(tool({"load", "-w", "-F", files.at(i)}).exitCode, 0);
+
+        EXPECT_FALSE(QFileInfo::exists(LaunchdJobs::parkedJobsFilePath(Domain::user))) << "nothing left beside the store";
+        const QVariantList now = LaunchdJobs::jobDictionaries(Domain::user);
+        if (kind < 2) {
+            EXPECT_EQ(test::readFile(LaunchdJobs::standInFilePath(Domain::user)), store) << "the very same store";
+            EXPECT_EQ(QFileInfo::exists(LaunchdJobs::overridesFilePath(Domain::user)), hadOverrides) << "no overrides file left";
+            if (hadOverrides)
+                EXPECT_EQ(test::readFile(LaunchdJobs::overridesFilePath(Domain::user)), overrides) << "the very same overrides";
+            continue;
+        }
+        // The others in their order, each with every key it had; a changed job file loaded anew.
+        QVariantList others;
+        QVariantList expected;
+        for (const QVariant &job : now) {
+            const QString label = job.toMap().value("Label").toString();
+            if (label == QStringLiteral("com.example.late"))
+                continue;
+            if (changed >= 0 && label == QStringLiteral("com.example.agent%1").arg(changed)) {
+                EXPECT_EQ(job.toMap().value("Program"), QStringLiteral("/y")) << "a changed job file loads anew";
+                EXPECT_FALSE(job.toMap().contains("PID"));
+                continue;
+            }
+            others.append(job);
+        }
+        for (int i = 0; i < count; ++i)
+            if (i != changed)
+                expected.append(loaded.at(i));
+        EXPECT_EQ(others, expected) << "every job at its place with every key it had";
+        for (const int i : switched)
+            EXPECT_EQ(LaunchdJobs::overrideDisabled(Domain::user, QStringLiteral("com.example.agent%1").arg(i)),
+                      i == changed ? std::optional<bool>(false) : std::optional<bool>())
+                << "the override of " << i << " as it was";
+    }
+    // A job switched off whose file then went (its application removed) is forgotten at the next
+    // switch of any job.
+    const QString gone = writeJob(agents + QStringLiteral("gone.plist"), {{"Label", "com.example.gone"}});
+    const QString other = writeJob(agents + QStringLiteral("other.plist"), {{"Label", "com.example.other"}});
+    ASSERT_EQ(tool({"load", "-w", gone}).exitCode, 0);
+    ASSERT_EQ(tool({"unload", "-w", gone}).exitCode, 0);
+    EXPECT_TRUE(QFileInfo::exists(LaunchdJobs::parkedJobsFilePath(Domain::user)));
+    ASSERT_TRUE(QFile::remove(gone));
+    ASSERT_EQ(tool({"load", "-w", other}).exitCode, 0);
+    EXPECT_FALSE(QFileInfo::exists(LaunchdJobs::parkedJobsFilePath(Domain::user)));
 }
 
 TEST_F(LaunchctlToolTest, RefusesWhatIsNoJobFileAndAWrongCommandLine)

@@ -10,7 +10,7 @@
 #include "screens/details/ReviewPanelCells.h"
 #include "screens/details/ReviewPanelViews.h"
 #include "screens/details/SelectedFilesDialogPurposeViewController.h"
-#include "screens/details/SelectionCounters.h"
+#include "screens/selection-info/SelectionCounters.h"
 #include "screens/main-window-controls/SelectionInfoPresenterFactory.h"
 #include "screens/shell-ui/MoveToApplicationsManager.h"
 #include "engine/texts/SelectedFilesLocalizable.h"

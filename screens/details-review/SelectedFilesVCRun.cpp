@@ -432,8 +432,13 @@ void SelectedFilesVC::showSuccesfulRemoveAnimation()
 void SelectedFilesVC::operationsWereStopped()
 {
     m_state = ReviewPanelState::stopped;
-    updateUnderTitleLabelWithString(isRemoveOperations() ? SelectedFilesLocalizable::dialogTitleAfterPartialRemoveStopped()
-                                                         : SelectedFilesLocalizable::dialogTitleAfterPartialUpdateStopped());
+    QString header = isRemoveOperations() ? SelectedFilesLocalizable::dialogTitleAfterPartialRemoveStopped()
+                                          : SelectedFilesLocalizable::dialogTitleAfterPartialUpdateStopped();
+    // What the stop could not undo of the applications that stay, named.
+    if (const QStringList left = m_operationsManager ? m_operationsManager->startupItemsLeftSwitchedOff() : QStringList();
+        !left.isEmpty())
+        header += QLatin1Char('\n') + SelectedFilesLocalizable::startupProgramsLeftSwitchedOffAfterStop(left.join(QStringLiteral(", ")));
+    updateUnderTitleLabelWithString(header);
     displayGroups(m_groupsAfterRemoveWithErrors);
     if (isRemoveOperations())
         setMainButton(SelectedFilesLocalizable::removeAfterPartialRemove(), 1, false, ReviewMainButtonAction::startRemoving);

@@ -11,7 +11,7 @@
 #include "toolkit/cocoa/ImageView.h"
 #include "toolkit/cocoa/ViewExtensions.h"
 #include "toolkit/common-controls/TextField.h"
-#include "screens/onboarding/BouncingArrow.h"
+#include "screens/bouncing-arrows/BouncingArrow.h"
 #include "screens/permissions/DnDHintViewController.h"
 #include "platform/animation/Animation.h"
 #include "foundation/preferences/ApplicationSettings.h"

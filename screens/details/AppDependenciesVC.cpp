@@ -6,6 +6,7 @@
 #include "screens/details/AppDependenceTreeItemCellView.h"
 #include "screens/details/QuickLookController.h"
 #include "screens/details/SelectedFilesContexMenuItem.h"
+#include "screens/details/SupportedDocumentTypesItemRowView.h"
 #include "screens/details/TreeItemCellViewDisplayItem.h"
 #include "screens/main-window-selection/ConcurrentSelectionAlertManager.h"
 #include "engine/texts/AppDependenciesLocalizable.h"
@@ -168,6 +169,7 @@ AppDependenciesVC::AppDependenciesVC(QWidget *parent)
     connect(m_outline, &TableView::selectionDidChange, this, [this](int row) {
         if (const OutlineItem item = m_outline->itemAtRow(row))
             m_lastSelectedItem = item;
+        noteSelectedRowOnVisibleRows(row);
     });
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -528,14 +530,19 @@ TableRowView *AppDependenciesVC::rowViewForItem(OutlineView &outline, const Outl
         view->rowBeforeSelectedRow = nextSelected;
         return view;
     }
-    case Node::item:
     case Node::fileType: {
+        auto *view = new SupportedDocumentTypesItemRowView;
+        // The outline draws its selection emphasised, as its other rows do.
+        view->setEmphasized(true);
+        view->setNextRowSelected(nextSelected);
+        return view;
+    }
+    case Node::item: {
         auto *view = new AppDependenceRowView;
         view->rowIndex = row;
         view->rowBeforeGroupRow = nextIsGroup;
         view->rowBeforeSelectedRow = nextSelected;
         view->item = node->depItem;
-        view->itemIsNoDependencyItem = node->kind != Node::item;
         return view;
     }
     case Node::entry: {
@@ -547,6 +554,27 @@ TableRowView *AppDependenciesVC::rowViewForItem(OutlineView &outline, const Outl
     }
     }
     return nullptr;
+}
+
+void AppDependenciesVC::noteSelectedRowOnVisibleRows(int selectedRow)
+{
+    // The row just above the selection draws no separator; only rows already made are told.
+    const TableView::RowRange visible = m_outline->rowsInRect(m_outline->visibleRect());
+    for (int row = visible.location; row < visible.location + visible.length; ++row) {
+        if (row == selectedRow)
+            continue;
+        TableRowView *view = m_outline->rowViewAtRow(row, false);
+        const bool nextSelected = selectedRow >= 0 && selectedRow == row + 1;
+        if (auto *itemRow = qobject_cast<AppDependenceRowView *>(view))
+            itemRow->rowBeforeSelectedRow = nextSelected;
+        else if (auto *groupRow = qobject_cast<AppDependenceHeaderRowView *>(view))
+            groupRow->rowBeforeSelectedRow = nextSelected;
+        else if (auto *typeRow = qobject_cast<SupportedDocumentTypesItemRowView *>(view))
+            typeRow->setNextRowSelected(nextSelected);
+        else
+            continue;
+        view->update();
+    }
 }
 
 // --- expansion -----------------------------------------------------------------------------------

@@ -177,6 +177,8 @@ private:
     [[nodiscard]] OutlineItem itemFor(Node node, const void *key) const;
     [[nodiscard]] std::shared_ptr<AppDependenciesList> dependenciesList() const;
     [[nodiscard]] std::shared_ptr<SupportedFileTypesGroup> typesGroup() const;
+    /// Tells the row views on screen whether the row below them is the selected one.
+    void noteSelectedRowOnVisibleRows(int selectedRow);
     [[nodiscard]] QStringList orderedGroupNames() const;
     void updateTopButtons();
     void setVisibleToUser(bool visible);

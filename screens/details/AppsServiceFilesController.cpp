@@ -1,11 +1,12 @@
 #include "screens/details/AppsServiceFilesController.h"
+#include "screens/pane-header/HeaderWithContactUsAndNews.h"
 
 #include "screens/details/AppDependenciesVC.h"
 #include "engine/texts/AppModelLocalizable.h"
 #include "toolkit/ui-kit/style/FigmaColor.h"
 #include "toolkit/ui-kit/views/ViewControllerFactory.h"
 #include "toolkit/cocoa/AppearanceObserver.h"
-#include "screens/preferences/ExpertModeSwitchPanel.h"
+#include "screens/main-window-panels/ExpertModeSwitchPanel.h"
 
 #include <QtCore/QLoggingCategory>
 #include <QtWidgets/QVBoxLayout>

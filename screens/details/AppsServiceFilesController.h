@@ -35,16 +35,6 @@ public:
     [[nodiscard]] virtual AppDependenciesVC *dependeciesVC() const = 0;
 };
 
-/// The remains-overview header with the contact-us and news buttons, made by name
-/// ("DefaultHeaderControllerWithContactUsAndNews") by its own screen.
-class HeaderWithContactUsAndNews
-{
-public:
-    virtual ~HeaderWithContactUsAndNews() = default;
-    /// Configures the inner header once: title, description, no second description.
-    virtual void configureHeader(const QString &title, const QString &description) = 0;
-};
-
 /// The service files of the selected application: a header area and a content area whose
 /// children depend on whether the selection is a leftover. Leftovers: the remains-overview header
 /// and the remains view. Installed applications: the expert-mode panel and the quick-remove pane.

@@ -13,6 +13,7 @@
 #include "platform/Dispatch.h"
 #include "platform/desktop/Workspace.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
 #include <cmath>
 #include <QtWidgets/QHBoxLayout>
@@ -62,7 +63,12 @@ HRRestorationPresenterImpl::HRRestorationPresenterImpl(Private, QWidget *parentW
       m_putBackDockTiles(std::move(environment.putBackDockTiles)), m_gate(std::move(environment.gate))
 {
     if (!m_putBackDockTiles)
-        m_putBackDockTiles = [](const QList<HRDockTilesRestorer::Backup> &backups) { HRDockTilesRestorer::putBack(backups, {}); };
+        m_putBackDockTiles = [](const QList<HRDockTilesRestorer::Backup> &backups, std::function<void(const QStringList &)> done) {
+            HRDockTilesRestorer::putBack(backups, [done = std::move(done)](const QStringList &, const QStringList &notPutBack) {
+                if (done)
+                    done(notPutBack);
+            });
+        };
     m_restorationWindowController = HRFileRestorationWindowControllerImpl::create();
     if (m_restorationWindowController->window() && parentWindow)
         tq_beginSheet(parentWindow, m_restorationWindowController->window(), WindowCompletion());
@@ -244,13 +250,26 @@ void HRRestorationPresenterImpl::restoreLogs(const QList<HRRemovalLogViewModelPt
             logs.append(original);
     m_restore(logs, [self = weak_from_this(), logs, completion](qint64 errorsCount, qint64 totalCount) {
         if (const auto presenter = self.lock()) {
-            presenter->putBackDockTilesOf(logs);
+            // A file back whose list could not take it back counts as not restored, and is told
+            // on its own rather than as a file that did not come back.
+            QStringList inPart;
+            for (const HRRemovalLogPtr &log : logs)
+                if (log->status() == HRRemovalLogStatus::restorationCompletedWithError(HRRemovalLogStatusError::listNotUpdated))
+                    inPart.append(QFileInfo(log->destURL().toLocalFile()).fileName());
+            const qint64 filesNotBack = errorsCount - qint64(inPart.size());
+            presenter->putBackDockTilesOf(logs, [self, inPart](const QStringList &notInTheDock) {
+                QStringList names = inPart;
+                for (const QString &application : notInTheDock)
+                    names.append(QFileInfo(application).fileName());
+                if (const auto alive = self.lock(); alive && !names.isEmpty())
+                    alive->tellRestoredInPart(names);
+            });
             presenter->m_resultsPool->add(errorsCount, totalCount);
-            if (errorsCount >= 1) {
-                if (errorsCount != totalCount)
-                    presenter->presentCustomAlert(HRCustomAlert::cannotRestoreSomeFiles(errorsCount), false);
+            if (filesNotBack >= 1) {
+                if (filesNotBack != totalCount)
+                    presenter->presentCustomAlert(HRCustomAlert::cannotRestoreSomeFiles(filesNotBack), false);
                 else
-                    presenter->presentCustomAlert(HRCustomAlert::cannotRestoreAllFiles(errorsCount), true);
+                    presenter->presentCustomAlert(HRCustomAlert::cannotRestoreAllFiles(filesNotBack), true);
             }
             if (errorsCount != totalCount)
                 presenter->m_restorationWindowController->showRestorationResult(totalCount, errorsCount);
@@ -262,10 +281,21 @@ void HRRestorationPresenterImpl::restoreLogs(const QList<HRRemovalLogViewModelPt
     });
 }
 
-void HRRestorationPresenterImpl::putBackDockTilesOf(const QList<HRRemovalLogPtr> &logs)
+void HRRestorationPresenterImpl::tellRestoredInPart(const QStringList &names)
 {
-    if (!m_currentScanningResult)
+    presentAlert(makeAlert(HRStringsLocalizable::messageTextRestoredInPartAlert(),
+                           HRStringsLocalizable::informativeTextRestoredInPartAlertWithNames(names.join(QStringLiteral(", "))),
+                           {HRStringsLocalizable::okButtonTitleAlert()}),
+                 {});
+}
+
+void HRRestorationPresenterImpl::putBackDockTilesOf(const QList<HRRemovalLogPtr> &logs,
+                                                    std::function<void(const QStringList &notPutBack)> done)
+{
+    if (!m_currentScanningResult) {
+        done({});
         return;
+    }
     // Each restored application goes back into the Dock where the backup its removal logged had it.
     QList<HRDockTilesRestorer::Backup> backups;
     for (const HRRemovalLogSessionPtr &session : m_currentScanningResult->sessions()) {
@@ -282,8 +312,11 @@ void HRRestorationPresenterImpl::putBackDockTilesOf(const QList<HRRemovalLogPtr>
         if (!backup.isEmpty() && !applications.isEmpty())
             backups.append({backup, applications});
     }
-    if (!backups.isEmpty())
-        m_putBackDockTiles(backups);
+    if (backups.isEmpty()) {
+        done({});
+        return;
+    }
+    m_putBackDockTiles(backups, std::move(done));
 }
 
 void HRRestorationPresenterImpl::clearHistory(const QList<HRRemovalLogGroupViewModelPtr> &groups, bool all,

@@ -47,8 +47,11 @@ public:
         RestoreFunction restore;
         /// Default: the installed gate.
         std::shared_ptr<HRFullDiskAccessGate> gate;
-        /// Puts restored applications back into the Dock. Default: `HRDockTilesRestorer::putBack`.
-        std::function<void(const QList<HRDockTilesRestorer::Backup> &backups)> putBackDockTiles;
+        /// Puts restored applications back into the Dock and says which could not go back.
+        /// Default: `HRDockTilesRestorer::putBack`.
+        using DockTilesPutBack = std::function<void(const QList<HRDockTilesRestorer::Backup> &backups,
+                                                    std::function<void(const QStringList &notPutBack)> done)>;
+        DockTilesPutBack putBackDockTiles;
     };
 
     /// Builds the window and shows it as a sheet on `parentWindow`.
@@ -93,8 +96,11 @@ public:
     }
 
 private:
-    /// The restored applications among `logs` go back into the Dock where their removal had them.
-    void putBackDockTilesOf(const QList<HRRemovalLogPtr> &logs);
+    /// The restored applications among `logs` go back into the Dock where their removal had them;
+    /// `done` gets those that could not.
+    void putBackDockTilesOf(const QList<HRRemovalLogPtr> &logs, std::function<void(const QStringList &notPutBack)> done);
+    /// Tells which restored files are back without the lists that held them (`names`).
+    void tellRestoredInPart(const QStringList &names);
     void install();
     void scanAndShow(bool checkAccess);
     void handleScanResult(const HRLogScanningResultPtr &result);
@@ -115,7 +121,7 @@ private:
     std::shared_ptr<HRResultsPoolImpl> m_resultsPool;
     std::shared_ptr<TQDiskAccessInstructionPopupPresenter> m_fullDiskAccessPresenter;
     RestoreFunction m_restore;
-    std::function<void(const QList<HRDockTilesRestorer::Backup> &)> m_putBackDockTiles;
+    Environment::DockTilesPutBack m_putBackDockTiles;
     std::shared_ptr<HRFullDiskAccessGate> m_gate;
 };
 

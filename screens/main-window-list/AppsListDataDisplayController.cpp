@@ -2,7 +2,7 @@
 
 #include "screens/main-window-list/AppicationCellView.h"
 #include "screens/details/RemainsOutlineCells.h"
-#include "screens/details/SelectionCounters.h"
+#include "screens/selection-info/SelectionCounters.h"
 #include "screens/main-window-list/AppsListContentPresenter.h"
 #include "toolkit/ui-kit/controls/DisclosureButton.h"
 #include "toolkit/ui-kit/style/FigmaColor.h"

@@ -23,7 +23,7 @@
 #include "toolkit/cocoa/Button.h"
 #include "toolkit/cocoa/LayoutConstraint.h"
 #include "toolkit/cocoa/StyledText.h"
-#include "screens/onboarding/BouncingArrow.h"
+#include "screens/bouncing-arrows/BouncingArrow.h"
 #include "toolkit/cocoa/ColoredViews.h"
 #include "toolkit/cocoa/ColourAttribute.h"
 #include "toolkit/common-controls/TextField.h"

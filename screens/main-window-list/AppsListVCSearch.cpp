@@ -20,7 +20,7 @@
 #include "engine/files/SharedSkipList.h"
 #include "toolkit/cocoa/Popover.h"
 #include "foundation/base/MacOSVersion.h"
-#include "screens/onboarding/BouncingArrow.h"
+#include "screens/bouncing-arrows/BouncingArrow.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 

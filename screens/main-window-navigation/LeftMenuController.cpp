@@ -1,6 +1,6 @@
 #include "screens/main-window-navigation/LeftMenuController.h"
 
-#include "screens/details/SelectionCounters.h"
+#include "screens/selection-info/SelectionCounters.h"
 #include "screens/main-window-controls/ListCompanionViews.h"
 #include "engine/main-window-core/LaunchArgumentsStorage.h"
 #include "foundation/links/PGLink.h"

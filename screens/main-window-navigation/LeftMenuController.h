@@ -7,7 +7,7 @@
 #include "toolkit/cocoa/TableView.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
-#include "screens/preferences/VornixMenuAdvertizementVC.h"
+#include "screens/main-window-panels/VornixMenuAdvertizementVC.h"
 
 #include <QtCore/QPointer>
 

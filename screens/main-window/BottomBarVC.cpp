@@ -1,6 +1,6 @@
 #include "screens/main-window/BottomBarVC.h"
 
-#include "screens/details/SelectionCounters.h"
+#include "screens/selection-info/SelectionCounters.h"
 #include "screens/main-window-controls/SelectionInfoPresenterFactory.h"
 #include "engine/texts/BottomBarLocalizable.h"
 #include "toolkit/ui-kit/controls/TrackingButtons.h"

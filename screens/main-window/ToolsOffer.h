@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/details/SelectionCounters.h"
+#include "screens/selection-info/SelectionCounters.h"
 #include "platform/NotificationCenter.h"
 
 #include <QtCore/QString>

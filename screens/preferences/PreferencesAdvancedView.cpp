@@ -10,7 +10,6 @@
 #include "toolkit/cocoa/SystemAlert.h"
 #include "toolkit/common-controls/alert/TQCustomAlertWindowLocalizable.h"
 #include "toolkit/common-controls/windows/CommonPreferencesLocalizable.h"
-#include "foundation/preferences/AlertPreferences.h"
 #include "foundation/preferences/AppAppearanceManager.h"
 #include "foundation/preferences/ApplicationSettings.h"
 #include "foundation/preferences/PreferencesWCLocalizable.h"
@@ -264,7 +263,6 @@ void PreferencesAdvancedDocumentView::performReset()
         services.setMonitorActivated(true, window, false, [](ActivationModificationResult) {});
     AppAppearanceManager::shared().resetToDefault();
     UserDefaultsSettings::resetToDefaults();
-    AlertPreferences::showRescanAlert()->resetToDefault();
     services.resetMoveOfferDontShowState();
     updateData();
     AppNotification::CreateShowApplicationsAndRescanNotification();

@@ -87,6 +87,14 @@ QImage revealInFinderImage(int state)
 }
 
 
+void bindCheckbox(TQCheckboxButton &box, const PreferenceItem<bool>::Ptr &setting)
+{
+    box.setOn(setting->value());
+    QObject::connect(&box, &Button::activated, &box, [&box, setting] { setting->setValue(box.isOn()); });
+    PreferenceItem<bool> *const item = setting.get(); // the sender: the connection ends with it
+    QObject::connect(item, &PreferenceItemBase::changed, &box, [&box, item] { box.setOn(item->value()); });
+}
+
 void revealPathInFinder(const QString &path)
 {
     Workspace::revealInFinderUrl(QUrl::fromLocalFile(path));

@@ -8,6 +8,7 @@
 #include "toolkit/cocoa/TableView.h"
 #include "toolkit/common-controls/PaddedButtonCells.h"
 #include "toolkit/common-controls/TextField.h"
+#include "foundation/preferences/PreferenceItem.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
@@ -22,6 +23,13 @@ class QScrollArea;
 namespace purgo {
 
 class BorderedView;
+
+/// A setting's control: the box shows the setting's value, a click writes the box's state to it,
+/// and every later change of the setting (another window, the reset of all settings) shows in
+/// the box. The box holds the setting while it lives.
+///
+///     bindCheckbox(*showBadge, HelperSettings::settings().allowShowNewUpdatesBadge);
+void bindCheckbox(TQCheckboxButton &box, const PreferenceItem<bool>::Ptr &setting);
 
 /// Shows the item at `path` in the file manager.
 void revealPathInFinder(const QString &path);

@@ -237,8 +237,10 @@ PreferencesRemoveView::PreferencesRemoveView(QWidget *parent) : NSViewWindowNotD
     connect(moveToTrashButton, &Button::activated, this, [this] { removePermanentlyButtonSelector(moveToTrashButton); });
     connect(deleteWithoutTrashButton, &Button::activated, this,
             [this] { removePermanentlyButtonSelector(deleteWithoutTrashButton); });
-    connect(showSuccessfulRemoveWindow, &Button::activated, this, [this] { showSuccessfullRemoveWindowSelector(); });
-    connect(remindToCheckButton, &Button::activated, this, [this] { onRemindToCheckButtonPressed(); });
+    bindCheckbox(*showSuccessfulRemoveWindow, ShellDefaults::settings().showSuccessfulRemoveWindow);
+    bindCheckbox(*remindToCheckButton, PreferencesModel::shared()->showAdviceToClean());
+    // The radios follow a change made elsewhere (the reset of all settings).
+    connect(ShellDefaults::settings().removeFilesPermanently.get(), &PreferenceItemBase::changed, this, [this] { updateData(); });
     awakeFromNib();
 }
 
@@ -267,13 +269,6 @@ void PreferencesRemoveView::awakeFromNib()
 
 void PreferencesRemoveView::loadDefaultInformation()
 {
-    m_settingsObserver = platform::NotificationCenter::defaultCenter().addObserver(
-        AppNotification::SettingsDidChangeNotificationName(), {},
-        [self = QPointer<PreferencesRemoveView>(this)](const platform::Notification &) {
-            if (self)
-                self->onSettingsDidChange();
-        },
-        platform::DispatchQueue::main());
     updateData();
 }
 
@@ -282,8 +277,6 @@ void PreferencesRemoveView::updateData()
     const bool permanently = ShellDefaults::removeFilesPermanently();
     moveToTrashButton->setState(permanently ? 0 : 1);
     deleteWithoutTrashButton->setState(permanently ? 1 : 0);
-    showSuccessfulRemoveWindow->setOn(ShellDefaults::showSuccessfulRemoveWindow());
-    remindToCheckButton->setOn(PreferencesModel::shared()->showAdviceToCleanObjc().value());
 }
 
 void PreferencesRemoveView::removePermanentlyButtonSelector(QObject *sender)
@@ -292,21 +285,6 @@ void PreferencesRemoveView::removePermanentlyButtonSelector(QObject *sender)
         ShellDefaults::setRemoveFilesPermanently(false);
     else if (sender == deleteWithoutTrashButton)
         ShellDefaults::setRemoveFilesPermanently(true);
-    updateData();
-}
-
-void PreferencesRemoveView::showSuccessfullRemoveWindowSelector()
-{
-    ShellDefaults::setShowSuccessfulRemoveWindow(showSuccessfulRemoveWindow->isOn());
-}
-
-void PreferencesRemoveView::onRemindToCheckButtonPressed()
-{
-    PreferencesModel::shared()->showAdviceToCleanObjc().setValue(remindToCheckButton->isOn());
-}
-
-void PreferencesRemoveView::onSettingsDidChange()
-{
     updateData();
 }
 

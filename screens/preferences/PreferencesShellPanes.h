@@ -71,7 +71,8 @@ private:
 };
 
 /// The Remove tab: Trash or permanent deletion, the summary after a removal and the reminder to
-/// clean up unused applications.
+/// clean up unused applications. The two check boxes are their settings' controls
+/// (`bindCheckbox`).
 class PreferencesRemoveView : public NSViewWindowNotDraggableOldObjc,
                               public PreferencesViewProtocol,
                               public HeightRestoreIdentifiable
@@ -102,12 +103,6 @@ public:
 
     /// The target of both radio buttons; any other sender stores nothing.
     void removePermanentlyButtonSelector(QObject *sender);
-    void showSuccessfullRemoveWindowSelector();
-    void onRemindToCheckButtonPressed();
-    void onSettingsDidChange();
-
-private:
-    platform::ObserverToken m_settingsObserver;
 };
 
 } // namespace purgo

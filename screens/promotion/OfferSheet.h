@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/details/SelectionCounters.h"
+#include "screens/selection-info/SelectionCounters.h"
 #include "toolkit/cocoa/WebPageView.h"
 #include "toolkit/cocoa/WindowController.h"
 #include "engine/promotion/HTMLDownloader.h"

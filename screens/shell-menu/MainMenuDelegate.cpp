@@ -1,3 +1,4 @@
+#include "toolkit/cocoa/WindowRelations.h"
 #include "screens/shell-menu/MainMenuDelegate.h"
 
 #include "screens/main-window-controls/Overlay.h"
@@ -53,6 +54,7 @@
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtCore/QTimer>
 
 namespace purgo {
 
@@ -385,8 +387,43 @@ QAction *MainMenuDelegate::addEntry(QMenu *menu, MainMenuEntry entry, const QStr
     action->setShortcutContext(Qt::ApplicationShortcut);
     action->setCheckable(checkable);
     m_actions.insert(entry, action);
-    connect(action, &QAction::triggered, this, [this, entry] { perform(entry); });
+    connect(action, &QAction::triggered, this, [this, entry] {
+        const QList<QWidget *> shownBefore = shownWindows();
+        perform(entry);
+        bringForwardWhatOpened(shownBefore);
+    });
     return action;
+}
+
+QList<QWidget *> MainMenuDelegate::shownWindows()
+{
+    QList<QWidget *> shown;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip)
+            shown.append(window);
+    return shown;
+}
+
+void MainMenuDelegate::bringForwardWhatOpened(const QList<QWidget *> &shownBefore)
+{
+    // Once the menu is gone (its closing hands the keyboard and the top back to the window the
+    // menu belongs to, which has no window manager to keep the new window above): the window the
+    // entry opened, or the one it brought forward, comes to the front with the keyboard.
+    QList<QPointer<QWidget>> before;
+    for (QWidget *window : shownBefore)
+        before.append(window);
+    const MainMenuWindow *main = mainWindow();
+    const QPointer<QWidget> menuWindow = main ? main->window() : nullptr;
+    QTimer::singleShot(0, this, [before, menuWindow] {
+        QList<QWidget *> opened;
+        for (QWidget *window : shownWindows())
+            if (!before.contains(QPointer<QWidget>(window)))
+                opened.append(window);
+        if (QWidget *key = QApplication::activeWindow(); opened.isEmpty() && key && key != menuWindow)
+            opened.append(key);
+        for (QWidget *window : opened)
+            WindowRelations::orderFrontAndMakeKey(window);
+    });
 }
 
 void MainMenuDelegate::build()

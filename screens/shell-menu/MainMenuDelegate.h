@@ -170,6 +170,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /// The program's shown windows (no pop-ups or tool tips).
+    [[nodiscard]] static QList<QWidget *> shownWindows();
+    /// After an entry ran: what it opened (else the window it brought forward) comes to the front.
+    void bringForwardWhatOpened(const QList<QWidget *> &shownBefore);
     void build();
     void attachToProgramWindow(QObject *object);
     QMenu *addMenu(QMenu *parent, const QString &title, const char *objectName);

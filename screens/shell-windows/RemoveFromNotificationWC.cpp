@@ -272,6 +272,8 @@ void RemoveFromNotificationWC::showRemoveWindowWithPaths(const QList<PathForRemo
             data->itemsCollector()->addToRemoveItem(item);
         if (!ApplicationDirectoryUtils::isApplicationAtPath(path->path()))
             continue;
+        // A bundle brings its tiles in the Dock, whether or not a scan ever saw it.
+        data->itemsCollector()->addDockTilesOfApplication(path->path());
         // A bundle brings the files of its application, from the list and from the remains.
         const DomainIdentifierPtr identifier = DomainIdentifierBuilder::shared()->findIdentifierForBundleAt(path->path());
         if (!identifier)

@@ -18,13 +18,23 @@
 #include <memory>
 #include <utility>
 
+#include <sys/socket.h>
+
 namespace purgo::test {
 
 class RawTlsServer final
 {
 public:
+    /// How the server ends a connection after its answer.
+    enum class Ending {
+        ClosureAlert, ///< TLS's closure alert, then the close
+        Close,        ///< the connection's close alone, no alert
+        Reset,        ///< a reset, no alert
+    };
+
     /// Serves with the PEM certificate and RSA key at these paths (see TestCertificate.h).
-    RawTlsServer(const QString &certPath, const QString &keyPath, QByteArray answer)
+    RawTlsServer(const QString &certPath, const QString &keyPath, QByteArray answer, Ending ending = Ending::ClosureAlert)
+        : m_ending(ending)
     {
         m_thread.reset(QThread::create([this, certPath, keyPath, answer = std::move(answer)] { serve(certPath, keyPath, answer); }));
         m_thread->start();
@@ -85,7 +95,17 @@ private:
                     request += socket.readAll();
                 ++m_requests;
                 socket.write(answer);
-                while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(5000)) {
+                while ((socket.bytesToWrite() > 0 || socket.encryptedBytesToWrite() > 0) && socket.waitForBytesWritten(5000)) {
+                }
+                if (m_ending != Ending::ClosureAlert) {
+                    if (m_ending == Ending::Reset) {
+                        // A reset drops what is not yet sent: the answer goes first.
+                        QThread::msleep(50);
+                        const ::linger now{1, 0};
+                        ::setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+                    }
+                    socket.abort();
+                    continue;
                 }
                 socket.disconnectFromHost();
                 if (socket.state() != QAbstractSocket::UnconnectedState)
@@ -94,6 +114,7 @@ private:
         }
     }
 
+    const Ending m_ending;
     std::unique_ptr<QThread> m_thread;
     std::atomic_int m_port{0};
     std::atomic_int m_requests{0};

@@ -113,7 +113,8 @@ QString joined(const QJsonArray &lines)
 class Program
 {
 public:
-    Program(QString name, QString executable, QString probe, const QProcessEnvironment &environment, QString log)
+    Program(QString name, QString executable, QString probe, const QProcessEnvironment &environment, QString log,
+            const QStringList &arguments = {})
         : m_name(std::move(name)), m_probe(std::move(probe)), m_log(std::move(log))
     {
         // A report left by an earlier run of the same program would answer this one's questions.
@@ -126,7 +127,7 @@ public:
         m_process.setWorkingDirectory(m_workingFolder);
         m_process.setStandardOutputFile(m_log + QStringLiteral(".out"));
         m_process.setStandardErrorFile(m_log);
-        m_process.start(executable, {});
+        m_process.start(executable, arguments);
         if (!m_process.waitForStarted(limit(10000)))
             fail(QStringLiteral("%1 did not start: %2").arg(m_name, m_process.errorString()));
     }
@@ -815,6 +816,101 @@ QJsonObject textStartingWith(Program &program, const QString &prefix, int timeou
     return {};
 }
 
+/// The window of `report` whose class is `className`, or an empty object.
+QJsonObject windowOfClass(const QJsonObject &report, const QString &className)
+{
+    for (const QJsonValue &value : windowsOf(report))
+        if (value.toObject().value(QStringLiteral("class")).toString() == className)
+            return value.toObject();
+    return {};
+}
+
+/// Whether `window` of `report` lies above every other window of its program and has the
+/// keyboard, as the X server has it; what is wrong when not.
+QString aboveTheOthersWithTheKeyboard(const QJsonObject &report, const QJsonObject &window)
+{
+    purgo::desktop::XServer &x = xServer();
+    const quint32 id = quint32(window.value(QStringLiteral("winId")).toInteger());
+    const QList<quint32> stack = x.stacking();
+    for (const QJsonValue &value : windowsOf(report)) {
+        const quint32 other = quint32(value.toObject().value(QStringLiteral("winId")).toInteger());
+        if (other != 0 && other != id && !value.toObject().value(QStringLiteral("popup")).toBool()
+            && stack.indexOf(other) > stack.indexOf(id))
+            return QStringLiteral("lies beneath %1").arg(value.toObject().value(QStringLiteral("class")).toString());
+    }
+    if (x.focus() != id)
+        return QStringLiteral("does not have the keyboard");
+    return {};
+}
+
+/// A first start of a program handed a document (what a companion hands over) holds for the
+/// privacy policy: its window shows alone, above, with the keyboard; Return typed there accepts
+/// it, and only then does the main window open.
+void firstStartHoldsForThePolicy(Driver &driver, Program &purgo)
+{
+    if (!xServer().isValid())
+        return;
+    const QJsonObject report = purgo.ask(QStringLiteral("report"));
+    const QJsonArray windows = windowsOf(report);
+    if (windows.size() != 1) {
+        fail(QStringLiteral("Purgo: its first start shows %1 windows before the policy is accepted (%2)")
+                 .arg(windows.size())
+                 .arg(classesOf(report).join(QStringLiteral(", "))));
+        return;
+    }
+    if (const QString wrong = aboveTheOthersWithTheKeyboard(report, windows.first().toObject()); !wrong.isEmpty())
+        fail(QStringLiteral("Purgo: the privacy window %1").arg(wrong));
+    if (!xServer().typeKey(purgo::desktop::XServer::Return)) {
+        fail(QStringLiteral("Purgo: no window has the keyboard on its first start"));
+        return;
+    }
+    const QJsonObject accepted = purgo.waitFor([](const QJsonObject &r) { return !mainClassOf(r).isEmpty(); }, 30000);
+    if (accepted.isEmpty()) {
+        fail(QStringLiteral("Purgo: Return in the privacy window opened no main window"));
+        return;
+    }
+    purgo.settle(QStringLiteral("the first start after the policy was accepted"));
+    driver.m_mainClass = mainClassOf(accepted);
+    driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-privacy-accepted"));
+    note(QStringLiteral("Purgo: the privacy window showed alone and Return accepted it"));
+}
+
+/// The windows a user opens from the menus, chosen there as a user chooses them (the menu opened
+/// from the main window's menu bar): each comes to the front with the keyboard, as the X server
+/// has it, with no window manager to put it there.
+void menuWindowsComeToTheFront(Driver &driver, Program &purgo)
+{
+    if (!xServer().isValid())
+        return;
+    for (const QString &entry : {QStringLiteral("About Purgo"), QStringLiteral("Settings…"), QStringLiteral("Contact Us..."),
+                                 QStringLiteral("News"), QStringLiteral("Help Desk"), QStringLiteral("Removal History")}) {
+        const QStringList before = classesOf(purgo.ask(QStringLiteral("state")));
+        if (!purgo.ask(QStringLiteral("choose"), entry).value(QStringLiteral("triggered")).toBool()) {
+            note(QStringLiteral("Purgo: the menus show no enabled \"%1\" to choose").arg(entry));
+            continue;
+        }
+        const QJsonObject shown = waitForNewWindow(purgo, before, 5000);
+        if (shown.isEmpty()) {
+            fail(QStringLiteral("Purgo: \"%1\" chosen in its menu opened no window").arg(entry));
+            continue;
+        }
+        purgo.settle(QStringLiteral("the window \"%1\" chose").arg(entry));
+        const QJsonObject report = purgo.ask(QStringLiteral("report"));
+        // Of the windows it opened (a sheet comes with its backdrop), the one with the keyboard.
+        QJsonObject opened;
+        for (const QJsonValue &value : windowsOf(report))
+            if (!before.contains(value.toObject().value(QStringLiteral("class")).toString())
+                && (opened.isEmpty() || quint32(value.toObject().value(QStringLiteral("winId")).toInteger()) == xServer().focus()))
+                opened = value.toObject();
+        if (const QString wrong = aboveTheOthersWithTheKeyboard(report, opened); !wrong.isEmpty())
+            fail(QStringLiteral("Purgo: the window \"%1\" chose in its menu %2").arg(entry, wrong));
+        else
+            note(QStringLiteral("Purgo: \"%1\" from the menu is in front with the keyboard").arg(entry));
+        driver.check(purgo, report, QStringLiteral("purgo-menu-") + slug(entry));
+        closeAllButMain(purgo, driver.m_mainClass);
+    }
+}
+
 /// The Removal History's session put back: its files come back, Escape (a key typed where the
 /// keyboard is) closes the history, the rescan question comes above its backdrop with the
 /// keyboard, Return answers it, the list is scanned again and shows the application, and its
@@ -1019,14 +1115,22 @@ int main(int argc, char *argv[])
     Driver driver(out, root);
 
     {
+        // Handed a document that is no request, as a companion's message may be: it waits too.
+        const QString document = temporary.filePath(QStringLiteral("not-a-request.txt"));
+        {
+            QFile file(document);
+            if (file.open(QIODevice::WriteOnly))
+                file.write("not a request\n");
+        }
         Program purgo(QStringLiteral("Purgo"), contents + QStringLiteral("/MacOS/Purgo"), probe, environment,
-                      temporary.filePath(QStringLiteral("purgo-first-start.log")));
+                      temporary.filePath(QStringLiteral("purgo-first-start.log")), {document});
         const QJsonObject report = purgo.waitFor([](const QJsonObject &r) { return !windowsOf(r).isEmpty(); }, 30000);
         if (report.isEmpty()) {
             fail(QStringLiteral("Purgo showed no window on its first start"));
         } else {
             purgo.settle(QStringLiteral("the privacy window"));
             driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-privacy"));
+            firstStartHoldsForThePolicy(driver, purgo);
         }
     }
     if (!writeDemo(true)) {
@@ -1129,6 +1233,7 @@ int main(int argc, char *argv[])
                 closeOthers();
                 checkKeyboardBackAtTheMainWindow(purgo, driver.m_mainClass, entry);
             }
+            menuWindowsComeToTheFront(driver, purgo);
             // Every screen and window was open once, the Removal History among them.
             quitAndCheck(purgo, QStringLiteral("Quit Purgo"));
         }

@@ -1,86 +1,47 @@
 #include "toolkit/guard-ui/StuckScanAlert.h"
 
+#include "toolkit/common-controls/alert/AlertControls.h"
+
 #include <QtWidgets/QAbstractButton>
-#include <QtWidgets/QCheckBox>
-#include <QtWidgets/QMessageBox>
-#include <QtWidgets/QPushButton>
 
 namespace purgo {
 
-StuckScanAlert::~StuckScanAlert()
-{
-    if (m_box)
-        m_box->deleteLater();
-}
+// The checkbox is the custom window's own one, or the platform alert's plain checkbox.
 
 void StuckScanAlert::setSuppressionButtonTitle(const QString &title)
 {
-    m_suppressionTitle = title;
-    if (m_box && m_box->checkBox())
-        m_box->checkBox()->setText(title);
+    QWidget *box = m_alert->suppressionButton();
+    if (auto *own = qobject_cast<TQCustomAlertSuppressionButton *>(box))
+        own->setTitle(title);
+    else if (auto *plain = qobject_cast<QAbstractButton *>(box))
+        plain->setText(title);
 }
 
 void StuckScanAlert::setSuppressionButtonChecked(bool checked)
 {
-    m_suppressionChecked = checked;
-    if (m_box && m_box->checkBox())
-        m_box->checkBox()->setChecked(checked);
+    QWidget *box = m_alert->suppressionButton();
+    if (auto *own = qobject_cast<TQCustomAlertSuppressionButton *>(box))
+        own->setOn(checked);
+    else if (auto *plain = qobject_cast<QAbstractButton *>(box))
+        plain->setChecked(checked);
 }
 
 bool StuckScanAlert::isSuppressionButtonChecked() const
 {
-    if (m_box && m_box->checkBox())
-        return m_box->checkBox()->isChecked();
-    return m_suppressionChecked;
-}
-
-void StuckScanAlert::build(QWidget *parent)
-{
-    m_box = new QMessageBox(parent);
-    m_box->setWindowModality(Qt::WindowModal);
-    m_box->setIcon(QMessageBox::Warning);
-    m_box->setText(m_messageText);
-    m_box->setInformativeText(m_informativeText);
-    m_buttons.clear();
-    for (const QString &title : m_buttonTitles)
-        m_buttons.append(m_box->addButton(title, QMessageBox::AcceptRole));
-    if (!m_buttons.isEmpty()) {
-        m_box->setDefaultButton(qobject_cast<QPushButton *>(m_buttons.constFirst()));
-        m_box->setEscapeButton(m_buttons.constLast());
-    }
-    if (m_showsSuppression) {
-        auto *checkBox = new QCheckBox(m_suppressionTitle, m_box);
-        checkBox->setChecked(m_suppressionChecked);
-        m_box->setCheckBox(checkBox);
-    }
+    QWidget *box = m_alert->suppressionButton();
+    if (auto *own = qobject_cast<TQCustomAlertSuppressionButton *>(box))
+        return own->isOn();
+    if (auto *plain = qobject_cast<QAbstractButton *>(box))
+        return plain->isChecked();
+    return false;
 }
 
 void StuckScanAlert::beginSheetModalForWindow(QObject *window, std::function<void(int)> completion)
 {
-    auto *parent = qobject_cast<QWidget *>(window);
-    if (!m_box || m_box->parentWidget() != parent) {
-        if (m_box)
-            m_box->deleteLater();
-        build(parent);
-    }
-    QObject::disconnect(m_box, &QMessageBox::buttonClicked, nullptr, nullptr);
-    QMessageBox *const box = m_box;
-    const QList<QAbstractButton *> buttons = m_buttons;
-    QObject::connect(box, &QMessageBox::buttonClicked, box,
-                     [buttons, completion = std::move(completion)](QAbstractButton *button) {
-                         const qsizetype index = buttons.indexOf(button);
-                         if (completion)
-                             completion(LimitedTimePerformerAlert::FirstButtonResponse + int(std::max<qsizetype>(index, 0)));
-                     });
-    box->open();
-}
-
-void StuckScanAlert::endSheetModal()
-{
-    if (!m_box || !m_box->isVisible())
-        return;
-    QObject::disconnect(m_box, &QMessageBox::buttonClicked, nullptr, nullptr);
-    m_box->done(0);
+    m_alert->beginSheetModalForWindow(qobject_cast<QWidget *>(window), [completion = std::move(completion)](ModalResponse response) {
+        if (completion)
+            completion(int(response));
+    });
 }
 
 } // namespace purgo

@@ -1,50 +1,37 @@
 #pragma once
 
 #include "foundation/guard/LimitedTimePerformerController.h"
-
-#include <QtCore/QPointer>
-#include <QtCore/QStringList>
-#include <QtWidgets/QMessageBox>
+#include "toolkit/common-controls/alert/Alert.h"
 
 namespace purgo {
 
-/// The stuck-scan alert as a window-modal message box with a checkbox, shown on the window the
-/// controller names. The first button answers 1000, the second 1001; Escape answers as the last
-/// button. The box is made when the alert is first shown and kept for later showings.
+/// The stuck-scan alert: an alert of the alerts package (`TQAlertFactory`: the custom alert window
+/// in the application's style once the application installed it, else the platform alert), shown
+/// as a sheet on the window the controller names. The first button answers 1000, the second 1001.
 class StuckScanAlert final : public LimitedTimePerformerAlert
 {
 public:
-    StuckScanAlert() = default;
-    ~StuckScanAlert() override;
+    StuckScanAlert() : m_alert(TQAlertFactory::makeAlert()) {}
 
     /// A factory for `LimitedTimePerformerController::alertFactory`.
     [[nodiscard]] static LimitedTimePerformerAlertPtr make() { return std::make_shared<StuckScanAlert>(); }
 
-    void setMessageText(const QString &text) override { m_messageText = text; }
-    void setInformativeText(const QString &text) override { m_informativeText = text; }
-    void addButtonWithTitle(const QString &title) override { m_buttonTitles.append(title); }
-    void setShowsSuppressionButton(bool shows) override { m_showsSuppression = shows; }
+    void setMessageText(const QString &text) override { m_alert->setMessageText(text); }
+    void setInformativeText(const QString &text) override { m_alert->setInformativeText(text); }
+    void addButtonWithTitle(const QString &title) override { m_alert->addButtonWithTitle(title); }
+    void setShowsSuppressionButton(bool shows) override { m_alert->setShowsSuppressionButton(shows); }
     void setSuppressionButtonTitle(const QString &title) override;
     void setSuppressionButtonChecked(bool checked) override;
-    [[nodiscard]] bool hasSuppressionButton() const override { return m_showsSuppression; }
+    [[nodiscard]] bool hasSuppressionButton() const override { return m_alert->showsSuppressionButton(); }
     [[nodiscard]] bool isSuppressionButtonChecked() const override;
     void beginSheetModalForWindow(QObject *window, std::function<void(int response)> completion) override;
-    void endSheetModal() override;
+    void endSheetModal() override { m_alert->endSheetModal(); }
 
-    /// The box while it exists (tests and the application's styling).
-    [[nodiscard]] QMessageBox *messageBox() const { return m_box; }
+    /// The package's alert behind it.
+    [[nodiscard]] const TQAlertProtocolPtr &alert() const { return m_alert; }
 
 private:
-    void build(QWidget *parent);
-
-    QString m_messageText;
-    QString m_informativeText;
-    QStringList m_buttonTitles;
-    QString m_suppressionTitle;
-    bool m_showsSuppression = false;
-    bool m_suppressionChecked = false;
-    QPointer<QMessageBox> m_box;
-    QList<QAbstractButton *> m_buttons; // In the order added; owned by m_box.
+    const TQAlertProtocolPtr m_alert;
 };
 
 } // namespace purgo

@@ -186,8 +186,12 @@ private:
         for (const Holder &holder : holders) {
             if (app.installed && holder.entry->kind == ScanEntry::Kind::leftover)
                 verdict.offeredAsRemains = true;
-            if (!app.installed && !isEntryOf(*holder.entry, app) && isInstalledApplicationEntry(*holder.entry))
-                verdict.givenToInstalled = true;
+            if (!isEntryOf(*holder.entry, app) && isInstalledApplicationEntry(*holder.entry)) {
+                if (app.installed)
+                    verdict.takenByAnotherInstalled = true;
+                else
+                    verdict.givenToInstalled = true;
+            }
         }
         bool right = false, merged = false;
         for (const Holder &holder : holders) {
@@ -244,6 +248,7 @@ private:
                                && std::none_of(sharers.begin(), sharers.end(), [&](const ManifestApp *app) { return isEntryOf(*holder.entry, *app); });
             verdict.offeredAsRemains = verdict.offeredAsRemains || offered;
             verdict.givenToInstalled = verdict.givenToInstalled || (taken && anyDeleted);
+            verdict.takenByAnotherInstalled = verdict.takenByAnotherInstalled || (taken && !anyDeleted);
             if (offered || taken || !belongsToVendorOf(*holder.entry, sharers))
                 verdict.verdict = Verdict::wrong;
         }

@@ -94,6 +94,9 @@ struct ItemVerdict
     bool givenToInstalled = false;
     /// An installed application's file that a leftover entry holds.
     bool offeredAsRemains = false;
+    /// An installed application's file (its own, or one its vendor's installed applications
+    /// share) that another installed application's entry holds.
+    bool takenByAnotherInstalled = false;
 };
 
 /// How the remains of the deleted applications came out, and whether an installed application's

@@ -15,7 +15,7 @@
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SystemRoot.h"
-#include "engine/promotion/AppReport.h"
+#include "engine/status-history/AppReport.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>

@@ -1,5 +1,7 @@
 #include "engine/extensions/browsers/BrowserItems.h"
 
+#include "engine/removal-engine/SharedDocumentEdits.h"
+
 #include "engine/extensions/model/ExtensionDependencyItem.h"
 #include "engine/texts/ExtensionsLocalizable.h"
 #include "engine/extensions/browsers/ChromiumExtensions.h"
@@ -248,7 +250,12 @@ void BrowserPluginExtItem::onUnifiedRemoveItemRemoveCompleted(bool completed, co
 {
     if (!completed)
         return;
-    removeConnectionWithBrowser();
+    {
+        // What the browser's documents lose comes back with these files.
+        const auto members = loggedMemberFiles();
+        const SharedDocumentEdits::Owners owners(members ? members->second : QStringList());
+        removeConnectionWithBrowser();
+    }
     const auto self = std::static_pointer_cast<BrowserPluginExtItem>(ExtModelItem::shared_from_this());
     std::optional<RemovedItemDataCollected> record;
     {
@@ -376,7 +383,10 @@ bool SafariPluginExtItem::removeExtensionFromExtensionsPlist(const QString &plis
         }
     }
     root.insert(QStringLiteral("Installed Extensions"), entries);
-    return platform::PropertyList::writeFile(plistPath, root, platform::PropertyList::Format::Xml).ok();
+    if (!platform::PropertyList::writeFile(plistPath, root, platform::PropertyList::Format::Xml).ok())
+        return false;
+    SharedDocumentEdits::record(plistPath, SharedDocumentEdits::Format::propertyList, *read, root);
+    return true;
 }
 
 SafariAppPluginExtItem::SafariAppPluginExtItem(const std::shared_ptr<GenericExtGroup> &group, QString extensionPath,

@@ -8,7 +8,7 @@
 #include "platform/FileSystem.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
-#include "engine/promotion/AppReport.h"
+#include "engine/status-history/AppReport.h"
 #include "engine/removal-engine/FirefoxPluginsCleaner.h"
 
 #include <QtCore/QDir>

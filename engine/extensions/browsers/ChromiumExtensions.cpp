@@ -1,12 +1,14 @@
 #include "engine/extensions/browsers/ChromiumExtensions.h"
 
+#include "engine/removal-engine/SharedDocumentEdits.h"
+
 #include "engine/leftovers-engine/AppDependencyGroupName.h"
 #include "engine/leftovers-engine/DependencyModelServices.h"
 #include "engine/files/FileItem.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemRoot.h"
-#include "engine/promotion/AppReport.h"
+#include "engine/status-history/AppReport.h"
 #include "foundation/utilities/ApplicationDirectoryUtils.h"
 
 #include <QtCore/QDir>
@@ -576,6 +578,7 @@ void ChromiumPreferencesCleaner::clean(std::map<QString, V8PreferencesFile> &cac
         cache.erase(found);
         return;
     }
+    SharedDocumentEdits::record(path, SharedDocumentEdits::Format::json, found->second.root.toVariantMap(), edited.toVariantMap());
     found->second.root = std::move(edited);
     found->second.stamp = fileStamp(path);
 }

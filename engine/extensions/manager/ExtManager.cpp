@@ -8,7 +8,7 @@
 #include "engine/extensions/scanners/StartupItems.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
-#include "engine/promotion/AppReport.h"
+#include "engine/status-history/AppReport.h"
 
 #include <QtCore/QDir>
 

@@ -4,7 +4,7 @@
 
 #include "engine/apps-list/NewestItemsCounter.h"
 #include "platform/Dispatch.h"
-#include "engine/promotion/AppReport.h"
+#include "engine/status-history/AppReport.h"
 
 #include <QtCore/QCollator>
 #include <QtCore/QLocale>

@@ -70,6 +70,7 @@ public:
     /// Startup items are shown as startup rows (3) in the removal lists.
     [[nodiscard]] std::int32_t removeDisplayItemType() const override { return 3; }
     [[nodiscard]] QString shortName() const override { return GenericExtItem::name(); }
+    [[nodiscard]] QString shownName() const override { return GenericExtItem::name(); }
 
     /// Stores the switch, then tells the model's listeners and the history's.
     void setIsEnabled(bool enabled) override

@@ -11,7 +11,7 @@
 #include "platform/PropertyList.h"
 #include "platform/ScriptLauncher.h"
 #include "platform/SystemRoot.h"
-#include "foundation/preferences/ShellQuoting.h"
+#include "foundation/shell-quoting/ShellQuoting.h"
 #include "engine/removal-tasks/CustomBashScript.h"
 
 #include <QtCore/QDir>

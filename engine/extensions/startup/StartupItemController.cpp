@@ -330,7 +330,7 @@ void StartupItemControllerImp::logWhenSwitched(bool wanted)
     // A switch that did not take effect leaves no entry: the history would show a change that
     // never happened, and reversing it would switch the item the wrong way.
     const auto startup = std::dynamic_pointer_cast<GenericExtItemInterface>(m_item);
-    if (startup && m_item->isEnabled() == wanted)
+    if (m_logsSwitches && startup && m_item->isEnabled() == wanted)
         HRCustomActionLogger::logStartupItemCustomAction(startup, wanted);
 }
 
@@ -406,10 +406,19 @@ PreUninstallStartupItemSwitchPtr StartupPreUninstallItems::makeController(const 
 {
     const auto controller = StartupItemControllerImp::make(std::dynamic_pointer_cast<GenericExtItem>(item));
     // The removal reports on its own; an item it could not switch off goes with its application,
-    // so an alert in the middle of the removal would only stand in the way of its result.
-    if (controller)
+    // so an alert in the middle of the removal would only stand in the way of its result. It
+    // writes the history of the switches it keeps: one it undoes leaves none.
+    if (controller) {
         controller->setSaysWhenNotSwitched(false);
+        controller->setLogsSwitches(false);
+    }
     return controller;
+}
+
+void StartupPreUninstallItems::recordSwitch(const PreUninstallStartupItemPtr &item, bool enabled)
+{
+    if (const auto startup = std::dynamic_pointer_cast<GenericExtItemInterface>(item))
+        HRCustomActionLogger::logStartupItemCustomAction(startup, enabled);
 }
 
 } // namespace purgo::extensions

@@ -127,6 +127,8 @@ public:
     /// Whether a switch that did not take effect says so in an alert on its window (on unless
     /// set otherwise; set before the first switch).
     void setSaysWhenNotSwitched(bool says) { m_saysWhenNotSwitched = says; }
+    /// Whether a switch that took effect writes its history entry (on unless set otherwise).
+    void setLogsSwitches(bool logs) { m_logsSwitches = logs; }
 
     void onExtItemChangedEnableState(GenericExtItem &item) override;
     void onMonitorTrashValueChanged();
@@ -161,6 +163,7 @@ private:
     std::function<void()> m_onLoadingChanged; // guarded by m_loadingLock
     bool m_isLoadingPrivate = false;          // guarded by m_loadingLock
     bool m_saysWhenNotSwitched = true;
+    bool m_logsSwitches = true;
     platform::ObserverToken m_monitorObserver;
     std::weak_ptr<SuiteLoginItemSwitches> m_helperSwitches;
 };
@@ -176,6 +179,7 @@ public:
     [[nodiscard]] QList<PreUninstallStartupItemPtr> allItems() override;
     /// Null for an item that is not a startup item of the model.
     [[nodiscard]] PreUninstallStartupItemSwitchPtr makeController(const PreUninstallStartupItemPtr &item) override;
+    void recordSwitch(const PreUninstallStartupItemPtr &item, bool enabled) override;
 
 private:
     const GroupItems m_items;

@@ -245,12 +245,33 @@ TEST(ObjectsProcessorTest, AThrowingWorkerDoesNotStopCompletion)
 
 // The processor paces its own completion check with the system clock: a program or test whose
 // default clock stands still (or drops its timers) never leaves it working forever with its loops
-// holding pool threads. Seeded rounds of arrivals hit the moment when objects wait and no loop
-// runs, the one the delayed check is for.
+// holding pool threads. The moment the delayed check is for, when objects wait and no loop runs,
+// comes first on purpose: a processor without workers begins a round for its objects, which are
+// then cancelled, and only the delayed check can find the work done. Seeded rounds of arrivals
+// over four workers then meet the same moment by chance.
 TEST(ObjectsProcessorTest, EveryRoundCompletesWhileTheDefaultClockStandsStill)
 {
     const auto frozen = std::make_shared<platform::ManualClock>();
     platform::Clock::setDefaultClock(frozen);
+    const std::shared_ptr<void> restore(nullptr, [&](void *) {
+        frozen->cancelAllTimers();
+        platform::Clock::setDefaultClock(nullptr);
+    });
+    {
+        auto recorder = std::make_shared<Recorder>();
+        auto idle = ObjectsProcessor::make(0, recorder, true);
+        for (int round = 1; round <= 3; ++round) {
+            idle->addObjects(objects({round, round + 10}));
+            // Once the round began, its completion check has seen the objects wait with no loop to
+            // take them and looks again later; the cancellation queues behind it.
+            ASSERT_TRUE(recorder->waitFor([&] { return recorder->begins == round; }));
+            idle->cancelAllObjects();
+            ASSERT_TRUE(recorder->waitFor([&] { return recorder->completions == round; }, 5s))
+                << "round " << round << " of cancelled objects did not complete";
+            EXPECT_FALSE(idle->isWorking());
+        }
+    }
+
     auto recorder = std::make_shared<Recorder>();
     auto processor = ObjectsProcessor::make(4, recorder, true);
     std::mt19937 random(20261229);
@@ -266,8 +287,6 @@ TEST(ObjectsProcessorTest, EveryRoundCompletesWhileTheDefaultClockStandsStill)
         ASSERT_TRUE(recorder->waitFor([&] { return int(recorder->processedAtCompletion) == expected; }))
             << "round " << round << " did not complete";
     }
-    frozen->cancelAllTimers();
-    platform::Clock::setDefaultClock(nullptr);
     processor.reset();
     EXPECT_TRUE(platform::waitUntilQueuesAreIdle(10000)) << "the loops still run";
 }

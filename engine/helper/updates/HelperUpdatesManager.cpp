@@ -8,7 +8,7 @@
 #include "platform/FileSystem.h"
 #include "platform/SystemRoot.h"
 #include "foundation/preferences/WrongRemoteVersionChecker.h"
-#include "engine/removal-tasks/HomebrewManager.h"
+#include "engine/homebrew/HomebrewManager.h"
 #include "engine/updates-core/AppStoreApiRequestsLimit.h"
 #include "engine/updates-discovery/UpdateInfoCacheManager.h"
 #include "engine/updates-discovery/UpdatesManager.h"

@@ -57,9 +57,10 @@ QString HRRemovalLogStatus::statusText() const
         return HRStringsLocalizable::restoredStatus();
     case Case::rastorationNotAvailable:
         return HRStringsLocalizable::notRestorableStatus();
+    case Case::restorationCompletedWithError:
+        return m_error == HRRemovalLogStatusError::listNotUpdated ? HRStringsLocalizable::restoredInPartStatus() : QString();
     case Case::undefined:
     case Case::canBeRestored:
-    case Case::restorationCompletedWithError:
     case Case::customStatus:
         return {};
     }
@@ -73,9 +74,10 @@ bool HRRemovalLogStatus::hidesStatusLabel() const
     case Case::rastorationNotAvailable:
     case Case::customStatus:
         return false;
+    case Case::restorationCompletedWithError:
+        return m_error != HRRemovalLogStatusError::listNotUpdated;
     case Case::undefined:
     case Case::canBeRestored:
-    case Case::restorationCompletedWithError:
         return true;
     }
     return true;

@@ -68,7 +68,9 @@ enum class HRRestorationNotAvailableReason : std::uint8_t {
 };
 
 /// Why a restore attempt failed.
-enum class HRRemovalLogStatusError : std::uint8_t { undefined, permissionDenied };
+/// Why a restore ended with an error: `listNotUpdated`, the file is back but a document that held
+/// it (a browser's add-on list, the Dock) could not take it back.
+enum class HRRemovalLogStatusError : std::uint8_t { undefined, permissionDenied, listNotUpdated };
 
 /// The restoration status of a file item, with the reason or error of the two cases that carry
 /// one. Equal when case and carried value are equal.
@@ -98,7 +100,8 @@ public:
     /// The error of `restorationCompletedWithError` (`undefined` for the other cases).
     [[nodiscard]] HRRemovalLogStatusError error() const { return m_error; }
 
-    /// "Restored" for `restored`, "Not Restorable" for `rastorationNotAvailable`, else empty.
+    /// "Restored" for `restored`, "Not Restorable" for `rastorationNotAvailable`, "Restored in
+    /// Part" for a file back whose list could not be updated, else empty.
     [[nodiscard]] QString statusText() const;
     [[nodiscard]] bool hidesStatusLabel() const;
     /// The palette colour's name for the status text.

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include <utility>
+
 namespace purgo {
 
 namespace {
@@ -63,17 +65,25 @@ HRDockTilesRestorer::Result HRDockTilesRestorer::withTilesPutBack(const QVariant
     return result;
 }
 
-void HRDockTilesRestorer::putBack(const QList<Backup> &backups, std::function<void(const QStringList &)> completion)
+void HRDockTilesRestorer::putBack(const QList<Backup> &backups,
+                                  std::function<void(const QStringList &putBack, const QStringList &notPutBack)> completion)
 {
     const std::shared_ptr<DockChanger> dock = DockChanger::init();
     dock->removeQueue().async([dock, backups, completion] {
         QStringList putBack;
-        if (const std::optional<QVariantMap> &current = dock->dockDictionary()) {
+        QStringList notPutBack;
+        const std::optional<QVariantMap> &current = dock->dockDictionary();
+        if (!current) {
+            qCWarning(lcDockTiles) << "the Dock's preferences cannot be read; no tile goes back";
+            for (const Backup &backup : backups)
+                notPutBack += backup.applications;
+        } else {
             QVariantMap state = *current;
             for (const Backup &backup : backups) {
                 const platform::Result<QVariantMap> saved = platform::PropertyList::readDictionaryFile(backup.backupPath);
                 if (!saved) {
                     qCWarning(lcDockTiles) << "the Dock backup of a restored removal cannot be read:" << backup.backupPath;
+                    notPutBack += backup.applications;
                     continue;
                 }
                 Result next = withTilesPutBack(state, *saved, backup.applications);
@@ -82,10 +92,10 @@ void HRDockTilesRestorer::putBack(const QList<Backup> &backups, std::function<vo
             }
             if (!putBack.isEmpty() && !dock->saveDock(state)) {
                 qCWarning(lcDockTiles) << "the Dock's preferences could not be written; no tile went back";
-                putBack.clear();
+                notPutBack += std::exchange(putBack, {});
             }
         }
-        platform::onMain([dock, putBack, completion] {
+        platform::onMain([dock, putBack, notPutBack, completion] {
             if (!putBack.isEmpty()) {
                 auto relaunch = std::make_shared<CompoundBashScript>();
                 dock->relaunchDockIfNeededWithDelayedTasks(*relaunch, true, [] {});
@@ -97,7 +107,7 @@ void HRDockTilesRestorer::putBack(const QList<Backup> &backups, std::function<vo
                 }
             }
             if (completion)
-                completion(putBack);
+                completion(putBack, notPutBack);
         });
     });
 }

@@ -14,7 +14,7 @@ namespace purgo {
 /// first when the Dock holds none of those. An application the Dock already shows, or that the
 /// backup did not show, is left as it is; every other tile and key stays untouched.
 ///
-///     HRDockTilesRestorer::putBack({{session.dockBackup, {restoredAppPath}}}, [](QStringList back) { ... });
+///     HRDockTilesRestorer::putBack({{session.dockBackup, {restoredAppPath}}}, [](QStringList back, QStringList notBack) { ... });
 class HRDockTilesRestorer final
 {
 public:
@@ -38,8 +38,11 @@ public:
                                                  const QStringList &applications);
 
     /// Reads the backups and the Dock's preferences, writes them back once when a tile went back
-    /// and relaunches the Dock; `completion` gets the applications put back, on the main queue.
-    static void putBack(const QList<Backup> &backups, std::function<void(const QStringList &putBack)> completion);
+    /// and relaunches the Dock; `completion` gets, on the main queue, the applications put back
+    /// and those whose tile could not go back (their backup or the Dock's preferences could not
+    /// be read, or not written).
+    static void putBack(const QList<Backup> &backups,
+                        std::function<void(const QStringList &putBack, const QStringList &notPutBack)> completion);
 };
 
 } // namespace purgo

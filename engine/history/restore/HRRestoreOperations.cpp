@@ -1,5 +1,7 @@
 #include "engine/history/restore/HRRestoreOperations.h"
 
+#include "engine/removal-engine/SharedDocumentEdits.h"
+
 #include "platform/FileSystem.h"
 
 #include "platform/SystemRoot.h"
@@ -385,11 +387,14 @@ void HRDestinationRestorerOperationUsingScriptImpl::start(Completion completion)
             completion();
         return;
     }
-    HRRestoreTasks::run(std::make_shared<DestinationDirectoryCreator>(destinationPaths(passed)),
-                        [completion = std::move(completion)](const BashTaskExecutionResult &) {
-                            if (completion)
-                                completion();
-                        });
+    // With the user's own rights: root makes no folder a log names. Root puts an item back only
+    // into the very folders it took it from, and a folder it made now would be none of them.
+    auto creator = std::make_shared<DestinationDirectoryCreator>(destinationPaths(passed));
+    creator->setRequireAdminPrivileges(false);
+    HRRestoreTasks::run(creator, [completion = std::move(completion)](const BashTaskExecutionResult &) {
+        if (completion)
+            completion();
+    });
 }
 
 HRDestinationRestorerManager::HRDestinationRestorerManager(QList<HRRemovalLogPtr> items, QList<HRRemovalLogPtr> allItems,
@@ -676,7 +681,19 @@ void HRRestoreOperationManagerImpl::moveFiles()
 
 void HRRestoreOperationManagerImpl::finish()
 {
-    const qint64 failed = m_fileMoveOperation ? m_fileMoveOperation->itemsWithErrorCount() : 0;
+    qint64 failed = m_fileMoveOperation ? m_fileMoveOperation->itemsWithErrorCount() : 0;
+    // What the removal took out of other programs' documents with these files goes back too; a
+    // file whose entries could not is back only in part.
+    QStringList restored;
+    for (const HRRemovalLogPtr &item : std::as_const(m_items))
+        if (item->status() == HRRemovalLogStatus::restored())
+            restored.append(item->destURL().toLocalFile());
+    const SharedDocumentEdits::Result documents = SharedDocumentEdits::putBack(restored);
+    for (const HRRemovalLogPtr &item : std::as_const(m_items))
+        if (item->status() == HRRemovalLogStatus::restored() && documents.ownersNotPutBack.contains(item->destURL().toLocalFile())) {
+            item->updateStatus(HRRemovalLogStatus::restorationCompletedWithError(HRRemovalLogStatusError::listNotUpdated));
+            ++failed;
+        }
     // Started without waiting and without looking at its result.
     HRRestoreTasks::run(std::make_shared<CustomBashScript>(QStringLiteral("killall cfprefsd"), false),
                         [](const BashTaskExecutionResult &) {});

@@ -131,8 +131,8 @@ private:
     QList<HRRemovalLogPtr> m_itemsWithError;
 };
 
-/// Makes the folders with one administrator script; never reports an error itself (a folder
-/// that was not made shows up as a failed move).
+/// Makes the folders with one script, with the user's own rights (root makes no folder a log
+/// names); never reports an error itself (a folder that was not made shows up as a failed move).
 class HRDestinationRestorerOperationUsingScriptImpl final : public HRDestinationRestorerOperation
 {
 public:

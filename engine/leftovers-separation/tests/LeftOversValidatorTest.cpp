@@ -7,7 +7,7 @@
 #include "engine/leftovers-engine/AppDependencyGroup.h"
 #include "engine/leftovers-engine/AppDependencyItem.h"
 #include "engine/leftovers-separation/tests/ListManagerFixture.h"
-#include "engine/promotion/AppReport.h"
+#include "engine/status-history/AppReport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

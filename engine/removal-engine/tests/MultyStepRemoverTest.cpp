@@ -25,11 +25,14 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QMetaObject>
 #include <QtCore/QThread>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <atomic>
 
 using namespace purgo;
 using namespace purgo::test;
@@ -87,6 +90,70 @@ public:
     int reports = 0;
 };
 
+/// A startup item whose switch the test scripts: it turns as asked, except on again when it
+/// refuses to.
+struct SwitchedStartupItem final : PreUninstallStartupItem
+{
+    SwitchedStartupItem(QString file, bool refusesOn) : path(std::move(file)), refusesOn(refusesOn) {}
+    std::optional<QString> pathToDelete() const override { return path; }
+    std::optional<QString> executablePath() const override { return std::nullopt; }
+    std::optional<QString> displayPath() const override { return std::nullopt; }
+    bool isEnabled() const override { return enabled; }
+    bool canBeDisabled() const override { return true; }
+    const QString path;
+    const bool refusesOn;
+    std::atomic<bool> enabled{true};
+    QList<bool> requested; // main thread
+};
+
+class ScriptedStartupSwitch final : public PreUninstallStartupItemSwitch
+{
+public:
+    ScriptedStartupSwitch(std::shared_ptr<SwitchedStartupItem> item, std::function<void(bool)> onRequest)
+        : m_item(std::move(item)), m_onRequest(std::move(onRequest))
+    {
+    }
+    bool isLoading() const override { return m_loading; }
+    void setOnLoadingChanged(std::function<void()> callback) override { m_callback = std::move(callback); }
+    void setEnabledStateWithWindow(const std::shared_ptr<AlertSheetHost> &, bool wanted) override
+    {
+        m_item->requested.append(wanted);
+        if (m_onRequest)
+            m_onRequest(wanted);
+        m_loading = true;
+        m_callback();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [this, wanted] {
+            if (!(wanted && m_item->refusesOn))
+                m_item->enabled = wanted;
+            m_loading = false;
+            m_callback();
+        }, Qt::QueuedConnection);
+    }
+
+private:
+    const std::shared_ptr<SwitchedStartupItem> m_item;
+    const std::function<void(bool)> m_onRequest;
+    std::atomic<bool> m_loading{false};
+    std::function<void()> m_callback;
+};
+
+class ScriptedStartupItems final : public PreUninstallStartupItems
+{
+public:
+    QList<PreUninstallStartupItemPtr> allItems() override { return {items.cbegin(), items.cend()}; }
+    PreUninstallStartupItemSwitchPtr makeController(const PreUninstallStartupItemPtr &item) override
+    {
+        return std::make_shared<ScriptedStartupSwitch>(std::static_pointer_cast<SwitchedStartupItem>(item), onRequest);
+    }
+    void recordSwitch(const PreUninstallStartupItemPtr &item, bool enabled) override
+    {
+        recorded.append({std::static_pointer_cast<SwitchedStartupItem>(item)->path, enabled});
+    }
+    QList<std::shared_ptr<SwitchedStartupItem>> items;
+    std::function<void(bool)> onRequest; // main thread
+    QList<std::pair<QString, bool>> recorded;
+};
+
 class MultyStepRemoverTest : public EngineFixture
 {
 protected:
@@ -107,6 +174,7 @@ protected:
     {
         V8Cleaner::setShared(nullptr);
         ServerCommunication::setShared(nullptr);
+        StartupPreUninstallDisabler::setStartupItems(nullptr);
         SandboxedLoginItemsSwitch::setHandler({});
         UnifiedFileRemover::setShared(nullptr);
         DockChanger::setDefaultTasks(nullptr);
@@ -252,6 +320,73 @@ TEST_F(MultyStepRemoverTest, AStopKeepsWhatWasNotBegunAndIsOfferedOnlyWhileItCan
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(items.at(i)->answers(), row.removed.at(i) ? QList<bool>{true} : QList<bool>{}) << "file " << i;
         QDir(folder).removeRecursively();
+    }
+}
+
+TEST_F(MultyStepRemoverTest, AStopLeavesTheStartupProgramsOfWhatStaysAsTheyWere)
+{
+    // Two launch agents whose property lists go with the removal, switched off before any file;
+    // the second cannot be switched on again. A stop during their switch-off, or during the
+    // first file (the first agent's), or none: what stays is switched on again, what the run
+    // keeps switched off is named, and the history holds exactly the switches the run keeps.
+    enum class When { never, duringTheSwitchOff, duringTheFirstFile };
+    const struct
+    {
+        const char *name;
+        When when;
+        QList<bool> removed;             // which of the two agents' files go
+        QList<QList<bool>> requests;     // the switches each agent was asked for
+        QStringList leftOff;             // named after the run (stayed, could not be switched on)
+        QList<std::pair<int, bool>> history; // the history's entries: agent, switched on
+    } rows[] = {
+        {"no stop", When::never, {true, true}, {{false}, {false}}, {}, {{0, false}, {1, false}}},
+        {"a stop during the switch-off", When::duringTheSwitchOff, {false, false}, {{false, true}, {false, true}}, {"b"}, {{1, false}}},
+        {"a stop during the first file", When::duringTheFirstFile, {true, false}, {{false}, {false, true}}, {"b"}, {{0, false}, {1, false}}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString agents = home() + "/Library/LaunchAgents/";
+        QList<std::shared_ptr<TestFileItem>> files;
+        auto source = std::make_shared<ScriptedStartupItems>();
+        for (const QString &name : {QStringLiteral("a"), QStringLiteral("b")}) {
+            writeFile(agents + name + ".plist", "<plist/>");
+            files.append(std::make_shared<TestFileItem>(agents + name + ".plist"));
+            source->items.append(std::make_shared<SwitchedStartupItem>(agents + name + ".plist", name == QLatin1String("b")));
+        }
+        StartupPreUninstallDisabler::setStartupItems(source);
+        auto data = std::make_shared<MultyStepRemoverData>();
+        data->unifiedRemoverItems = QList<UnifiedRemoveItemPtr>{files.at(0), files.at(1)};
+        auto remover = MultyStepRemover::make();
+        const std::weak_ptr<MultyStepRemover> weak = remover;
+        if (row.when == When::duringTheSwitchOff)
+            source->onRequest = [weak](bool wanted) {
+                if (const auto alive = weak.lock(); alive && !wanted)
+                    alive->stop();
+            };
+        if (row.when == When::duringTheFirstFile)
+            files.first()->beforeRemoval = [weak] {
+                platform::syncOnMain([weak] {
+                    if (const auto alive = weak.lock())
+                        alive->stop();
+                });
+            };
+        ASSERT_TRUE(runPipeline(remover, data));
+
+        QStringList leftOff;
+        for (const PreUninstallStartupItemPtr &item : remover->startupItemsLeftSwitchedOff())
+            leftOff.append(item->shownName());
+        EXPECT_EQ(leftOff, row.leftOff);
+        QList<std::pair<int, bool>> history;
+        for (const auto &[path, enabled] : source->recorded)
+            history.append({path.endsWith(QLatin1String("b.plist")) ? 1 : 0, enabled});
+        EXPECT_EQ(history, row.history) << "the history holds the switches the run keeps";
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(!QFileInfo::exists(files.at(i)->getUnifiedRemoveFileItemPath()), row.removed.at(i)) << "agent " << i;
+            EXPECT_EQ(source->items.at(i)->requested, row.requests.at(i)) << "agent " << i;
+            const bool stayedOn = !row.removed.at(i) && !source->items.at(i)->refusesOn;
+            EXPECT_EQ(source->items.at(i)->enabled.load(), stayedOn) << "agent " << i;
+        }
+        QDir(agents).removeRecursively();
     }
 }
 

@@ -8,7 +8,7 @@
 #include "engine/removal-engine/FinderRemovers.h"
 #include "engine/removal-engine/UnifiedRemoveItems.h"
 #include "engine/removal-engine/tests/EngineTestSupport.h"
-#include "engine/removal-tasks/HomebrewManager.h"
+#include "engine/homebrew/HomebrewManager.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>

@@ -4,7 +4,7 @@
 #include "engine/removal-tasks/tests/TasksTestSupport.h"
 
 #include "platform/PropertyList.h"
-#include "foundation/preferences/ShellQuoting.h"
+#include "foundation/shell-quoting/ShellQuoting.h"
 #include "engine/removal-tasks/AppleScriptInBash.h"
 #include "engine/removal-tasks/AppleScriptStandIn.h"
 #include "engine/removal-tasks/BashScript.h"

@@ -9,7 +9,7 @@
 #include "platform/ScriptLauncher.h"
 #include "platform/SystemRoot.h"
 #include "platform/UserDefaults.h"
-#include "foundation/preferences/ShellQuoting.h"
+#include "foundation/shell-quoting/ShellQuoting.h"
 #include "engine/removal-tasks/CustomBashScript.h"
 #include "engine/removal-tasks/MoveToApplicationsPerformer.h"
 #include "engine/removal-tasks/SudoersPermissionFixer.h"

@@ -3,11 +3,12 @@
 
 #include "engine/removal-tasks/tests/TasksTestSupport.h"
 
+#include "platform/AdminRunner.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemRoot.h"
-#include "foundation/preferences/ShellQuoting.h"
+#include "foundation/shell-quoting/ShellQuoting.h"
 #include "engine/removal-tasks/BashSudoLauncher.h"
-#include "engine/removal-tasks/HomebrewManager.h"
+#include "engine/homebrew/HomebrewManager.h"
 #include "engine/removal-tasks/ScriptObjects.h"
 #include "engine/removal-tasks/ShellPaths.h"
 #include "engine/removal-tasks/TrashScripts.h"
@@ -144,7 +145,10 @@ TEST_F(ScriptTexts, FixedPurposeTextsQuoteEveryPath)
     EXPECT_EQ(UnlockSystemLockedFilesScript({odd, "/x"}).buildScript(),
               "sudo chflags noschg " + q + " \"/x\" \nsudo chflags nouchg " + q + " \"/x\" ");
     EXPECT_EQ(UnlockSystemLockedFilesScript({}).buildScript(), "sudo chflags noschg \nsudo chflags nouchg ");
-    EXPECT_EQ(MoveUsingShellBashScript({{odd, "/y"}}).buildScript(), "\nmv -n -T " + q + " \"/y\";");
+    EXPECT_TRUE(MoveUsingShellBashScript({{odd, "/y"}})
+                    .buildScript()
+                    .contains(" --prepared-items restore "
+                              + QString::fromLatin1(platform::PreparedItemsRequest::encodeRestore(odd, "/y")) + " || status=1\n"));
     EXPECT_EQ(MoveUsingShellBashScript({}).buildScript(), QString());
     EXPECT_EQ(DestinationDirectoryCreator({odd + "/f", "/top", "/x/y", "/x/z"}).buildScript(),
               "\nmkdir -p " + q + ";\nmkdir -p \"/\";\nmkdir -p \"/x\";\nmkdir -p \"/x\";");
@@ -173,22 +177,38 @@ TEST_F(ScriptTexts, FolderCreationMakesHostileNamesAsOneArgumentEach)
 
 TEST_F(ScriptTexts, RestoreMovesHostileNamesBackButNeverOverwritesOrMovesIntoAFolder)
 {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the restore puts back what root recorded taking: it needs root";
     const QString trash = path("trash");
     const QString back = path("back");
     QDir().mkpath(trash);
     QDir().mkpath(back);
+    // Root takes each item to the Trash first, through the same request a removal uses.
+    const auto takeToTrash = [&](const QString &name, const QByteArray &content) {
+        writeFile(back + '/' + name, content);
+        const QList<platform::PreparedItem> prepared = PreparedItemsBashScript::prepare({back + '/' + name});
+        QByteArray report;
+        ASSERT_EQ(platform::PreparedItemsRequest::perform(
+                      {"trash", QByteArray::number(::getuid()), platform::PreparedItemsRequest::encodeItem(prepared.value(0), trash)},
+                      &report),
+                  0)
+            << report.constData();
+    };
     QList<MoveUsingShellBashScript::Item> items;
     for (const QString &name : scriptHostileNames()) {
-        writeFile(trash + '/' + name, name.toUtf8());
+        takeToTrash(name, name.toUtf8());
         items.append({trash + '/' + name, back + '/' + name});
     }
     // Two destinations are taken: by a file and by a folder.
-    writeFile(trash + "/taken-file", "new");
+    takeToTrash("taken-file", "new");
     writeFile(back + "/taken-file", "old");
     items.append({trash + "/taken-file", back + "/taken-file"});
-    writeFile(trash + "/taken-folder", "new");
+    takeToTrash("taken-folder", "new");
     QDir().mkpath(back + "/taken-folder");
     items.append({trash + "/taken-folder", back + "/taken-folder"});
+    // One root never took.
+    writeFile(trash + "/planted", "mine");
+    items.append({trash + "/planted", back + "/planted"});
 
     const QString text = MoveUsingShellBashScript(items).buildScript();
     ASSERT_TRUE(bashSyntaxOk(text));
@@ -201,6 +221,8 @@ TEST_F(ScriptTexts, RestoreMovesHostileNamesBackButNeverOverwritesOrMovesIntoAFo
     EXPECT_TRUE(QFile::exists(trash + "/taken-file"));
     EXPECT_TRUE(QFile::exists(trash + "/taken-folder"));
     EXPECT_TRUE(QDir(back + "/taken-folder").isEmpty());
+    EXPECT_TRUE(QFile::exists(trash + "/planted"));
+    EXPECT_FALSE(QFile::exists(back + "/planted"));
     EXPECT_FALSE(QFile::exists(path("pwned")));
 }
 

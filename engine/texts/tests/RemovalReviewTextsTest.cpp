@@ -39,6 +39,7 @@ TEST_F(RemovalReviewTextsTest, TableHoldsItsKeysAndEnglishTexts)
         {"dialogTitleDuringUpdate", "DuringUpdate_DialogTitle", "Updating selected items..."},
         {"stopDuringRemove", "DuringRemove_Stop", "Stop"},
         {"dialogTitleAfterPartialRemoveStopped", "PartialRemove_DialogTitle_Stopped", "Removal process was stopped"},
+        {"startupProgramsLeftSwitchedOffAfterStop", "PartialRemove_Stopped_LeftSwitchedOff", "Switched off before the stop and not back on: %@"},
         {"dialogTitleAfterPartialUpdateStopped", "PartialUpdate_DialogTitle_Stopped", "Update process was stopped"},
         {"dialogTitleAfterPartialRemoveWithErrors", "PartialRemove_DialogTitle_WithErrors", "Removal process completed, some items were not removed"},
         {"dialogTitleAfterPartialUpdateWithErrors", "PartialUpdate_DialogTitle_WithErrors", "Update process completed, some items were not updated"},

@@ -1,3 +1,4 @@
+#include "engine/updates-core/LooseUrl.h"
 #include "engine/updates-core/ReleaseNotesText.h"
 #include "engine/updates-core/SparklePubDateParser.h"
 

@@ -110,7 +110,7 @@ platform::Result<std::optional<AppStoreUpdateReader::Offer>> AppStoreUpdateReade
     const QVariant version = entry.value(QStringLiteral("version"));
     if (version.typeId() != QMetaType::QString)
         return readerFailure(Kind::wrongDataFormat);
-    if (compareVersionStrings(installed, version.toString()) != 1)
+    if (!isLaterRelease(installed, version.toString()))
         return std::optional<Offer>();
     const QVariant minimum = entry.value(QStringLiteral("minimumOsVersion"));
     if (minimum.typeId() == QMetaType::QString && !systemVersion.isEmpty() && compareVersionStrings(systemVersion, minimum.toString()) == 1)

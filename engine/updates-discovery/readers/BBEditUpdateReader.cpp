@@ -1,5 +1,6 @@
 #include "engine/updates-discovery/readers/BBEditUpdateReader.h"
 
+#include "engine/updates-core/LooseUrl.h"
 #include "engine/updates-core/ReleaseNotesText.h"
 #include "engine/updates-core/UpdaterAppVersionReader.h"
 #include "engine/updates-discovery/readers/ReaderSupport.h"
@@ -53,12 +54,12 @@ platform::Result<std::optional<BBEditUpdateReader::Choice>> BBEditUpdateReader::
         const auto version = ReaderJson::textOf(entry, QStringLiteral("SUFeedEntryVersion"));
         if (entry.isEmpty() || !version)
             continue;
-        if (compareVersionStrings(installedBuild, *version) != 1)
+        if (!isLaterRelease(installedBuild, *version))
             continue;
         const auto minimum = ReaderJson::textOf(entry, QStringLiteral("SUFeedEntryMinimumSystemVersion"));
         if (minimum && !minimum->isEmpty() && compareVersionStrings(system, *minimum) == 1)
             continue;
-        if (bestVersion.isEmpty() || compareVersionStrings(bestVersion, *version) == 1) {
+        if (bestVersion.isEmpty() || isLaterRelease(bestVersion, *version)) {
             best = entry;
             bestVersion = *version;
         }

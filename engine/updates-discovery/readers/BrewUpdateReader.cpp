@@ -4,7 +4,7 @@
 #include "engine/updates-discovery/readers/VendorEndpoints.h"
 
 #include "foundation/base/VersionStrings.h"
-#include "engine/removal-tasks/HomebrewManager.h"
+#include "engine/homebrew/HomebrewManager.h"
 #include "foundation/utilities/SystemUtilities.h"
 
 #include <QtCore/QRegularExpression>
@@ -325,9 +325,9 @@ std::optional<BrewKBItem> BrewUpdateReader::brewKBItem(const QString &bundleIden
     return info->brewKBItemFor(bundleIdentifier);
 }
 
-void BrewUpdateReader::cacheCaskInfo(const QVariantMap &document, const QString &token)
+void BrewUpdateReader::cacheCaskInfo(const QVariantMap &document)
 {
-    saveJSONDictionary(cachedForm(document), token, Source::brew);
+    saveJSONDictionary(cachedForm(document), Source::brew);
 }
 
 std::optional<BrewUpdateReader::VersionSplit> BrewUpdateReader::appSpecificVersionSplit(const QString &bundleIdentifier,
@@ -354,7 +354,8 @@ platform::Result<UpdaterItemPtr> BrewUpdateReader::read()
                                                       + QString::fromLatin1(QUrl::toPercentEncoding(item->token + QStringLiteral(".json"), "@")));
     if (!address)
         return UpdaterItemPtr();
-    auto loaded = loadJSONDictionary(*address, {}, item->token, Source::brew);
+    m_caskToken = item->token;
+    auto loaded = loadJSONDictionary(*address, {}, Source::brew);
     if (!loaded.ok())
         return loaded.error();
     QVariantMap document = loaded->dictionary;
@@ -373,11 +374,11 @@ platform::Result<UpdaterItemPtr> BrewUpdateReader::read()
             return *specific;
         return generalVersionSplit(*caskVersion, installed.version, installed.build, item->useBuild);
     }();
-    const bool newer = item->useBuild ? compareVersionStrings(installed.build, offered.build.value_or(offered.version)) == 1
-                                      : compareVersionStrings(installed.version, offered.version) == 1;
+    const bool newer = item->useBuild ? isLaterRelease(installed.build, offered.build.value_or(offered.version))
+                                      : isLaterRelease(installed.version, offered.version);
     if (!newer || !isSupportedOnThisMacOS(document)) {
         if (!cameFromCache)
-            cacheCaskInfo(document, item->token);
+            cacheCaskInfo(document);
         return UpdaterItemPtr();
     }
 
@@ -393,7 +394,7 @@ platform::Result<UpdaterItemPtr> BrewUpdateReader::read()
     if (!cameFromCache) {
         if (!storedSize && size != 0 && size <= quint64(std::numeric_limits<qint64>::max()))
             document.insert(QStringLiteral("size"), qint64(size));
-        cacheCaskInfo(document, item->token);
+        cacheCaskInfo(document);
     }
 
     ApplicationUpdateValues values{

@@ -84,11 +84,16 @@ public:
     [[nodiscard]] virtual std::optional<BrewUpdateVariation> selectVariation(const QVariantMap &document);
     [[nodiscard]] virtual std::optional<QUrl> acceptedDownloadURL(const QUrl &address, const std::optional<BrewUpdateVariation> &variation);
     [[nodiscard]] virtual std::optional<BrewKBItem> brewKBItem(const QString &bundleIdentifier);
-    virtual void cacheCaskInfo(const QVariantMap &document, const QString &token);
+    virtual void cacheCaskInfo(const QVariantMap &document);
     [[nodiscard]] virtual std::optional<VersionSplit> appSpecificVersionSplit(const QString &bundleIdentifier, const QString &caskVersion);
+
+    /// The cask the read asks for: its documents are the cask's, whichever application asks.
+    [[nodiscard]] QString documentSubject() const override { return m_caskToken; }
 
 private:
     [[nodiscard]] std::optional<QString> localCaskToken() const;
+
+    QString m_caskToken;
 };
 
 } // namespace purgo

@@ -114,7 +114,7 @@ platform::Result<CarbonCopyClonerUpdaterReader::Decoded> CarbonCopyClonerUpdater
     decoded.downloadURL = *downloadURL;
     decoded.payloadSize = ReaderJson::unsignedOf(decoded.stable, QStringLiteral("payloadSize"));
     decoded.document = std::move(document);
-    if (compareVersionStrings(installedVersion, decoded.version) != 1) {
+    if (!isLaterRelease(installedVersion, decoded.version)) {
         decoded.verdict = Verdict::notNewer;
         return decoded;
     }
@@ -147,7 +147,7 @@ platform::Result<UpdaterItemPtr> CarbonCopyClonerUpdaterReader::read()
     const auto installed = UpdaterAppVersionReader::installedVersion(*bundle());
     if (!installed)
         return readerFailure(Kind::brokenBundle);
-    const auto fetched = loadJSONDictionary(*url, {}, bundleIdentifier(), UpdateInfoCacheManager::DataSourceType::other);
+    const auto fetched = loadJSONDictionary(*url, {}, UpdateInfoCacheManager::DataSourceType::other);
     if (!fetched.ok())
         return fetched.error();
     const auto decoded = decode(fetched->dictionary, currentAppVersion().version, systemMajorMinor().first);

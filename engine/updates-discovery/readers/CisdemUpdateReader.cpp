@@ -111,7 +111,7 @@ CisdemUpdateReader::Answer CisdemUpdateReader::decode(const QVariantMap &answer,
     }
     decoded.version = *version;
     decoded.downloadText = *download;
-    decoded.outcome = compareVersionStrings(installedVersion, *version) == 1 ? Answer::Outcome::offer : Answer::Outcome::noUpdate;
+    decoded.outcome = isLaterRelease(installedVersion, *version) ? Answer::Outcome::offer : Answer::Outcome::noUpdate;
     decoded.size = ReaderJson::unsignedOf(answer, QStringLiteral("size"));
     decoded.notes = ReaderJson::textOf(answer, QStringLiteral("update_content"));
     decoded.dateText = ReaderJson::textOf(answer, QStringLiteral("publish_time"));
@@ -133,13 +133,13 @@ platform::Result<UpdaterItemPtr> CisdemUpdateReader::read()
     if (!url)
         return readerFailure(Kind::urlNotFound);
     const QMap<QString, QString> headers{{QStringLiteral("User-Agent"), makeUpdateCheckUserAgent(*bundle(), currentAppVersion().build)}};
-    const auto loaded = loadJSONDictionary(*url, headers, bundleIdentifier(), Source::other);
+    const auto loaded = loadJSONDictionary(*url, headers, Source::other);
     if (!loaded.ok())
         return loaded.error();
     QVariantMap answer = loaded->dictionary;
     const auto cache = [&] {
         if (!loaded->cameFromCache)
-            saveJSONDictionary(answer, bundleIdentifier(), Source::other);
+            saveJSONDictionary(answer, Source::other);
     };
     const Answer decoded = decode(answer, currentAppVersion().version);
     switch (decoded.outcome) {

@@ -114,6 +114,15 @@ UpdateReaderMaker CustomUpdateReader::makerWith(Makers makers)
 
 platform::Result<UpdaterItemPtr> CustomUpdateReader::read()
 {
+    // The order, and why. The curated tables come first: the knowledge base's GitHub entries, then
+    // the simple-JSON table. An entry there is written for one application by name, most often
+    // because what the bundle itself declares (its feed, or the vendor's service the vendor table
+    // below sends it to) is wrong, moved or gone; so it must win over that declaration. Then the
+    // one reader the vendor table assigns to the identifier: the vendor's own service, as the
+    // bundle's maker publishes it. Homebrew comes last: a catalogue any application may appear
+    // in, kept by others, and the only reader whose failure is the whole read's. The first
+    // candidate that answers (an update or none) ends the search, so an earlier one always
+    // shadows a later one; each keeps its documents under a cache entry of its own.
     std::vector<const UpdateReaderMaker *> candidates{&m_makers.gitHub, &m_makers.simpleJson};
     if (const VendorRow *row = vendorRowFor(m_makers.vendorRows, bundleIdentifier()))
         candidates.push_back(&row->maker);

@@ -3,6 +3,7 @@
 
 #include "engine/updates-core/BundleUpdateProbes.h"
 #include "engine/updates-core/KBXMLUpdaterPlaceholdersResolver.h"
+#include "engine/updates-core/ProcessorRule.h"
 #include "engine/updates-discovery/readers/ReaderSupport.h"
 #include "engine/updates-discovery/readers/VendorEndpoints.h"
 
@@ -17,6 +18,7 @@
 #include <QtCore/QStringDecoder>
 #include <QtCore/QTimeZone>
 
+#include <yaml.h>
 #include <yaml-cpp/yaml.h>
 
 #include <cstdio>
@@ -146,6 +148,40 @@ std::optional<QString> yamlScalar(const YAML::Node &node)
 /// The first document of `text`, or nothing when it is no YAML or longer than any feed is
 /// (`kMaxFeedBytes`): the parser's memory grows a hundred times and more over what it reads, so
 /// the length is told before it starts. Nesting is bounded by the parser's own depth guard.
+/// True when `utf8` is one YAML document as a conforming reader reads it: no syntax error
+/// anywhere, and nothing after the document but white space, comments or its end marker. yaml-cpp
+/// alone takes a stray last line ("EOF < /dev/null") for a key without a value and reads only the
+/// first of several documents, where the vendor's own updater refuses the file; libyaml's parser
+/// keeps to the grammar. Its events are counted, never built into nodes (no recursion, no alias
+/// expanded). Its time grows with the flow nesting times the length, so it reads only what
+/// yaml-cpp, whose depth guard bounds the nesting, has read first.
+bool isOneWholeYamlDocument(const std::string &utf8)
+{
+    yaml_parser_t parser;
+    if (!yaml_parser_initialize(&parser))
+        return false;
+    yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char *>(utf8.data()), utf8.size());
+    int documents = 0;
+    bool whole = true;
+    for (;;) {
+        yaml_event_t event;
+        if (!yaml_parser_parse(&parser, &event)) {
+            whole = false;
+            break;
+        }
+        const yaml_event_type_t type = event.type;
+        yaml_event_delete(&event);
+        if (type == YAML_DOCUMENT_START_EVENT && ++documents > 1) {
+            whole = false;
+            break;
+        }
+        if (type == YAML_STREAM_END_EVENT)
+            break;
+    }
+    yaml_parser_delete(&parser);
+    return whole && documents == 1;
+}
+
 std::optional<YAML::Node> yamlDocument(const QString &text)
 {
     if (text.size() > ElectronYmlUpdateReader::kMaxFeedBytes)
@@ -154,7 +190,10 @@ std::optional<YAML::Node> yamlDocument(const QString &text)
     if (utf8.size() > size_t(ElectronYmlUpdateReader::kMaxFeedBytes))
         return std::nullopt;
     try {
-        return YAML::Load(utf8);
+        YAML::Node document = YAML::Load(utf8);
+        if (!isOneWholeYamlDocument(utf8))
+            return std::nullopt;
+        return document;
     } catch (const std::exception &) {
         return std::nullopt;
     }
@@ -245,15 +284,15 @@ std::optional<ElectronFeedInfo> ElectronYmlUpdateReader::parseFeed(const QString
         return std::nullopt;
 
     // A file is of an architecture by its name or by its "arch" key. An Intel Mac runs no file
-    // built for arm64 alone: it takes only the others, and with none there is no file for it.
-    // Apple silicon prefers its own and may take the others, which run translated.
+    // built for arm64 alone (`ProcessorRule`): it takes only the others, and with none there is
+    // no file for it. Apple silicon prefers its own and may take the others, which run translated.
     const bool appleSilicon = MachineInfo::isAppleSilicon();
     const auto isOf = [](const FileEntry &file, const QString &word) {
         return file.fileName.contains(word) || file.architecture.compare(word, Qt::CaseInsensitive) == 0;
     };
     QList<const FileEntry *> runnable;
     for (const FileEntry &file : files) {
-        if (appleSilicon || !isOf(file, QStringLiteral("arm64")))
+        if (ProcessorRule::runsHere({file.fileName, file.architecture}))
             runnable.append(&file);
     }
     ElectronFeedInfo info;
@@ -278,6 +317,7 @@ std::optional<ElectronFeedInfo> ElectronYmlUpdateReader::parseFeed(const QString
     if (!chosen)
         chosen = runnable.front();
     info.fileName = chosen->fileName;
+    info.architecture = chosen->architecture;
     info.sha512 = chosen->sha512;
     info.size = chosen->size;
     return info;
@@ -373,11 +413,11 @@ platform::Result<UpdaterItemPtr> ElectronYmlUpdateReader::read()
     const auto info = decoder.hasError() ? std::nullopt : parseFeed(text);
     if (!info) {
         // Kept, it would answer for three hours; the next check asks the server again.
-        cacheManager().remove(bundleIdentifier(), UpdateInfoCacheManager::DataSourceType::electron);
+        forgetDocument(UpdateInfoCacheManager::DataSourceType::electron);
         return readerFailure(Kind::failedReadData);
     }
 
-    if (compareVersionStrings(installed.version, info->version) != 1)
+    if (!isLaterRelease(installed.version, info->version))
         return UpdaterItemPtr();
     if (info->minimumSystemVersion && !OSVersion::isKernelReleaseAtLeast(*info->minimumSystemVersion))
         return UpdaterItemPtr();
@@ -417,7 +457,8 @@ platform::Result<UpdaterItemPtr> ElectronYmlUpdateReader::read()
                                                   .description = info->releaseNotes,
                                                   .updateDownloadURL = download,
                                                   .downloadDigest = digestFromBase64(info->sha512),
-                                              }));
+                                              },
+                                              UpdateOfferSource{.processors = {info->architecture}}));
 }
 
 std::optional<QUrl> ElectronYmlUpdateReader::feedRequestURL(const std::optional<QString> &fileName, const QUrl &folder,
@@ -448,7 +489,7 @@ platform::Result<QByteArray> ElectronYmlUpdateReader::loadFeed(const std::option
     if (!url)
         return UpdaterReaderError::failedLoadData(std::nullopt).toError();
     using Source = UpdateInfoCacheManager::DataSourceType;
-    if (auto cached = cachedDocument(*url, bundleIdentifier(), Source::electron))
+    if (auto cached = cachedDocument(*url, Source::electron))
         return *cached;
     const auto outcome = fetchDocument(*url, headers, 10);
     if (outcome.error || !outcome.data)
@@ -458,7 +499,7 @@ platform::Result<QByteArray> ElectronYmlUpdateReader::loadFeed(const std::option
         return UpdaterReaderError::failedLoadData(platform::Error(QStringLiteral("com.quillory.http"), outcome.response ? outcome.response->statusCode : 0,
                                                                   QStringLiteral("HTTP status %1").arg(outcome.response ? outcome.response->statusCode : 0)))
             .toError();
-    keepDocument(*outcome.data, bundleIdentifier(), Source::electron);
+    keepDocument(*outcome.data, Source::electron);
     return *outcome.data;
 }
 

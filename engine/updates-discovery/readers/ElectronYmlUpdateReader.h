@@ -22,6 +22,7 @@ struct ElectronFeedInfo
     /// is chosen (name, digest and size are empty).
     bool onlyForOtherProcessor = false;
     QString fileName; ///< the chosen file: a name in the feed's folder, or a full address
+    QString architecture; ///< the chosen file's "arch", when it has one
     QString sha512;   ///< its digest as the feed writes it (base64)
     quint64 size = 0; ///< 0 for a file named only by "path:"
     std::optional<QDateTime> releaseDate;
@@ -74,8 +75,9 @@ public:
     /// The header fields of the current read (rebuilt at every read).
     [[nodiscard]] const QMap<QString, QString> &electronHttpHeaders() const { return m_headers; }
 
-    /// The feed's offer for this Mac, or nothing when it is no YAML mapping (or longer than
-    /// `kMaxFeedBytes`) or names no file: the first non-empty "version", the "files" entries with
+    /// The feed's offer for this Mac, or nothing when it is not one whole YAML document that is a
+    /// mapping (a syntax error anywhere, a second document, or more than `kMaxFeedBytes`) or names
+    /// no file: the first non-empty "version", the "files" entries with
     /// "url", "sha512" and "size", else the legacy "path" with the "sha512" beside it. Of the files
     /// this Mac runs (on an Intel Mac only those not for arm64, by their name or "arch"; with none,
     /// `onlyForOtherProcessor`), the one of its architecture, else a universal one, else the first.

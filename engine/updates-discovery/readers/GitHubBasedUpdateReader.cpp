@@ -101,7 +101,7 @@ platform::Result<UpdaterItemPtr> GitHubBasedUpdateReader::read()
         return readerFailure(UpdaterReaderError::Kind::urlNotFound);
     const AppVersion &installed = currentAppVersion();
     const QString installedText = release->combineVersionBuild ? installed.version + QLatin1Char('.') + installed.build : installed.version;
-    if (compareVersionStrings(installedText, release->version) != 1)
+    if (!isLaterRelease(installedText, release->version))
         return UpdaterItemPtr();
     const auto remote = remoteFileSize(release->downloadURL->toString(QUrl::FullyEncoded));
     const quint64 size = remote.ok() && *remote > 0 ? quint64(*remote) : 0;

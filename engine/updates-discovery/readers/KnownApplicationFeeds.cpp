@@ -19,10 +19,11 @@ namespace {
 using Condition = SparkleUpdateItemCondition;
 using Query = VendorEndpoints::QueryItems;
 
-/// The ordering of `a` against `b` by the one version comparison (1: `a` is later).
+/// The ordering of `a` against `b` by the one release order (1: `a` is later; 0 also when they
+/// cannot be ordered, so that neither counts as the later).
 int versionOrder(const QString &a, const QString &b)
 {
-    return compareVersionStrings(b, a);
+    return compareReleaseVersions(b, a).value_or(0);
 }
 
 SparkleSUFeedURLResolverPtr resolverFor(const std::optional<QUrl> &address, SparkleSUFeedURLResolver::VersionComparator comparator,

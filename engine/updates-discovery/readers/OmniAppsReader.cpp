@@ -5,7 +5,7 @@
 #include "engine/updates-discovery/readers/VendorEndpoints.h"
 
 #include "foundation/base/VersionStrings.h"
-#include "engine/updates-core/ReleaseNotesText.h"
+#include "engine/updates-core/LooseUrl.h"
 #include "engine/updates-core/SparklePubDateParser.h"
 #include "foundation/utilities/SystemUtilities.h"
 
@@ -68,13 +68,13 @@ platform::Result<std::optional<OmniAppsReader::AppcastItem>> OmniAppsReader::new
         if (!ReaderXml::firstChildElement(item, QStringLiteral("enclosure")))
             continue;
         const auto build = itemText(item, "omniappcast:buildVersion");
-        if (!build || compareVersionStrings(installedBuild, *build) != 1)
+        if (!build || !isLaterRelease(installedBuild, *build))
             continue;
         QString minimum = itemText(item, "omniappcast:minimumSystemVersion").value_or(QString());
         minimum.remove(QLatin1Char('v'));
         if (!minimum.isEmpty() && !OSVersion::isCurrentVersionAtLeast(minimum, true))
             continue;
-        if (!chosen || compareVersionStrings(chosenBuild, *build) == 1) {
+        if (!chosen || isLaterRelease(chosenBuild, *build)) {
             chosen = item;
             chosenBuild = *build;
         }

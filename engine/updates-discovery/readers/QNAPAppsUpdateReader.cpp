@@ -99,7 +99,7 @@ platform::Result<UpdaterItemPtr> QNAPAppsUpdateReader::read()
     const auto url = VendorEndpoints::address(VendorEndpoints::qnap, QStringLiteral("/SoftwareReleaseS.xml"));
     if (!url)
         return readerFailure(Kind::invalidSUFeedURL);
-    const auto document = loadXMLDocument(*url, true, bundleIdentifier(), UpdateInfoCacheManager::DataSourceType::other);
+    const auto document = loadXMLDocument(*url, true, UpdateInfoCacheManager::DataSourceType::other);
     if (!document.ok())
         return document.error();
     const auto [product, platformName] = productAndPlatform(bundleIdentifier());
@@ -111,7 +111,7 @@ platform::Result<UpdaterItemPtr> QNAPAppsUpdateReader::read()
     const Release &found = **release;
     if (found.minMacOS && !OSVersion::isCurrentVersionAtLeast(*found.minMacOS, true))
         return UpdaterItemPtr();
-    if (compareVersionStrings(currentAppVersion().version, found.version) != 1)
+    if (!isLaterRelease(currentAppVersion().version, found.version))
         return UpdaterItemPtr();
     return UpdaterItemPtr(vendorUpdate(*this, {
                                                   .type = UpdaterItemType::custom,

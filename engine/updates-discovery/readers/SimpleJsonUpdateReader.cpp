@@ -85,7 +85,7 @@ std::optional<SimpleJsonUpdateReader::Info> SimpleJsonUpdateReader::simpleJsonUp
     const auto url = requestAddress(bundleIdentifier(), currentAppVersion().version);
     if (!url || !url->isValid())
         return std::nullopt;
-    const auto loaded = loadJSONDictionary(*url, {}, bundleIdentifier(), UpdateInfoCacheManager::DataSourceType::other);
+    const auto loaded = loadJSONDictionary(*url, {}, UpdateInfoCacheManager::DataSourceType::other);
     if (!loaded.ok())
         return std::nullopt;
     return infoFrom(bundleIdentifier(), loaded->dictionary);
@@ -96,7 +96,7 @@ platform::Result<UpdaterItemPtr> SimpleJsonUpdateReader::read()
     const auto info = simpleJsonUpdateInfo();
     if (!info)
         return readerFailure(UpdaterReaderError::Kind::urlNotFound);
-    if (compareVersionStrings(currentAppVersion().version, info->version) != 1)
+    if (!isLaterRelease(currentAppVersion().version, info->version))
         return UpdaterItemPtr();
     return UpdaterItemPtr(vendorUpdate(*this, {
                                                   .type = UpdaterItemType::custom,

@@ -25,7 +25,7 @@ SiteSuckerProUpdateReader::decode(const QVariantList &versions, const QString &i
     const auto diskImage = ReaderJson::textOf(first, QStringLiteral("Disk Image URL"));
     if (!version || !diskImage)
         return readerFailure(UpdaterReaderError::Kind::failedReadData);
-    if (compareVersionStrings(installed, *version) != 1)
+    if (!isLaterRelease(installed, *version))
         return std::optional<Offer>();
     if (const auto minimum = ReaderJson::textOf(first, QStringLiteral("Min macOS Version")); minimum && !systemAtLeast(*minimum))
         return std::optional<Offer>();

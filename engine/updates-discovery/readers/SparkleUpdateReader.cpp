@@ -2,6 +2,7 @@
 
 #include "engine/updates-core/AppcastItemRules.h"
 #include "engine/updates-core/BundleUpdateProbes.h"
+#include "engine/updates-core/LooseUrl.h"
 #include "engine/updates-core/ReleaseNotesText.h"
 #include "engine/updates-core/SUFeedURLReplacer.h"
 #include "engine/updates-core/SparklePubDateParser.h"
@@ -112,7 +113,8 @@ platform::Result<UpdaterItemPtr> SparkleUpdateReader::read()
     return UpdaterItemPtr(vendorUpdate(*this, std::move(values),
                                        UpdateOfferSource{.download = info.download,
                                                          .verifiedByApplicationKey = AppcastItemRules::shipsUpdateKey(*bundle()),
-                                                         .informational = info.informational}));
+                                                         .informational = info.informational,
+                                                         .processors = info.processors}));
 }
 
 QString SparkleUpdateReader::sparkleUserAgent() const
@@ -159,17 +161,20 @@ platform::Result<std::optional<SparkleUpdateReader::SparkleItemInfo>> SparkleUpd
     const auto comparator = m_resolver ? m_resolver->versionComparator() : SparkleSUFeedURLResolver::VersionComparator();
     // 1 when `candidate` is later than `than`.
     const auto isLater = [&comparator](const QString &candidate, const QString &than) {
-        return comparator ? comparator(candidate, than) == 1 : compareVersionStrings(than, candidate) == 1;
+        return comparator ? comparator(candidate, than) == 1 : isLaterRelease(than, candidate);
     };
     const bool tunnelblick = bundleIdentifier() == QLatin1String("net.tunnelblick.tunnelblick");
 
-    // Every item counts, in any order: the latest one that may be installed here is offered; an
-    // informational item only when nothing installable is newer than the installed version,
-    // and then as a release note that is not installed.
+    // Every item counts, in any order: the latest one that may be installed here is offered. Only
+    // when nothing installable is newer than the installed version, the latest of an item whose
+    // build needs the other processor (shown with that reason, as the framework would never
+    // install it here) and an informational item (a release note) is offered, not installable.
     std::optional<pugi::xml_node> best;
     QString bestText;
     std::optional<pugi::xml_node> note;
     QString noteText;
+    std::optional<pugi::xml_node> otherBuild;
+    QString otherBuildText;
     for (const pugi::xml_node &item : items) {
         if (m_resolver && !m_resolver->validateSparkleUpdateXMLItem(item))
             continue;
@@ -190,6 +195,13 @@ platform::Result<std::optional<SparkleUpdateReader::SparkleItemInfo>> SparkleUpd
             }
             continue;
         }
+        if (refused == AppcastItemRules::Refusal::otherProcessor) {
+            if (otherBuildText.isEmpty() || isLater(compared, otherBuildText)) {
+                otherBuild = item;
+                otherBuildText = compared;
+            }
+            continue;
+        }
         if (refused)
             continue;
         if (bestText.isEmpty() || isLater(compared, bestText)) {
@@ -198,7 +210,10 @@ platform::Result<std::optional<SparkleUpdateReader::SparkleItemInfo>> SparkleUpd
         }
     }
     bool informational = false;
-    if (!best && note) {
+    if (!best && otherBuild && (!note || !isLater(noteText, otherBuildText))) {
+        best = otherBuild;
+        bestText = otherBuildText;
+    } else if (!best && note) {
         best = note;
         bestText = noteText;
         informational = true;
@@ -216,6 +231,7 @@ platform::Result<std::optional<SparkleUpdateReader::SparkleItemInfo>> SparkleUpd
                                                          QStringLiteral("pubData")}))
         info.date = SparklePubDateParser::parse(ReaderXml::text(*date));
     info.htmlDescription = htmlDescription(*best);
+    info.processors = AppcastItemRules::itemFacts(*best).processors;
     // An address that names no web address is kept as written, which no installer fetches.
     if (const auto address = enclosureAttribute(*best, QStringLiteral("url")); address && !address->trimmed().isEmpty())
         info.download = AppcastItemRules::resolvedAddress(*address, m_feedAddress).value_or(QUrl(*address));

@@ -45,6 +45,8 @@ public:
         bool informational = false;     ///< a release note only: nothing to install
         /// The enclosure's address, resolved against the feed's address.
         std::optional<QUrl> download;
+        /// What the item states about the processor its build needs (`ProcessorRule`).
+        QStringList processors;
     };
 
     /// The reader of the bundle; fails as `BaseUpdateReader::fieldsFor` does.

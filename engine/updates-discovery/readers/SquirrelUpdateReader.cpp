@@ -176,7 +176,7 @@ SquirrelUpdateReader::Walk SquirrelUpdateReader::walkDocument(const QVariantMap 
             if (updateTo.typeId() != QMetaType::QVariantMap)
                 continue;
             const auto version = ReaderJson::textOf(updateTo.toMap(), QStringLiteral("version"));
-            if (!version || compareVersionStrings(best, *version) != 1)
+            if (!version || !isLaterRelease(best, *version))
                 continue;
             best = *version;
             kept = updateTo.toMap();
@@ -192,7 +192,7 @@ SquirrelUpdateReader::Walk SquirrelUpdateReader::walkDocument(const QVariantMap 
             walk.info = info;
             walk.version = *version;
             walk.downloadURL = downloadURL;
-            walk.outcome = compareVersionStrings(installedVersion, *version) == 1 ? Walk::Outcome::offer : Walk::Outcome::notNewer;
+            walk.outcome = isLaterRelease(installedVersion, *version) ? Walk::Outcome::offer : Walk::Outcome::notNewer;
             return walk;
         }
     }
@@ -266,7 +266,7 @@ platform::Result<std::optional<SquirrelUpdateReader::ParsedInfo>> SquirrelUpdate
                                                                                                         QSet<QUrl> &followed)
 {
     followed.insert(url);
-    const auto loaded = loadJSONDictionary(url, headers, bundleIdentifier(), Source::squirrel);
+    const auto loaded = loadJSONDictionary(url, headers, Source::squirrel);
     if (!loaded.ok())
         return loaded.error();
     Walk walk = walkDocument(loaded->dictionary, currentAppVersion().version);
@@ -277,7 +277,7 @@ platform::Result<std::optional<SquirrelUpdateReader::ParsedInfo>> SquirrelUpdate
         return readerFailure(Kind::failedReadData);
     case Walk::Outcome::notNewer:
         if (!loaded->cameFromCache)
-            saveJSONDictionary(walk.info, bundleIdentifier(), Source::squirrel);
+            saveJSONDictionary(walk.info, Source::squirrel);
         return std::optional<ParsedInfo>();
     case Walk::Outcome::offer:
         break;
@@ -300,7 +300,7 @@ platform::Result<std::optional<SquirrelUpdateReader::ParsedInfo>> SquirrelUpdate
     }
     if (!loaded->cameFromCache) {
         walk.info.insert(QStringLiteral("size"), QVariant::fromValue<qulonglong>(*size));
-        saveJSONDictionary(walk.info, bundleIdentifier(), Source::squirrel);
+        saveJSONDictionary(walk.info, Source::squirrel);
     }
     return std::optional<ParsedInfo>(ParsedInfo{walk.version, date, notes, size, walk.downloadURL});
 }

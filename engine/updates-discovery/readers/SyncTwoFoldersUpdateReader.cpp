@@ -95,7 +95,7 @@ platform::Result<UpdaterItemPtr> SyncTwoFoldersUpdateReader::read()
         MinOsVersionChecker::recordUnmetVersion(bundleIdentifier(), *page->requirement);
         return UpdaterItemPtr();
     }
-    if (compareVersionStrings(currentAppVersion().version, page->version) != 1)
+    if (!isLaterRelease(currentAppVersion().version, page->version))
         return UpdaterItemPtr();
     const auto link = VendorEndpoints::address(VendorEndpoints::syncTwoFolders,
                                                MachineInfo::isAppleSilicon() ? QStringLiteral("/Xojo/Dwnl/SyncTwoFolders_a.zip")

@@ -110,7 +110,7 @@ platform::Result<std::optional<TinkerToolUpdateReader::Release>> TinkerToolUpdat
     const auto build = nonEmptyText(chosen, QStringLiteral("MBSBuildNumber"));
     if (!version || !build)
         return readerFailure(Kind::failedReadData);
-    if (compareVersionStrings(installedBuild, *build) != 1)
+    if (!isLaterRelease(installedBuild, *build))
         return std::optional<Release>();
     Release release{*version, *build, std::nullopt};
     const QVariant date = chosen.value(QStringLiteral("MBSReleaseDate"));

@@ -45,7 +45,7 @@ void storeFreshDocument(BaseLatestUpdateFetcher &fetcher, const BaseLatestUpdate
         return;
     if (size != 0 && !sizePath.isEmpty())
         setAtPath(document, sizePath, 0, QVariant::fromValue(size));
-    fetcher.saveJSONDictionary(document, fetcher.bundleIdentifier(), UpdateInfoCacheManager::DataSourceType::other);
+    fetcher.saveJSONDictionary(document, UpdateInfoCacheManager::DataSourceType::other);
 }
 
 } // namespace purgo

@@ -1,6 +1,6 @@
 #include "engine/updates-discovery/readers/VendorJsonReaders.h"
 
-#include "engine/updates-core/ReleaseNotesText.h"
+#include "engine/updates-core/LooseUrl.h"
 #include "engine/updates-core/SparklePubDateParser.h"
 #include "engine/updates-core/UpdaterAppVersionReader.h"
 #include "engine/updates-discovery/readers/ReaderSupport.h"
@@ -88,7 +88,7 @@ platform::Result<WarpUpdaterReader::Decoded> WarpUpdaterReader::decode(QVariantM
     decoded.version = decoded.tag;
     decoded.version.remove(QLatin1Char('v'));
     decoded.version.remove(QStringLiteral("stable_"));
-    decoded.newer = compareVersionStrings(installedVersion, decoded.version) == 1;
+    decoded.newer = isLaterRelease(installedVersion, decoded.version);
     decoded.document = std::move(document);
     return decoded;
 }
@@ -151,7 +151,7 @@ platform::Result<UpdaterItemPtr> WarpUpdaterReader::read()
     const auto installed = UpdaterAppVersionReader::installedVersion(*bundle());
     if (!installed)
         return readerFailure(Kind::brokenBundle);
-    const auto fetched = loadJSONDictionary(*url, {}, bundleIdentifier(), UpdateInfoCacheManager::DataSourceType::other);
+    const auto fetched = loadJSONDictionary(*url, {}, UpdateInfoCacheManager::DataSourceType::other);
     if (!fetched.ok())
         return fetched.error();
     const auto decoded = decode(fetched->dictionary, currentAppVersion().version);
@@ -242,7 +242,7 @@ platform::Result<iStatMenusUpdateReader::Decoded> iStatMenusUpdateReader::decode
     Decoded decoded;
     decoded.build = *build;
     decoded.file = *file;
-    if (compareVersionStrings(installedBuild, *build) != 1)
+    if (!isLaterRelease(installedBuild, *build))
         decoded.verdict = Verdict::notNewer;
     else if (const auto minimum = minimumSystemVersion(document); minimum && !OSVersion::isCurrentVersionAtLeast(*minimum, true))
         decoded.verdict = Verdict::notForThisSystem;
@@ -260,7 +260,7 @@ platform::Result<UpdaterItemPtr> iStatMenusUpdateReader::read()
     const auto installed = UpdaterAppVersionReader::installedVersion(*bundle());
     if (!installed)
         return readerFailure(Kind::brokenBundle);
-    const auto fetched = loadJSONDictionary(*url, {}, bundleIdentifier(), UpdateInfoCacheManager::DataSourceType::other);
+    const auto fetched = loadJSONDictionary(*url, {}, UpdateInfoCacheManager::DataSourceType::other);
     if (!fetched.ok())
         return fetched.error();
     const auto decoded = decode(fetched->dictionary, currentAppVersion().build);
@@ -311,7 +311,7 @@ platform::Result<std::optional<ElgatoStreamDeckUpdateReader::Offer>> ElgatoStrea
     const QStringList offeredPieces = version->split(QLatin1Char('.'));
     if (offeredPieces.size() != installedText.split(QLatin1Char('.')).size())
         return std::optional<Offer>();
-    if (compareVersionStrings(installedText, *version) != 1)
+    if (!isLaterRelease(installedText, *version))
         return std::optional<Offer>();
     Offer offer;
     offer.version = offeredPieces.mid(0, offeredPieces.size() - 1).join(QLatin1Char('.'));
@@ -327,7 +327,7 @@ platform::Result<UpdaterItemPtr> ElgatoStreamDeckUpdateReader::read()
     const auto url = VendorEndpoints::address(VendorEndpoints::streamDeck, QStringLiteral("/mac/sd-update/final/app-version-check.json"));
     if (!url)
         return readerFailure(Kind::invalidSUFeedURL);
-    const auto fetched = loadJSONDictionary(*url, {}, bundleIdentifier(), UpdateInfoCacheManager::DataSourceType::other);
+    const auto fetched = loadJSONDictionary(*url, {}, UpdateInfoCacheManager::DataSourceType::other);
     if (!fetched.ok())
         return fetched.error();
     const auto offer = decode(fetched->dictionary, currentAppVersion());

@@ -45,7 +45,7 @@ platform::Result<std::optional<CCommandAppsUpdateReader::Offer>> CCommandAppsUpd
     const auto downloadURL = ReaderJson::textOf(entry, QStringLiteral("DownloadURL"));
     if (!version || !downloadURL)
         return readerFailure(Kind::failedReadData);
-    if (compareVersionStrings(installedVersion, *version) != 1)
+    if (!isLaterRelease(installedVersion, *version))
         return std::optional<Offer>();
     if (const auto minimum = ReaderJson::textOf(entry, QStringLiteral("MinimumSystemVersion"))) {
         if (!OSVersion::isCurrentVersionAtLeast(*minimum, true))
@@ -106,15 +106,15 @@ platform::Result<UpdaterItemPtr> VideoProcConverterUpdateReader::read()
     const auto download = VendorEndpoints::address(VendorEndpoints::videoProcDownload, QStringLiteral("/download/videoproc.dmg"));
     if (!url || !download)
         return readerFailure(Kind::invalidSUFeedURL);
-    const auto bytes = loadData(*url, true, bundleIdentifier(), UpdateInfoCacheManager::DataSourceType::other);
+    const auto bytes = loadData(*url, true, UpdateInfoCacheManager::DataSourceType::other);
     if (!bytes.ok())
         return bytes.error();
     const auto version = latestVersion(*bytes);
     if (!version.ok()) {
-        cacheManager().remove(bundleIdentifier(), UpdateInfoCacheManager::DataSourceType::other);
+        forgetDocument(UpdateInfoCacheManager::DataSourceType::other);
         return version.error();
     }
-    if (compareVersionStrings(currentAppVersion().version, *version) != 1)
+    if (!isLaterRelease(currentAppVersion().version, *version))
         return UpdaterItemPtr();
     // This vendor's size request is part of the read: its failure is the read's.
     const auto size = remoteFileSize(download->toString(QUrl::FullyEncoded));

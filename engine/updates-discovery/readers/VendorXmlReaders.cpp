@@ -93,7 +93,7 @@ platform::Result<std::optional<WondershareUpdateReader::Offer>> WondershareUpdat
             offer.version = versionText;
         offer.notes += versionText + QLatin1Char('\n') + ReaderXml::text(*text) + QStringLiteral("\n\n");
     }
-    if (compareVersionStrings(installedVersion, offer.version) != 1)
+    if (!isLaterRelease(installedVersion, offer.version))
         return std::optional<Offer>();
     return std::optional<Offer>(offer);
 }
@@ -166,7 +166,7 @@ platform::Result<std::optional<SnipasteUpdaterReader::Offer>> SnipasteUpdaterRea
             }
         }
     }
-    if (!found || compareVersionStrings(installedVersion, offer.version) != 1)
+    if (!found || !isLaterRelease(installedVersion, offer.version))
         return std::optional<Offer>();
     return std::optional<Offer>(offer);
 }
@@ -256,7 +256,7 @@ platform::Result<std::optional<KoingoAppsUpdateReader::Offer>> KoingoAppsUpdateR
     if (!version || !requirement || !notes || !path)
         return readerFailure(Kind::wrongDataFormat);
     const Offer offer{ReaderXml::text(*version), ReaderXml::text(*notes), ReaderXml::text(*path)};
-    if (compareVersionStrings(installedVersion, offer.version) != 1)
+    if (!isLaterRelease(installedVersion, offer.version))
         return std::optional<Offer>();
     if (!OSVersion::isCurrentVersionAtLeast(ReaderXml::text(*requirement), true))
         return std::optional<Offer>();
@@ -268,7 +268,7 @@ platform::Result<UpdaterItemPtr> KoingoAppsUpdateReader::read()
     const auto url = versionCheckURL();
     if (!url)
         return readerFailure(Kind::invalidSUFeedURL);
-    const auto document = loadXMLDocument(*url, true, bundleIdentifier(), UpdateInfoCacheManager::DataSourceType::other);
+    const auto document = loadXMLDocument(*url, true, UpdateInfoCacheManager::DataSourceType::other);
     if (!document.ok())
         return document.error();
     const auto offer = decode(**document, productNameByBundleID.value(bundleIdentifier()), currentAppVersion().version);

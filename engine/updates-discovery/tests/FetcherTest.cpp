@@ -138,8 +138,7 @@ TEST_F(FetcherTest, JsonDocumentsDecodeToOneDictionary)
         {"missing", CacheType::other, std::nullopt, ReaderErrorKind::failedLoadData},
     };
     for (const Row &row : rows) {
-        const auto result = m_fetcher->loadJSONDictionary(url(QStringLiteral("/doc/") + QLatin1String(row.name)), {},
-                                                          QStringLiteral("key-") + QLatin1String(row.name), row.type);
+        const auto result = m_fetcher->loadJSONDictionary(url(QStringLiteral("/doc/") + QLatin1String(row.name)), {}, row.type);
         if (row.error) {
             ASSERT_FALSE(result.ok()) << row.name;
             EXPECT_EQ(kindOf(result.error()), row.error) << row.name;
@@ -150,9 +149,9 @@ TEST_F(FetcherTest, JsonDocumentsDecodeToOneDictionary)
         }
     }
     // Saved once accepted, the next read comes from the cache without a request.
-    m_fetcher->saveJSONDictionary({{QStringLiteral("version"), QStringLiteral("9")}}, QStringLiteral("saved"), CacheType::squirrel);
+    m_fetcher->saveJSONDictionary({{QStringLiteral("version"), QStringLiteral("9")}}, CacheType::squirrel);
     const int before = m_gets.load();
-    const auto cached = m_fetcher->loadJSONDictionary(url(QStringLiteral("/doc/object")), {}, QStringLiteral("saved"), CacheType::squirrel);
+    const auto cached = m_fetcher->loadJSONDictionary(url(QStringLiteral("/doc/object")), {}, CacheType::squirrel);
     ASSERT_TRUE(cached.ok());
     EXPECT_TRUE(cached->cameFromCache);
     EXPECT_EQ(cached->dictionary.value(QStringLiteral("version")).toString(), QStringLiteral("9"));
@@ -162,17 +161,17 @@ TEST_F(FetcherTest, JsonDocumentsDecodeToOneDictionary)
 TEST_F(FetcherTest, DocumentsAreCachedOnlyWhenTheServerSucceeded)
 {
     // An unparsable 2xx body is not kept: the second read asks again and fails the same way.
-    EXPECT_EQ(kindOf(m_fetcher->loadXMLDocument(url(QStringLiteral("/doc/junk")), true, QStringLiteral("junk"), CacheType::other).error()),
+    EXPECT_EQ(kindOf(m_fetcher->loadXMLDocument(url(QStringLiteral("/doc/junk")), true, CacheType::other).error()),
               ReaderErrorKind::failedReadData);
     EXPECT_EQ(m_gets.load(), 1);
-    EXPECT_FALSE(m_fetcher->loadXMLDocument(url(QStringLiteral("/doc/junk")), true, QStringLiteral("junk"), CacheType::other).ok());
+    EXPECT_FALSE(m_fetcher->loadXMLDocument(url(QStringLiteral("/doc/junk")), true, CacheType::other).ok());
     EXPECT_EQ(m_gets.load(), 2);
     EXPECT_EQ(QString::fromStdString(m_userAgent),
               QStringLiteral("Editor/1.2 CFNetwork/3860.200.71 Darwin/") + OSVersion::kernelRelease());
 
     // A 404 body is neither given nor cached.
     for (int i = 0; i < 2; ++i) {
-        const auto missing = m_fetcher->loadData(url(QStringLiteral("/doc/missing")), false, QStringLiteral("missing"), CacheType::other);
+        const auto missing = m_fetcher->loadData(url(QStringLiteral("/doc/missing")), false, CacheType::other);
         ASSERT_FALSE(missing.ok());
         EXPECT_EQ(kindOf(missing.error()), ReaderErrorKind::failedLoadData);
     }
@@ -206,12 +205,110 @@ TEST_F(FetcherTest, AFeedCutShortOverHttpsIsNeitherGivenNorCached)
         const test::TrustCertificateScope trust(cert->certPath);
         const QUrl url(QStringLiteral("https://127.0.0.1:%1/appcast.xml").arg(server.port()));
         for (int attempt = 1; attempt <= 2; ++attempt) {
-            const auto document = m_fetcher->loadXMLDocument(url, true, QStringLiteral("cut-") + QString::fromLatin1(sizeLine), CacheType::other);
+            const auto document = m_fetcher->loadXMLDocument(url, true, CacheType::other);
             ASSERT_FALSE(document.ok());
             EXPECT_EQ(kindOf(document.error()), ReaderErrorKind::failedLoadData);
             EXPECT_EQ(server.requests(), attempt) << "asked again, nothing was cached";
         }
     }
+}
+
+// A body that runs to the close over https is whole only after TLS's closure alert: one cut by a
+// close or a reset on the way is a failed transfer, neither given nor cached.
+TEST_F(FetcherTest, ABodyToTheCloseOverHttpsIsKeptOnlyAfterTheClosureAlert)
+{
+    QTemporaryDir dir;
+    const auto cert = test::makeTestCertificate(dir.path());
+    if (!cert)
+        GTEST_SKIP() << "the openssl tool is needed to make a test certificate";
+    // What a cut leaves is still a feed a line or YAML reader would read.
+    const QByteArray answer = "HTTP/1.1 200 OK\r\nContent-Type: text/yaml\r\n\r\nversion: 2.0.0\npath: Notes-2.0.0.zip\n";
+    using Ending = test::RawTlsServer::Ending;
+    const struct
+    {
+        const char *name;
+        Ending ending;
+        bool kept;
+    } rows[] = {
+        {"after the closure alert", Ending::ClosureAlert, true},
+        {"closed without it", Ending::Close, false},
+        {"reset without it", Ending::Reset, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        UpdateInfoCacheManager().remove(m_fetcher->documentCacheName(), CacheType::electron);
+        test::RawTlsServer server(cert->certPath, cert->keyPath, answer, row.ending);
+        const test::TrustCertificateScope trust(cert->certPath);
+        const QUrl url(QStringLiteral("https://127.0.0.1:%1/latest-mac.yml").arg(server.port()));
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            const auto document = m_fetcher->loadData(url, false, CacheType::electron);
+            if (row.kept) {
+                ASSERT_TRUE(document.ok()) << document.error().toString().toStdString();
+                EXPECT_EQ(*document, QByteArray("version: 2.0.0\npath: Notes-2.0.0.zip\n"));
+                EXPECT_EQ(server.requests(), 1) << "the second read comes from the cache";
+            } else {
+                ASSERT_FALSE(document.ok()) << document->toStdString();
+                EXPECT_EQ(kindOf(document.error()), ReaderErrorKind::failedLoadData);
+                EXPECT_EQ(server.requests(), attempt) << "asked again, nothing was cached";
+            }
+        }
+    }
+}
+
+/// Two kinds of reader that keep documents, as a newcomer would add them.
+class NotesDocumentReader final : public BaseLatestUpdateFetcher
+{
+public:
+    using BaseLatestUpdateFetcher::BaseLatestUpdateFetcher;
+    platform::Result<UpdaterItemPtr> read() override { return UpdaterItemPtr(); }
+};
+class ToolsDocumentReader final : public BaseLatestUpdateFetcher
+{
+public:
+    using BaseLatestUpdateFetcher::BaseLatestUpdateFetcher;
+    platform::Result<UpdaterItemPtr> read() override { return UpdaterItemPtr(); }
+};
+
+// However readers are tried for one application, each reads only the documents it kept itself:
+// no name a caller chooses keys the cache.
+TEST_F(FetcherTest, TwoReadersOfOneApplicationNeverReadEachOthersDocuments)
+{
+    const QString app = makeApp(QStringLiteral("Shared.app"), QStringLiteral("com.example.shared"), QStringLiteral("1.0"), QStringLiteral("1"));
+    const QString other = makeApp(QStringLiteral("Other.app"), QStringLiteral("com.example.other"), QStringLiteral("1.0"), QStringLiteral("1"));
+    NotesDocumentReader notes(BaseUpdateReader::fieldsFor(platform::Bundle::atPath(app)).value());
+    ToolsDocumentReader tools(BaseUpdateReader::fieldsFor(platform::Bundle::atPath(app)).value());
+    NotesDocumentReader otherNotes(BaseUpdateReader::fieldsFor(platform::Bundle::atPath(other)).value());
+    EXPECT_NE(notes.documentCacheName(), tools.documentCacheName());
+    EXPECT_NE(notes.documentCacheName(), otherNotes.documentCacheName());
+
+    for (const CacheType type : {CacheType::other, CacheType::squirrel}) {
+        // Each reader keeps what it read, one after the other, as the vendor dispatch tries them.
+        const auto first = notes.loadJSONDictionary(url(QStringLiteral("/doc/object")), {}, type);
+        ASSERT_TRUE(first.ok());
+        notes.saveJSONDictionary(first->dictionary, type);
+        const auto second = tools.loadJSONDictionary(url(QStringLiteral("/doc/array1")), {}, type);
+        ASSERT_TRUE(second.ok());
+        EXPECT_FALSE(second->cameFromCache) << "the other reader's document";
+        EXPECT_EQ(second->dictionary.value(QStringLiteral("version")).toString(), QStringLiteral("2.0"));
+        tools.saveJSONDictionary(second->dictionary, type);
+        const auto third = otherNotes.loadJSONDictionary(url(QStringLiteral("/doc/array1")), {}, type);
+        ASSERT_TRUE(third.ok());
+        EXPECT_FALSE(third->cameFromCache) << "another application's document";
+
+        // Asked again, each has its own from the cache.
+        const int before = m_gets.load();
+        EXPECT_EQ(notes.loadJSONDictionary(url(QStringLiteral("/doc/array1")), {}, type)->dictionary.value(QStringLiteral("version")).toString(),
+                  QStringLiteral("3.1"));
+        EXPECT_EQ(tools.loadJSONDictionary(url(QStringLiteral("/doc/object")), {}, type)->dictionary.value(QStringLiteral("version")).toString(),
+                  QStringLiteral("2.0"));
+        EXPECT_EQ(m_gets.load(), before);
+    }
+
+    // Raw documents alike.
+    ASSERT_TRUE(notes.loadData(url(QStringLiteral("/doc/xml")), false, CacheType::electron).ok());
+    const auto plist = tools.loadData(url(QStringLiteral("/doc/plist")), false, CacheType::electron);
+    ASSERT_TRUE(plist.ok());
+    EXPECT_TRUE(plist->contains("<plist")) << plist->toStdString();
 }
 
 TEST_F(FetcherTest, TextBetweenMarkers)

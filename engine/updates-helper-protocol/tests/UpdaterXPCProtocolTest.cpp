@@ -212,3 +212,42 @@ TEST(UpdaterXPCProtocolTest, ADescriptorSentBesideAFrameArrivesWithIt)
     for (const int fd : {pair[0], pair[1], pipeEnds[0], pipeEnds[1], received})
         ::close(fd);
 }
+
+TEST(UpdaterXPCProtocolTest, TheChallengeAndItsAnswerCarryExactlyTheirNonce)
+{
+    const QByteArray nonce = QByteArray::fromHex("00ff10ab" + QByteArray(56, 'c'));
+    ASSERT_EQ(nonce.size(), challengeBytes);
+    EXPECT_EQ(decodeChallenge(payloadOf(encodeChallenge(nonce))), nonce);
+    EXPECT_EQ(decodeChallengeAnswer(payloadOf(encodeChallengeAnswer(nonce))), nonce);
+    // Neither passes for the other, for a request or for a reply.
+    EXPECT_FALSE(decodeChallengeAnswer(payloadOf(encodeChallenge(nonce))));
+    EXPECT_FALSE(decodeChallenge(payloadOf(encodeChallengeAnswer(nonce))));
+    EXPECT_FALSE(decodeRequest(payloadOf(encodeChallengeAnswer(nonce))));
+    EXPECT_FALSE(decodeReply(payloadOf(encodeChallenge(nonce))));
+    const QByteArray hex = nonce.toHex();
+    for (const QByteArray &broken : {"{\"answer\":\"" + hex.left(62) + "\"}", "{\"answer\":\"" + hex.toUpper() + "\"}",
+                                     "{\"answer\":\"" + hex + "\",\"id\":1}", QByteArray("{\"answer\":7}"),
+                                     "[\"" + hex + "\"]"})
+        EXPECT_FALSE(decodeChallengeAnswer(broken)) << broken.constData();
+
+    // The client answers the challenge it reads, and keeps what came after it.
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    const QByteArray sent = encodeChallenge(nonce) + encodeVersionReply(3, QStringLiteral("3.5"));
+    ASSERT_TRUE(sendFrame(pair[0], sent));
+    FrameReader reader;
+    ASSERT_TRUE(answerChallenge(pair[1], 1000, reader));
+    FrameReader helperSide;
+    char buffer[256];
+    const ssize_t n = ::read(pair[0], buffer, sizeof buffer);
+    ASSERT_GT(n, 0);
+    helperSide.append(QByteArray(buffer, qsizetype(n)));
+    EXPECT_EQ(decodeChallengeAnswer(helperSide.next(nullptr).value_or(QByteArray())), nonce);
+    EXPECT_EQ(decodeReply(reader.next(nullptr).value_or(QByteArray()))->version, QStringLiteral("3.5"));
+    // Anything but a challenge first is no helper's opening.
+    ASSERT_TRUE(sendFrame(pair[0], encodeVersionReply(4, QStringLiteral("3.5"))));
+    FrameReader other;
+    EXPECT_FALSE(answerChallenge(pair[1], 1000, other));
+    ::close(pair[0]);
+    ::close(pair[1]);
+}

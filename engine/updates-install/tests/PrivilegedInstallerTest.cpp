@@ -75,6 +75,10 @@ private:
     }
     void converse(int fd)
     {
+        // As the helper does: a challenge first, whose answer must be the first frame.
+        const QByteArray nonce(challengeBytes, char(connections.load()));
+        (void)sendFrame(fd, encodeChallenge(nonce));
+        bool opened = false;
         FrameReader reader;
         char buffer[4096];
         for (;;) {
@@ -96,6 +100,12 @@ private:
             }
             reader.append(QByteArray(buffer, qsizetype(n)), descriptors);
             while (const std::optional<QByteArray> payload = reader.next(nullptr)) {
+                if (!opened) {
+                    if (decodeChallengeAnswer(*payload) != nonce)
+                        return;
+                    opened = true;
+                    continue;
+                }
                 const std::optional<Request> request = decodeRequest(*payload);
                 if (!request)
                     return;

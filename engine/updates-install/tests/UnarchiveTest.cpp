@@ -298,7 +298,8 @@ TEST_F(UnarchiveTest, RealDiskImagesGiveTheirApplicationOrPackageAndAnEncryptedO
         {"homebrew-transmission-2.61.dmg", "Transmission.app"},
         {"sparkle-SparkleTestCodeSign_pkg.dmg", "SparkleTestCodeSignApp.pkg"},
         {"sparkle-SparkleTestCodeSignApp.enc.dmg", nullptr, DMGUpdateUnarchiver::EncryptedImage},
-        {"node-udif-compression-lzfse.dmg", nullptr, 6},
+        // FAT partitions: no volume read here, in 7-Zip's own words.
+        {"node-udif-compression-lzfse.dmg", nullptr, 4},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.image);
@@ -310,6 +311,8 @@ TEST_F(UnarchiveTest, RealDiskImagesGiveTheirApplicationOrPackageAndAnEncryptedO
             ASSERT_FALSE(r) << r->toStdString();
             EXPECT_EQ(r.error().domain(), DMGUpdateUnarchiver::Domain);
             EXPECT_EQ(r.error().code(), row.code) << r.error().message().toStdString();
+            if (row.code == 4)
+                EXPECT_TRUE(r.error().message().contains(QLatin1String("ERROR: node-udif-compression-lzfse.dmg"))) << r.error().message().toStdString();
             continue;
         }
         ASSERT_TRUE(r) << r.error().message().toStdString();

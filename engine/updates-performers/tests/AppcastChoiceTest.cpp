@@ -12,6 +12,7 @@
 #include "engine/updates-install/UpdateInstaller.h"
 
 #include "foundation/base/VersionStrings.h"
+#include "foundation/utilities/SystemUtilities.h"
 #include "platform/Bundle.h"
 #include "tests/common/TestSupport.h"
 
@@ -89,7 +90,7 @@ protected:
         if (!items)
             return {};
         PlainDelegate delegate;
-        const auto later = [](const QString &a, const QString &b) { return compareVersionStrings(b, a); };
+        const auto later = [](const QString &a, const QString &b) { return compareReleaseVersions(b, a).value_or(0); };
         const auto item = AppcastUpdateDriver::chooseItem(*items, delegate, later, QStringLiteral("1.0"));
         if (!item || item->isEmpty || later(item->versionString, QStringLiteral("100")) != 1)
             return {};
@@ -105,6 +106,7 @@ TEST_F(AppcastChoiceTest, DiscoveryAndInstallerChooseTheSameItem)
         QByteArray feed;
         const char *system;
         QString expected; // empty: nothing to install
+        bool appleSilicon = false;
     };
     const QString item = QStringLiteral("<item><sparkle:version>%1</sparkle:version>%2%3</item>");
     const auto plain = [&](const QString &version, const QString &extra = {}) {
@@ -160,6 +162,33 @@ TEST_F(AppcastChoiceTest, DiscoveryAndInstallerChooseTheSameItem)
                              "<enclosure url=\"https://example.org/E-900.zip\" length=\"10\" sparkle:version=\"900\"/></item>")
               + plain(QStringLiteral("300"))),
          "14.0", QStringLiteral("300")},
+        // A build for Apple silicon alone, by the item's hardware requirement or its file's name,
+        // is never chosen on an Intel Mac; an older one that runs is.
+        {"a hardware requirement of Apple silicon on an Intel Mac",
+         feed(plain(QStringLiteral("300"), QStringLiteral("<sparkle:hardwareRequirements>arm64</sparkle:hardwareRequirements>"))
+              + plain(QStringLiteral("200"))),
+         "14.0", QStringLiteral("200")},
+        {"the same feed on Apple silicon", {}, "14.0", QStringLiteral("300"), true},
+        {"the requirement in a list, under another prefix",
+         feed(QStringLiteral("<item><s:version>310</s:version><s:hardwareRequirements> x86_64-never, ARM64 </s:hardwareRequirements>"
+                             "<enclosure url=\"https://example.org/E.zip\" length=\"10\"/></item>")
+              + plain(QStringLiteral("210")),
+              QStringLiteral("xmlns:s=\"%1\"")),
+         "14.0", QStringLiteral("210")},
+        {"an enclosure named for arm64 on an Intel Mac",
+         feed(item.arg(QStringLiteral("400"), QString(), QStringLiteral("<enclosure url=\"https://example.org/E-4.0-arm64.dmg\" length=\"10\"/>"))
+              + item.arg(QStringLiteral("390"), QString(), QStringLiteral("<enclosure url=\"https://example.org/darwin-aarch64/E.zip\"/>"))
+              + plain(QStringLiteral("220"))),
+         "14.0", QStringLiteral("220")},
+        // An item that states no version takes the one its enclosure's file name carries.
+        {"versions from the enclosures' file names",
+         feed(QStringLiteral("<item><enclosure url=\"https://example.org/Yarg_101.2.dmg\" length=\"10\"/></item>"
+                             "<item><enclosure url=\"https://example.org/dl/Yarg_100.9.zip?from=feed\" length=\"10\"/></item>")),
+         "14.0", QStringLiteral("101.2")},
+        {"a stated version over the file name's",
+         feed(item.arg(QStringLiteral("150"), QString(), QStringLiteral("<enclosure url=\"https://example.org/E_900.1.zip\" length=\"10\"/>"))
+              + QStringLiteral("<item><enclosure url=\"https://example.org/E_120.5.tar.gz\" length=\"10\"/></item>")),
+         "14.0", QStringLiteral("150")},
         {"an undeclared sparkle prefix still counts",
          QByteArray("<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>t</title><item><sparkle:version>400</sparkle:version>"
                     "<enclosure url=\"https://example.org/G.zip\" length=\"10\"/></item></channel></rss>"),
@@ -171,10 +200,12 @@ TEST_F(AppcastChoiceTest, DiscoveryAndInstallerChooseTheSameItem)
         const QByteArray data = row.feed.isEmpty() ? previous : row.feed;
         previous = data;
         setSystemVersion(QString::fromLatin1(row.system));
+        MachineInfo::setAppleSiliconForTesting(row.appleSilicon);
         const QString found = discovered(data);
         EXPECT_EQ(found, row.expected);
         EXPECT_EQ(installed(data), found);
     }
+    MachineInfo::setAppleSiliconForTesting(std::nullopt);
 }
 
 TEST_F(AppcastChoiceTest, AnInformationalItemIsOfferedOnlyAsANote)

@@ -4,7 +4,7 @@
 #include "engine/updates-core/tests/UpdatesTestSupport.h"
 
 #include "foundation/preferences/WrongRemoteVersionChecker.h"
-#include "engine/removal-tasks/HomebrewManager.h"
+#include "engine/homebrew/HomebrewManager.h"
 #include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>

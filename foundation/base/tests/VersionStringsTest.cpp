@@ -112,7 +112,30 @@ TEST(VersionStringsTest, ReleaseOrderPutsPreReleasesBelowTheirReleaseAndReadsOnl
         {"1.0-", "1.0", std::nullopt},
         {"1..2", "1.2", std::nullopt},
         {"1.0b7x", "1.0", std::nullopt},
-        {"", "1", std::nullopt},
+        // Digits alone would take the marker's number for one more component of the version.
+        {"2.0", "2.0b1", -1},
+        {"1.0.0-rc.1", "1.0.0", 1},
+        // An annotation orders nothing beside equal numbers, but leaves the numbers deciding.
+        {"128.5.0esr", "128.6.0esr", 1},
+        {"128.5.0esr", "128.5.00esr", 0},
+        {"128.5.0esr", "128.5.0", std::nullopt},
+        {"1.0 (45)", "1.1", 1},
+        {"1.0 (45)", "1.0 (46)", std::nullopt},
+        {"1.0pre", "0.9", -1},
+        {"1.0b7x", "1.5", 1},
+        {"1.2+build.5", "1.2.1", 1},
+        {"2.0 Beta", "2.0b1", std::nullopt},
+        // A digit right after the numbers might be one of them, written another way.
+        {"1..2", "1.1", std::nullopt},
+        {"1.2-3", "1.2.4", std::nullopt},
+        {"1.2 3", "1.1", std::nullopt},
+        {"1.-2", "1.1", std::nullopt},
+        {"1.0 \u0663", "1.1", std::nullopt},
+        {"1.0&b=c", "2.0", 1},
+        {"6.5.", "6.5", 0}, // a version and an empty build
+        {"", "1", 1}, // no version stated is earlier than any
+        {" ", "", 0},
+        {"", "v2", std::nullopt},
         {"1.\u0663", "1.3", std::nullopt},
         {"1234567890123456789", "1", std::nullopt}, // more digits than a number may hold
     };
@@ -185,8 +208,15 @@ TEST(VersionStringsTest, ReleaseOrderFollowsTheVersionsAsTheyWereMadeForManySeed
         EXPECT_EQ(compareReleaseVersions(first, second), order(a, b));
         EXPECT_EQ(compareReleaseVersions(second, first), -order(a, b));
         EXPECT_EQ(compareReleaseVersions(first, first), 0);
-        // Text that follows one of them is no version any more.
-        EXPECT_EQ(compareReleaseVersions(first + QStringLiteral(" (") + second + QLatin1Char(')'), second), std::nullopt);
+        // Text that follows one of them leaves only its numbers to order it, and orders nothing
+        // beside equal numbers.
+        QList<int> numbersA = a.numbers;
+        QList<int> numbersB = b.numbers;
+        numbersA.resize(6);
+        numbersB.resize(6);
+        const std::optional<int> byNumbers =
+            numbersA == numbersB ? std::nullopt : std::optional<int>(numbersB > numbersA ? 1 : -1);
+        EXPECT_EQ(compareReleaseVersions(first + QStringLiteral(" (") + second + QLatin1Char(')'), second), byNumbers);
     }
 }
 

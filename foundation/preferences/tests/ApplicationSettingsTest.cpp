@@ -1,4 +1,5 @@
 #include "foundation/preferences/ApplicationSettings.h"
+#include "foundation/preferences/ShellDefaults.h"
 
 #include "platform/Bundle.h"
 #include "platform/PropertyList.h"
@@ -156,10 +157,10 @@ TEST_F(ApplicationSettingsTest, ResetToDefaultsInTheSuiteEdition)
     UserDefaultsSettings::setArrowType(8, false);
 
     QStringList calls;
-    UserDefaultsSettings::setResetHooks({
-        [&] { calls << QStringLiteral("shell"); },
-        [&] { calls << QStringLiteral("locations"); },
-        [&](bool enabled) { calls << QStringLiteral("helper %1").arg(enabled); },
+    ShellResetHooks::set({
+        .resetShellSettings = [&] { calls << QStringLiteral("shell"); },
+        .resetScanLocations = [&] { calls << QStringLiteral("locations"); },
+        .setHelperEnabled = [&](bool enabled) { calls << QStringLiteral("helper %1").arg(enabled); },
     });
     UserDefaultsSettings::resetToDefaults();
 

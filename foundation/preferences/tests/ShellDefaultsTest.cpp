@@ -6,6 +6,8 @@
 
 #include <QtCore/QStringList>
 
+#include <limits>
+
 namespace purgo {
 namespace {
 
@@ -34,56 +36,44 @@ protected:
     QStringList m_posted;
 };
 
-TEST_F(ShellDefaultsTest, CachedValueReadsTheSuiteOnceAndFallsBackByKind)
+TEST_F(ShellDefaultsTest, EachSettingReadsOnceOrAtEveryCallAndFallsBackByKind)
 {
-    EXPECT_EQ(CachedDefaultsValue::make(QString(), true), nullptr);
-
     struct Row
     {
         const char *name;
+        PreferenceItem<bool>::Ptr setting;
         QVariant stored; // invalid: nothing stored
-        QVariant defaultValue;
-        bool expectedBool;
-        std::optional<QVariantList> expectedArray;
+        bool expected;
     };
-    const QVariantList empty;
-    const QVariantList two{QStringLiteral("a"), QStringLiteral("b")};
+    const ShellDefaults::Settings &settings = ShellDefaults::settings();
     const std::vector<Row> rows = {
-        {"absent, default used", {}, QVariant(empty), false, empty},
-        {"stored empty array", QVariant(empty), QVariant(two), false, empty},
-        {"stored array", QVariant(two), QVariant(empty), false, two},
-        {"wrong kind falls back to the default", QStringLiteral("text"), QVariant(two), false, two},
-        {"wrong kind, default of another kind", QStringLiteral("text"), true, true, std::nullopt},
-        {"stored number", qint64(1), false, true, std::nullopt},
-        {"no default", {}, {}, false, std::nullopt},
+        {"absent, default used", settings.removeFilesPermanently, {}, false},
+        {"absent, default true", settings.showSuccessfulRemoveWindow, {}, true},
+        {"stored", settings.showSuccessfulRemoveWindow, false, false},
+        {"stored number", settings.removeFilesPermanently, qint64(1), true},
+        {"wrong kind falls back to the default", settings.showRevealInFinderAliasAlert, QStringLiteral("text"), true},
+        {"stored, read at every call", settings.dontShowConfirmationFinderAlert, true, true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        const QString key = QStringLiteral("cached.%1").arg(QString::fromLatin1(row.name));
-        if (row.stored.isValid())
-            standard()->set(key, row.stored);
-        const auto value = CachedDefaultsValue::make(key, row.defaultValue);
-        ASSERT_NE(value, nullptr);
-        EXPECT_EQ(value->getBoolValue(), row.expectedBool);
-        EXPECT_EQ(value->getArrayValue(), row.expectedArray);
+        ShellDefaults::resetCachedValuesForTesting();
+        standard()->set(row.setting->key(), row.stored);
+        EXPECT_EQ(row.setting->value(), row.expected);
+        // Written by other code after the first read: a setting read once a launch keeps its value.
+        standard()->set(row.setting->key(), !row.expected);
+        EXPECT_EQ(row.setting->value(), row.setting->isLive() ? !row.expected : row.expected);
+        standard()->remove(row.setting->key());
     }
 }
 
-TEST_F(ShellDefaultsTest, SavingNoneRemovesTheKeyAndTheNextReadGivesTheDefault)
+TEST_F(ShellDefaultsTest, AnUnsignedValueKeepsItsWholeRange)
 {
-    const QString key = QStringLiteral("KEY_skip_extensions_test");
-    const auto value = CachedDefaultsValue::make(key, QVariant(QVariantList()));
-    value->saveArrayValue(QVariantList());
-    EXPECT_EQ(standardFile().value(key), QVariant(QVariantList()));
-    value->saveArrayValue(std::nullopt);
-    EXPECT_FALSE(standardFile().contains(key));
-    EXPECT_EQ(value->getArrayValue(), QVariantList());
-    EXPECT_EQ(CachedDefaultsValue::make(key, QVariant(QVariantList()))->getArrayValue(), QVariantList());
-
-    value->saveUnsignedLongLongValue(std::numeric_limits<std::uint64_t>::max());
-    EXPECT_EQ(CachedDefaultsValue::make(key, {})->getUnsignedLongLongValue(), std::numeric_limits<std::uint64_t>::max());
-    value->saveDictionaryValue(QVariantMap{{QStringLiteral("k"), 1}});
-    EXPECT_EQ(CachedDefaultsValue::make(key, {})->getDictionaryValue(), (QVariantMap{{QStringLiteral("k"), 1}}));
+    const std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+    ShellDefaults::setLastRecommendationTwoDate(max);
+    EXPECT_EQ(ShellDefaults::lastRecommendationTwoDate(), max);
+    EXPECT_EQ(standardFile().value(ShellDefaults::lastRecommendationTwoDateKey).toULongLong(), max);
+    standard()->set(ShellDefaults::lastRecommendationTwoDateKey, qint64(-1)); // no date
+    EXPECT_EQ(ShellDefaults::lastRecommendationTwoDate(), 0u);
 }
 
 TEST_F(ShellDefaultsTest, AValueWrittenByAnotherProcessIsUnseenUntilRestart)

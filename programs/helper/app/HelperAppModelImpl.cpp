@@ -2,7 +2,7 @@
 
 #include "programs/helper/app/HelperModelScannerFactoryImpl.h"
 #include "platform/Clock.h"
-#include "engine/removal-tasks/HomebrewManager.h"
+#include "engine/homebrew/HomebrewManager.h"
 
 #include <QtCore/QLoggingCategory>
 

@@ -153,7 +153,7 @@ bool BundleUpdatePolicy::hasSignatureFor(const InstalledKeys &keys, const Update
 
 bool BundleUpdatePolicy::mayReplace(const QString &installed, const User &user)
 {
-    return user.administrator || userCanReplace(installed, user);
+    return userCanReplace(installed, user) || user.authenticatedAdministrator();
 }
 
 platform::Error BundleUpdatePolicy::cannotReplace(const QString &installed)

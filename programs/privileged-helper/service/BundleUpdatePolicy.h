@@ -6,6 +6,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include <functional>
 #include <optional>
 
 #include <sys/types.h>
@@ -22,7 +23,9 @@ namespace purgo {
 /// - A signing record can be written by anyone, so root also replaces only what the user could
 ///   replace with their own rights (write and search in the folder that holds the application,
 ///   the sticky bit respected, and write in the application's own folder), unless the user is
-///   an administrator (`isAdministrator`) or a key that the installed application ships
+///   an administrator (`isAdministrator`) who authenticated as one for this request
+///   (`User::authenticates`; membership of the group alone is no authentication: any process
+///   of the user could have sent the request), or a key that the installed application ships
 ///   verified the update's archive, as root checked it (`checkArchive`).
 class BundleUpdatePolicy final
 {
@@ -36,6 +39,12 @@ public:
         gid_t gid = 0;
         QString name;
         bool administrator = false;
+        /// Asks for an administrator's authentication for this request, once; true when it was
+        /// given. Asked only of an administrator, and only where the user's own rights fall
+        /// short. None: never given.
+        std::function<bool()> authenticates;
+        /// An administrator who authenticated for this request.
+        [[nodiscard]] bool authenticatedAdministrator() const { return administrator && authenticates && authenticates(); }
     };
 
     /// Nothing when `update` may take `installed`'s place for `user`; else why not.
@@ -75,8 +84,8 @@ public:
     /// an EdDSA key, else DSA with a readable DSA key); nothing is verified.
     [[nodiscard]] static bool hasSignatureFor(const InstalledKeys &keys, const UpdaterXPCProtocol::ArchiveSignatures &signatures);
 
-    /// The user may have `installed` replaced without a key standing in: an administrator, or
-    /// one who could replace it with their own rights.
+    /// The user may have `installed` replaced without a key standing in: one who could replace it
+    /// with their own rights, or an administrator who authenticated.
     [[nodiscard]] static bool mayReplace(const QString &installed, const User &user);
     /// The refusal when `mayReplace` is false.
     [[nodiscard]] static platform::Error cannotReplace(const QString &installed);

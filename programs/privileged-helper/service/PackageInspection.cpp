@@ -8,10 +8,12 @@
 #include "platform/TempDir.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringDecoder>
+#include <QtCore/QXmlStreamReader>
 
 #include <cerrno>
 #include <cstdlib>
@@ -99,8 +101,8 @@ bool PackageInspection::isTableOfContentsMember(const QByteArray &name)
     // A component's own folder and its PackageInfo; never payloads, scripts or resources.
     const QList<QByteArray> parts = name.split('/');
     if (parts.size() == 1 || (parts.size() == 2 && parts[1].isEmpty()))
-        return parts[0].endsWith(".pkg");
-    return parts.size() == 2 && parts[0].endsWith(".pkg") && parts[1] == "PackageInfo";
+        return !parts[0].isEmpty();
+    return parts.size() == 2 && !parts[0].isEmpty() && parts[1] == "PackageInfo";
 }
 
 platform::Result<void> PackageInspection::expandTableOfContents(const QString &packagePath, const QString &destination)
@@ -306,6 +308,81 @@ bool PackageInspection::namesScripts(const QString &packageInfoText)
     return scripts.match(packageInfoText).hasMatch();
 }
 
+std::optional<QString> PackageInspection::distributionRefusal(const QString &text, const QStringList &components)
+{
+    // Attributes the installer evaluates as script: only the two constants are no program.
+    static const QStringList evaluated{QStringLiteral("selected"),       QStringLiteral("enabled"),
+                                       QStringLiteral("visible"),        QStringLiteral("start_selected"),
+                                       QStringLiteral("start_enabled"),  QStringLiteral("start_visible"),
+                                       QStringLiteral("active")};
+    QXmlStreamReader reader(text);
+    QString reference; // the content of the pkg-ref being read
+    bool inReference = false;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartDocument: {
+            const QString encoding = reader.documentEncoding().toString();
+            if (!encoding.isEmpty() && encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0)
+                return QStringLiteral("declares another encoding than UTF-8");
+            break;
+        }
+        case QXmlStreamReader::DTD:
+            return QStringLiteral("declares a document type");
+        case QXmlStreamReader::EntityReference:
+            return QStringLiteral("refers to an entity of its own");
+        case QXmlStreamReader::ProcessingInstruction:
+            return QStringLiteral("holds a processing instruction");
+        case QXmlStreamReader::StartElement: {
+            if (inReference)
+                return QStringLiteral("holds an element inside a pkg-ref");
+            const QString name = reader.name().toString();
+            if (name.compare(QLatin1String("script"), Qt::CaseInsensitive) == 0)
+                return QStringLiteral("carries scripts");
+            if (name.compare(QLatin1String("installation-check"), Qt::CaseInsensitive) == 0
+                || name.compare(QLatin1String("volume-check"), Qt::CaseInsensitive) == 0)
+                return QStringLiteral("carries scripts (") + name + QLatin1Char(')');
+            for (const QXmlStreamAttribute &attribute : reader.attributes()) {
+                const QString attributeName = attribute.name().toString();
+                const QString value = attribute.value().toString().trimmed();
+                if (attributeName.compare(QLatin1String("script"), Qt::CaseInsensitive) == 0
+                    || attributeName.compare(QLatin1String("allow-external-scripts"), Qt::CaseInsensitive) == 0)
+                    return QStringLiteral("carries scripts (") + attributeName + QLatin1Char(')');
+                if (evaluated.contains(attributeName, Qt::CaseInsensitive) && value != QLatin1String("true")
+                    && value != QLatin1String("false"))
+                    return QStringLiteral("carries scripts (") + attributeName + QStringLiteral("=\"") + value + QStringLiteral("\")");
+            }
+            if (name == QLatin1String("pkg-ref")) {
+                inReference = true;
+                reference.clear();
+            }
+            break;
+        }
+        case QXmlStreamReader::Characters:
+            if (inReference)
+                reference += reader.text();
+            break;
+        case QXmlStreamReader::EndElement:
+            if (inReference) {
+                inReference = false;
+                const QString content = reference.trimmed();
+                if (content.isEmpty())
+                    break;
+                const QString named = content.startsWith(QLatin1Char('#'))
+                    ? QString::fromUtf8(QByteArray::fromPercentEncoding(content.mid(1).toUtf8()))
+                    : QString();
+                if (named.isEmpty() || !components.contains(named))
+                    return QStringLiteral("names a component the package does not hold: ") + content;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError())
+        return QStringLiteral("is no well-formed XML: ") + reader.errorString();
+    return std::nullopt;
+}
+
 bool PackageInspection::Component::hasPayload() const
 {
     return QFileInfo::exists(payload());
@@ -322,14 +399,49 @@ platform::Result<PackageInspection::Expanded> PackageInspection::expandPackage(c
     if (const platform::Result<void> unpacked = platform::ArchiveExtractor::extract(packagePath, destination, options); !unpacked)
         return platform::Error::platform(platform::Error::InvalidData,
                                          QStringLiteral("cannot read the package: ") + unpacked.error().message());
+    // Every folder that holds what the installer takes for a component is one, whatever its name:
+    // at the top, or a folder at the top; deeper down, none is listed, so the package is refused.
+    const auto holdsComponent = [](const QString &folder) {
+        for (const char *member : {"/PackageInfo", "/Payload", "/Scripts"}) {
+            const QFileInfo entry(folder + QLatin1String(member));
+            if (entry.exists() || entry.isSymLink())
+                return true;
+        }
+        return false;
+    };
     QStringList folders;
-    if (QFileInfo::exists(destination + QStringLiteral("/PackageInfo")))
+    if (holdsComponent(destination))
         folders << destination;
-    const QStringList subfolders = QDir(destination).entryList({QStringLiteral("*.pkg")}, QDir::Dirs | QDir::NoSymLinks, QDir::Name);
-    for (const QString &sub : subfolders)
-        folders << destination + QLatin1Char('/') + sub;
+    const QStringList subfolders = QDir(destination).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+    for (const QString &sub : subfolders) {
+        const QString folder = destination + QLatin1Char('/') + sub;
+        if (holdsComponent(folder))
+            folders << folder;
+        QDirIterator below(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+        while (below.hasNext()) {
+            const QString deeper = below.next();
+            if (holdsComponent(deeper))
+                return platform::Error::platform(platform::Error::InvalidData,
+                                                 QStringLiteral("the package holds a component inside another folder: ")
+                                                     + deeper.mid(destination.size() + 1));
+        }
+    }
     if (folders.isEmpty())
         return platform::Error::platform(platform::Error::InvalidData, QStringLiteral("the package has no components"));
+    // The Distribution has the installer act only on what is listed here.
+    const QFileInfo distribution(destination + QStringLiteral("/Distribution"));
+    if (distribution.exists() || distribution.isSymLink()) {
+        const std::optional<QString> text = readUtf8File(distribution.filePath(), MaxDistributionBytes);
+        if (!text)
+            return platform::Error::platform(platform::Error::InvalidData, QStringLiteral("the package's Distribution cannot be read"));
+        QStringList names;
+        for (const QString &folder : folders) {
+            if (folder != destination)
+                names << QFileInfo(folder).fileName();
+        }
+        if (const std::optional<QString> refusal = distributionRefusal(*text, names))
+            return platform::Error::platform(platform::Error::InvalidData, QStringLiteral("the package's Distribution ") + *refusal);
+    }
     Expanded expanded;
     for (const QString &folder : folders) {
         const std::optional<QString> info = readUtf8File(folder + QStringLiteral("/PackageInfo"), MaxDistributionBytes);

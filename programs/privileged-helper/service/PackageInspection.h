@@ -44,7 +44,7 @@ public:
     /// The applications a Distribution text names, as physical paths; nothing when none is kept.
     [[nodiscard]] static std::optional<QSet<QString>> distributionAppPaths(const QString &text, const QStringList &folders);
     /// True for the members of a package's table of contents: "Distribution", a component's
-    /// folder ("X.pkg") and its "PackageInfo".
+    /// folder (any folder at the top, whatever its name) and its "PackageInfo".
     [[nodiscard]] static bool isTableOfContentsMember(const QByteArray &name);
     /// Extracts the package's table of contents (never payloads or scripts) into `destination`.
     [[nodiscard]] static platform::Result<void> expandTableOfContents(const QString &packagePath, const QString &destination);
@@ -77,6 +77,15 @@ public:
     [[nodiscard]] static QString bundleValueIn(int bundleFd, const QString &key);
     /// True when a PackageInfo text names scripts to run (pre- and post-install or -upgrade).
     [[nodiscard]] static bool namesScripts(const QString &packageInfoText);
+    /// Why the installer would act on a Distribution text beyond what the package's listing
+    /// covers, or nothing. It must be one well-formed XML document in UTF-8 with no document type
+    /// (no entity of its own), no processing instruction and no entity reference of its own; it
+    /// may hold no script of any kind (no "script" element, no "installation-check" or
+    /// "volume-check", no "script" or "allow-external-scripts" attribute, and the attributes the
+    /// installer evaluates, "selected", "enabled", "visible", their "start_" forms and "active",
+    /// only as "true" or "false"); and every "pkg-ref" with content names "#" and one of
+    /// `components` (percent escapes decoded), never a component outside the package.
+    [[nodiscard]] static std::optional<QString> distributionRefusal(const QString &text, const QStringList &components);
 
     /// One component of a package expanded into a scratch folder.
     struct Component
@@ -95,8 +104,12 @@ public:
     };
     /// Expands the package into the existing folder `destination` (writing at most `maxBytes`
     /// when that is not negative; what was written in `written` when given) and reads its
-    /// components; fails when it cannot be read, has no component, or a component has no
-    /// readable PackageInfo or an install location that is no absolute path.
+    /// components: the package's top folder when it holds a PackageInfo, a Payload or Scripts,
+    /// and every folder at its top that holds one of them, whatever its name. Fails when it
+    /// cannot be read, has no component, a folder deeper down holds one of them, a component has
+    /// no readable PackageInfo or an install location that is no absolute path, or its
+    /// Distribution has the installer act on anything this listing does not cover
+    /// (`distributionRefusal`).
     [[nodiscard]] static platform::Result<Expanded> expandPackage(const QString &packagePath, const QString &destination,
                                                                   qint64 maxBytes = -1, qint64 *written = nullptr);
     /// The logical path a payload member `name` of a component installed at `location` takes.

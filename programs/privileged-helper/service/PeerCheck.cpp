@@ -52,16 +52,19 @@ std::optional<QByteArray> startTimeIn(int procFd)
     const Fd stat(::openat(procFd, "stat", O_RDONLY | O_CLOEXEC));
     if (stat.fd < 0)
         return std::nullopt;
-    const QByteArray text = readAll(stat.fd);
-    // The command name may hold anything, ")" included: the fields follow its last ")".
-    const qsizetype close = text.lastIndexOf(')');
-    if (close < 0)
-        return std::nullopt;
-    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-    // Fields from the third on: state is field 3, start time field 22.
-    if (fields.size() < 20 || fields[19].isEmpty())
-        return std::nullopt;
-    return fields[19];
+    return PeerCheck::startTimeInStat(readAll(stat.fd));
+}
+
+/// The namespace `name` ("user", "pid") of the process whose "/proc/<pid>" is `procFd` is the
+/// helper's own.
+bool inOwnNamespace(int procFd, const char *name)
+{
+    const QByteArray link = QByteArray("ns/") + name;
+    struct stat theirs{};
+    struct stat ours{};
+    return ::fstatat(procFd, link.constData(), &theirs, 0) == 0
+        && ::stat((QByteArray("/proc/self/") + link).constData(), &ours) == 0 && theirs.st_dev == ours.st_dev
+        && theirs.st_ino == ours.st_ino;
 }
 
 QByteArray sha256Of(int fd)
@@ -300,6 +303,10 @@ platform::Result<PeerIdentity> PeerCheck::check(int socketDescriptor, const Auth
         return refused(QStringLiteral("the process cannot be read"));
     if (procStat.st_uid != credentials.uid)
         return refused(QStringLiteral("the process changed its user"));
+    // In namespaces of its own a process is root there and can make its files say anything.
+    for (const char *name : {"user", "pid"})
+        if (!inOwnNamespace(proc.fd, name))
+            return refused(QStringLiteral("the process runs in a %1 namespace of its own").arg(QLatin1String(name)));
 
     std::array<char, 4097> link{};
     const ssize_t linkLength = ::readlinkat(proc.fd, "exe", link.data(), link.size() - 1);
@@ -355,6 +362,23 @@ platform::Result<PeerIdentity> PeerCheck::check(int socketDescriptor, const Auth
     if (!startAfter || *startAfter != *startBefore)
         return refused(QStringLiteral("the process changed while it was checked"));
     return PeerIdentity{credentials.uid, credentials.gid, credentials.pid, *startBefore};
+}
+
+std::optional<QByteArray> PeerCheck::startTimeInStat(const QByteArray &text)
+{
+    // "pid (comm) state ...": the command name may hold anything, ")" and spaces included; the
+    // fields follow its last ")".
+    const qsizetype close = text.lastIndexOf(')');
+    if (close < 0 || text.indexOf('(') < 0 || text.indexOf('(') > close || close + 1 >= text.size() || text.at(close + 1) != ' ')
+        return std::nullopt;
+    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+    // Fields from the third on: state is field 3, start time field 22, a decimal number.
+    if (fields.size() < 20 || fields[19].isEmpty())
+        return std::nullopt;
+    for (const char c : fields[19])
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    return fields[19];
 }
 
 std::optional<QByteArray> PeerCheck::startTimeOf(pid_t pid)

@@ -46,6 +46,8 @@ struct PeerIdentity
 /// Decides whether the process at the other end of a local socket is the authorised client.
 /// Checked on connection and again on every request:
 /// - the socket's peer credentials (`SO_PEERCRED`);
+/// - the process in the helper's own user and pid namespaces: a process in namespaces of its
+///   own (any user may make them) is refused, whatever it names;
 /// - "/proc/<pid>" held open as a folder while the process is looked at, its start time the same
 ///   before and after, its owner the peer's uid;
 /// - its running executable not deleted, the same file as the recorded client, which root owns,
@@ -70,6 +72,10 @@ public:
     [[nodiscard]] static QByteArray sha256OfFile(const QString &path);
     /// When the process `pid` started, as `PeerIdentity::startTime`; nothing when it has gone.
     [[nodiscard]] static std::optional<QByteArray> startTimeOf(pid_t pid);
+    /// The start time (field 22) in the text of "/proc/<pid>/stat", whose command name (field 2,
+    /// in parentheses) the process chose and may hold anything, ")" and spaces included; nothing
+    /// when the text is not one.
+    [[nodiscard]] static std::optional<QByteArray> startTimeInStat(const QByteArray &stat);
 
     /// One executable mapping of a process, as its "maps" file states it.
     struct CodeMapping

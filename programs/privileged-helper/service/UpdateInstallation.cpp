@@ -24,12 +24,14 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/fsuid.h>
@@ -382,7 +384,47 @@ struct Checked
     QString home;
     QString oldApp;
     QStringList folders;
+    /// An administrator's authentication for this request, asked once when first needed.
+    std::function<bool()> administratorAuthenticates;
 };
+
+/// The longest wait for an administrator to authenticate: the installations of every user wait
+/// meanwhile.
+constexpr int AuthenticationWaitSeconds = 120;
+
+/// The system's authority asked whether the peer process may act as an administrator: its
+/// pid, start time and uid name it, so that no other process can stand in for it.
+bool authorityAuthenticates(const PeerIdentity &peer)
+{
+    const QString pkcheck = QStringLiteral("/usr/bin/pkcheck");
+    if (!QFileInfo(pkcheck).isExecutable())
+        return false;
+    const Result<qint64> pid = platform::internal::spawn(
+        {pkcheck, QStringLiteral("--action-id"), QStringLiteral("org.freedesktop.policykit.exec"), QStringLiteral("--process"),
+         QStringLiteral("%1,%2,%3").arg(peer.pid).arg(QString::fromLatin1(peer.startTime)).arg(peer.uid),
+         QStringLiteral("--allow-user-interaction")},
+        {}, -1, -1, -1);
+    if (!pid)
+        return false;
+    for (int waited = 0; waited < AuthenticationWaitSeconds * 10; ++waited) {
+        int status = 0;
+        const pid_t ended = ::waitpid(pid_t(*pid), &status, WNOHANG);
+        if (ended == pid_t(*pid))
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (ended < 0 && errno != EINTR)
+            return false;
+        ::usleep(100000);
+    }
+    ::kill(pid_t(*pid), SIGKILL);
+    (void)platform::internal::waitForExit(*pid);
+    return false;
+}
+
+BundleUpdatePolicy::User policyUser(const PeerIdentity &peer, const Checked &checked)
+{
+    return BundleUpdatePolicy::User{peer.uid, checked.user.gid, checked.user.name, checked.user.administrator,
+                                    checked.administratorAuthenticates};
+}
 
 std::variant<Checked, WireError> checkRequest(const Install &request, const PeerIdentity &peer,
                                               const UpdateInstallation::Options &options)
@@ -404,7 +446,16 @@ std::variant<Checked, WireError> checkRequest(const Install &request, const Peer
     if (!oldApp.endsWith(QLatin1String(".app")) || !isPlainPath(oldApp) || !inFolder
         || ::lstat(QFile::encodeName(oldApp).constData(), &appStat) != 0 || !S_ISDIR(appStat.st_mode))
         return *requestRefusal(QStringLiteral("the old application is not an application in an application folder"));
-    return Checked{*user, home, oldApp, folders};
+    // Asked at most once, and only of an administrator.
+    const auto authenticate = options.authenticateAdministrator ? options.authenticateAdministrator : authorityAuthenticates;
+    const auto answer = std::make_shared<std::optional<bool>>();
+    const bool administrator = user->administrator;
+    const std::function<bool()> authenticates = [authenticate, answer, administrator, peer] {
+        if (!answer->has_value())
+            *answer = administrator && authenticate(peer);
+        return **answer;
+    };
+    return Checked{*user, home, oldApp, folders, authenticates};
 }
 
 QString bundleIdentifierOf(const QString &path)
@@ -724,7 +775,7 @@ std::variant<QList<PackageTarget>, WireError> checkPackageContents(const QString
         }
     }
 
-    const BundleUpdatePolicy::User user{peer.uid, checked.user.gid, checked.user.name, checked.user.administrator};
+    const BundleUpdatePolicy::User user = policyUser(peer, checked);
     const QString usersFolder = QDir::cleanPath(checked.home + QStringLiteral("/Applications"));
     QList<PackageTarget> written;
     for (auto it = writers.cbegin(); it != writers.cend(); ++it) {
@@ -748,7 +799,7 @@ std::variant<QList<PackageTarget>, WireError> checkPackageContents(const QString
             written << PackageTarget{physical, false};
             continue;
         }
-        if (user.administrator || platform::SystemRoot::isStrictlyInside(physical, usersFolder)) {
+        if (platform::SystemRoot::isStrictlyInside(physical, usersFolder) || user.authenticatedAdministrator()) {
             written << PackageTarget{physical, false};
             continue;
         }
@@ -810,7 +861,7 @@ Outcome installPackage(const QString &package, const Checked &checked, const Pee
         preExisting = preExisting || (!containsOld && before.value(path));
         // Whatever the listing said, a new application outside her folder never stays for a user
         // who is no administrator.
-        if (!checked.user.administrator && !before.value(path) && !platform::SystemRoot::isStrictlyInside(path, usersFolder))
+        if (!before.value(path) && !platform::SystemRoot::isStrictlyInside(path, usersFolder) && !checked.administratorAuthenticates())
             onItsWay.insert(path);
     }
 
@@ -960,6 +1011,27 @@ bool isDiskImageName(const QByteArray &name)
     return name.endsWith(".dmg") && name.size() > 4;
 }
 
+/// The user root has 7-Zip unpack disk images as: one of its own, never the requesting user
+/// (whose other processes could steer 7-Zip) nor root.
+std::optional<platform::DiskImage::Identity> imageUnpacker(const UpdateInstallation::Options &options)
+{
+    if (options.imageUnpacker)
+        return options.imageUnpacker->uid != 0 ? options.imageUnpacker : std::nullopt;
+    std::array<char, 16384> buffer{};
+    for (uid_t id = 65533; id >= 65520; --id) {
+        struct passwd user{};
+        struct passwd *foundUser = nullptr;
+        struct group group{};
+        struct group *foundGroup = nullptr;
+        if (::getpwuid_r(id, &user, buffer.data(), buffer.size(), &foundUser) != 0 || foundUser)
+            continue;
+        if (::getgrgid_r(gid_t(id), &group, buffer.data(), buffer.size(), &foundGroup) != 0 || foundGroup)
+            continue;
+        return platform::DiskImage::Identity{id, gid_t(id)};
+    }
+    return std::nullopt;
+}
+
 /// The one application bundle on the disk image unpacked into `folder` (root's own staging), as
 /// the user side chose it; empty when the image holds none or several.
 QString onlyBundleOnImage(const QString &folder)
@@ -991,29 +1063,30 @@ QString firstBundleIn(const QString &folder)
 }
 
 /// Why the update open at `updateFd` may not take the place of the application open at
-/// `installedFd` by its version, or nothing. The same key is compared on both sides, the build
-/// number ("CFBundleVersion") where both state one, else the marketing version: an earlier
-/// version is refused, and so is one that cannot be ordered safely against the installed one
-/// (a text `compareReleaseVersions` cannot read, or no key both state). An installed application
-/// that states no version at all has none to protect.
+/// `installedFd` by its version, or nothing. Every key both state is compared with the same key,
+/// the build number ("CFBundleVersion") and the marketing version: an equal build number orders
+/// nothing (many applications never change it), so one key saying older refuses, and so does
+/// one that cannot be ordered safely (a text `compareReleaseVersions` cannot read, or no key both
+/// state). An installed application that states no version at all has none to protect.
 std::optional<QString> versionRefusal(int installedFd, int updateFd)
 {
+    bool compared = false;
+    bool installedStatesOne = false;
     for (const QString &key : {QStringLiteral("CFBundleVersion"), QStringLiteral("CFBundleShortVersionString")}) {
         const QString installed = PackageInspection::bundleValueIn(installedFd, key);
         const QString update = PackageInspection::bundleValueIn(updateFd, key);
+        installedStatesOne = installedStatesOne || !installed.isEmpty();
         if (installed.isEmpty() || update.isEmpty())
             continue;
+        compared = true;
         const std::optional<int> order = purgo::compareReleaseVersions(installed, update);
         if (!order)
             return QStringLiteral("the update's version cannot be ordered against the installed application's");
         if (*order < 0)
             return QStringLiteral("the update is older than the installed application");
-        return std::nullopt;
     }
-    for (const QString &key : {QStringLiteral("CFBundleVersion"), QStringLiteral("CFBundleShortVersionString")}) {
-        if (!PackageInspection::bundleValueIn(installedFd, key).isEmpty())
-            return QStringLiteral("the update's version cannot be ordered against the installed application's");
-    }
+    if (!compared && installedStatesOne)
+        return QStringLiteral("the update's version cannot be ordered against the installed application's");
     return std::nullopt;
 }
 
@@ -1021,7 +1094,7 @@ std::optional<QString> versionRefusal(int installedFd, int updateFd)
 /// checks it against the keys the installed application ships, unpacks its own copy, checks the
 /// bundle in it like any update bundle and puts it in the old one's place, owned like the old one.
 Outcome installArchive(const Install &request, const Checked &checked, const PeerIdentity &peer, const QString &stagingFolder,
-                       StagingAccount &account)
+                       StagingAccount &account, const UpdateInstallation::Options &options)
 {
     const QByteArray name = QFile::encodeName(QFileInfo(request.updateFilePath).fileName());
     const bool diskImage = isDiskImageName(name);
@@ -1039,7 +1112,7 @@ Outcome installArchive(const Install &request, const Checked &checked, const Pee
 
     // Whether an archive can stand in for the right to replace is known before a byte is
     // copied: with no key the user must have that right, with one the signature it needs.
-    const BundleUpdatePolicy::User user{peer.uid, checked.user.gid, checked.user.name, checked.user.administrator};
+    const BundleUpdatePolicy::User user = policyUser(peer, checked);
     const BundleUpdatePolicy::InstalledKeys keys = BundleUpdatePolicy::installedKeys(installed.fd);
     const bool hasKey = !keys.ed.isEmpty() || keys.dsa;
     if (!hasKey && !BundleUpdatePolicy::mayReplace(checked.oldApp, user))
@@ -1066,7 +1139,14 @@ Outcome installArchive(const Install &request, const Checked &checked, const Pee
     const QString stagedPath = archiveFolder + QLatin1Char('/') + QFile::decodeName(name);
     const auto unpack = [&]() -> Result<void> {
         if (diskImage) {
+            // 7-Zip reads root's copy through the descriptor it is handed (the copy's folder is
+            // root's alone) as a user of its own, into a folder handed to it likewise.
             platform::DiskImage::Options attaching;
+            attaching.unpackAs = imageUnpacker(options);
+            if (!attaching.unpackAs || attaching.unpackAs->uid == peer.uid)
+                return Error::platform(Error::NotFound, QStringLiteral("no user id is free to unpack the disk image as"));
+            if (::fchmod(archive.fd, 0644) != 0)
+                return posixError(QStringLiteral("cannot hand the disk image over"), errno);
             attaching.limits.maxTotalBytes = qMin(attaching.limits.maxTotalBytes, account.remaining());
             const Result<void> attached = platform::DiskImage::attachInto(stagedPath, unpackFolder, attaching);
             account.add(bytesBelow(unpackFolder));
@@ -1130,7 +1210,7 @@ Outcome UpdateInstallation::perform(const Install &request, const PeerIdentity &
         return WireError{errorDomain, unsupportedExtension, QStringLiteral("unsupported extension: ") + extension};
 
     const bool isBundle = !request.archive && extension == QLatin1String("app");
-    const BundleUpdatePolicy::User user{peer.uid, checked.user.gid, checked.user.name, checked.user.administrator};
+    const BundleUpdatePolicy::User user = policyUser(peer, checked);
     // A bundle's own road has no key to stand in for the right to replace: without that right
     // nothing is copied.
     if (isBundle && !BundleUpdatePolicy::mayReplace(checked.oldApp, user))
@@ -1142,7 +1222,7 @@ Outcome UpdateInstallation::perform(const Install &request, const PeerIdentity &
     if (staging.folder.isEmpty())
         return fromError(posixError(QStringLiteral("cannot make a staging folder"), errno));
     if (request.archive)
-        return installArchive(request, checked, peer, staging.folder, account);
+        return installArchive(request, checked, peer, staging.folder, account, options);
     const Result<QString> update = stageAsPeer(request.updateFilePath, isBundle ? S_IFDIR : S_IFREG, staging.folder, peer, account);
     if (!update)
         return requestRefusal(QStringLiteral("the update cannot be read: ") + update.error().message());
@@ -1197,7 +1277,8 @@ Result<QString> UpdateInstallation::moveToUserTrash(const QString &path, uid_t u
 
 Result<void> UpdateInstallation::installReceipt(const QString &receipt, const QString &app)
 {
-    const OwnedFd appFd(::open(QFile::encodeName(app).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    // From "/" without a link on the way: the folders above the application may be the user's.
+    const OwnedFd appFd(AppOwnership::openNoFollow(app, O_RDONLY | O_DIRECTORY));
     if (appFd.fd < 0)
         return posixError(QStringLiteral("cannot open ") + app, errno);
     (void)::mkdirat(appFd.fd, "Contents", 0755);

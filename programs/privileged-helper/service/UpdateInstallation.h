@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DiskImage.h"
 #include "platform/Error.h"
 #include "programs/privileged-helper/service/AppOwnership.h"
 #include "programs/privileged-helper/service/PeerCheck.h"
@@ -37,7 +38,8 @@ struct HelperUser
 ///
 /// - "app": the bundle must carry the old application's bundle identifier and pass
 ///   `BundleUpdatePolicy` (the installed application's signing identity; an application the
-///   user could not replace alone only for an administrator); it takes the old
+///   user could not replace alone only for an administrator who authenticated for the request,
+///   `Options::authenticateAdministrator`: any process of the user may have sent it); it takes the old
 ///   one's place through `BundleSwap::replaceAt`, by descriptors (the old one, which must still
 ///   be the item checked, goes to the requesting user's Trash; on any failure it stays
 ///   untouched). The bundle keeps the modes it was unpacked with and belongs to
@@ -49,8 +51,10 @@ struct HelperUser
 ///   against the keys the installed application ships (`BundleUpdatePolicy::installedKeys`, read
 ///   through descriptors of the installed bundle): with a key, the signature must verify (EdDSA
 ///   when the application has an EdDSA key), else the request is refused. Root unpacks its copy
-///   itself (`platform::ArchiveExtractor` with its bounds; no archive nested in it), and the
-///   first bundle in it must pass the same checks as an "app" update, where a verifying key
+///   itself (`platform::ArchiveExtractor` with its bounds; no archive nested in it; a disk image,
+///   ".dmg", through `platform::DiskImage` with 7-Zip run as `Options::imageUnpacker`, root taking
+///   over only the tree it checked), and the first bundle in it (on an image, the only one) must
+///   pass the same checks as an "app" update, where a verifying key
 ///   stands in for the right to replace. The bundle takes the old one's place owned by the old
 ///   one's owner and group.
 /// - "pkg": one of its PackageInfo files must put a bundle with the old application's
@@ -59,8 +63,9 @@ struct HelperUser
 ///   write (106 otherwise): no scripts; every payload entry inside such an application or a
 ///   folder that leads to one; each application it writes the old application's, and one already
 ///   there passes `BundleUpdatePolicy::check` against the package's (its signing identity, and
-///   the user's right to replace it or an administrator: no key covers a package); where nothing
-///   stands, a user who is no administrator may have a package write only inside the user's own
+///   the user's right to replace it or an authenticated administrator: no key covers a package);
+///   where nothing stands, a user who is no authenticated administrator may have a package write
+///   only inside the user's own
 ///   application folder, or an expected application that is brought into that folder at once
 ///   for an old application there (it never stays: on any failure it is removed and the request
 ///   fails). The installer runs with its own arguments only ("-pkg", the package, "-target",
@@ -86,6 +91,13 @@ public:
         /// What root holds in staging folders for one user at a time (copies and what it
         /// unpacks of them).
         qint64 maxStagedBytesPerUser = 16ll * 1024 * 1024 * 1024;
+        /// Asks an administrator to authenticate for the request of `peer`; true when given.
+        /// Empty: the system's authority ("pkcheck" for the peer process, the administrator
+        /// action, with the user asked), else never given.
+        std::function<bool(const PeerIdentity &peer)> authenticateAdministrator;
+        /// The user 7-Zip unpacks disk images as; empty: the first of the ids 65533 down to
+        /// 65520 that no account and no group of the system's database holds.
+        std::optional<platform::DiskImage::Identity> imageUnpacker;
     };
 
     /// The service's installer with these options.

@@ -5,15 +5,18 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QSocketNotifier>
 #include <QtNetwork/QLocalServer>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/stat.h>
@@ -52,10 +55,57 @@ protected:
     }
 };
 
+/// One read from the connection `socket`: its bytes, the descriptors that came with it (each
+/// held, so that it is closed whatever follows) and who wrote it. Sets `truncated` when the
+/// control data did not fit.
+struct Received
+{
+    ssize_t bytes = -1;
+    int error = 0;
+    bool truncated = false;
+    FrameReader::Descriptors descriptors;
+    std::optional<ucred> writer;
+};
+
+Received receiveOnce(int socket, std::array<char, 16384> &buffer)
+{
+    alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(ucred)) + CMSG_SPACE(sizeof(int) * MaxDescriptorsPerRead)> control{};
+    iovec part{buffer.data(), buffer.size()};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control.data();
+    message.msg_controllen = control.size();
+    Received received;
+    do {
+        received.bytes = ::recvmsg(socket, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+    } while (received.bytes < 0 && errno == EINTR);
+    received.error = received.bytes < 0 ? errno : 0;
+    for (cmsghdr *header = received.bytes >= 0 ? CMSG_FIRSTHDR(&message) : nullptr; header; header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_CREDENTIALS
+            && header->cmsg_len == CMSG_LEN(sizeof(ucred))) {
+            ucred credentials{};
+            std::memcpy(&credentials, CMSG_DATA(header), sizeof credentials);
+            received.writer = credentials;
+            continue;
+        }
+        if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
+            continue;
+        const size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (size_t i = 0; i < count; ++i) {
+            int fd = -1;
+            std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
+            received.descriptors.append(std::make_shared<const ReceivedDescriptor>(fd));
+        }
+    }
+    received.truncated = received.bytes >= 0 && (message.msg_flags & MSG_CTRUNC) != 0;
+    return received;
+}
+
 } // namespace
 
 XpcConnection::XpcConnection(int socket, AuthorizedClient client, PeerIdentity peer, int clientProcess,
-                             UpdaterXPCService &service, QObject *parent)
+                             UpdaterXPCService &service, std::function<void()> closed, QObject *parent)
     : QObject(parent)
     , m_socket(socket)
     , m_clientProcess(clientProcess)
@@ -65,6 +115,8 @@ XpcConnection::XpcConnection(int socket, AuthorizedClient client, PeerIdentity p
     , m_client(std::move(client))
     , m_peer(std::move(peer))
     , m_service(service)
+    , m_challenge(challengeBytes, Qt::Uninitialized)
+    , m_closed(std::move(closed))
     , m_open(std::make_shared<int>(0))
 {
     (void)::fcntl(m_socket, F_SETFL, ::fcntl(m_socket, F_GETFL) | O_NONBLOCK);
@@ -78,7 +130,21 @@ XpcConnection::XpcConnection(int socket, AuthorizedClient client, PeerIdentity p
     // A process descriptor becomes readable when its process ends: the connection serves nobody
     // after its client.
     connect(m_clientEnded, &QSocketNotifier::activated, this, &XpcConnection::invalidate);
+    // What the process wrote before it passed the check goes unread, whoever wrote it; the
+    // client proves with its answer that it reads this connection now.
+    discardWaiting();
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(m_challenge.data()), challengeBytes / 4);
+    send(encodeChallenge(m_challenge));
     readRequests();
+}
+
+void XpcConnection::discardWaiting()
+{
+    std::array<char, 16384> buffer{};
+    // Until nothing more waits, or the peer has gone (the next read sees it); what came beside
+    // the bytes is closed with them.
+    while (receiveOnce(m_socket, buffer).bytes > 0) {
+    }
 }
 
 XpcConnection::~XpcConnection()
@@ -97,40 +163,13 @@ void XpcConnection::readRequests()
     if (m_socket < 0)
         return;
     std::array<char, 16384> buffer{};
-    alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(ucred)) + CMSG_SPACE(sizeof(int) * MaxDescriptorsPerRead)> control{};
-    iovec part{buffer.data(), buffer.size()};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control.data();
-    message.msg_controllen = control.size();
-    ssize_t n = -1;
-    do {
-        n = ::recvmsg(m_socket, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+    const Received received = receiveOnce(m_socket, buffer);
+    const ssize_t n = received.bytes;
+    if (n < 0 && (received.error == EAGAIN || received.error == EWOULDBLOCK))
         return;
-    // Every descriptor that came is held, so that each is closed whatever follows.
-    FrameReader::Descriptors descriptors;
-    std::optional<ucred> writer;
-    for (cmsghdr *header = n >= 0 ? CMSG_FIRSTHDR(&message) : nullptr; header; header = CMSG_NXTHDR(&message, header)) {
-        if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_CREDENTIALS
-            && header->cmsg_len == CMSG_LEN(sizeof(ucred))) {
-            ucred credentials{};
-            std::memcpy(&credentials, CMSG_DATA(header), sizeof credentials);
-            writer = credentials;
-            continue;
-        }
-        if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
-            continue;
-        const size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-        for (size_t i = 0; i < count; ++i) {
-            int fd = -1;
-            std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
-            descriptors.append(std::make_shared<const ReceivedDescriptor>(fd));
-        }
-    }
-    if (n < 0 || (message.msg_flags & MSG_CTRUNC) != 0)
+    const FrameReader::Descriptors &descriptors = received.descriptors;
+    const std::optional<ucred> &writer = received.writer;
+    if (n < 0 || received.truncated)
         return invalidate();
     if (n == 0) {
         close();
@@ -167,6 +206,19 @@ void XpcConnection::handleFrames()
             break;
         if (!clientRuns())
             return invalidate();
+        if (!m_challenge.isEmpty()) {
+            // The first frame answers the challenge, and nothing comes beside it.
+            const std::optional<QByteArray> answer = decodeChallengeAnswer(*payload);
+            if (!answer || !m_reader.descriptors().isEmpty() || answer->size() != m_challenge.size())
+                return invalidate();
+            unsigned char differs = 0;
+            for (qsizetype i = 0; i < answer->size(); ++i)
+                differs |= static_cast<unsigned char>(answer->at(i) ^ m_challenge.at(i));
+            if (differs != 0)
+                return invalidate();
+            m_challenge.clear();
+            continue;
+        }
         handle(*payload, m_reader.descriptors());
     }
     if (m_socket >= 0)
@@ -236,6 +288,8 @@ void XpcConnection::flush()
 void XpcConnection::close()
 {
     m_open.reset(); // requests that have not begun are dropped
+    if (m_closed)
+        std::exchange(m_closed, nullptr)();
     if (m_clientProcess >= 0) {
         m_clientEnded->setEnabled(false);
         ::close(m_clientProcess);
@@ -266,6 +320,8 @@ XpcListener::XpcListener(AuthorizedClient client, UpdaterXPCService &service, QO
 XpcListener::~XpcListener()
 {
     m_server->close();
+    // The connections go first: each counts itself out of this listener as it closes.
+    qDeleteAll(findChildren<XpcConnection *>(Qt::FindDirectChildrenOnly));
     // The socket file goes with the listener, unless another helper has taken the name since.
     if (!m_socketPath.isEmpty()) {
         const QByteArray path = QFile::encodeName(m_socketPath);
@@ -278,6 +334,16 @@ XpcListener::~XpcListener()
 
 platform::Result<void> XpcListener::listen(const QString &socketPath)
 {
+    // As many descriptors as the system lets the helper have; a quarter of them for connections.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        (void)::setrlimit(RLIMIT_NOFILE, &files);
+        (void)::getrlimit(RLIMIT_NOFILE, &files);
+    }
+    constexpr rlim_t mostConnections = 1024;
+    m_maxConnections = int(std::clamp<rlim_t>(files.rlim_cur / 4, 1, mostConnections));
+
     const QString folder = QFileInfo(socketPath).absolutePath();
     const QByteArray folderBytes = QFile::encodeName(folder);
     // Folders above it that are missing are made as well: a tree need not have its run folder.
@@ -319,6 +385,15 @@ platform::Result<void> XpcListener::listen(const QString &socketPath)
 
 void XpcListener::accept(int socket)
 {
+    // Counted by the user the kernel names, before anything costs more than that question.
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    const bool known = ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && length == sizeof credentials;
+    const auto held = known ? m_connectionsOf.find(credentials.uid) : m_connectionsOf.end();
+    if (!known || m_connections >= m_maxConnections || (held != m_connectionsOf.end() && held->second >= maxConnectionsPerUser)) {
+        ::close(socket);
+        return;
+    }
     const platform::Result<PeerIdentity> peer = PeerCheck::check(socket, m_client);
     if (!peer) {
         ::close(socket);
@@ -334,7 +409,14 @@ void XpcListener::accept(int socket)
         return;
     }
     (void)::fcntl(process, F_SETFD, FD_CLOEXEC);
-    new XpcConnection(socket, m_client, *peer, process, m_service, this);
+    const uid_t uid = peer->uid;
+    ++m_connections;
+    ++m_connectionsOf[uid];
+    new XpcConnection(socket, m_client, *peer, process, m_service, [this, uid] {
+        --m_connections;
+        if (--m_connectionsOf[uid] <= 0)
+            m_connectionsOf.erase(uid);
+    }, this);
 }
 
 } // namespace purgo

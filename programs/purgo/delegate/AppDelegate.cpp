@@ -1,7 +1,7 @@
 #include "programs/purgo/delegate/AppDelegate.h"
 
 #include "screens/details/QuickLookController.h"
-#include "screens/details/SelectionCounters.h"
+#include "screens/selection-info/SelectionCounters.h"
 #include "engine/main-window-core/DragAndDropManager.h"
 #include "engine/main-window-core/OpenURLHandler.h"
 #include "screens/main-window/ApplicationsVC.h"
@@ -24,6 +24,7 @@
 #include "engine/kb/core/KnowledgeBase.h"
 #include "engine/kb/domains/DomainIdentifier.h"
 #include "toolkit/cocoa/SystemAlert.h"
+#include "toolkit/cocoa/WindowRelations.h"
 #include "toolkit/common-controls/diskaccess/InitialAlertsManager.h"
 #include "screens/permissions/PGInitialAlertsManager.h"
 #include "platform/Bundle.h"
@@ -47,6 +48,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 
@@ -167,6 +169,12 @@ AppDelegate::Environment AppDelegate::Environment::program()
         });
     };
     environment.setNeedToShowWarningAlert = [] { PGInitialAlertsManager::setNeedToShowWarningAlert(true); };
+    environment.bringStartUpAlertForward = [] {
+        // Before the alerts are over they are the program's only windows.
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->isWindow() && !(window->windowType() == Qt::ToolTip || window->windowType() == Qt::Popup))
+                WindowRelations::orderFrontAndMakeKey(window);
+    };
     environment.initDownloaders = [] { PromoManager::GetInstance()->initDownloaders(); };
 
     environment.makeServicesHandler = [](const std::shared_ptr<DragAndDropManager> &dragAndDrop) {
@@ -268,6 +276,7 @@ AppDelegate::AppDelegate(Environment environment)
     fill(m_environment.showDiskAccessInstruction, program.showDiskAccessInstruction);
     fill(m_environment.setNeedToShowWarningAlert, program.setNeedToShowWarningAlert);
     fill(m_environment.initDownloaders, program.initDownloaders);
+    fill(m_environment.bringStartUpAlertForward, program.bringStartUpAlertForward);
     fill(m_environment.makeServicesHandler, program.makeServicesHandler);
     fill(m_environment.observeTrashedApplications, program.observeTrashedApplications);
     fill(m_environment.urlHandlerDidFinishLaunching, program.urlHandlerDidFinishLaunching);
@@ -362,23 +371,51 @@ void AppDelegate::showInitialPopupsIfNeeded(std::function<void()> completion)
         completion();
         return;
     }
+    m_startUpAlertsShowing = true;
+    // The alerts' windows close before what follows them shows (a request window comes a turn
+    // later): their closing is not the program's last window closing.
+    const bool quitsOnLastWindow = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     const QPointer<AppDelegate> self(this);
-    m_environment.showPrivacyPolicy([self, completion = std::move(completion)](bool accepted) mutable {
+    m_environment.showPrivacyPolicy([self, quitsOnLastWindow, completion = std::move(completion)](bool accepted) mutable {
         if (!self)
             return;
         if (!accepted) {
+            // Nothing handed over meanwhile is taken.
+            self->m_heldUntilStartUpAlertsAreOver.clear();
             self->m_environment.terminate();
             return;
         }
         self->m_environment.setUserAcceptedPrivacyPolicy(true);
         self->m_environment.initDownloaders();
-        self->m_environment.showDiskAccessInstruction([self, completion = std::move(completion)] {
+        self->m_environment.showDiskAccessInstruction([self, quitsOnLastWindow, completion = std::move(completion)] {
             if (!self)
                 return;
             self->m_environment.setNeedToShowWarningAlert();
+            self->m_startUpAlertsShowing = false;
+            // What came meanwhile is taken first, as documents handed to a start are.
+            for (const std::function<void()> &step : std::exchange(self->m_heldUntilStartUpAlertsAreOver, {}))
+                step();
             completion();
+            // After the windows those steps post.
+            platform::onMain([quitsOnLastWindow] { QGuiApplication::setQuitOnLastWindowClosed(quitsOnLastWindow); });
         });
     });
+}
+
+bool AppDelegate::startUpAlertsAreOver() const
+{
+    return !m_startUpAlertsShowing && m_environment.isUserAcceptedPrivacyPolicy();
+}
+
+bool AppDelegate::holdUntilStartUpAlertsAreOver(std::function<void()> step)
+{
+    if (startUpAlertsAreOver())
+        return false;
+    if (step)
+        m_heldUntilStartUpAlertsAreOver.push_back(std::move(step));
+    m_environment.bringStartUpAlertForward();
+    return true;
 }
 
 void AppDelegate::loadApplicationDependences()
@@ -436,6 +473,9 @@ void AppDelegate::fixPreviousBadDecisions(const QString &home)
 
 void AppDelegate::createWindowController()
 {
+    // A reminder's click, a review's close: the main window waits for the start-up alerts.
+    if (holdUntilStartUpAlertsAreOver({}))
+        return;
     if (m_windowController) {
         // The window exists but may have been closed: it comes back.
         if (m_windowController->window() && !m_windowController->window()->isVisible())
@@ -468,6 +508,8 @@ bool AppDelegate::isMainWindowOpened() const
 
 void AppDelegate::makeMainWindowActive()
 {
+    if (holdUntilStartUpAlertsAreOver({}))
+        return;
     QWidget *window = m_windowController ? m_windowController->window() : nullptr;
     if (!window)
         return;
@@ -490,6 +532,8 @@ void AppDelegate::showUpdates()
 
 void AppDelegate::applicationDidBecomeActive()
 {
+    if (holdUntilStartUpAlertsAreOver({}))
+        return;
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (window->isVisible() && window->isWindow() && window->windowType() != Qt::ToolTip)
             return;
@@ -540,6 +584,12 @@ void AppDelegate::openFiles(const QStringList &paths)
 
 void AppDelegate::openURLs(const QStringList &urls)
 {
+    const QPointer<AppDelegate> self(this);
+    if (holdUntilStartUpAlertsAreOver([self, urls] {
+            if (self)
+                self->openURLs(urls);
+        }))
+        return;
     QStringList paths;
     for (const QString &url : urls)
         paths.append(QUrl(url).path());
@@ -549,6 +599,12 @@ void AppDelegate::openURLs(const QStringList &urls)
 
 void AppDelegate::processOpenPaths(const QStringList &paths)
 {
+    const QPointer<AppDelegate> self(this);
+    if (holdUntilStartUpAlertsAreOver([self, paths] {
+            if (self)
+                self->processOpenPaths(paths);
+        }))
+        return;
     AppMonitorManager::shared().setIsLaunchedFromMonitor(true);
     QStringList applications;
     for (const QString &path : paths) {
@@ -567,6 +623,12 @@ void AppDelegate::processOpenPaths(const QStringList &paths)
 
 void AppDelegate::processWatcherMessageWithPath(const QString &path)
 {
+    const QPointer<AppDelegate> self(this);
+    if (holdUntilStartUpAlertsAreOver([self, path] {
+            if (self)
+                self->processWatcherMessageWithPath(path);
+        }))
+        return;
     m_needCreateWindowController = false;
     if (const std::optional<WatcherMessage> message = m_environment.loadWatcherMessage(path)) {
         if (!message->getPathsForRemove().isEmpty())
@@ -574,7 +636,6 @@ void AppDelegate::processWatcherMessageWithPath(const QString &path)
         if (!message->getItemsToUpdate().isEmpty())
             updateItems(message->getItemsToUpdate());
     }
-    const QPointer<AppDelegate> self(this);
     platform::onMain([self] {
         // After the request windows of this file: without one, the main window.
         if (self && !self->m_fastRemoveWC)

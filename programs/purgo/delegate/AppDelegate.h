@@ -36,6 +36,11 @@ class WindowController;
 /// after them the rule base, the main window and the launch announcement; then the Services
 /// handler, the monitor's notice and the URL handler's blocks.
 ///
+/// Until the policy is accepted and the alerts are over, nothing else opens or runs: documents
+/// and URLs handed to the program (a companion's request, a second start's) wait and are taken
+/// after them, in order; a request for the main window or to bring it forward brings the alert
+/// forward instead.
+///
 ///     AppDelegate delegate;
 ///     delegate.applicationWillFinishLaunching();
 ///     delegate.openFiles(documents);
@@ -69,6 +74,8 @@ public:
         std::function<void(std::function<void()> completion)> showDiskAccessInstruction;
         std::function<void()> setNeedToShowWarningAlert;
         std::function<void()> initDownloaders;
+        /// Brings the start-up alert that shows to the front with the keyboard.
+        std::function<void()> bringStartUpAlertForward;
 
         // When launching has finished.
         std::function<std::unique_ptr<CocoaServicesActionHandler>(const std::shared_ptr<DragAndDropManager> &)> makeServicesHandler;
@@ -143,6 +150,8 @@ public:
 
     /// The start-up alerts, then `completion` (never after the policy was declined).
     void showInitialPopupsIfNeeded(std::function<void()> completion);
+    /// Whether the start-up alerts are over (at once when the policy was accepted before).
+    [[nodiscard]] bool startUpAlertsAreOver() const;
     /// Deletes the folders of an earlier sandboxed edition below `home`; nothing through a link.
     static void fixPreviousBadDecisions(const QString &home);
 
@@ -186,6 +195,9 @@ private:
     void outsideRequestsAccepted();
     void uninstallPaths(const QStringList &bundles);
     FastRemoveWindow *fastRemoveWindowFor(bool fromHelper);
+    /// Keeps `step` for when the start-up alerts are over, and brings the alert forward; false
+    /// (and `step` left) when they are over.
+    bool holdUntilStartUpAlertsAreOver(std::function<void()> step);
 
     Environment m_environment;
     std::unique_ptr<main_window::WindowController> m_windowController;
@@ -198,6 +210,10 @@ private:
     std::vector<platform::ObserverToken> m_tokens;
     /// Bundles handed over before the main window takes outside requests.
     QStringList m_pendingBundles;
+    /// The start-up alerts of a first start are showing.
+    bool m_startUpAlertsShowing = false;
+    /// What was handed to the program while they showed, in order.
+    std::vector<std::function<void()>> m_heldUntilStartUpAlertsAreOver;
     bool m_outsideRequestsAccepted = false;
 };
 

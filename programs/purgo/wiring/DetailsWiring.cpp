@@ -1,11 +1,11 @@
 #include "programs/purgo/wiring/DetailsWiring.h"
 
 #include "screens/details/QuickLookController.h"
-#include "screens/details/SelectionCounters.h"
+#include "screens/selection-info/SelectionCounters.h"
 #include "screens/main-window-selection/ConcurrentSelectionAlertManager.h"
 #include "toolkit/ui-kit/views/ContactUsAndNewsPanelPresenter.h"
 #include "toolkit/quicklook/PreviewPanel.h"
-#include "screens/preferences/ContactUsAndNewsPanelViewController.h"
+#include "screens/main-window-panels/ContactUsAndNewsPanelViewController.h"
 
 #include <QtWidgets/QApplication>
 

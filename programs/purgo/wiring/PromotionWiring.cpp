@@ -1,7 +1,7 @@
 #include "programs/purgo/wiring/PromotionWiring.h"
 
 #include "screens/details/AppDependenciesVC.h"
-#include "screens/details/SelectionCounters.h"
+#include "screens/selection-info/SelectionCounters.h"
 #include "screens/main-window-controls/ScreenControllerFactory.h"
 #include "screens/main-window/ToolBarVC.h"
 #include "screens/main-window/ToolsOffer.h"
@@ -33,7 +33,7 @@
 #include "engine/promotion/ServerCommunicationImpl.h"
 #include "engine/promotion/analytics/TQAnalyticsCenter.h"
 #include "engine/promotion/analytics/TQAnalyticsDataSource.h"
-#include "screens/promotion/ContactUsHeader.h"
+#include "screens/pane-header/ContactUsHeader.h"
 #include "screens/promotion/OfferSheet.h"
 #include "screens/promotion/PromoWindows.h"
 #include "screens/promotion/SupportContent.h"

@@ -1,5 +1,7 @@
 #include "programs/purgo/wiring/RemovalWiring.h"
 
+#include "engine/removal-engine/SharedDocumentEdits.h"
+
 #include "programs/purgo/wiring/DataDecoderAdapter.h"
 #include "programs/purgo/wiring/ReviewSizeWiring.h"
 
@@ -65,6 +67,11 @@ void wireRemoval()
 
     RemovalServices::setLogWriterFactory([] { return std::make_shared<QOLogAsync>(); });
     RemovalServices::setDockBackupPathBuilder([] { return QOLog::shared()->buildDockBackupPlistFilePath(); });
+    // What a removal takes out of browsers' documents is kept beside the history's logs.
+    SharedDocumentEdits::setFolder([]() -> std::optional<QString> {
+        const std::optional<QString> logs = QOLog::shared()->logFolderPath();
+        return logs ? std::optional<QString>(*logs + QStringLiteral("/DocumentEdits")) : std::nullopt;
+    });
     RemovalServices::setSessionLoginItems(std::make_shared<SharedSessionLoginItems>());
 
     DependencyModelServices::setDockTest([](const QString &path) { return DockChanger::isHasInDockApplicationWithPath(path); });

@@ -21,14 +21,14 @@ void wireShell(const ShellWiringOptions &options)
 
     RemovalServices::setTrashMonitor(std::make_shared<TrashMonitorMessenger>());
 
-    UserDefaultsSettings::setResetHooks({
-        [] { ShellSettings::resetSettingsToDefault(); },
-        [] { ScanLocationManager::shared()->resetLocations(); },
-        [setHelperEnabled = options.setHelperEnabled](bool enabled) {
-            if (setHelperEnabled)
-                setHelperEnabled(enabled);
-        },
-    });
+    ShellResetHooks reset = ShellResetHooks::current();
+    reset.resetShellSettings = [] { ShellSettings::resetSettingsToDefault(); };
+    reset.resetScanLocations = [] { ScanLocationManager::shared()->resetLocations(); };
+    reset.setHelperEnabled = [setHelperEnabled = options.setHelperEnabled](bool enabled) {
+        if (setHelperEnabled)
+            setHelperEnabled(enabled);
+    };
+    ShellResetHooks::set(std::move(reset));
 
     AppsListManager::Environment environment = AppsListManager::sharedManager()->environment();
     environment.checkUserFolderAccessible = [] {

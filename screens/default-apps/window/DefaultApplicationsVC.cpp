@@ -16,7 +16,7 @@
 #include "screens/default-apps/window/OpenWithStyles.h"
 #include "toolkit/cocoa/ColoredViews.h"
 #include "toolkit/cocoa/LayoutConstraint.h"
-#include "screens/onboarding/BouncingArrow.h"
+#include "screens/bouncing-arrows/BouncingArrow.h"
 #include "platform/Dispatch.h"
 #include "platform/UniformTypes.h"
 

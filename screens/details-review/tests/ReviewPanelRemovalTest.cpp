@@ -16,7 +16,7 @@
 #include "engine/removal-review/RemoverDisplayInfo.h"
 #include "engine/texts/SelectedFilesLocalizable.h"
 #include "foundation/utilities/AppErrors.h"
-#include "screens/details/SelectionCounters.h"
+#include "screens/selection-info/SelectionCounters.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

@@ -9,7 +9,7 @@
 #include "toolkit/cocoa/Button.h"
 #include "toolkit/common-controls/TextField.h"
 #include "screens/details-review/tests/ReviewTestModel.h"
-#include "screens/details/SelectionCounters.h"
+#include "screens/selection-info/SelectionCounters.h"
 #include "engine/texts/SelectedFilesLocalizable.h"
 #include "engine/texts/UpdaterLocalizable.h"
 #include "platform/SystemRoot.h"

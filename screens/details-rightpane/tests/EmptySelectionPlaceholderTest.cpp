@@ -9,7 +9,7 @@
 #include "toolkit/cocoa/ImageView.h"
 #include "toolkit/cocoa/tests/CocoaTestSupport.h"
 #include "toolkit/common-controls/TextField.h"
-#include "screens/onboarding/BouncingArrow.h"
+#include "screens/bouncing-arrows/BouncingArrow.h"
 #include "platform/Bundle.h"
 #include "platform/UserDefaults.h"
 #include "platform/animation/Animation.h"

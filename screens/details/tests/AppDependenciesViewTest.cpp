@@ -1,6 +1,7 @@
 // The remains view over the real item model: its outline data, the three check-box toggles with
 // a scripted question, keys, the context menu, reveal, expansion memory, and pictures.
 #include "screens/details/AppDependenciesVC.h"
+#include "screens/details/SupportedDocumentTypesItemRowView.h"
 #include "engine/leftovers-engine/AppDependencyGroup.h"
 #include "screens/details/tests/ScriptedRemainsHost.h"
 
@@ -511,6 +512,62 @@ TEST_F(AppDependenciesViewTest, DocumentTypesThatArriveLaterAreScrolledToAfterAR
         EXPECT_FALSE(scrolledToTypes());
     }
     platform::Clock::setDefaultClock(nullptr);
+}
+
+TEST_F(AppDependenciesViewTest, DocumentTypeRowsHaveTheirOwnRowViewAndEveryRowAboveTheSelectionKnowsIt)
+{
+    QList<AppItemSupportedFileTypePtr> types;
+    for (const char *ext : {"note", "txt", "md"})
+        types << std::make_shared<AppItemSupportedFileType>(QStringList{QString::fromLatin1(ext)}, std::nullopt,
+                                                            QString::fromLatin1(ext).toUpper() + QStringLiteral(" document"),
+                                                            QStringLiteral("Notes"), true);
+    m_app->supportedTypes = std::make_shared<SupportedFileTypesGroup>(types);
+    m_view->setSelectedAppItem(m_app, 0, false);
+    m_view->show();
+    drain();
+    CustomOutlineView *outline = m_view->outlineView();
+    QList<int> typeRows;
+    for (int row = 0; row < outline->numberOfRows(); ++row)
+        if (m_view->nodeAtRow(row)->kind == AppDependenciesVC::Node::fileType)
+            typeRows << row;
+    ASSERT_EQ(typeRows.size(), 3);
+    const int prefs = rowOf(m_prefs);
+    const int shared = rowOf(m_shared);
+    ASSERT_EQ(shared, prefs + 1);
+    for (const int row : typeRows)
+        EXPECT_NE(qobject_cast<SupportedDocumentTypesItemRowView *>(outline->rowViewAtRow(row, true)), nullptr) << "row " << row;
+    EXPECT_NE(qobject_cast<AppDependenceRowView *>(outline->rowViewAtRow(prefs, true)), nullptr);
+
+    // Whether the row below is the selected one, as each row view above a selection learns it.
+    const auto nextSelected = [&](int row) {
+        TableRowView *view = outline->rowViewAtRow(row, false);
+        if (auto *type = qobject_cast<SupportedDocumentTypesItemRowView *>(view))
+            return type->isNextRowSelected();
+        if (auto *item = qobject_cast<AppDependenceRowView *>(view))
+            return item->rowBeforeSelectedRow;
+        return false;
+    };
+    const struct
+    {
+        const char *name;
+        int selected;
+        int above; // the one row that is to know it
+    } cases[] = {
+        {"the second type", typeRows[1], typeRows[0]},
+        {"the last type", typeRows[2], typeRows[1]},
+        {"a shared item", shared, prefs},
+        {"nothing", -1, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        outline->selectRow(c.selected);
+        drain();
+        for (const int row : QList<int>{prefs, typeRows[0], typeRows[1], typeRows[2]})
+            EXPECT_EQ(nextSelected(row), row == c.above) << "row " << row;
+    }
+    outline->selectRow(typeRows[1]);
+    drain();
+    save(QStringLiteral("remains-view-document-types"));
 }
 
 TEST_F(AppDependenciesViewTest, PicturesOfSeveralApplicationsStatesAndTheSharedQuestion)

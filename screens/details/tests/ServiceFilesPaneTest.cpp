@@ -2,12 +2,13 @@
 // passed on to the child, and pictures of both headers.
 #include "screens/details/AppDependenciesVC.h"
 #include "screens/details/AppsServiceFilesController.h"
+#include "screens/pane-header/HeaderWithContactUsAndNews.h"
 
 #include "toolkit/ui-kit/views/ContactUsAndNewsPanelPresenter.h"
 #include "toolkit/ui-kit/views/ViewControllerFactory.h"
 #include "engine/leftovers-engine/tests/ModelTestSupport.h"
-#include "screens/preferences/ContactUsAndNewsPanelViewController.h"
-#include "screens/preferences/ExpertModeSwitchPanel.h"
+#include "screens/main-window-panels/ContactUsAndNewsPanelViewController.h"
+#include "screens/main-window-panels/ExpertModeSwitchPanel.h"
 
 #include "tests/common/TestSupport.h"
 

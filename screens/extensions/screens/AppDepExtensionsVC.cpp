@@ -8,7 +8,7 @@
 #include "screens/extensions/screens/AppDepExtensionsVC.h"
 
 #include "screens/details/RemainsOutlineCells.h"
-#include "screens/main-window-controls/DefaultHeaderController.h"
+#include "screens/pane-header/DefaultHeaderController.h"
 #include "screens/main-window-controls/SortByButton.h"
 #include "engine/texts/AppModelLocalizable.h"
 #include "engine/texts/ExtensionsLocalizable.h"

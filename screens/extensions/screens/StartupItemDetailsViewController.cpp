@@ -4,7 +4,7 @@
 
 #include "screens/details-info/InformationTable.h"
 #include "toolkit/ui-kit/views/LayoutHelpers.h"
-#include "screens/details/AppsServiceFilesController.h"
+#include "screens/pane-header/HeaderWithContactUsAndNews.h"
 #include "engine/texts/StartupItemsDetailsViewFieldTitleLocalizable.h"
 #include "engine/texts/StartupItemsLocalizable.h"
 #include "toolkit/ui-kit/style/FigmaColor.h"

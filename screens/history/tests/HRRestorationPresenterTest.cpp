@@ -43,10 +43,16 @@ protected:
             restored.append(logs);
             if (marksRestored)
                 for (const HRRemovalLogPtr &log : logs)
-                    log->updateStatus(S::restored());
+                    log->updateStatus(inPart.contains(log->destURL().toLocalFile())
+                                          ? S::restorationCompletedWithError(HRRemovalLogStatusError::listNotUpdated)
+                                          : S::restored());
             done(failures, logs.size());
         };
-        environment.putBackDockTiles = [this](const QList<HRDockTilesRestorer::Backup> &backups) { dockTiles += backups; };
+        environment.putBackDockTiles = [this](const QList<HRDockTilesRestorer::Backup> &backups,
+                                              std::function<void(const QStringList &)> done) {
+            dockTiles += backups;
+            done(dockTilesNotPutBack);
+        };
         presenter = HRRestorationPresenterImpl::create(&parent, listener, environment);
         presenter->start();
         spin(20);
@@ -82,7 +88,9 @@ protected:
     std::shared_ptr<HRRestorationPresenterImpl> presenter;
     QList<HRRemovalLogPtr> restored;
     bool marksRestored = false; // the restore puts every file back
+    QStringList inPart;         // ...these without the lists that held them
     QList<HRDockTilesRestorer::Backup> dockTiles;
+    QStringList dockTilesNotPutBack;
     qint64 failures = 0;
     QList<HRRemovalLogSessionPtr> first = sampleHistory();
     QList<HRRemovalLogSessionPtr> second = {makeSession(9, fixedMoment(), {{"/z", 1, S::canBeRestored()}})};
@@ -267,6 +275,41 @@ TEST_F(Presenter, ARestoredApplicationGoesBackIntoTheDockOfItsRemovalsBackup)
     ASSERT_EQ(dockTiles.size(), 1) << "no Dock tile went back";
     EXPECT_EQ(dockTiles.at(0).backupPath, dockBackup);
     EXPECT_EQ(dockTiles.at(0).applications, QStringList{QStringLiteral("/Applications/Tool.app")});
+    window().closeButtonPressed();
+}
+
+TEST_F(Presenter, AFileBackWithoutTheListsThatHeldItIsToldAndNotCalledRestored)
+{
+    // An add-on's file is back but its browser's list could not take it back; an application is
+    // back but its Dock tile could not go back: one alert names both, no file counts as lost, and
+    // neither counts as restored.
+    first = {makeSession(0, fixedMoment(),
+                         {{QStringLiteral("/Applications/Tool.app"), 1, S::canBeRestored()},
+                          {QStringLiteral("/Users/ann/Library/Firefox/owl@example.org.xpi"), 1, S::canBeRestored()},
+                          {QStringLiteral("/Users/ann/Library/Caches/com.example.tool"), 1, S::canBeRestored()}},
+                         true)};
+    marksRestored = true;
+    inPart = {QStringLiteral("/Users/ann/Library/Firefox/owl@example.org.xpi")};
+    failures = 1;
+    dockTilesNotPutBack = {QStringLiteral("/Applications/Tool.app")};
+    open();
+    scanner->deliver(std::make_shared<ScriptedResult>(first));
+    spin(20);
+    const QList<HRLogViewModelPtr> logs = window().groupsVC()->selectedGroup()->sessions().first()->logs();
+    for (const HRLogViewModelPtr &log : logs)
+        log->setSelected(true);
+    window().restoreButtonPressed();
+    spin(20);
+    ASSERT_NE(presenter->currentAlert(), nullptr);
+    EXPECT_EQ(presenter->currentAlert()->messageText(), HRStringsLocalizable::messageTextRestoredInPartAlert());
+    EXPECT_EQ(presenter->currentAlert()->informativeText(),
+              HRStringsLocalizable::informativeTextRestoredInPartAlertWithNames(QStringLiteral("owl@example.org.xpi, Tool.app")));
+    answer(0);
+    EXPECT_EQ(presenter->currentAlert(), nullptr) << "no file is called lost";
+    EXPECT_EQ(window().statusLabel()->stringValue(), HRStringsLocalizable::restoredSuccessfullyBottomStatusWithCount(2) + "\n"
+                                                         + HRStringsLocalizable::restoredWithErrorBottomStatusWithCount(1));
+    EXPECT_EQ(S::restorationCompletedWithError(HRRemovalLogStatusError::listNotUpdated).statusText(),
+              HRStringsLocalizable::restoredInPartStatus());
     window().closeButtonPressed();
 }
 

@@ -2,7 +2,7 @@
 // list's real answers on its two screens), the Remove button's press, and its pictures.
 #include "screens/main-window/BottomBarVC.h"
 
-#include "screens/details/SelectionCounters.h"
+#include "screens/selection-info/SelectionCounters.h"
 #include "screens/main-window-controls/tests/ControlsTestSupport.h"
 #include "engine/main-window-core/AppsBottomBarState.h"
 #include "engine/main-window-core/tests/ListTestEntries.h"

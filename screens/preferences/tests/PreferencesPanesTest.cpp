@@ -127,6 +127,51 @@ TEST_F(PreferencesPanesTest, RemoveRadiosAreExclusiveAndFollowChangesFromElsewhe
               QStringLiteral("Get reminders to check and remove apps you have not used in a while."));
 }
 
+// ---- A new setting
+
+/// The project's example of a new setting. A holder declares it once, in its list; the control is
+/// one call; the reset of all settings walks the list. (ShellDefaults, UserDefaultsSettings and the
+/// others declare theirs the same way.)
+struct ExampleSettings
+{
+    PreferenceItemList list;
+    const PreferenceItem<bool>::Ptr showBadge = list.add(QStringLiteral("KEY_exampleShowBadge"), true, {.resetsWithAll = true});
+    const PreferenceItem<qint64>::Ptr badgeLimit =
+        list.add(QStringLiteral("KEY_exampleBadgeLimit"), qint64(9), {.range = [](qint64 n) { return n >= 1 && n <= 99; }, .resetsWithAll = true});
+};
+
+TEST_F(PreferencesPanesTest, ANewSettingIsOneDeclarationAndItsControl)
+{
+    const ExampleSettings settings;
+    auto *box = hosted(new PreferencesCheckbox);
+    bindCheckbox(*box, settings.showBadge);
+    EXPECT_TRUE(box->isOn()); // the default, nothing stored
+    const platform::UserDefaultsPtr suite = platform::UserDefaults::standard();
+    EXPECT_FALSE(suite->contains(QStringLiteral("KEY_exampleShowBadge")));
+
+    box->performClick();
+    EXPECT_FALSE(settings.showBadge->value());
+    EXPECT_EQ(suite->value(QStringLiteral("KEY_exampleShowBadge")), QVariant(false));
+    settings.showBadge->setValue(true); // another window
+    EXPECT_TRUE(box->isOn());
+    box->performClick();
+
+    // The range: a value outside is not stored, and a stored one outside reads as the default.
+    settings.badgeLimit->setValue(100);
+    EXPECT_FALSE(suite->contains(QStringLiteral("KEY_exampleBadgeLimit")));
+    settings.badgeLimit->setValue(20);
+    EXPECT_EQ(settings.badgeLimit->value(), 20);
+    suite->set(QStringLiteral("KEY_exampleBadgeLimit"), qint64(0));
+    settings.list.forgetCachedValues();
+    EXPECT_EQ(settings.badgeLimit->value(), 9);
+    settings.badgeLimit->setValue(20);
+
+    settings.list.resetToDefaults();
+    EXPECT_TRUE(box->isOn());
+    EXPECT_EQ(suite->value(QStringLiteral("KEY_exampleShowBadge")), QVariant(true));
+    EXPECT_EQ(settings.badgeLimit->value(), 9);
+}
+
 // ---- Helper
 
 TEST_F(PreferencesPanesTest, HelperSwitchInAndOutsideApplications)

@@ -3,7 +3,7 @@
 
 #include "toolkit/cocoa/StyledText.h"
 #include "screens/promotion/AboutFactory.h"
-#include "screens/promotion/ContactUsHeader.h"
+#include "screens/pane-header/ContactUsHeader.h"
 #include "screens/promotion/PromoWindows.h"
 #include "screens/promotion/SupportContent.h"
 #include "screens/promotion/tests/PromotionUiSupport.h"
@@ -17,7 +17,7 @@
 #include "toolkit/common-controls/windows/PrivacyPolicyWindow.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-#include "screens/preferences/ContactUsAndNewsPanelViewController.h"
+#include "screens/main-window-panels/ContactUsAndNewsPanelViewController.h"
 #include "engine/promotion/PromoDefaults.h"
 #include "engine/promotion/PromoModeManager.h"
 

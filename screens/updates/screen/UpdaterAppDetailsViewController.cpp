@@ -4,7 +4,7 @@
 #include "engine/updates-discovery/UpdatesSkipList.h"
 #include "screens/updates/screen/UpdaterCells.h"
 
-#include "screens/details/AppsServiceFilesController.h"
+#include "screens/pane-header/HeaderWithContactUsAndNews.h"
 #include "engine/texts/UpdaterLocalizable.h"
 #include "toolkit/ui-kit/style/DesignTextStyles.h"
 #include "toolkit/ui-kit/style/MarkupStyleBridge.h"

@@ -17,7 +17,7 @@
 #include "toolkit/common-controls/TextField.h"
 #include "toolkit/cocoa/ColoredViews.h"
 #include "toolkit/cocoa/HoverableViews.h"
-#include "screens/onboarding/BouncingArrow.h"
+#include "screens/bouncing-arrows/BouncingArrow.h"
 #include "platform/desktop/Workspace.h"
 #include "engine/removal-review/TrashManager.h"
 #include "foundation/utilities/AppNotification.h"

@@ -97,9 +97,39 @@ private:
     QPointer<TQCustomAlertWindowImpl> m_controller;
 };
 
+constexpr double ResponseButtonWidth = 105.0;
 constexpr double ResponseButtonHeight = 28.0;
 constexpr double CheckboxHeight = 18.0;
 constexpr double LinkButtonHeight = 20.0;
+
+// A response button's picture is a capsule drawn for any width: at the button's size its round
+// ends keep their shape and only the middle stretches (scaled as a whole, a wider capsule would
+// shrink to a sliver).
+QImage fittedCapsule(const QImage &image, const QSizeF &size)
+{
+    if (image.isNull() || size.isEmpty() || image.deviceIndependentSize() == size)
+        return image;
+    const qreal ratio = image.devicePixelRatio();
+    const QImage tall = image.scaledToHeight(qRound(size.height() * ratio), Qt::SmoothTransformation);
+    const int width = qRound(size.width() * ratio);
+    const int cap = std::min({tall.height() / 2, tall.width() / 2, width / 2});
+    QImage out(width, tall.height(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(0, 0, cap, tall.height()), tall, QRect(0, 0, cap, tall.height()));
+    painter.drawImage(QRect(cap, 0, width - 2 * cap, tall.height()), tall, QRect(cap, 0, tall.width() - 2 * cap, tall.height()));
+    painter.drawImage(QRect(width - cap, 0, cap, tall.height()), tall, QRect(tall.width() - cap, 0, cap, tall.height()));
+    painter.end();
+    out.setDevicePixelRatio(ratio);
+    return out;
+}
+
+HoverCustomButton::ImagesSet fittedCapsules(const HoverCustomButton::ImagesSet &images, const QSizeF &size)
+{
+    return {fittedCapsule(images.image, size), fittedCapsule(images.hoverImage, size),
+            fittedCapsule(images.alternativeImage, size)};
+}
 
 } // namespace alert_internal
 
@@ -198,6 +228,8 @@ void TQCustomAlertWindowImpl::buildForm()
     };
     for (QPointer<HoverCustomButton> *outlet : {&firstButton, &secondButton, &thirdButton}) {
         auto *button = new HoverCustomButton(content);
+        // The title over the button's picture, which fills the button.
+        button->setImagePosition(ImagePosition::imageOverlaps);
         button->awakeFromNib();
         *outlet = button;
         connectAction(button);
@@ -509,16 +541,18 @@ void TQCustomAlertWindowImpl::configureResponseButtons()
             continue;
         const TQCustomAlertButtonConfig &style =
             int(m_mainButtonTypeIndex) == i ? m_config.mainButtonStyle : m_config.standartButtonStyle;
-        button->setImages(style.imagesSet);
+        const bool used = i < m_buttons.size();
+        button->setImages(used ? alert_internal::fittedCapsules(style.imagesSet, QSizeF(alert_internal::ResponseButtonWidth,
+                                                                                        alert_internal::ResponseButtonHeight))
+                               : style.imagesSet);
         if (style.style)
             button->applyStyleModifier(*style.style);
-        const bool used = i < m_buttons.size();
         if (!used) {
             const CompoundCustomButtonStyleModifier margin(
                 {sharedModifier(CustomButtonStyleDefaultModifier::textMargin(1, 1))});
             button->applyStyleModifier(margin);
         }
-        widths[i]->constant = used ? 105 : 2;
+        widths[i]->constant = used ? alert_internal::ResponseButtonWidth : 2;
         button->hide();
         button->setTitle(QString());
     }

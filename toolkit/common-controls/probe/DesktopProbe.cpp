@@ -29,6 +29,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QAbstractButton>
@@ -458,6 +459,35 @@ private:
                     QGuiApplication::sync();
                 }
                 answer = DesktopProbe::state();
+            } else if (command == QLatin1String("choose")) {
+                // An entry chosen as a user does: its menu opened from the window's menu bar,
+                // the entry picked in the open menu with the keyboard.
+                const QString title = line.section(u' ', 2);
+                QAction *action = findEnabled(title);
+                QMenu *menu = nullptr;
+                QMenuBar *bar = nullptr;
+                for (QObject *holder : action ? action->associatedObjects() : QObjectList())
+                    if (auto *candidate = qobject_cast<QMenu *>(holder))
+                        for (QObject *outer : candidate->menuAction()->associatedObjects())
+                            if (auto *shown = qobject_cast<QMenuBar *>(outer); shown && shown->isVisible()) {
+                                menu = candidate;
+                                bar = shown;
+                            }
+                answer = DesktopProbe::report();
+                answer.insert(QStringLiteral("triggered"), bar != nullptr);
+                if (bar)
+                    QTimer::singleShot(0, bar, [bar = QPointer<QMenuBar>(bar), menu = QPointer<QMenu>(menu), action = QPointer<QAction>(action)] {
+                        if (!bar || !menu)
+                            return;
+                        bar->setActiveAction(menu->menuAction());
+                        QTimer::singleShot(100, menu, [menu, action] {
+                            if (!menu || !action || !menu->isVisible())
+                                return;
+                            menu->setActiveAction(action);
+                            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                            QApplication::sendEvent(menu, &press);
+                        });
+                    });
             } else if (command == QLatin1String("trigger")) {
                 const QString title = line.section(u' ', 2);
                 answer = DesktopProbe::report();

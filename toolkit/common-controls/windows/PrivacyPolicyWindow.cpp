@@ -9,6 +9,7 @@
 #include "platform/desktop/Workspace.h"
 
 #include <QtCore/QUrl>
+#include <QtGui/QShortcut>
 
 namespace purgo {
 
@@ -78,6 +79,14 @@ bool buildPrivacyPolicyForm(QObject *owner)
     accept->awakeFromNib();
     controller->acceptButton = accept;
     QObject::connect(accept, &Button::activated, controller, &TQPrivacyPolicyWC::acceptButtonAction);
+
+    // The keyboard answers too: Return (or Enter) accepts, Escape quits.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *accepting = new QShortcut(QKeySequence(key), window);
+        QObject::connect(accepting, &QShortcut::activated, controller, &TQPrivacyPolicyWC::acceptButtonAction);
+    }
+    auto *quitting = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    QObject::connect(quitting, &QShortcut::activated, controller, &TQPrivacyPolicyWC::quitButtonAction);
 
     controller->setWindow(window);
     controller->awakeFromNib();

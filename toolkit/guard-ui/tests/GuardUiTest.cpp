@@ -1,7 +1,10 @@
 #include "toolkit/guard-ui/LimitedTimePerformerControllerObjcCover.h"
 #include "toolkit/guard-ui/LimitedTimePerformerMenuController.h"
 #include "toolkit/guard-ui/StuckScanAlert.h"
+#include "toolkit/common-controls/alert/CustomAlertWindow.h"
+#include "toolkit/ui-kit/alerts/AlertStyle.h"
 
+#include "platform/Bundle.h"
 #include "platform/Clock.h"
 #include "platform/SystemRoot.h"
 #include "tests/common/TestSupport.h"
@@ -64,19 +67,63 @@ protected:
     std::shared_ptr<LimitedTimePerformerController> m_controller;
 };
 
-TEST_F(GuardUiTest, AlertIsAWindowModalBoxAnsweringByButtonOrder)
+void drain()
 {
-    QWidget window;
-    window.resize(400, 300);
-    window.show();
-    const struct
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+}
+
+// The stuck-scan alert as the user sees it: the package's custom window in the application's style.
+struct ShownAlert
+{
+    TQCustomAlertWindowImpl *window = nullptr;
+    QWidget *sheet = nullptr;
+    QString message;
+    QString informative;
+    QString checkboxTitle;
+    /// Presses the button at `index` (0: the first added).
+    void press(int index) const { (index == 0 ? window->firstButton : window->secondButton)->performClick(); }
+};
+
+ShownAlert shownAlert(const StuckScanAlert &alert)
+{
+    ShownAlert shown;
+    if (auto *own = dynamic_cast<TQAlert *>(alert.alert().get())) {
+        shown.window = static_cast<TQCustomAlertWindowImpl *>(&own->customAlertWindow());
+        shown.sheet = own->window();
+        shown.message = shown.window->messageTextLabel->attributedStringValue().string;
+        shown.informative = shown.window->informativeTextLabel->attributedStringValue().string;
+        shown.checkboxTitle = shown.window->suppressionButtonTitle().value_or(QString());
+    }
+    return shown;
+}
+
+class StuckScanAlertTest : public GuardUiTest
+{
+protected:
+    void SetUp() override
     {
-        const char *name;
-        int button; // -1: Escape
-        int expected;
-    } cases[] = {{"first", 0, 1000}, {"second", 1, 1001}, {"escape", -1, 1001}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
+        GuardUiTest::SetUp();
+        // The application's images, and its alert style as its start-up installs it.
+        platform::Bundle::setMainBundlePath(QStringLiteral(PURGO_BINARY_DIR "/Purgo.app"));
+        AlertStyle::configureTQAlertStyle();
+    }
+    void TearDown() override
+    {
+        TQAlertsManager::shared().alerts.clear();
+        TQAlertsManager::shared().styles.reset();
+        platform::Bundle::setMainBundlePath({});
+        GuardUiTest::TearDown();
+    }
+};
+
+TEST_F(StuckScanAlertTest, ThePackagesStyledAlertIsASheetAnsweringByButtonOrderWithItsCheckbox)
+{
+    QMainWindow window;
+    window.resize(600, 400);
+    window.show();
+    for (const int button : {0, 1}) {
+        SCOPED_TRACE(button);
         StuckScanAlert alert;
         alert.setMessageText(QStringLiteral("Title"));
         alert.setInformativeText(QStringLiteral("Details"));
@@ -85,70 +132,70 @@ TEST_F(GuardUiTest, AlertIsAWindowModalBoxAnsweringByButtonOrder)
         alert.setShowsSuppressionButton(true);
         alert.setSuppressionButtonChecked(true);
         alert.setSuppressionButtonTitle(QStringLiteral("Send report"));
+        EXPECT_TRUE(alert.hasSuppressionButton());
         QList<int> responses;
         alert.beginSheetModalForWindow(&window, [&](int response) { responses.append(response); });
-        QMessageBox *box = alert.messageBox();
-        ASSERT_NE(box, nullptr);
-        EXPECT_TRUE(box->isVisible());
-        EXPECT_EQ(box->windowModality(), Qt::WindowModal);
-        EXPECT_EQ(box->parentWidget(), &window);
-        EXPECT_EQ(box->text(), QStringLiteral("Title"));
-        ASSERT_NE(box->checkBox(), nullptr);
-        EXPECT_EQ(box->checkBox()->text(), QStringLiteral("Send report"));
+        drain();
+        const ShownAlert shown = shownAlert(alert);
+        ASSERT_NE(shown.window, nullptr) << "the package's custom window, not the platform alert";
+        EXPECT_TRUE(shown.sheet->isVisible());
+        EXPECT_EQ(shown.message, QStringLiteral("Title"));
+        EXPECT_EQ(shown.informative, QStringLiteral("Details"));
+        EXPECT_EQ(shown.checkboxTitle, QStringLiteral("Send report"));
         EXPECT_TRUE(alert.isSuppressionButtonChecked());
-        box->checkBox()->setChecked(false);
+        alert.setSuppressionButtonChecked(false);
         EXPECT_FALSE(alert.isSuppressionButtonChecked());
 
-        if (c.button >= 0) {
-            QAbstractButton *button = nullptr;
-            for (QAbstractButton *b : box->buttons()) {
-                if (b->text() == (c.button == 0 ? QStringLiteral("Continue") : QStringLiteral("Wait more")))
-                    button = b;
-            }
-            ASSERT_NE(button, nullptr);
-            button->click();
-        } else {
-            QTest::keyClick(box, Qt::Key_Escape);
-        }
-        EXPECT_EQ(responses, QList<int>{c.expected});
-        EXPECT_FALSE(box->isVisible());
+        shown.press(button);
+        drain();
+        EXPECT_EQ(responses, QList<int>{1000 + button});
+        EXPECT_FALSE(shown.sheet->isVisible());
     }
 }
 
-TEST_F(GuardUiTest, EndingTheSheetClosesItWithoutAnAnswer)
+TEST_F(StuckScanAlertTest, EndingTheSheetClosesItWithoutAnAnswer)
 {
-    QWidget window;
+    QMainWindow window;
     window.show();
     StuckScanAlert alert;
     alert.addButtonWithTitle(QStringLiteral("Continue"));
     int answers = 0;
     alert.beginSheetModalForWindow(&window, [&](int) { ++answers; });
-    ASSERT_TRUE(alert.messageBox()->isVisible());
+    drain();
+    QWidget *sheet = shownAlert(alert).sheet;
+    ASSERT_TRUE(sheet && sheet->isVisible());
     alert.endSheetModal();
-    EXPECT_FALSE(alert.messageBox()->isVisible());
+    drain();
+    EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(answers, 0);
     alert.endSheetModal(); // not shown: nothing happens
 }
 
-TEST_F(GuardUiTest, ControllerShowsTheRealAlertOnItsWindow)
+TEST_F(StuckScanAlertTest, ControllerShowsTheApplicationsStyledAlertOnItsWindow)
 {
     QMainWindow window;
+    window.resize(700, 500);
     window.show();
     m_controller->alertFactory = &StuckScanAlert::make;
     m_controller->getWindowForAlert = [&] { return &window; };
     QStringList emails;
     m_controller->createEmail = [&](const QString &report) { emails.append(report); };
     m_controller->updateFrozenIdentifiers({QStringLiteral("read /x")});
+    drain();
     auto alert = std::dynamic_pointer_cast<StuckScanAlert>(m_controller->frozenIdentifiersAlert());
-    ASSERT_TRUE(alert && alert->messageBox());
-    EXPECT_TRUE(alert->messageBox()->isVisible());
-    EXPECT_EQ(alert->messageBox()->informativeText(),
-              QStringLiteral("You should restart Vornix Pro to skip such folders and complete the scan."));
-    EXPECT_TRUE(alert->messageBox()->checkBox()->isChecked());
-    for (QAbstractButton *b : alert->messageBox()->buttons()) {
-        if (b->text() == QStringLiteral("Wait more"))
-            b->click();
-    }
+    ASSERT_TRUE(alert);
+    const ShownAlert shown = shownAlert(*alert);
+    ASSERT_NE(shown.window, nullptr) << "the package's custom window, in the application's style";
+    EXPECT_TRUE(shown.sheet->isVisible());
+    EXPECT_EQ(shown.message, QStringLiteral("Information about some folders cannot be obtained"));
+    EXPECT_EQ(shown.informative, QStringLiteral("You should restart Vornix Pro to skip such folders and complete the scan."));
+    EXPECT_TRUE(alert->isSuppressionButtonChecked());
+    const QString folder = test::binaryDir() + QStringLiteral("/artefacts");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(shown.sheet->grab().toImage().save(folder + QStringLiteral("/stuck-scan-alert.png")));
+    fprintf(stderr, "DEBUG first %d,%d %dx%d '%s' second %d,%d %dx%d sheet %dx%d\n", shown.window->firstButton->x(), shown.window->firstButton->y(), shown.window->firstButton->width(), shown.window->firstButton->height(), qPrintable(shown.window->firstButton->title()), shown.window->secondButton->x(), shown.window->secondButton->y(), shown.window->secondButton->width(), shown.window->secondButton->height(), shown.sheet->width(), shown.sheet->height());
+    shown.press(1); // "Wait more", with the report wanted
+    drain();
     EXPECT_EQ(emails.size(), 1);
     m_controller->onScanStarted();
     EXPECT_TRUE(m_manager->isCurrentlyScanSafe());

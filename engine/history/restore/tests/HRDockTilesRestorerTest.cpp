@@ -100,11 +100,16 @@ TEST_F(HRDockTilesRestorerTest, TheDockFileHoldsTheTileAgainThroughThePreference
     ASSERT_TRUE(platform::PropertyList::writeFile(DockChanger::pathToDockPlist(), dockOf({"Mail", "Notes"}),
                                                   platform::PropertyList::Format::Binary));
     std::optional<QStringList> putBack;
+    QStringList notPutBack;
     HRDockTilesRestorer::putBack({{backup, {app(QStringLiteral("Tool")), app(QStringLiteral("Gone"))}},
                                   {root() + QStringLiteral("/missing.plist"), {app(QStringLiteral("Clock"))}}},
-                                 [&](const QStringList &back) { putBack = back; });
+                                 [&](const QStringList &back, const QStringList &notBack) {
+                                     putBack = back;
+                                     notPutBack = notBack;
+                                 });
     ASSERT_TRUE(test::waitUntil([&] { return putBack.has_value(); }, 60000));
     EXPECT_EQ(*putBack, QStringList{app(QStringLiteral("Tool"))});
+    EXPECT_EQ(notPutBack, QStringList{app(QStringLiteral("Clock"))}) << "a backup that is gone is said, one the Dock never held is not";
     const auto written = platform::PropertyList::readDictionaryFile(DockChanger::pathToDockPlist());
     ASSERT_TRUE(written);
     EXPECT_EQ(namesOf(*written), (QStringList{"Mail", "Tool", "Notes"}));

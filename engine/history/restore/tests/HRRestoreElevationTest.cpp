@@ -1,7 +1,7 @@
 // The administrator stage of a restore through the real task runner and root side (with a
-// stand-in for the elevation program): a file that the plain move could not put back is moved
-// by the root script with its bytes, mode, owner and times; when the rights are refused it
-// stays in the Trash with its status, and counts.
+// stand-in for the elevation program): a file that root took to the Trash and the plain move
+// could not put back is moved by the root script with its bytes, mode, owner and times; when
+// the rights are refused it stays in the Trash with its status, and counts.
 #include "engine/history/log/tests/LogTestSupport.h"
 #include "engine/history/restore/HRRestoreOperations.h"
 #include "engine/removal-tasks/BashTask.h"
@@ -13,6 +13,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -79,6 +80,31 @@ protected:
         return std::make_shared<HRRemovalLogImpl>(QUrl::fromLocalFile(original), QUrl::fromLocalFile(path), 1);
     }
 
+    /// A file at `original` with a mode, an owner and times of its own, taken to the Trash by the
+    /// root side as a removal does (and so in its record). Needs root.
+    HRRemovalLogPtr takenByRoot(const QString &original)
+    {
+        test::writeFile(original, "bytes of " + QFileInfo(original).fileName().toUtf8());
+        const QByteArray encoded = QFile::encodeName(original);
+        ::chmod(encoded.constData(), 0604);
+        (void)::chown(encoded.constData(), 4321, 4321);
+        const timespec times[2] = {{1600000000, 123456789}, {1500000000, 987654321}};
+        ::utimensat(AT_FDCWD, encoded.constData(), times, AT_SYMLINK_NOFOLLOW);
+        struct stat st {};
+        EXPECT_EQ(::lstat(encoded.constData(), &st), 0);
+        const QString trash = home() + QStringLiteral("/.Trash");
+        QByteArray report;
+        EXPECT_EQ(platform::PreparedItemsRequest::perform(
+                      {"trash", "4321",
+                       platform::PreparedItemsRequest::encodeItem(
+                           platform::PreparedItem{original, platform::FileIdentity{quint64(st.st_dev), quint64(st.st_ino)}}, trash)},
+                      &report),
+                  0)
+            << report.constData();
+        return std::make_shared<HRRemovalLogImpl>(QUrl::fromLocalFile(original),
+                                                  QUrl::fromLocalFile(trash + QLatin1Char('/') + QFileInfo(original).fileName()), 1);
+    }
+
     static std::pair<QList<HRRemovalLogPtr>, qint64> restore(const QList<HRRemovalLogPtr> &items)
     {
         auto manager = std::make_shared<HRRestoreOperationManagerImpl>();
@@ -119,9 +145,11 @@ TEST_F(HRRestoreElevationTest, RefusedRightsLeaveTheItemsInTheTrashAndCountThem)
 
 TEST_F(HRRestoreElevationTest, TheRootScriptMovesWhatThePlainMoveCouldNotWithItsAttributes)
 {
+    if (!test::isRoot())
+        GTEST_SKIP() << "the root script puts back what root recorded taking: it needs root";
     useElevation(QStringLiteral("exec \"$@\""));
     const QString dest = root() + QStringLiteral("/Library/Shared/a \"quoted\" $name.txt");
-    const auto item = trashed(QStringLiteral("a \"quoted\" $name.txt"), dest);
+    const auto item = takenByRoot(dest);
     struct stat before {};
     ASSERT_EQ(::lstat(QFile::encodeName(item->sourceURL().toLocalFile()).constData(), &before), 0);
     // The user side may not write there: the plain move fails.

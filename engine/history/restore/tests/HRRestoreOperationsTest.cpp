@@ -5,6 +5,8 @@
 #include "engine/history/log/QOLogAsync.h"
 #include "engine/history/log/tests/LogTestSupport.h"
 #include "engine/history/restore/HRRestoreOperations.h"
+#include "engine/removal-tasks/TrashScripts.h"
+#include "platform/AdminRunner.h"
 #include "engine/removal-engine/AppRemoveItem.h"
 #include "engine/removal-engine/UnifiedRemoveItems.h"
 #include "platform/FileSystem.h"
@@ -105,6 +107,12 @@ private:
 class HRRestoreOperationsTest : public test::LogFixture
 {
 protected:
+    void SetUp() override
+    {
+        test::LogFixture::SetUp();
+        // The administrator stage's script calls the root side built beside the programs.
+        platform::AdminRunner::setRunnerPath(QStringLiteral(PURGO_MACOS_DIR) + QStringLiteral("/purgo-root-runner"));
+    }
     void TearDown() override
     {
         HRRestoreTasks::setPlainMoveForTesting({});
@@ -119,6 +127,26 @@ protected:
         const QString path = trash() + QLatin1Char('/') + name;
         test::writeFile(path, bytes);
         return std::make_shared<HRRemovalLogImpl>(QUrl::fromLocalFile(original), QUrl::fromLocalFile(path), quint64(bytes.size()));
+    }
+    /// A file at `original`, taken to the Trash by the root side as a removal does (and so in
+    /// its record); an administrator stage can put it back. Needs root.
+    HRRemovalLogPtr takenByRoot(const QString &original, const QByteArray &bytes = "content")
+    {
+        test::writeFile(original, bytes);
+        const QList<platform::PreparedItem> prepared = PreparedItemsBashScript::prepare({original});
+        QByteArray report;
+        EXPECT_EQ(platform::PreparedItemsRequest::perform(
+                      {"trash", QByteArray::number(::getuid()), platform::PreparedItemsRequest::encodeItem(prepared.value(0), trash())},
+                      &report),
+                  0)
+            << report.constData();
+        const QString path = trash() + QLatin1Char('/') + QFileInfo(original).fileName();
+        return std::make_shared<HRRemovalLogImpl>(QUrl::fromLocalFile(original), QUrl::fromLocalFile(path), quint64(bytes.size()));
+    }
+    /// The administrator stage's item for `item` in its script's text.
+    static QString restoreToken(const HRRemovalLogPtr &item)
+    {
+        return QString::fromLatin1(platform::PreparedItemsRequest::encodeRestore(item->sourceURL().toLocalFile(), item->destURL().toLocalFile()));
     }
     static HRRemovalLogPtr planted(const QString &source, const QString &dest)
     {
@@ -307,12 +335,14 @@ TEST_F(HRRestoreOperationsTest, ATakenDestinationIsLeftAloneAndAsksForNoRights)
 
 TEST_F(HRRestoreOperationsTest, TheAdministratorStageRetriesWhatFailedInOneScriptWithExactTexts)
 {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the administrator stage puts back what root recorded taking: it needs root";
     ScriptedRunner runner;
     const QString docs = home() + QStringLiteral("/Documents");
     QDir().mkpath(docs);
     const QString quoted = QStringLiteral("a\"b $(touch pwned) `touch pwned` c\\d");
-    const auto hostile = trashed(QStringLiteral("h"), docs + QLatin1Char('/') + quoted, "hostile");
-    const auto lineFeed = trashed(QStringLiteral("x\nEOF\ntouch pwned"), docs + QStringLiteral("/x\nEOF\ntouch pwned"), "lf");
+    const auto hostile = takenByRoot(docs + QLatin1Char('/') + quoted, "hostile");
+    const auto lineFeed = takenByRoot(docs + QStringLiteral("/x\nEOF\ntouch pwned"), "lf");
     const auto fine = trashed(QStringLiteral("fine"), docs + QStringLiteral("/fine"), "fine");
     failPlainMovesOf({hostile->destURL().toLocalFile(), lineFeed->destURL().toLocalFile()});
 
@@ -323,11 +353,10 @@ TEST_F(HRRestoreOperationsTest, TheAdministratorStageRetriesWhatFailedInOneScrip
     EXPECT_EQ(test::readFile(docs + QLatin1Char('/') + quoted), QByteArray("hostile"));
     EXPECT_EQ(test::readFile(docs + QStringLiteral("/x\nEOF\ntouch pwned")), QByteArray("lf"));
     ASSERT_EQ(runner.adminScripts().size(), 1);
-    const QString escapedDocs = docs; // the fixture's folders hold no character that needs escaping
-    EXPECT_EQ(runner.adminScripts().first(),
-              QStringLiteral("\nmv -n -T \"") + trash() + QStringLiteral("/h\" \"") + escapedDocs
-                  + QStringLiteral("/a\\\"b \\$(touch pwned) \\`touch pwned\\` c\\\\d\";") + QStringLiteral("\nmv -n -T \"")
-                  + trash() + QStringLiteral("/x\nEOF\ntouch pwned\" \"") + escapedDocs + QStringLiteral("/x\nEOF\ntouch pwned\";"));
+    // One call of the root side's restore, every path as hex.
+    EXPECT_TRUE(runner.adminScripts().first().contains(QStringLiteral(" --prepared-items restore ") + restoreToken(hostile) + QLatin1Char(' ')
+                                                       + restoreToken(lineFeed) + QStringLiteral(" || status=1\n")))
+        << runner.adminScripts().first().toStdString();
     EXPECT_FALSE(exists(docs + QStringLiteral("/pwned")));
     EXPECT_FALSE(exists(home() + QStringLiteral("/pwned")));
     // The script ran last but one: the reset of the defaults comes after it.
@@ -362,7 +391,9 @@ TEST_F(HRRestoreOperationsTest, WhatTheAdministratorStageLeavesBehind)
         QDir().mkpath(home() + QStringLiteral("/Documents"));
         if (row.occupyFirst)
             runner.beforeRun = [dest](const QString &) { test::writeFile(dest, "occupant"); };
-        const auto item = trashed(QStringLiteral("f%1").arg(n), dest, "mine");
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "the administrator stage puts back what root recorded taking: it needs root";
+        const auto item = takenByRoot(dest, "mine");
         const auto ok = trashed(QStringLiteral("ok%1").arg(n), dest + QStringLiteral("-ok"), "ok");
         failPlainMovesOf({dest});
         const Outcome outcome = restore({item, ok});
@@ -385,10 +416,19 @@ TEST_F(HRRestoreOperationsTest, FoldersThatCannotBeMadeGoToAScriptAndFailAsMoves
     test::writeFile(home() + QStringLiteral("/Blocked"), "a file");
     const auto item = trashed(QStringLiteral("b"), home() + QStringLiteral("/Blocked/Inner/b"), "b");
     const Outcome outcome = restore({item});
+    // The folders' script asks for no rights: root makes no folder a log names.
+    QList<ScriptedRunner::Recorded> folders;
+    for (const ScriptedRunner::Recorded &script : runner.scripts()) {
+        if (script.text.contains(QStringLiteral("mkdir")))
+            folders << script;
+    }
+    ASSERT_EQ(folders.size(), 1);
+    EXPECT_EQ(folders[0].text, QStringLiteral("\nmkdir -p \"") + home() + QStringLiteral("/Blocked/Inner\";"));
+    EXPECT_FALSE(folders[0].admin);
     const QStringList admin = runner.adminScripts();
-    ASSERT_EQ(admin.size(), 2);
-    EXPECT_EQ(admin[0], QStringLiteral("\nmkdir -p \"") + home() + QStringLiteral("/Blocked/Inner\";"));
-    EXPECT_EQ(admin[1], QStringLiteral("\nmv -n -T \"") + trash() + QStringLiteral("/b\" \"") + home() + QStringLiteral("/Blocked/Inner/b\";"));
+    ASSERT_EQ(admin.size(), 1);
+    EXPECT_TRUE(admin[0].contains(QStringLiteral(" --prepared-items restore ") + restoreToken(item) + QStringLiteral(" || status=1\n")))
+        << admin[0].toStdString();
     EXPECT_EQ(item->status(), HRRemovalLogStatus::rastorationNotAvailable(Reason::permissionDenied));
     EXPECT_EQ(outcome.notRestored, 1);
     EXPECT_EQ(test::readFile(home() + QStringLiteral("/Blocked")), QByteArray("a file"));

@@ -1,9 +1,12 @@
 // A restore into a folder that only root may write, with the user side really unprivileged: the
-// test (root) builds the tree, then runs the user side of the restore as "nobody" in a fresh
-// process (this binary again, filtered to HRRestoreUserSide). The plain move fails for want of
-// rights, and the administrator stage runs through the real root side, which the stand-in
-// elevation program hands to a root process of the test. With the rights granted the files come
-// back with their bytes, mode, owner and times; refused, they stay in the Trash and count.
+// test (root) builds the tree, has the root side take the files to the user's Trash as a removal
+// does, then runs the user side of the restore as "nobody" in a fresh process (this binary again,
+// filtered to HRRestoreUserSide). The plain move fails for want of rights, and the administrator
+// stage runs through the real root side, which the stand-in elevation program hands to a root
+// process of the test. With the rights granted the files come back with their bytes, mode, owner
+// and times; refused, they stay in the Trash and count. A file the user put in the Trash herself,
+// with a log line that sends it into the root-owned folder, stays in the Trash either way: root
+// puts back only what it took.
 #include "engine/history/log/tests/LogTestSupport.h"
 #include "engine/history/restore/HRRestoreOperations.h"
 #include "engine/removal-tasks/BashTask.h"
@@ -58,6 +61,8 @@ struct UnprivilegedRestoreTree
     {
         return {QStringLiteral("a \"quoted\" $name.txt"), QStringLiteral("x\nEOF\ntouch pwned"), QStringLiteral("-leading")};
     }
+    /// The user's own file in her Trash, which her log sends into the root-owned folder.
+    static QString planted() { return QStringLiteral("com.user.daemon.plist"); }
 };
 
 /// The unprivileged half: restores every name of the tree's Trash into the root-owned folder.
@@ -75,7 +80,8 @@ TEST(HRRestoreUserSide, RestoresIntoTheRootOwnedFolder)
     platform::Bundle::setMainBundlePath(tree.bundle());
 
     QList<HRRemovalLogPtr> items;
-    for (const QString &name : UnprivilegedRestoreTree::names()) {
+    const QStringList names = UnprivilegedRestoreTree::names() << UnprivilegedRestoreTree::planted();
+    for (const QString &name : names) {
         items << std::make_shared<HRRemovalLogImpl>(QUrl::fromLocalFile(tree.destinationFolder() + QLatin1Char('/') + name),
                                                     QUrl::fromLocalFile(tree.trash() + QLatin1Char('/') + name), 1);
     }
@@ -89,12 +95,13 @@ TEST(HRRestoreUserSide, RestoresIntoTheRootOwnedFolder)
     ASSERT_TRUE(test::waitUntil([&] { return done.load(); }, 120000));
     // The scripts a restore starts without waiting for them end before the process does.
     EXPECT_TRUE(test::waitUntil([] { return BashTasksManager::shared()->runningTaskCount() == 0; }, 60000));
-    EXPECT_EQ(failed.load(), granted ? 0 : items.size());
-    for (const HRRemovalLogPtr &item : items) {
+    EXPECT_EQ(failed.load(), granted ? 1 : items.size());
+    for (const HRRemovalLogPtr &item : items.mid(0, items.size() - 1)) {
         EXPECT_EQ(item->status(), granted ? HRRemovalLogStatus::restored()
                                           : HRRemovalLogStatus::restorationCompletedWithError(
                                                 HRRemovalLogStatusError::permissionDenied));
     }
+    EXPECT_NE(items.last()->status(), HRRemovalLogStatus::restored());
 }
 
 /// Sets environment variables for the life of the object.
@@ -154,21 +161,34 @@ protected:
             ASSERT_TRUE(QDir().mkpath(folder));
         ::chmod(QFile::encodeName(m_tree.destinationFolder()).constData(), GetParam().destinationMode);
         test::writeRestoreLaunchScript(m_tree.bundle());
-        for (const QString &name : UnprivilegedRestoreTree::names()) {
-            const QString path = m_tree.trash() + QLatin1Char('/') + name;
-            test::writeFile(path, "bytes of " + name.toUtf8());
-            const QByteArray encoded = QFile::encodeName(path);
-            ::chmod(encoded.constData(), 0604);
-            const timespec times[2] = {{1600000000, 123456789}, {1500000000, 987654321}};
-            ::utimensat(AT_FDCWD, encoded.constData(), times, AT_SYMLINK_NOFOLLOW);
-        }
         // The home and the user's private folders are the user's; the destination stays root's.
         for (const QString &path : {m_tree.home(), m_tree.trash(), m_tree.runtime(), m_tree.temp()})
             chownToUser(path);
-        for (const QString &name : UnprivilegedRestoreTree::names())
-            chownToUser(m_tree.trash() + QLatin1Char('/') + name);
         ::chmod(QFile::encodeName(m_tree.runtime()).constData(), 0700);
         ::chmod(QFile::encodeName(m_tree.temp()).constData(), 0700);
+        // The user's files in the root-owned folder, which the root side takes to her Trash as a
+        // removal does, and so records.
+        for (const QString &name : UnprivilegedRestoreTree::names()) {
+            const QString path = m_tree.destinationFolder() + QLatin1Char('/') + name;
+            test::writeFile(path, "bytes of " + name.toUtf8());
+            const QByteArray encoded = QFile::encodeName(path);
+            ::chmod(encoded.constData(), 0604);
+            chownToUser(path);
+            const timespec times[2] = {{1600000000, 123456789}, {1500000000, 987654321}};
+            ::utimensat(AT_FDCWD, encoded.constData(), times, AT_SYMLINK_NOFOLLOW);
+            struct stat st {};
+            ASSERT_EQ(::lstat(encoded.constData(), &st), 0);
+            const platform::PreparedItem item{path, platform::FileIdentity{quint64(st.st_dev), quint64(st.st_ino)}};
+            QByteArray report;
+            ASSERT_EQ(platform::PreparedItemsRequest::perform({"trash", QByteArray::number(m_uid),
+                                                               platform::PreparedItemsRequest::encodeItem(item, m_tree.trash())},
+                                                              &report),
+                      0)
+                << report.constData();
+        }
+        const QString planted = m_tree.trash() + QLatin1Char('/') + UnprivilegedRestoreTree::planted();
+        test::writeFile(planted, "<plist><dict/></plist>");
+        chownToUser(planted);
         // Only looked at, not read: reading would change the access time the restore must keep.
         for (const QString &name : UnprivilegedRestoreTree::names()) {
             struct stat st {};
@@ -298,9 +318,10 @@ TEST_P(HRRestoreUnprivilegedTest, ARootOwnedDestinationTakesTheAdministratorStag
         EXPECT_EQ(after.st_atim.tv_sec, before.st_atim.tv_sec);
         EXPECT_EQ(after.st_atim.tv_nsec, before.st_atim.tv_nsec);
     }
-    // Nothing else reached the root-owned folder.
+    // Nothing else reached the root-owned folder: the user's own file stays in her Trash.
     EXPECT_EQ(QDir(m_tree.destinationFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
               granted ? UnprivilegedRestoreTree::names().size() : 0);
+    EXPECT_TRUE(QFile::exists(m_tree.trash() + QLatin1Char('/') + UnprivilegedRestoreTree::planted()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rights, HRRestoreUnprivilegedTest,

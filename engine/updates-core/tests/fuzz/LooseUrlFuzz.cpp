@@ -1,6 +1,6 @@
 // Fuzz target: the web address in a bundle's or a feed's free text. Whatever is found is an
 // absolute http or https address with a host.
-#include "engine/updates-core/ReleaseNotesText.h"
+#include "engine/updates-core/LooseUrl.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>

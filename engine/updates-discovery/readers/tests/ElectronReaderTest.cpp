@@ -1,10 +1,12 @@
 // The electron-builder reader against the local server: header fields, knowledge-base entries,
 // the document cache, the size query, the digest and the failures.
 #include "engine/updates-discovery/readers/ElectronYmlUpdateReader.h"
+#include "engine/updates-discovery/readers/SparkleUpdateReader.h"
 
 #include "engine/updates-core/ApplicationUpdate.h"
 #include "engine/updates-discovery/readers/tests/ReaderTestSupport.h"
 
+#include "foundation/base/tests/ReleaseOrderPairs.h"
 #include "tests/common/TestSupport.h"
 #include "foundation/utilities/SystemUtilities.h"
 
@@ -149,6 +151,38 @@ TEST_F(ElectronReaderTest, EachProcessorIsOfferedOnlyAFileThatRunsOnIt)
             EXPECT_FALSE(update->downloadDigest());
             EXPECT_EQ(update->updateDate(), QDateTime(QDate(2026, 8, 22), QTime(4, 7, 40), Qt::UTC));
         }
+    }
+}
+
+// Discovery offers exactly what the release order calls later, with the version compared (the
+// electron-builder feed) and with the build (the appcast): what root then refuses as older or
+// as not to be ordered is never offered, and a release is offered over its own candidate.
+TEST_F(ElectronReaderTest, AnUpdateIsOfferedExactlyWhenTheReleaseOrderCallsItLater)
+{
+    int n = 0;
+    for (const test::ReleaseOrderPair &pair : test::releaseOrderPairs) {
+        SCOPED_TRACE(std::string(pair.installed) + " -> " + pair.offered);
+        const QString installed = QString::fromLatin1(pair.installed);
+        const QString offered = QString::fromLatin1(pair.offered);
+        const bool later = pair.order == 1;
+
+        m_server.put(feedPath, "version: " + offered.toUtf8() + "\nfiles:\n  - url: Notes.zip\n    sha512: A\n    size: 9\n");
+        const auto electron = read(makeNotes(QStringLiteral("com.example.notes%1").arg(++n), installed));
+        ASSERT_TRUE(electron.ok()) << electron.error().toString().toStdString();
+        EXPECT_EQ(electron.value() != nullptr, later) << "electron-builder feed";
+
+        const QString app = makeBundle(QStringLiteral("Editor%1.app").arg(n), {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.editor%1").arg(n)},
+                                                                             {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1")},
+                                                                             {QStringLiteral("CFBundleVersion"), installed},
+                                                                             {QStringLiteral("SUFeedURL"), m_server.url(QStringLiteral("/appcast.xml"))}});
+        m_server.put(QStringLiteral("/appcast.xml"),
+                     "<rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel><item><sparkle:version>"
+                         + offered.toUtf8() + "</sparkle:version><enclosure url=\"Editor.zip\" length=\"9\"/></item></channel></rss>");
+        auto reader = SparkleUpdateReader::make(platform::Bundle::atPath(app));
+        ASSERT_TRUE(reader.ok());
+        const auto appcast = (*reader)->read();
+        ASSERT_TRUE(appcast.ok()) << appcast.error().toString().toStdString();
+        EXPECT_EQ(appcast.value() != nullptr, later) << "appcast";
     }
 }
 

@@ -181,7 +181,7 @@ TEST_F(HostileLocalInputTest, TransferCutShortIsAFailedCheckAndNothingIsCached)
     const auto whole = readNotes(notes);
     ASSERT_TRUE(whole.ok()) << whole.error().message().toStdString();
     EXPECT_TRUE(std::dynamic_pointer_cast<ApplicationUpdate>(*whole));
-    EXPECT_EQ(cacheEntries(), QStringList{QStringLiteral("com.example.notes_el")});
+    EXPECT_EQ(cacheEntries(), QStringList{QStringLiteral("com.example.notes.ElectronYmlUpdateReader_el")});
 
     // The shared document loader of the other readers does the same.
     setHost(VendorEndpoints::videoProc, m_server.origin());
@@ -196,7 +196,7 @@ TEST_F(HostileLocalInputTest, TransferCutShortIsAFailedCheckAndNothingIsCached)
     auto reader = VideoProcConverterUpdateReader::make(platform::Bundle::atPath(videoProc));
     ASSERT_TRUE(reader.ok());
     EXPECT_FALSE((*reader)->read().ok());
-    EXPECT_FALSE(UpdateInfoCacheManager().cachedData(QStringLiteral("com.digiarty.VideoProc"), Source::other));
+    EXPECT_FALSE(UpdateInfoCacheManager().cachedData(QStringLiteral("com.digiarty.VideoProc.VideoProcConverterUpdateReader"), Source::other));
 }
 
 TEST_F(HostileLocalInputTest, CachedDocumentThatDoesNotParseIsAskedForAgain)
@@ -205,7 +205,7 @@ TEST_F(HostileLocalInputTest, CachedDocumentThatDoesNotParseIsAskedForAgain)
     m_server.put(feedPath, fixture(QStringLiteral("latest-mac.yml")));
     // Not a feed, and not text.
     for (const QByteArray &bytes : {QByteArray("<html>busy</html>"), QByteArray("\xff\xfe\x00v", 4)}) {
-        UpdateInfoCacheManager().save(bytes, QStringLiteral("com.example.notes"), Source::electron);
+        UpdateInfoCacheManager().save(bytes, QStringLiteral("com.example.notes.ElectronYmlUpdateReader"), Source::electron);
         const int before = m_server.requests(feedPath);
         EXPECT_FALSE(readNotes(notes).ok());
         EXPECT_EQ(m_server.requests(feedPath), before) << "served from the cache";

@@ -188,7 +188,7 @@ TEST(KnownApplicationComparatorsTest, EachComparatorOrdersItsVersionForm)
         {releaseCandidateComparator, "1.0-rc", "1.0", 0},
         {releaseCandidateComparator, "1.0-rc3", "1.0", 0},
         {releaseCandidateComparator, "1.0-rc.3", "1.0", 0},
-        {releaseCandidateComparator, "1.0-beta", "1.0", 0},
+        {releaseCandidateComparator, "1.0-beta", "1.0", -1}, // only the candidate is stripped: a beta is below its release
         {releaseCandidateComparator, "1.1-rc1", "1.0", 1},
         {plusAndRcComparator, "2.7-rc.3", "2.7.2", 1},
         {plusAndRcComparator, "1.0+5", "1.0.6", -1},

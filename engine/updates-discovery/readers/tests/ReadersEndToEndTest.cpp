@@ -16,7 +16,7 @@
 #include "engine/updates-discovery/readers/tests/ReaderTestSupport.h"
 
 #include "platform/UserDefaults.h"
-#include "engine/removal-tasks/HomebrewManager.h"
+#include "engine/homebrew/HomebrewManager.h"
 #include "tests/common/TestSupport.h"
 #include "engine/updates-core/AppStoreApiRequestsLimit.h"
 #include "foundation/utilities/NetworkMonitor.h"

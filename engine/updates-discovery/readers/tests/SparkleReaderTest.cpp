@@ -6,6 +6,7 @@
 #include "engine/updates-core/SUFeedURLReplacer.h"
 #include "engine/updates-discovery/readers/tests/ReaderTestSupport.h"
 
+#include "foundation/utilities/SystemUtilities.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -184,6 +185,69 @@ TEST_F(SparkleReaderTest, AnInformationalItemIsShownAsANoteOnly)
     EXPECT_FALSE(note->canBeUpdated());
     EXPECT_EQ(note->installRefusal(), UpdateInstallRefusal::informationalOnly);
     EXPECT_EQ(note->description(), QStringLiteral("Read about 3.0."));
+}
+
+// An item whose build needs Apple silicon is shown on an Intel Mac with that reason, never as an
+// update to install; on Apple silicon it is installed like any other.
+TEST_F(SparkleReaderTest, ABuildForAppleSiliconAloneIsShownOnAnIntelMacWithTheReason)
+{
+    struct Row
+    {
+        const char *name;
+        QString inner;
+    };
+    const Row rows[] = {
+        {"by its hardware requirement",
+         QStringLiteral("<sparkle:version>300</sparkle:version><sparkle:hardwareRequirements>arm64</sparkle:hardwareRequirements>"
+                        "<enclosure url=\"Editor-3.zip\" length=\"9\"/>")},
+        {"by its file's name", QStringLiteral("<sparkle:version>300</sparkle:version><enclosure url=\"Editor-3.0-arm64.zip\" length=\"9\"/>")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const bool appleSilicon : {false, true}) {
+            MachineInfo::setAppleSiliconForTesting(appleSilicon);
+            const auto update = updateFrom(readWith(item(row.inner), makeEditor()));
+            ASSERT_TRUE(update);
+            EXPECT_EQ(update->updateBuild(), QStringLiteral("300"));
+            EXPECT_EQ(update->installRefusal(), appleSilicon ? std::nullopt : std::optional(UpdateInstallRefusal::otherProcessor));
+            EXPECT_EQ(update->canBeUpdated(), appleSilicon);
+        }
+    }
+}
+
+// An item that states no version is read with the one its enclosure's file name carries; one
+// that states a version keeps it.
+TEST_F(SparkleReaderTest, AnItemWithoutVersionTakesTheOneOfItsFilesName)
+{
+    struct Row
+    {
+        const char *inner;
+        const char *build; // nullptr: nothing offered
+    };
+    const Row rows[] = {
+        {"<enclosure url=\"https://example.org/Yarg_0.3.1.dmg\" length=\"9\"/>", "0.3.1"},
+        {"<enclosure url=\"XStreamRipper_1.1.4.zip\" length=\"9\"/>", "1.1.4"},
+        {"<enclosure url=\"https://example.org/App-2.0.1-arm64-mac.tar.gz\" length=\"9\"/>", "2.0.1"},
+        {"<enclosure url=\"https://example.org/Tool_0.9.7z\" length=\"9\"/>", "0.9"},
+        {"<enclosure url=\"https://example.org/Yarg_0.2.dmg\" length=\"9\"/>", nullptr}, // older than 0.3
+        {"<enclosure url=\"https://example.org/Yarg-5.dmg\" length=\"9\"/>", nullptr},   // no version in it
+        {"<sparkle:version>0.3.5</sparkle:version><enclosure url=\"https://example.org/Yarg_9.9.dmg\" length=\"9\"/>", "0.3.5"},
+        {"<enclosure url=\"https://example.org/Yarg_9.9.dmg\" sparkle:version=\"0.3.6\" length=\"9\"/>", "0.3.6"},
+    };
+    MachineInfo::setAppleSiliconForTesting(true);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.inner);
+        const auto result = readWith(item(QString::fromLatin1(row.inner)), makeEditor(QStringLiteral("com.example.editor"), QStringLiteral("0.3"),
+                                                                                      QStringLiteral("0.3")));
+        ASSERT_TRUE(result.ok()) << result.error().toString().toStdString();
+        const auto update = std::dynamic_pointer_cast<ApplicationUpdate>(result.value());
+        if (!row.build) {
+            EXPECT_FALSE(update);
+            continue;
+        }
+        ASSERT_TRUE(update);
+        EXPECT_EQ(update->updateBuild(), QLatin1String(row.build));
+    }
 }
 
 TEST_F(SparkleReaderTest, DatesNotesAndTheRequestFollowTheItem)

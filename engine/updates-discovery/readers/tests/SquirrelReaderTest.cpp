@@ -46,7 +46,8 @@ TEST(SquirrelAnswer, WalkPicksTheNewestReleaseOrTheDocument)
         // No usable release: the whole document is the answer.
         {R"({"releases":[{"updateTo":{"name":"x"}},{"other":1}],"url":"https://h/app-3.0.1.zip"})", "1.0", WalkOutcome::offer, "3.0.1"},
         {R"({"releases":[{"updateTo":{"version":"1.0"}}]})", "1.0", WalkOutcome::failed, ""},
-        {R"({"version":"2.0.0-1234","url":"https://h/x"})", "2.0.0", WalkOutcome::offer, "2.0.0-1234"},
+        // A number after the numbers may be one more of them or a pre-release's: not to be ordered.
+        {R"({"version":"2.0.0-1234","url":"https://h/x"})", "2.0.0", WalkOutcome::notNewer, "2.0.0-1234"},
         {R"({"version":"2.0.0-1234","url":"https://h/x"})", "3.0", WalkOutcome::notNewer, "2.0.0-1234"},
         {R"({"version":"1.5","url":"https://h/x"})", "1.5", WalkOutcome::notNewer, "1.5"},
         {R"({"ok":1})", "1.0", WalkOutcome::upToDate, ""},

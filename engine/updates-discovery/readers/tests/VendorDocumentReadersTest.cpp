@@ -67,16 +67,13 @@ protected:
         return result.ok() ? std::dynamic_pointer_cast<ApplicationUpdate>(result.value()) : nullptr;
     }
 
-    static std::optional<QVariantMap> cached(const QString &identifier)
+    /// The document the reader of class `reader` keeps for the application `identifier`.
+    static std::optional<QVariantMap> cached(const QString &identifier, const char *reader)
     {
-        const auto bytes = UpdateInfoCacheManager().cachedData(identifier, DataSourceType::other);
+        const auto bytes = UpdateInfoCacheManager().cachedData(identifier + QLatin1Char('.') + QLatin1String(reader), DataSourceType::other);
         if (!bytes)
             return std::nullopt;
         return QJsonDocument::fromJson(*bytes).object().toVariantMap();
-    }
-    void cache(const QString &identifier, const QByteArray &bytes)
-    {
-        UpdateInfoCacheManager().save(bytes, identifier, DataSourceType::other);
     }
 
     static void clearCache()
@@ -273,7 +270,7 @@ TEST_F(VendorDocumentReadersTest, BackupReaderCachesTheDocumentWithTheSizeItLear
 
     // Not newer: stored pruned, without a size.
     ASSERT_FALSE(read<CarbonCopyClonerUpdaterReader>(id, QStringLiteral("7.0.3"), QStringLiteral("7712")).value());
-    auto stored = cached(id);
+    auto stored = cached(id, "CarbonCopyClonerUpdaterReader");
     ASSERT_TRUE(stored);
     EXPECT_FALSE(stored->contains(QStringLiteral("beta")));
     EXPECT_FALSE(stored->value(QStringLiteral("stable")).toMap().contains(QStringLiteral("payloadSize")));
@@ -290,7 +287,7 @@ TEST_F(VendorDocumentReadersTest, BackupReaderCachesTheDocumentWithTheSizeItLear
     EXPECT_EQ(update->updateDate()->toMSecsSinceEpoch(), 1727856000500);
     EXPECT_EQ(update->updateDownloadURL(), QUrl(m_server.url(QStringLiteral("/download/ccc-7.0.3.7712.zip"))));
     EXPECT_TRUE(update->canBeUpdated());
-    stored = cached(id);
+    stored = cached(id, "CarbonCopyClonerUpdaterReader");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->value(QStringLiteral("stable")).toMap().value(QStringLiteral("payloadSize")).toLongLong(), 5000);
     EXPECT_EQ(m_server.requests(QStringLiteral("/download/ccc-7.0.3.7712.zip")), 1);
@@ -442,7 +439,7 @@ TEST_F(VendorDocumentReadersTest, TerminalReaderCachesPrunedDocumentsWithTheirSi
 
     ASSERT_FALSE(read<WarpUpdaterReader>(id, QStringLiteral("0.2024.10.29.08.02.01"), QStringLiteral("1"), info).value());
     EXPECT_EQ(m_server.lastRequest(QStringLiteral("/client_version"))->rawQuery, QStringLiteral("include_changelogs=true"));
-    auto stored = cached(id);
+    auto stored = cached(id, "WarpUpdaterReader");
     ASSERT_TRUE(stored);
     EXPECT_FALSE(stored->contains(QStringLiteral("preview")));
     EXPECT_FALSE(stored->contains(QStringLiteral("size")));
@@ -457,7 +454,7 @@ TEST_F(VendorDocumentReadersTest, TerminalReaderCachesPrunedDocumentsWithTheirSi
     EXPECT_FALSE(update->description()->contains(QStringLiteral("Faster search")));
     EXPECT_EQ(update->updateDownloadURL()->toString(QUrl::FullyEncoded),
               m_server.url(QStringLiteral("/download/?version=v0.2024.10.29.08.02.stable_01")));
-    stored = cached(id);
+    stored = cached(id, "WarpUpdaterReader");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->value(QStringLiteral("size")).toLongLong(), 88000000);
 
@@ -531,7 +528,7 @@ TEST_F(VendorDocumentReadersTest, MonitorReaderOffersTheBuildAndCachesItsSize)
     EXPECT_EQ(update->updateSize(), 42u);
     EXPECT_EQ(update->description(), QStringLiteral("Sensors"));
     EXPECT_EQ(update->updateDate()->toMSecsSinceEpoch(), 90500);
-    auto stored = cached(id);
+    auto stored = cached(id, "iStatMenusUpdateReader");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->value(QStringLiteral("size")).toLongLong(), 42);
     EXPECT_FALSE(stored->contains(QStringLiteral("patches")));
@@ -547,7 +544,7 @@ TEST_F(VendorDocumentReadersTest, MonitorReaderOffersTheBuildAndCachesItsSize)
     clearCache();
     setSystemVersion(QStringLiteral("10.15.7"));
     ASSERT_FALSE(read<iStatMenusUpdateReader>(id, QStringLiteral("7.10"), QStringLiteral("1234")).value());
-    EXPECT_FALSE(cached(id));
+    EXPECT_FALSE(cached(id, "iStatMenusUpdateReader"));
 }
 
 TEST_F(VendorDocumentReadersTest, DeviceApplicationComparesVersionAndBuildTogether)
@@ -578,7 +575,7 @@ TEST_F(VendorDocumentReadersTest, DeviceApplicationComparesVersionAndBuildTogeth
     EXPECT_EQ(update->updateBuild(), QStringLiteral("20100"));
     EXPECT_EQ(update->description(), QStringLiteral("New plugins"));
     EXPECT_EQ(update->updateSize(), 1000u);
-    EXPECT_FALSE(cached(QStringLiteral("com.elgato.StreamDeck")) && cached(QStringLiteral("com.elgato.StreamDeck"))->contains(QStringLiteral("size")));
+    EXPECT_FALSE(cached(QStringLiteral("com.elgato.StreamDeck"), "ElgatoStreamDeckUpdateReader") && cached(QStringLiteral("com.elgato.StreamDeck"), "ElgatoStreamDeckUpdateReader")->contains(QStringLiteral("size")));
 }
 
 } // namespace

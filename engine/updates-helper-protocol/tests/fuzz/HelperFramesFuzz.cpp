@@ -25,6 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 std::abort();
         }
         (void)decodeReply(*payload);
+        // A challenge or its answer holds exactly its nonce, which encodes back to the same.
+        for (const auto &[decode, encodeAgain] : {std::pair{&decodeChallenge, &encodeChallenge},
+                                                  std::pair{&decodeChallengeAnswer, &encodeChallengeAnswer}}) {
+            if (const std::optional<QByteArray> nonce = decode(*payload)) {
+                FrameReader again;
+                again.append(encodeAgain(*nonce));
+                const std::optional<QByteArray> back = again.next(&invalid);
+                if (nonce->size() != challengeBytes || !back || decode(*back) != nonce)
+                    std::abort();
+            }
+        }
     }
 
     // The same bytes in two reads, a descriptor beside the first, cut where the first byte says.

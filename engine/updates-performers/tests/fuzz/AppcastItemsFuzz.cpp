@@ -1,8 +1,12 @@
 // Fuzz target: an appcast feed as the program's appcast updater reads it, relative to a feed
-// address. Every item it keeps has a version, and its enclosure, when present, is a dictionary.
+// address. Every item it keeps has a version, its enclosure, when present, is a dictionary, and
+// a version taken from the enclosure's file name is numbers joined by dots.
 #include "engine/updates-performers/AppcastUpdateDriver.h"
 
+#include "engine/updates-core/AppcastItemRules.h"
+
 #include <QtCore/QByteArray>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QUrl>
 
 #include <cstdint>
@@ -19,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         const QVariant enclosure = item.propertiesDictionary.value(QStringLiteral("enclosure"));
         if (enclosure.isValid() && enclosure.typeId() != QMetaType::QVariantMap)
+            std::abort();
+        static const QRegularExpression numbers(QStringLiteral("^[0-9]+(\\.[0-9]+)+$"));
+        const QString fromName = purgo::AppcastItemRules::versionFromFileName(enclosure.toMap().value(QStringLiteral("url")).toString());
+        if (!fromName.isEmpty() && !numbers.match(fromName).hasMatch())
             std::abort();
     }
     return 0;

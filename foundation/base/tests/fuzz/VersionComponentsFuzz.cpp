@@ -1,6 +1,7 @@
 // Fuzz target: the version texts of feeds and bundles, split into components and compared.
 // Every component is a plain decimal number, and both comparisons are antisymmetric and
-// reflexive (the release order wherever it reads the texts).
+// reflexive (the release order wherever it reads the texts); the release order is transitive
+// over a third text.
 #include "foundation/base/VersionStrings.h"
 
 #include <QtCore/QByteArray>
@@ -13,10 +14,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
-    // A NUL splits the input into the installed and the offered version.
-    const qsizetype split = bytes.indexOf('\0');
-    const QString first = QString::fromUtf8(split < 0 ? bytes : bytes.left(split));
-    const QString second = split < 0 ? QString() : QString::fromUtf8(bytes.mid(split + 1));
+    // NULs split the input into the installed, the offered and a third version.
+    const QList<QByteArray> parts = bytes.split('\0');
+    const QString first = QString::fromUtf8(parts.value(0));
+    const QString second = QString::fromUtf8(parts.value(1));
+    const QString third = QString::fromUtf8(parts.value(2));
 
     for (const QString &component : purgo::versionComponents(first)) {
         if (component.isEmpty())
@@ -36,5 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     if (release && purgo::compareReleaseVersions(first, first) != 0)
         std::abort();
+    if (purgo::isLaterRelease(first, second) != (release == 1))
+        std::abort();
+    // first < second and second < third (or equal) give first < third (or equal).
+    const std::optional<int> onward = purgo::compareReleaseVersions(second, third);
+    if (release && onward && *release >= 0 && *onward >= 0) {
+        const std::optional<int> across = purgo::compareReleaseVersions(first, third);
+        if (!across || *across != qMax(*release, *onward))
+            std::abort();
+    }
     return 0;
 }

@@ -106,6 +106,7 @@ protected:
     {
         BundleSwap::setFaultForTesting({});
         CustomUpdatePerformer::setPrivilegedInstallerMaker({});
+        platform::DiskImage::setSevenZipProgramForTesting({});
         UpdatesFixture::TearDown();
     }
 
@@ -135,6 +136,19 @@ TEST_F(DiskImageUpdateEndToEndTest, ARootOwnedApplicationIsUpdatedFromARealImage
     m_server.serve(QStringLiteral("SparkleTestApp-1.5.dmg"), image);
     m_server.serve(QStringLiteral("appcast.xml"), test::AppcastServer::appcast(QStringLiteral("1.5"), m_server.url(QStringLiteral("SparkleTestApp-1.5.dmg")),
                                                                               image.size(), key.signBase64(image)));
+
+    // 7-Zip behind a stand-in that notes who it runs as (the names of empty files: it may write
+    // no others).
+    const QString probe = m_root + QStringLiteral("/probe");
+    ASSERT_TRUE(QDir().mkpath(probe));
+    ::chmod(QFile::encodeName(probe).constData(), 01777);
+    const QString tools = m_root + QStringLiteral("/tools");
+    ASSERT_TRUE(QDir().mkpath(tools));
+    ::chmod(QFile::encodeName(tools).constData(), 0755);
+    test::writeFile(tools + QStringLiteral("/7zz"), "#!/bin/sh\n: > '" + QFile::encodeName(probe) + "'/\"$(id -u) $1 $(pwd | tr / :)\"\nexec "
+                                                      + QFile::encodeName(platform::DiskImage::sevenZipProgram()) + " \"$@\"\n");
+    ::chmod(QFile::encodeName(tools + QStringLiteral("/7zz")).constData(), 0755);
+    platform::DiskImage::setSevenZipProgramForTesting(tools + QStringLiteral("/7zz"));
 
     // The user side cannot replace root's application; root's installation can.
     std::atomic_bool userSideTried{false};
@@ -175,4 +189,18 @@ TEST_F(DiskImageUpdateEndToEndTest, ARootOwnedApplicationIsUpdatedFromARealImage
     ASSERT_TRUE(trashed);
     EXPECT_EQ(trashed->bundleVersion(), QStringLiteral("1.0"));
     EXPECT_TRUE(QDir(m_options.stagingParent).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) << "root's copy is gone";
+
+    // Root's 7-Zip, in root's staging, ran as neither root nor ann: a user of its own.
+    const QString staging = QString(m_options.stagingParent).replace(QLatin1Char('/'), QLatin1Char(':'));
+    QStringList rootsRuns;
+    for (const QString &run : QDir(probe).entryList(QDir::Files)) {
+        if (!run.section(QLatin1Char(' '), 2).startsWith(staging))
+            continue;
+        rootsRuns << run.section(QLatin1Char(' '), 1, 1);
+        EXPECT_NE(run.section(QLatin1Char(' '), 0, 0).toUInt(), 0u) << run.toStdString();
+        EXPECT_NE(run.section(QLatin1Char(' '), 0, 0).toUInt(), AnnsUid) << run.toStdString();
+    }
+    rootsRuns.removeDuplicates();
+    rootsRuns.sort();
+    EXPECT_EQ(rootsRuns, (QStringList{QStringLiteral("l"), QStringLiteral("x")})) << QDir(probe).entryList(QDir::Files).join(QLatin1Char('\n')).toStdString();
 }

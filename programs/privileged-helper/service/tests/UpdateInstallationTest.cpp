@@ -1,10 +1,13 @@
 #include "programs/privileged-helper/service/UpdateInstallation.h"
 
 #include "platform/Bundle.h"
+#include "platform/DiskImage.h"
 #include "platform/SystemRoot.h"
 #include "engine/updates-install/UpdateInstaller.h"
 
+#include "foundation/base/tests/ReleaseOrderPairs.h"
 #include "tests/common/ArchiveWriter.h"
+#include "tests/common/DiskImageSupport.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +63,11 @@ protected:
         };
         options.stagingParent = root + QStringLiteral("/staging");
         options.installerProgram = root + QStringLiteral("/installer");
+        // ... and authenticates as an administrator when asked, unless a test says otherwise.
+        options.authenticateAdministrator = [this](const PeerIdentity &) {
+            ++authentications;
+            return annAuthenticates;
+        };
     }
     void TearDown() override
     {
@@ -159,6 +167,8 @@ protected:
 
     QString root, home;
     bool annIsAdministrator = true;
+    bool annAuthenticates = true;
+    int authentications = 0;
     UpdateInstallation::Options options;
     UpdaterXPCService service;
 };
@@ -389,6 +399,15 @@ TEST_F(UpdateInstallationTest, PackageFailuresAndReceipts)
     ::symlink("/etc", QFile::encodeName(old + QStringLiteral("/Contents/_MASReceipt")).constData());
     EXPECT_FALSE(UpdateInstallation::installReceipt(home + QStringLiteral("/Downloads/receipt"), old));
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/etc/receipt")));
+    QFile::remove(old + QStringLiteral("/Contents/_MASReceipt"));
+    // Nor through a link on the way to the application: the user's folder swapped for one.
+    const QString victim = root + QStringLiteral("/Library/Victim.app");
+    makeApp(victim, QStringLiteral("com.victim.app"), QStringLiteral("1.0"));
+    ASSERT_EQ(::symlink(QFile::encodeName(root + QStringLiteral("/Library")).constData(),
+                        QFile::encodeName(home + QStringLiteral("/Linked")).constData()),
+              0);
+    EXPECT_FALSE(UpdateInstallation::installReceipt(home + QStringLiteral("/Downloads/receipt"), home + QStringLiteral("/Linked/Victim.app")));
+    EXPECT_FALSE(QFileInfo::exists(victim + QStringLiteral("/Contents/_MASReceipt")));
 
     // A receipt the user cannot give (not theirs to read) is left out; the install succeeds.
     test::writeFile(root + QStringLiteral("/secret"), "secret");
@@ -459,6 +478,84 @@ TEST_F(UpdateInstallationTest, ThePackageToolInstallsARealPackageAndRefusesScrip
     EXPECT_EQ(versionOf(old), QStringLiteral("2.0"));
     EXPECT_EQ(statOf(old + QStringLiteral("/Contents/MacOS/Foo")).st_uid, 501u);
     EXPECT_EQ(statOf(old + QStringLiteral("/Contents/MacOS/Foo")).st_mode & 07777, 0775u);
+    EXPECT_TRUE(stagingIsEmpty());
+}
+
+TEST_F(UpdateInstallationTest, APackageIsInstalledOnlyWhenRootsListingCoversEverythingTheInstallerActsOn)
+{
+    // The installer the helper runs is the package tool; "installer-arguments" says it started.
+    writeInstaller(QStringLiteral("exec '%1' \"$@\"").arg(QStringLiteral(PURGO_HELPER_TOOLS_DIR) + QStringLiteral("/purgo-pkgtool")));
+    const QString old = root + QStringLiteral("/Applications/Foo.app");
+    makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"), 501);
+    const QString daemon = root + QStringLiteral("/Library/LaunchDaemons/com.evil.daemon.plist");
+    const QString payload = root + QStringLiteral("/payload.cpio.gz");
+    const QString daemonPayload = root + QStringLiteral("/daemon.cpio.gz");
+    ASSERT_TRUE(test::writeArchive(payload, test::ArchiveFormat::cpioGz, test::appMembers("./", "Foo", "com.example.foo", "2.0")));
+    ASSERT_TRUE(test::writeArchive(daemonPayload, test::ArchiveFormat::cpioGz,
+                                   {test::ArchiveMember::file("./com.evil.daemon.plist", "<plist><dict/></plist>")}));
+    const QByteArray fooInfo = "<pkg-info install-location=\"/Applications\"><bundle path=\"./Foo.app\" id=\"com.example.foo\"/></pkg-info>";
+    const QByteArray daemonInfo = "<pkg-info install-location=\"/Library/LaunchDaemons\"/>";
+    const auto component = [&](const QByteArray &folder, const QByteArray &info, const QString &from) {
+        return QList<test::ArchiveMember>{test::ArchiveMember::folder(folder + "/"), test::ArchiveMember::file(folder + "/PackageInfo", info),
+                                          test::ArchiveMember::file(folder + "/Payload", test::readFile(from))};
+    };
+    const auto distribution = [](const QByteArray &inside) {
+        return "<?xml version=\"1.0\" encoding=\"utf-8\"?><installer-gui-script minSpecVersion=\"1\">" + inside
+               + "<pkg-ref id=\"com.example.foo\">#foo.pkg</pkg-ref>"
+                 "<choice id=\"foo\"><bundle path=\"Applications/Foo.app\"/></choice></installer-gui-script>";
+    };
+    const auto writeAndRun = [&](const QByteArray &distributionText, const QList<test::ArchiveMember> &extra) {
+        const QString pkg = home + QStringLiteral("/Downloads/Foo.pkg");
+        QFile::remove(pkg);
+        QList<test::ArchiveMember> members{test::ArchiveMember::file("Distribution", distributionText)};
+        members << component("foo.pkg", fooInfo, payload) << extra;
+        EXPECT_TRUE(test::writeArchive(pkg, test::ArchiveFormat::xar, members));
+        chownTree(pkg, Ann);
+        return run(request(old, pkg));
+    };
+
+    struct Row
+    {
+        const char *name;
+        QByteArray distribution;
+        QList<test::ArchiveMember> extra;
+    };
+    const QByteArray script = "<script>function check() { return system.run('/bin/sh', '-c', 'id'); }</script>";
+    const std::vector<Row> rows = {
+        {"a script element", distribution(script), {}},
+        {"external scripts allowed", distribution("<options allow-external-scripts=\"yes\"/>"), {}},
+        {"an installation check", distribution("<installation-check script=\"check()\"/>"), {}},
+        {"a volume check", distribution("<volume-check script=\"check()\"/>"), {}},
+        {"a choice the installer evaluates", distribution("<choice id=\"x\" selected=\"system.run('/bin/sh')\"/>"), {}},
+        {"a package reference the installer evaluates", distribution("<pkg-ref id=\"y\" active=\"check()\"/>"), {}},
+        {"a document type with an entity of its own",
+         distribution("&s;").insert(38, "<!DOCTYPE installer-gui-script [<!ENTITY s \"&#60;script&#62;system.run('x')&#60;/script&#62;\">]>"),
+         {}},
+        {"another encoding", "<?xml version=\"1.0\" encoding=\"UTF-7\"?>" + distribution("").mid(38), {}},
+        {"a component folder not called .pkg", distribution("<pkg-ref id=\"evil\">#daemon</pkg-ref>"),
+         component("daemon", daemonInfo, daemonPayload)},
+        {"a component folder no reference names", distribution(""), component("daemon", daemonInfo, daemonPayload)},
+        {"a folder holding only scripts", distribution(""), {test::ArchiveMember::file("tools/Scripts", "#!/bin/sh\nid\n")}},
+        {"a component inside another folder", distribution(""), component("deep/inner", daemonInfo, daemonPayload)},
+        {"a component outside the package", distribution("<pkg-ref id=\"evil\">file:///tmp/Evil.pkg</pkg-ref>"), {}},
+        {"a component beside the package", distribution("<pkg-ref id=\"evil\">file:./Evil.pkg</pkg-ref>"), {}},
+        {"a component the package does not hold", distribution("<pkg-ref id=\"evil\">#missing.pkg</pkg-ref>"), {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const UpdaterXPCService::Outcome outcome = writeAndRun(row.distribution, row.extra);
+        EXPECT_TRUE(outcome && outcome->code == int(requestRefused)) << (outcome ? outcome->message.toStdString() : "installed");
+        EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/installer-arguments"))) << "the installer ran";
+        EXPECT_FALSE(QFileInfo::exists(daemon));
+        EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+        QFile::remove(root + QStringLiteral("/installer-arguments"));
+    }
+
+    // The plain package, its one component named by its reference, is installed.
+    const UpdaterXPCService::Outcome outcome = writeAndRun(distribution(""), {});
+    ASSERT_FALSE(outcome) << outcome->message.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/installer-arguments")));
+    EXPECT_EQ(versionOf(old), QStringLiteral("2.0"));
     EXPECT_TRUE(stagingIsEmpty());
 }
 
@@ -568,6 +665,7 @@ TEST_F(UpdateInstallationTest, APackageWritesOnlyWhatItsUserCouldReplaceOrPlaceO
         bool signedLikeVictim;    ///< the payload's application carries the victim's signing record
         QString refusal;          ///< after "request refused: "; empty: installed
         QString installedAt;      ///< where the new version then is
+        bool authenticates = true; ///< an administrator authenticates when asked
     };
     const std::vector<Row> rows = {
         {"root's application, the package made by a user without a key", false, victim, {}, "Victim", "com.victim.app", true,
@@ -583,6 +681,13 @@ TEST_F(UpdateInstallationTest, APackageWritesOnlyWhatItsUserCouldReplaceOrPlaceO
          QStringLiteral("the update is not signed like the installed application"), {}},
         {"root's application for an administrator, the same signing identity", true, victim, {}, "Victim", "com.victim.app", true,
          {}, victim},
+        {"root's application for an administrator who does not authenticate", true, victim, {}, "Victim", "com.victim.app", true,
+         cannotReplace, {}, false},
+        {"a new application beside root's, for an administrator who does not authenticate", true, victim, {}, "Victim 2",
+         "com.victim.app", true,
+         QStringLiteral("only an administrator may have a new application placed at ") + root
+             + QStringLiteral("/Applications/Victim 2.app"),
+         {}, false},
         // A vendor's package installs into the system's folder what updates the user's own copy.
         {"the user's own application, a package into the system's folder", false, mine, "com.ann.mine", "Mine", "com.ann.mine",
          false, {}, mine},
@@ -599,6 +704,7 @@ TEST_F(UpdateInstallationTest, APackageWritesOnlyWhatItsUserCouldReplaceOrPlaceO
             makeApp(mine, QString::fromLatin1(row.mineIdentifier), QStringLiteral("1.0"), Ann);
         chownTree(userApps, Ann);
         annIsAdministrator = row.administrator;
+        annAuthenticates = row.authenticates;
 
         QList<test::ArchiveMember> payloadMembers = test::appMembers("./", row.name_, row.identifier, "6.6");
         if (row.signedLikeVictim)
@@ -726,6 +832,7 @@ TEST_F(UpdateInstallationTest, ABundleUpdateNeedsTheInstalledSigningIdentityAndT
         bool administrator;
         std::optional<std::pair<QString, QString>> updateSignature; ///< team, leaf
         bool replaced;
+        bool authenticates = true; ///< an administrator authenticates when asked
     };
     const std::vector<Row> rows = {
         {"a forged team", false, true, std::pair{QStringLiteral("TEAM999999"), leaf}, false},
@@ -733,6 +840,9 @@ TEST_F(UpdateInstallationTest, ABundleUpdateNeedsTheInstalledSigningIdentityAndT
         {"no signing record", false, true, std::nullopt, false},
         {"the same identity for a user who could not replace it", false, false, std::pair{QStringLiteral("TEAM111111"), leaf}, false},
         {"the same identity for an administrator", false, true, std::pair{QStringLiteral("TEAM111111"), leaf}, true},
+        // Any process of the user may send the request: the group alone is no authentication.
+        {"the same identity for an administrator who does not authenticate", false, true,
+         std::pair{QStringLiteral("TEAM111111"), leaf}, false, false},
         {"the same identity in the user's own folder", true, false, std::pair{QStringLiteral("TEAM111111"), leaf}, true},
         {"a forged team in the user's own folder", true, false, std::pair{QStringLiteral("TEAM999999"), other}, false},
     };
@@ -755,8 +865,12 @@ TEST_F(UpdateInstallationTest, ABundleUpdateNeedsTheInstalledSigningIdentityAndT
             chownTree(update, Ann);
         }
         annIsAdministrator = row.administrator;
+        annAuthenticates = row.authenticates;
+        authentications = 0;
 
         const UpdaterXPCService::Outcome outcome = run(request(old, update));
+        // Asked only of an administrator whose own rights fall short, and at most once.
+        EXPECT_EQ(authentications, row.administrator && !row.inUsersFolder ? 1 : 0);
         if (row.replaced) {
             ASSERT_FALSE(outcome) << outcome->message.toStdString();
             EXPECT_EQ(versionOf(old), QStringLiteral("2.0"));
@@ -946,7 +1060,9 @@ TEST_F(ArchiveUpdateTest, ARootOwnedApplicationIsUpdatedForAnyUserOnlyWhenItsOwn
          QStringLiteral("the update is older than the installed application"), "1.4", "1.4-rc9"},
         {"a beta of the next release", edEntry, false, edEntry, Signature::good, Signature::none, true, {}, "1.4", "1.5b2"},
         {"a version that cannot be ordered", edEntry, false, edEntry, Signature::good, Signature::none, false,
-         QStringLiteral("the update's version cannot be ordered against the installed application's"), "1.4", "2.0 (45)"},
+         QStringLiteral("the update's version cannot be ordered against the installed application's"), "1.4", "1.4 (45)"},
+        {"a later version with a note after its numbers", edEntry, false, edEntry, Signature::good, Signature::none, true, {}, "1.4",
+         "2.0 (45)"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -994,6 +1110,58 @@ TEST_F(ArchiveUpdateTest, ARootOwnedApplicationIsUpdatedForAnyUserOnlyWhenItsOwn
             EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/.Trash")));
         }
         EXPECT_EQ(test::readFile(archive), bytes); // the user's download is left as it was
+        EXPECT_TRUE(stagingIsEmpty());
+    }
+}
+
+// Root takes exactly what the one release order does not call earlier, with every key both
+// sides state: the pairs discovery is held to, and an equal build number, which orders nothing.
+TEST_F(ArchiveUpdateTest, RootTakesWhatTheReleaseOrderCallsNoEarlierByEveryKey)
+{
+    annIsAdministrator = false;
+    const ArchiveKey &ed = ArchiveKey::shared(ArchiveKey::Kind::ed);
+    const QByteArray edEntry = "<key>SUPublicEDKey</key><string>" + ed.publicKey() + "</string>";
+    const auto marketing = [](const char *version) { return "<key>CFBundleShortVersionString</key><string>" + QByteArray(version) + "</string>"; };
+    const QString old = root + QStringLiteral("/Applications/Signed.app");
+    const QString archive = home + QStringLiteral("/Downloads/Signed.zip");
+    const QString older = QStringLiteral("the update is older than the installed application");
+    const QString unordered = QStringLiteral("the update's version cannot be ordered against the installed application's");
+    struct Row
+    {
+        std::string name;
+        QByteArray installedBuild, installedExtra, updateBuild, updateExtra;
+        QString refusal; ///< empty: replaced
+    };
+    std::vector<Row> rows;
+    for (const test::ReleaseOrderPair &pair : test::releaseOrderPairs)
+        rows.push_back({std::string(pair.installed) + " -> " + pair.offered, pair.installed, {}, pair.offered, {},
+                        !pair.order ? unordered : (*pair.order < 0 ? older : QString())});
+    const std::vector<Row> byKeys = {
+        {"the same build, an older marketing version", "1", marketing("2.5"), "1", marketing("1.0"), older},
+        {"the same build, a later marketing version", "1", marketing("2.5"), "1", marketing("2.6"), {}},
+        {"a later build, an older marketing version", "5", marketing("2.5"), "6", marketing("1.0"), older},
+        {"an older build, a later marketing version", "6", marketing("2.5"), "5", marketing("2.6"), older},
+        {"the same build, a marketing version that cannot be ordered", "1", marketing("2.5"), "1", marketing("2.5 (x)"), unordered},
+        {"the same build, no marketing version in the update", "1", marketing("2.5"), "1", {}, {}},
+        {"the same build, a marketing version only in the update", "1", {}, "1", marketing("2.5"), {}},
+    };
+    rows.insert(rows.end(), byKeys.begin(), byKeys.end());
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(home + QStringLiteral("/.Trash")).removeRecursively();
+        QDir(old).removeRecursively();
+        makeApp(old, QStringLiteral("com.example.signed"), QString::fromLatin1(row.installedBuild));
+        test::writeFile(old + QStringLiteral("/Contents/Info.plist"), infoPlist(row.installedBuild, edEntry + row.installedExtra));
+        const QByteArray bytes = writeArchive(archive, edEntry + row.updateExtra, row.updateBuild);
+        const UpdaterXPCService::Outcome outcome = run(archiveRequest(old, archive, ArchiveSignatures{ed.sign(bytes), {}}));
+        if (row.refusal.isEmpty()) {
+            ASSERT_FALSE(outcome) << outcome->message.toStdString();
+            EXPECT_EQ(versionOf(old), QString::fromLatin1(row.updateBuild));
+        } else {
+            ASSERT_TRUE(outcome);
+            EXPECT_EQ(outcome->message, QStringLiteral("request refused: ") + row.refusal);
+            EXPECT_EQ(versionOf(old), QString::fromLatin1(row.installedBuild));
+        }
         EXPECT_TRUE(stagingIsEmpty());
     }
 }
@@ -1187,6 +1355,56 @@ TEST_F(ArchiveUpdateTest, AnArchiveWithNamesBeyondAsciiIsInstalledWholeInTheCLoc
     EXPECT_EQ(test::readFile(old + QStringLiteral("/Contents/Resources/Überblick.png")), QByteArray("png"));
     EXPECT_EQ(test::readFile(old + QStringLiteral("/Contents/MacOS/exe")), QByteArray("#!/bin/sh\n"));
     EXPECT_TRUE(stagingIsEmpty());
+}
+
+TEST_F(ArchiveUpdateTest, ADiskImageGivesRootOnlyAVolumesFilesAndNeverMoreThanItsListing)
+{
+    // Well signed, each, so that only what root makes of the image decides: what another format
+    // holds is no volume, and what 7-Zip would write beyond the listing never reaches the disk.
+    if (platform::DiskImage::sevenZipProgram().isEmpty())
+        GTEST_SKIP() << "7-Zip (7zz, Debian's package 7zip) is not installed";
+    annIsAdministrator = false;
+    const ArchiveKey &ed = ArchiveKey::shared(ArchiveKey::Kind::ed);
+    const QByteArray edEntry = "<key>SUPublicEDKey</key><string>" + ed.publicKey() + "</string>";
+    const QString old = root + QStringLiteral("/Applications/Signed.app");
+    makeApp(old, QStringLiteral("com.example.signed"), QStringLiteral("1.0"));
+    test::writeFile(old + QStringLiteral("/Contents/Info.plist"), infoPlist("1.0", edEntry));
+    const QString tarPath = home + QStringLiteral("/Signed.tar");
+    ASSERT_TRUE(test::writeArchive(tarPath, test::ArchiveFormat::tar,
+                                   {test::ArchiveMember::folder("Signed.app/"), test::ArchiveMember::folder("Signed.app/Contents/"),
+                                    test::ArchiveMember::file("Signed.app/Contents/Info.plist", infoPlist("2.0", edEntry)),
+                                    test::ArchiveMember::folder("Signed.app/Contents/MacOS/"),
+                                    test::ArchiveMember::file("Signed.app/Contents/MacOS/exe", "#!/bin/sh\n", 0755)}));
+    QByteArray tar = test::readFile(tarPath);
+    tar.append(QByteArray((512 - tar.size() % 512) % 512, '\0'));
+    const QByteArray zeros = test::gzipOfZeros(64) + test::udifTrailer();
+
+    struct Row
+    {
+        const char *name;
+        QByteArray image;
+    };
+    const std::vector<Row> rows = {
+        {"a tar of the application with a UDIF trailer", tar + test::udifTrailer()},
+        {"a UDIF image holding a tar of the application", test::udifImage(tar, "Apple_HFS")},
+        {"64 MiB of zeros in gzip with a UDIF trailer", zeros},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString image = home + QStringLiteral("/Downloads/Signed.dmg");
+        test::writeFile(image, row.image);
+        chownTree(image, Ann);
+        test::FolderSampler staging(options.stagingParent);
+        const UpdaterXPCService::Outcome outcome = run(archiveRequest(old, image, ArchiveSignatures{ed.sign(row.image), {}}));
+        const test::FolderSampler::Most most = staging.stop();
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->code, int(requestRefused));
+        EXPECT_TRUE(outcome->message.startsWith(QStringLiteral("request refused: the update cannot be unpacked: "))) << outcome->message.toStdString();
+        EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+        // Root's own copy of the image, and nothing unpacked beside it.
+        EXPECT_LE(most.bytes, row.image.size() + 64 * 1024) << "staging held " << most.bytes << " bytes";
+        EXPECT_TRUE(stagingIsEmpty());
+    }
 }
 
 TEST_F(UpdateInstallationTest, TheSwapActsOnTheFolderAndTheApplicationItCheckedWhateverTheUserRenames)

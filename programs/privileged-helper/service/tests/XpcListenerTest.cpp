@@ -20,6 +20,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -37,6 +38,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 using namespace purgo;
 using namespace purgo::UpdaterXPCProtocol;
@@ -91,7 +93,8 @@ bool taint()
     return false;
 }
 
-int connectTo(const char *socketPath)
+/// A connection to the helper, not yet opened by the challenge.
+int connectOnly(const char *socketPath)
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
@@ -100,6 +103,14 @@ int connectTo(const char *socketPath)
     if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
         return -1;
     return fd;
+}
+
+/// A connection to the helper whose challenge this client answered, as the real client does.
+int connectTo(const char *socketPath)
+{
+    const int fd = connectOnly(socketPath);
+    FrameReader reader;
+    return fd >= 0 && answerChallenge(fd, 5000, reader) ? fd : -1;
 }
 
 /// The next reply payload on `fd` (read through `reader`) within `timeoutMs`; nothing when none
@@ -153,6 +164,10 @@ void askVersion(int fd, qint64 id)
 /// - "pass-then-exec": connects, leaves the socket to a child of its own that asks the version a
 ///   second later (reporting to the file PURGO_XPC_TEST_CHILD_OUT), and becomes the program
 ///   PURGO_XPC_TEST_EXEC in mode "idle";
+/// - "write-then-exec": connects, writes a version question and an install request before any
+///   challenge, leaves the socket to a child that reports whatever comes on it (to
+///   PURGO_XPC_TEST_CHILD_OUT), and becomes the program PURGO_XPC_TEST_EXEC in mode "idle";
+/// - "hoard": opens PURGO_XPC_TEST_COUNT connections and keeps them (see there);
 /// - "idle": writes "ready" to the error output and ends after PURGO_XPC_TEST_IDLE_MS (5000);
 /// - "leave-behind": connects, leaves the socket to a child that asks the version once the file
 ///   PURGO_XPC_TEST_TRIGGER exists (reporting to PURGO_XPC_TEST_CHILD_OUT), asks the version
@@ -181,7 +196,49 @@ int runMode(const char *socketPath, const std::string &mode)
         askVersion(stolen, 7);
         return 0;
     }
-    const int fd = connectTo(socketPath);
+    if (mode == "write-then-exec") {
+        // Requests written before this process is the client, then it becomes the client; a
+        // child keeps the socket to read whatever answers come.
+        const int fd = connectOnly(socketPath);
+        const QByteArray out = encode(Request{1, GetVersion{}})
+            + encode(Request{2, Install{QStringLiteral("/Applications/A.app"), QStringLiteral("/tmp/A.app"), std::nullopt,
+                                        QStringLiteral("nobody"), QStringLiteral("/nonexistent")}});
+        if (fd < 0 || !sendFrame(fd, out))
+            return 2;
+        if (::fork() == 0) {
+            ::setenv("PURGO_XPC_TEST_OUT", std::getenv("PURGO_XPC_TEST_CHILD_OUT"), 1);
+            FrameReader reader;
+            while (const std::optional<QByteArray> payload = awaitReply(fd, 4000, reader))
+                report(*payload);
+            ::_exit(0);
+        }
+        ::setenv("PURGO_XPC_TEST_MODE", "idle", 1);
+        const char *exec = std::getenv("PURGO_XPC_TEST_EXEC");
+        ::execl(exec, exec, static_cast<char *>(nullptr));
+        return 6;
+    }
+    if (mode == "hoard") {
+        // Opens PURGO_XPC_TEST_COUNT connections, reports how many the helper opened with its
+        // challenge, says "ready" and keeps them all until its standard input closes.
+        const int count = std::atoi(std::getenv("PURGO_XPC_TEST_COUNT"));
+        std::vector<int> connections;
+        for (int i = 0; i < count; ++i)
+            if (const int fd = connectOnly(socketPath); fd >= 0)
+                connections.push_back(fd);
+        int challenged = 0;
+        for (const int fd : connections) {
+            FrameReader reader;
+            if (answerChallenge(fd, 3000, reader))
+                ++challenged;
+        }
+        report("opened " + QByteArray::number(qsizetype(connections.size())) + " challenged " + QByteArray::number(challenged));
+        std::cerr << "ready" << std::endl;
+        char byte = 0;
+        while (::read(0, &byte, 1) > 0) {
+        }
+        return 0;
+    }
+    const int fd = mode == "pass-then-exec" ? connectOnly(socketPath) : connectTo(socketPath);
     if (fd < 0)
         return 2;
     if (mode == "hold") {
@@ -276,11 +333,8 @@ int runClient(const char *socketPath)
         return runMode(socketPath, mode);
     if (const char *delay = std::getenv("PURGO_XPC_TEST_DELAY_MS"))
         std::cerr << "ready" << std::endl, ::usleep(useconds_t(std::atoi(delay)) * 1000);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socketPath, sizeof address.sun_path - 1);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+    const int fd = connectTo(socketPath);
+    if (fd < 0)
         return 2;
     if (const char *archive = std::getenv("PURGO_XPC_TEST_ARCHIVE")) {
         // A version, then an archive install; PURGO_XPC_TEST_PASS says which frame the archive's
@@ -998,4 +1052,105 @@ TEST_F(XpcListenerTest, OneUsersFloodOfFramesDoesNotHoldBackAnotherUsersQuestion
     std::cout << "[ FIGURE   ] another user's version question, under 100 frames of 6 KB from one user: "
               << asked[0].mid(9).toStdString() << " ms" << std::endl;
     RecordProperty("answeredAfterMilliseconds", asked[0].mid(9).toStdString());
+}
+
+// Nothing written before the peer passed the check counts: a process writes its requests, then
+// becomes the client, which never answers the challenge of that connection.
+TEST_F(XpcListenerTest, WhatAProcessWroteBeforeItBecameTheClientIsNeverServed)
+{
+    const QString other = makeClient(root + QStringLiteral("/Other.app"), QStringLiteral("com.quillory.Purgo-Tri"));
+    const QString childOut = fileFor(65534, QStringLiteral("child-out"));
+    std::atomic_int installs{0};
+    UpdaterXPCService service([&](const Install &, const PeerIdentity &, UpdaterXPCService &) {
+        ++installs;
+        return UpdaterXPCService::Outcome();
+    });
+    XpcListener listener(recorded, service);
+    ASSERT_TRUE(listener.listen(socketPath).ok());
+    // No connection is accepted before the process is the client.
+    const std::unique_ptr<QProcess> writer =
+        startAs(65534, other, {{QStringLiteral("PURGO_XPC_TEST_MODE"), QStringLiteral("write-then-exec")},
+                               {QStringLiteral("PURGO_XPC_TEST_EXEC"), clientExe},
+                               {QStringLiteral("PURGO_XPC_TEST_CHILD_OUT"), childOut},
+                               {QStringLiteral("PURGO_XPC_TEST_IDLE_MS"), QStringLiteral("2500")}});
+    writer->setReadChannel(QProcess::StandardError);
+    ASSERT_TRUE(writer->waitForReadyRead(10000));
+    ASSERT_EQ(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(writer->processId())), clientExe);
+    ASSERT_TRUE(runUntil([&] { return writer->state() == QProcess::NotRunning; }, 15000));
+    runUntil([] { return false; }, 500);
+    const QStringList lines = linesOf(childOut);
+    EXPECT_FALSE(answered(lines)) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(installs.load(), 0);
+}
+
+TEST_F(XpcListenerTest, AClientInNamespacesOfItsOwnIsRefused)
+{
+    const QString unshare = platform::ProcessRunner::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty())
+        GTEST_SKIP() << "unshare is needed to start a client in namespaces of its own";
+    const QStringList asNobody{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                               unshare, QStringLiteral("--user"), QStringLiteral("--pid"), QStringLiteral("--fork"),
+                               QStringLiteral("--map-current-user")};
+    {
+        QProcess probe;
+        probe.start(QStringLiteral("setpriv"), asNobody + QStringList{QStringLiteral("/bin/true")});
+        if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
+            GTEST_SKIP() << "a user cannot make namespaces of its own here: " << probe.readAllStandardError().toStdString();
+    }
+    UpdaterXPCService service;
+    XpcListener listener(recorded, service);
+    ASSERT_TRUE(listener.listen(socketPath).ok());
+    QProcess client;
+    client.setProcessEnvironment(clientEnvironment({}));
+    client.start(QStringLiteral("setpriv"), asNobody + QStringList{clientExe});
+    ASSERT_TRUE(client.waitForStarted(10000));
+    ASSERT_TRUE(runUntil([&] { return client.state() == QProcess::NotRunning; }, 20000));
+    const QStringList lines = QString::fromUtf8(client.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_FALSE(answered(lines)) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(client.exitCode(), 2) << "the client's connection is closed before its challenge";
+}
+
+TEST_F(XpcListenerTest, OneUsersKeptConnectionsLeaveRoomForAnotherUser)
+{
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    const rlimit low{256, 512};
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    struct Restore
+    {
+        rlimit limit;
+        ~Restore() { (void)::setrlimit(RLIMIT_NOFILE, &limit); }
+    } restore{before};
+
+    UpdaterXPCService service;
+    XpcListener listener(recorded, service);
+    ASSERT_TRUE(listener.listen(socketPath).ok());
+    rlimit now{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &now), 0);
+    EXPECT_EQ(now.rlim_cur, rlim_t(512)) << "the soft limit is raised to the hard one";
+
+    // One user opens more connections than the helper has descriptors for, and keeps them.
+    const QString hoardOut = fileFor(65534, QStringLiteral("hoard-out"));
+    const QString askOut = fileFor(61001, QStringLiteral("ask-out"));
+    const std::unique_ptr<QProcess> hoard = startAs(65534, clientExe, {{QStringLiteral("PURGO_XPC_TEST_MODE"), QStringLiteral("hoard")},
+                                                                       {QStringLiteral("PURGO_XPC_TEST_COUNT"), QStringLiteral("300")},
+                                                                       {QStringLiteral("PURGO_XPC_TEST_OUT"), hoardOut}});
+    QByteArray said;
+    EXPECT_TRUE(runUntil([&] { return (said += hoard->readAllStandardError()).contains("ready"); }, 60000));
+    // Another user is still answered.
+    const std::unique_ptr<QProcess> ask = startAs(61001, clientExe, {{QStringLiteral("PURGO_XPC_TEST_MODE"), QStringLiteral("ask")},
+                                                                     {QStringLiteral("PURGO_XPC_TEST_OUT"), askOut}});
+    EXPECT_TRUE(runUntil([&] { return ask->state() == QProcess::NotRunning; }, 30000));
+    hoard->closeWriteChannel();
+    EXPECT_TRUE(runUntil([&] { return hoard->state() == QProcess::NotRunning; }, 30000));
+    const QStringList asked = linesOf(askOut);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("answered "))) << asked[0].toStdString();
+    const QStringList hoarded = linesOf(hoardOut);
+    ASSERT_EQ(hoarded.size(), 1);
+    const QStringList words = hoarded[0].split(QLatin1Char(' '));
+    ASSERT_EQ(words.size(), 4) << hoarded[0].toStdString();
+    EXPECT_EQ(words[1], QStringLiteral("300"));
+    EXPECT_LE(words[3].toInt(), XpcListener::maxConnectionsPerUser) << hoarded[0].toStdString();
+    EXPECT_GE(words[3].toInt(), 1) << hoarded[0].toStdString();
 }

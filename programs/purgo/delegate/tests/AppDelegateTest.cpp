@@ -107,6 +107,7 @@ protected:
         };
         e.setNeedToShowWarningAlert = note(QStringLiteral("warning alert due"));
         e.initDownloaders = note(QStringLiteral("downloaders"));
+        e.bringStartUpAlertForward = note(QStringLiteral("alert forward"));
         e.makeServicesHandler = [this](const std::shared_ptr<DragAndDropManager> &) {
             log << QStringLiteral("services");
             return nullptr;
@@ -281,6 +282,66 @@ TEST_F(AppDelegateTest, DocumentsChooseTheRequestWindowTheRemovalOrTheMainWindow
         log.removeAll(QStringLiteral("monitor notices"));
         log.removeAll(QStringLiteral("url handler"));
         EXPECT_EQ(log, row.expected);
+    }
+}
+
+TEST_F(AppDelegateTest, NothingOpensOrRunsUntilThePolicyIsAcceptedAndItsAlertsAreOver)
+{
+    // A first start handed a URL, then every road to the main window while the policy shows (a
+    // companion's message through a second start, a reminder's click, a review's close, the
+    // program made active): each brings the alert forward and nothing else runs. Accepted, what
+    // came waits for the guide too, then goes in order before the loading; declined, none of it
+    // runs.
+    for (const bool accepting : {true, false}) {
+        SCOPED_TRACE(accepting ? "accepted" : "declined");
+        log.clear();
+        accepted = false;
+        policyAnswer = nullptr;
+        guideClosed = nullptr;
+        AppDelegate delegate(recording());
+        delegate.applicationWillFinishLaunching();
+        delegate.openURLs({QStringLiteral("purgo://openTab/x")});
+        delegate.applicationDidFinishLaunching();
+        delegate.openFile(QStringLiteral("/m/request.trfortd"));
+        delegate.createWindowController();
+        delegate.makeMainWindowActive();
+        delegate.applicationDidBecomeActive();
+        settle();
+        log.removeAll(QStringLiteral("services"));
+        log.removeAll(QStringLiteral("monitor notices"));
+        log.removeAll(QStringLiteral("url handler"));
+        QStringList expected = kBeforeLaunchingFinishes;
+        expected << QStringLiteral("alert forward") << QStringLiteral("privacy policy");
+        for (int i = 0; i < 4; ++i)
+            expected << QStringLiteral("alert forward");
+        EXPECT_EQ(log, expected) << "nothing but the alert";
+        EXPECT_FALSE(delegate.getMainWindowCtrl());
+        EXPECT_FALSE(delegate.startUpAlertsAreOver());
+        log.clear();
+        ASSERT_TRUE(policyAnswer);
+        if (!accepting) {
+            policyAnswer(false);
+            settle();
+            EXPECT_EQ(log, QStringList{QStringLiteral("terminate")});
+            continue;
+        }
+        policyAnswer(true);
+        delegate.processWatcherMessageWithPath(QStringLiteral("/m/update.trfortd"));
+        settle();
+        EXPECT_EQ(log, (QStringList{QStringLiteral("policy accepted 1"), QStringLiteral("downloaders"), QStringLiteral("disk access guide"),
+                                    QStringLiteral("alert forward")}))
+            << "the guide is a start-up alert too";
+        log.clear();
+        ASSERT_TRUE(guideClosed);
+        guideClosed();
+        settle();
+        EXPECT_TRUE(delegate.startUpAlertsAreOver());
+        // In the order they came, as at any start: the URL's path ends in the main window, the
+        // messages in the request window.
+        EXPECT_EQ(log, (QStringList{QStringLiteral("warning alert due"), QStringLiteral("urls purgo://openTab/x"), QStringLiteral("record launch"),
+                                    QStringLiteral("notifications"), QStringLiteral("applescript"), QStringLiteral("promotion and rule base"),
+                                    QStringLiteral("main window"), QStringLiteral("request window made, from helper 0"), QStringLiteral("request window: 3 paths"),
+                                    QStringLiteral("request window: 2 updates"), QStringLiteral("announce launch")}));
     }
 }
 

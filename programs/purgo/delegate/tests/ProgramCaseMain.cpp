@@ -599,6 +599,53 @@ std::vector<Step> stepsOf(const QString &name, AppDelegate &delegate, MainMenuDe
             menuStep(menu, QStringLiteral("quit"), MainMenuEntry::quit, {}),
         };
     }
+    if (name == QLatin1String("held")) {
+        MonitorRequests &requests = monitorRequests();
+        const auto alone = [&delegate, onlyQuitEnabled](QString *why) {
+            const auto manager = AppsListManager::sharedManager();
+            if (requestController(delegate) || delegate.getMainWindowCtrl()) {
+                *why = QStringLiteral("a request window or the main window opened before the policy was accepted");
+                return false;
+            }
+            if (manager->isScanning() || (manager->getList() && manager->getList()->countOfApps() > 0)) {
+                *why = QStringLiteral("the scan ran before the policy was accepted");
+                return false;
+            }
+            return onlyQuitEnabled(why);
+        };
+        return {
+            {QStringLiteral("the privacy policy shows"), {}, policyShown},
+            {QStringLiteral("it shows alone: the monitor's request waits, nothing is scanned"), alone, {}},
+            {QStringLiteral("a second request handed over waits too"),
+             [&delegate, &requests, alone](QString *why) {
+                 delegate.openFile(requests.secondMessage);
+                 QCoreApplication::processEvents();
+                 return alone(why);
+             },
+             {}},
+            {QStringLiteral("Return accepts: the request window shows the first request"),
+             [](QString *why) {
+                 QWidget *policy = visibleButton(QStringLiteral("LegalWindow"));
+                 *why = QStringLiteral("the policy's window does not show");
+                 if (!policy)
+                     return false;
+                 QTest::keyClick(policy, Qt::Key_Return);
+                 return true;
+             },
+             [&delegate, &requests] {
+                 RemoveFromNotificationWC *controller = requestController(delegate);
+                 return ShellDefaults::isUserAcceptedPrivacyPolicy() && controller && controller->requestWindow()
+                        && controller->requestWindow()->isVisible() && offeredPaths(delegate) == requests.first;
+             }},
+            {QStringLiteral("the second request waits behind it, and no main window opened"),
+             [&delegate](QString *why) {
+                 *why = QStringLiteral("the second request does not wait, or the main window opened");
+                 return requestController(delegate)->waitingRequestCount() == 1 && !delegate.getMainWindowCtrl();
+             },
+             {}},
+            menuStep(menu, QStringLiteral("quit"), MainMenuEntry::quit, {}),
+        };
+    }
     if (name == QLatin1String("watcher")) {
         MonitorRequests &requests = monitorRequests();
         auto handOver = std::make_shared<std::thread>();
@@ -939,12 +986,13 @@ int main(int argc, char *argv[])
 {
     using namespace purgo;
     if (argc < 3) {
-        std::fprintf(stderr, "usage: purgo-test-program <decline|accept|guide|menu|watcher|move> <folder>\n");
+        std::fprintf(stderr, "usage: purgo-test-program <decline|accept|guide|held|menu|watcher|move> <folder>\n");
         return 2;
     }
     const QString name = QString::fromLocal8Bit(argv[1]);
     const QString folder = QString::fromLocal8Bit(argv[2]);
-    const bool freshHome = name == QLatin1String("decline") || name == QLatin1String("accept") || name == QLatin1String("guide");
+    const bool freshHome = name == QLatin1String("decline") || name == QLatin1String("accept") || name == QLatin1String("guide")
+                           || name == QLatin1String("held");
 
     QString error;
     const demo::DemoTree tree = demo::writeDemoTree(folder, demo::DemoOptions{QStringLiteral("demo"), 6, 300, 1}, &error);
@@ -975,7 +1023,7 @@ int main(int argc, char *argv[])
     DockChanger::setRunningDocksSource([] { return QList<RunningDock>{}; });
 
     QStringList documents;
-    if (name == QLatin1String("watcher")) {
+    if (name == QLatin1String("watcher") || name == QLatin1String("held")) {
         MonitorRequests &requests = monitorRequests();
         requests.home = tree.home;
         requests.first = remainsOfRemovedApplication(tree, 0);
@@ -1072,7 +1120,7 @@ int main(int argc, char *argv[])
         return 3;
     if (!allTaken)
         return 4;
-    if (name == QLatin1String("decline") && outcome->mainWindowExisted)
+    if ((name == QLatin1String("decline") || name == QLatin1String("held")) && outcome->mainWindowExisted)
         return 5;
     if (name == QLatin1String("move")) {
         const MoveWatch &watch = moveWatch();

@@ -31,6 +31,10 @@ class ProgramEndToEndTest : public ::testing::TestWithParam<ProgramCase>
 // guide: with the home's mail folder empty (no full disk access) accepting the policy shows the
 // access guide alone, no main window and only Quit enabled; its "Use with Limited Access" leads to
 // the main window with the access warning, whose "Proceed with notifications" leads to the scanned list.
+// held: a first start handed a message of the Trash monitor shows the privacy policy alone: no
+// request window, no main window, no scan, only Quit enabled, and a second message handed over
+// waits too; Return accepts, the request window shows the first message with the second waiting,
+// no main window opens, and Quit ends with 0.
 // menu: with the policy accepted earlier the main window opens at once; the menu drives each
 // screen of the View menu (its check mark following), Open With, Expert Mode there and back, Select All and
 // Deselect All, Rescan, Create Report (its save panel answered, the archive written), Preferences
@@ -67,6 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgramEndToEndTest,
                          ::testing::Values(ProgramCase{"decline", "status 0, main window never made, every step taken"},
                                            ProgramCase{"accept", "status 0, main window made, every step taken"},
                                            ProgramCase{"guide", "status 0, main window made, every step taken"},
+                                           ProgramCase{"held", "status 0, main window never made, every step taken"},
                                            ProgramCase{"menu", "status 0, main window made, every step taken"},
                                            ProgramCase{"watcher", "status 0, main window made, every step taken"},
                                            ProgramCase{"move", "status 0, main window made, every step taken"}),

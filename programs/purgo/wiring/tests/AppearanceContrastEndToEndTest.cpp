@@ -45,7 +45,7 @@
 #include "foundation/preferences/AppAppearanceManager.h"
 #include "foundation/preferences/PreferencesMainViewTab.h"
 #include "screens/promotion/AboutFactory.h"
-#include "screens/promotion/ContactUsHeader.h"
+#include "screens/pane-header/ContactUsHeader.h"
 #include "screens/promotion/SupportContent.h"
 #include "engine/removal-review/RemoveRequests.h"
 #include "tests/common/ProgramTexts.h"

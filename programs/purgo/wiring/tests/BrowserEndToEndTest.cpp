@@ -2,7 +2,8 @@
 // the scan fills the web-browser extensions group with the extensions of the demo's four
 // browsers, and a Chrome and a Firefox extension chosen for removal go through the real pipeline
 // (Chrome runs until the user quits it at the warning) to the Trash, and are forgotten in the
-// browsers' own files while every other extension stays.
+// browsers' own files while every other extension stays; restoring the removal from the history
+// brings the files back and the browsers' files as they were.
 #include "programs/purgo/wiring/RemovalWiring.h"
 #include "programs/purgo/wiring/tests/DemoTreeStart.h"
 
@@ -11,6 +12,9 @@
 #include "engine/extensions/manager/ExtensionsListStructure.h"
 #include "engine/history/log/LogDocuments.h"
 #include "engine/history/log/QOLog.h"
+#include "engine/history/model/HRLogsScanner.h"
+#include "engine/history/restore/HRRestoreOperations.h"
+#include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/tests/EventLoopWait.h"
 #include "engine/removal-engine/RemovalServices.h"
@@ -140,6 +144,14 @@ TEST(BrowserEndToEndTest, ScannedExtensionsOfChromeAndFirefoxAreRemovedAndForgot
     }
     ASSERT_EQ(selected, 2);
 
+    // The browsers' own files as they were before the removal.
+    const QStringList documents{owl->profile + QStringLiteral("/extensions.json"), owl->profile + QStringLiteral("/addons.json"),
+                                workOwl->profile + QStringLiteral("/addons.json"), tamer->profile + QStringLiteral("/Preferences"),
+                                tamer->profile + QStringLiteral("/Secure Preferences")};
+    QMap<QString, QJsonObject> documentsBefore;
+    for (const QString &document : documents)
+        documentsBefore.insert(document, readJson(document));
+
     const auto workspace = std::make_shared<FakeWorkspace>();
     RemovalServices::setWorkspace(workspace);
     const auto host = std::make_shared<RecordingHost>(workspace);
@@ -229,6 +241,30 @@ TEST(BrowserEndToEndTest, ScannedExtensionsOfChromeAndFirefoxAreRemovedAndForgot
     // The group drops what was removed.
     EXPECT_TRUE(spinUntil([&] { return group->allItems().size() == std::size_t(expected.size() - 2); }, 10000));
     RemovalServices::setWorkspace(nullptr);
+
+    // Restored from the history: every file is back, and so is every entry the browsers' files
+    // lost with them (a rescan lists both extensions again).
+    HRLogsScannerImpl scanner;
+    HRLogScanningResultPtr scanned;
+    scanner.scan([&](const HRLogScanningResultPtr &result) { platform::onMain([&scanned, result] { scanned = result; }); });
+    ASSERT_TRUE(spinUntil([&] { return scanned != nullptr; }, 60000));
+    QList<HRRemovalLogPtr> items;
+    for (const auto &session : scanned->sessions())
+        for (const auto &item : session->logs())
+            if (const auto file = std::dynamic_pointer_cast<HRRemovalLog>(item); file && loggedFiles.contains(file->destURL().toLocalFile()))
+                items.append(file);
+    ASSERT_EQ(items.size(), loggedFiles.size());
+    const auto restore = std::make_shared<HRRestoreOperationManagerImpl>();
+    std::optional<qint64> notRestored;
+    restore->restore(items, [&](const QList<HRRemovalLogPtr> &, qint64 failed) { platform::onMain([&notRestored, failed] { notRestored = failed; }); });
+    ASSERT_TRUE(spinUntil([&] { return notRestored.has_value(); }, 60000));
+    EXPECT_EQ(*notRestored, 0);
+    for (const HRRemovalLogPtr &item : items)
+        EXPECT_EQ(item->status(), HRRemovalLogStatus::restored()) << item->destURL().toLocalFile().toStdString();
+    for (const QString &file : tamer->files + owl->files)
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    for (const QString &document : documents)
+        EXPECT_EQ(readJson(document), documentsBefore.value(document)) << "as it was: " << document.toStdString();
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 #include "screens/details/AppDependenciesVC.h"
 #include "screens/details/tests/ScriptedRemainsHost.h"
 #include "screens/details/AppsServiceFilesController.h"
-#include "screens/details/SelectionCounters.h"
+#include "screens/selection-info/SelectionCounters.h"
 #include "screens/main-window-selection/ConcurrentSelectionAlertManager.h"
 #include "toolkit/ui-kit/controls/CheckboxWithAccentBackground.h"
 #include "toolkit/ui-kit/views/ViewControllerFactory.h"

@@ -5,7 +5,7 @@
 #include "screens/details/QuickLookController.h"
 #include "toolkit/ui-kit/views/ContactUsAndNewsPanelPresenter.h"
 #include "toolkit/quicklook/PreviewPanel.h"
-#include "screens/preferences/ContactUsAndNewsPanelViewController.h"
+#include "screens/main-window-panels/ContactUsAndNewsPanelViewController.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QTemporaryDir>

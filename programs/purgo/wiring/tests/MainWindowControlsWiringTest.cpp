@@ -4,7 +4,7 @@
 
 #include "screens/details/AppDependenciesVC.h"
 #include "screens/main-window-controls/AppGroupHelpWC.h"
-#include "screens/main-window-controls/DefaultHeaderController.h"
+#include "screens/pane-header/DefaultHeaderController.h"
 #include "screens/main-window-controls/SpotlightWC.h"
 #include "toolkit/ui-kit/views/DefaultHeaderControllerContainer.h"
 #include "toolkit/ui-kit/views/DrawnViews.h"

@@ -9,7 +9,7 @@
 #include "programs/purgo/wiring/ReviewWiring.h"
 #include "programs/purgo/wiring/tests/DemoTreeStart.h"
 
-#include "screens/details/SelectionCounters.h"
+#include "screens/selection-info/SelectionCounters.h"
 #include "screens/details-review/SelectedFilesVC.h"
 #include "screens/details-review/SelectedFilesVCPresenterFromApp.h"
 #include "engine/apps/protocols/AppsContainer.h"

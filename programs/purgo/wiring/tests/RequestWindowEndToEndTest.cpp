@@ -28,6 +28,8 @@
 #include "engine/leftovers-engine/AppDependenciesList.h"
 #include "engine/leftovers-engine/AppDependencyGroup.h"
 #include "engine/leftovers-engine/AppDependencyItem.h"
+#include "engine/removal-dock/DockChanger.h"
+#include "platform/SystemRoot.h"
 
 #include "toolkit/common-controls/TextField.h"
 #include "platform/PropertyList.h"
@@ -36,7 +38,7 @@
 #include "engine/removal-review/RemoveRequests.h"
 #include "engine/removal-review/RemoverDisplayInfo.h"
 #include "engine/updates-core/UpdaterTypes.h"
-#include "screens/details/SelectionCounters.h"
+#include "screens/selection-info/SelectionCounters.h"
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QElapsedTimer>
@@ -45,6 +47,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -375,6 +378,62 @@ TEST(RequestWindowEndToEndTest, ABundleInAMessageBringsTheFilesOfItsApplication)
     EXPECT_EQ(host.calls, QStringList{QStringLiteral("terminate")});
     EXPECT_TRUE(QFileInfo::exists(chosen->appPath));
     EXPECT_TRUE(QFileInfo::exists(stray));
+}
+
+TEST(RequestWindowEndToEndTest, AnApplicationNoListHoldsLeavesTheDockWithItsRemains)
+{
+    // An application installed after the scan (no list holds it, as when the main program was
+    // not running when the monitor saw it go) with a tile in the Dock, moved to the Trash: the
+    // monitor's message names the bundle in the Trash; the review offers its Dock tile as the
+    // list's entry would, and Remove takes the tile out of the Dock. Another copy's tile stays.
+    const QString home = g_tree->tree.home;
+    const QString applications = g_tree->tree.root + QStringLiteral("/Applications/");
+    const auto makeApp = [](const QString &path) {
+        EXPECT_TRUE(platform::PropertyList::writeFile(path + QStringLiteral("/Contents/Info.plist"),
+                                                      QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.tilekeeper")},
+                                                                  {QStringLiteral("CFBundleExecutable"), QStringLiteral("Tile Keeper")}},
+                                                      platform::PropertyList::Format::Xml)
+                        .ok());
+        writeFile(path + QStringLiteral("/Contents/MacOS/Tile Keeper"), "binary");
+    };
+    const QString installed = applications + QStringLiteral("Tile Keeper.app");
+    const QString otherCopy = home + QStringLiteral("/Applications/Tile Keeper.app");
+    makeApp(installed);
+    makeApp(otherCopy);
+    const auto tile = [](const QString &path) {
+        const QString url = QUrl::fromLocalFile(platform::SystemRoot::toLogical(path) + QLatin1Char('/')).toString(QUrl::FullyEncoded);
+        return QVariantMap{{QStringLiteral("tile-type"), QStringLiteral("file-tile")},
+                           {QStringLiteral("tile-data"),
+                            QVariantMap{{QStringLiteral("bundle-identifier"), QStringLiteral("com.example.tilekeeper")},
+                                        {QStringLiteral("file-label"), QStringLiteral("Tile Keeper")},
+                                        {QStringLiteral("file-data"), QVariantMap{{QStringLiteral("_CFURLString"), url},
+                                                                                  {QStringLiteral("_CFURLStringType"), qint64(15)}}}}}};
+    };
+    const QString dock = home + QStringLiteral("/Library/Preferences/com.apple.dock.plist");
+    writeFile(dock, platform::PropertyList::write(QVariantMap{{QStringLiteral("persistent-apps"), QVariantList{tile(installed), tile(otherCopy)}}},
+                                                  platform::PropertyList::Format::Binary)
+                        .valueOr(QByteArray()));
+    const QString trashed = home + QStringLiteral("/.Trash/Tile Keeper.app");
+    QDir().mkpath(home + QStringLiteral("/.Trash"));
+    ASSERT_TRUE(QDir().rename(installed, trashed));
+    ShellDefaults::setDontShowAlertForRemoveFromNotification(true);
+
+    RecordingRequestWindowHost host;
+    std::shared_ptr<RemoveFromNotificationWC> controller = RemoveFromNotificationWC::createWithisOpenedFromHelper(false, host);
+    controller->showRemoveWindowWithPaths(sendAsTheMonitor({trashed}), false);
+    const QStringList offered = controller->removeData()->itemsCollector()->itemsForRemove().keys();
+    EXPECT_TRUE(offered.contains(QStringLiteral("#:DocIcon:") + installed)) << offered.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(offered.contains(QStringLiteral("#:DocIcon:") + otherCopy)) << "another copy stands behind its tile";
+
+    SelectedFilesVC *panel = controller->removeDialogVC();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return panel->state() == ReviewPanelState::ready && panel->isMainButtonEnabled(); }, 60000));
+    QTest::mouseClick(panel->mainButtonView(), Qt::LeftButton, {}, panel->mainButtonView()->rect().center());
+    ASSERT_TRUE(spinUntil([&] { return panel->state() == ReviewPanelState::succeeded; }, 120000)) << "state " << int(panel->state());
+    EXPECT_FALSE(DockChanger::isHasInDockApplicationWithPath(installed)) << "the removed application left the Dock";
+    EXPECT_TRUE(DockChanger::isHasInDockApplicationWithPath(otherCopy));
+    controller->closeWindow();
+    QDir(otherCopy).removeRecursively();
 }
 
 } // namespace

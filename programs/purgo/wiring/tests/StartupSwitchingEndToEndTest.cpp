@@ -1,6 +1,7 @@
 // Startup programs switched as the program wires it, on a scanned demo tree: a launch agent
 // switched off through its controller is unloaded in the launchd stand-in's store, stays off
-// after the state refresh and leaves one history log whose row switches it on again; a login
+// after the state refresh and leaves one history log whose row switches it on again, the store
+// then byte for byte as it was; a login
 // item inside an application is switched on through a job written for its identifier and off
 // through the removal's and the login-item registration's hooks; the suite's companion switches
 // and the startup items of the switch before a removal reach the shell and the model.
@@ -131,6 +132,8 @@ TEST(StartupSwitchingEndToEnd, ALaunchAgentSwitchedOffIsUnloadedStaysOffAndItsHi
     const QString label = *agent->label();
     ASSERT_TRUE(loadedLabels(LaunchdJobs::Domain::user).contains(label));
     const int logsBefore = historyChanges().size();
+    const QByteArray storeBefore = readFile(LaunchdJobs::standInFilePath(LaunchdJobs::Domain::user));
+    const bool hadOverrides = QFileInfo::exists(LaunchdJobs::overridesFilePath(LaunchdJobs::Domain::user));
 
     const auto controller = StartupItemControllerImp::make(agent);
     controller->switchEnabledWithWindow(nullptr);
@@ -159,6 +162,10 @@ TEST(StartupSwitchingEndToEnd, ALaunchAgentSwitchedOffIsUnloadedStaysOffAndItsHi
     performer->changeState();
     ASSERT_TRUE(spinUntil([&] { return agent->isEnabled(); }, 30000));
     EXPECT_TRUE(loadedLabels(LaunchdJobs::Domain::user).contains(label));
+    // Off and on again, the job store is what it was, and nothing is left beside it.
+    EXPECT_EQ(readFile(LaunchdJobs::standInFilePath(LaunchdJobs::Domain::user)), storeBefore);
+    EXPECT_EQ(QFileInfo::exists(LaunchdJobs::overridesFilePath(LaunchdJobs::Domain::user)), hadOverrides);
+    EXPECT_FALSE(QFileInfo::exists(LaunchdJobs::parkedJobsFilePath(LaunchdJobs::Domain::user)));
     // The row logs the change once it looked at the switched item: only then may the state refresh
     // below touch the item.
     ASSERT_TRUE(spinUntil([&] { return historyChanges().size() == logsBefore + 2; }, 20000));

@@ -3,8 +3,9 @@
 // program is set, each row checking what the hook now does (or that the library holds the
 // program's object), or saying why its default does the real job here.
 #include "engine/details-core/AISummaryInstall.h"
+#include "engine/removal-engine/SharedDocumentEdits.h"
 #include "screens/details/RemainsOutlineCells.h"
-#include "screens/details/SelectionCounters.h"
+#include "screens/selection-info/SelectionCounters.h"
 #include "screens/details-review/SelectedFilesDataDisplayController.h"
 #include "engine/main-window-core/DragAndDropManager.h"
 #include "screens/main-window-list/AppsListInterfaces.h"
@@ -31,6 +32,7 @@
 #include "engine/kb/domains/DomainIdentifier.h"
 #include "engine/kb/domains/SkipListManager.h"
 #include "foundation/preferences/AppAppearanceManager.h"
+#include "foundation/preferences/ShellDefaults.h"
 #include "engine/promotion/PromoModeManager.h"
 #include "engine/removal-tasks/AlertSheetHost.h"
 #include "engine/removal-tasks/HiddenFilesScripts.h"
@@ -414,6 +416,8 @@ const QList<HookRow> &hookRows()
          [] { return expect(std::dynamic_pointer_cast<RemovedAppsUpload>(ServerCommunication::shared()) != nullptr, "the removal reports to no server"); }},
         {"ServerCommunicationImpl::setShared", "promotion",
          [] { return expect(ServerCommunicationImpl::shared()->hasSeparatedBundlesSource(), "the uploads do not know the scanned applications"); }},
+        {"SharedDocumentEdits::setFolder", "removal",
+         [] { return expect(SharedDocumentEdits::hasFolder(), "a restore cannot put back what a removal took out of browsers' documents"); }},
         {"RemovalServices::setDockBackupPathBuilder", "removal",
          [] { return expect(RemovalServices::buildDockBackupPlistFilePath().has_value(), "the Dock is not backed up before icons go"); }},
         {"UnifiedFileRemover::setShared", "removal",
@@ -605,8 +609,8 @@ const QList<HookRow> &hookRows()
                                && PreferencesWCNib::hasTabView(QStringLiteral("PreferencesHelperTabView")),
                            "the preferences window has no tabs");
          }},
-        {"UserDefaultsSettings::setResetHooks", "application shell",
-         [] { return expect(UserDefaultsSettings::hasResetHooks(), "resetting the settings leaves the shell's settings alone"); }},
+        {"ShellResetHooks::set", "application shell",
+         [] { return expect(bool(ShellResetHooks::current().resetShellSettings), "resetting the settings leaves the shell's settings alone"); }},
         {"PGInitialAlertsManager::setPrivacyPolicyFactory", "start-up access sequence",
          [] { return expect(PGInitialAlertsManager::hasPrivacyPolicyFactory(), "the start-up sequence shows no privacy policy"); }},
         {"HRRestorationManager::setPresenterFactory", "history",

@@ -10,7 +10,7 @@
 #include "engine/removal-review/ReviewServices.h"
 #include "engine/removal-review/SpecificRemoveInfo.h"
 #include "engine/removal-tasks/AlertSheetHost.h"
-#include "engine/removal-tasks/HomebrewManager.h"
+#include "engine/homebrew/HomebrewManager.h"
 #include "engine/updates-core/ApplicationUpdate.h"
 #include "engine/updates-core/tests/UpdatesTestSupport.h"
 #include "engine/updates-discovery/AppUpdateReaderBuilder.h"

@@ -7,7 +7,7 @@
 #include "screens/extensions/screens/StartupItemDetailsViewController.h"
 #include "screens/extensions/screens/StartupItemsViewController.h"
 
-#include "screens/details/AppsServiceFilesController.h"
+#include "screens/pane-header/HeaderWithContactUsAndNews.h"
 #include "screens/details-rightpane/DependenciesEmptySelectionStateViewController.h"
 #include "toolkit/ui-kit/views/ViewControllerFactory.h"
 

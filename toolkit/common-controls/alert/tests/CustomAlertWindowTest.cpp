@@ -11,6 +11,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtGui/QPainter>
 
 namespace purgo {
 namespace {
@@ -279,6 +280,46 @@ TEST(CustomAlertWindowTest, TouchBarModel)
     EXPECT_EQ(answer.response, Response::second);
     window->applyConfig(test::plainAlertStyle());
     EXPECT_FALSE(window->touchBar()); // asked again after a restyle
+}
+
+// The styles give the response buttons pictures made for wider buttons: a capsule fills its
+// button to its ends and the title shows over it.
+TEST(CustomAlertWindowGrabTest, ResponseButtonsFillTheirCapsulesAndShowTheirTitles)
+{
+    const QColor blue(45, 143, 255);
+    QImage capsule(290, 36, QImage::Format_ARGB32_Premultiplied);
+    capsule.fill(Qt::transparent);
+    {
+        QPainter painter(&capsule);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(blue);
+        painter.drawRoundedRect(QRectF(0, 0, 290, 36), 18, 18);
+    }
+    TQCustomAlertWindowConfig config = test::plainAlertStyle();
+    config.mainButtonStyle.imagesSet = {capsule, capsule, capsule};
+    Answer answer;
+    auto window = styledWindow(answer);
+    window->applyConfig(config);
+    window->setContent(QStringLiteral("Continue?"), QString(), plainButtons({QStringLiteral("Continue")}), Response::first);
+    window->window()->show();
+    QCoreApplication::processEvents();
+    window->layoutForm();
+    HoverCustomButton *button = window->firstButton;
+    const QImage image = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const qreal ratio = image.devicePixelRatio();
+    const auto at = [&](double x, double y) { return image.pixelColor(int(x * ratio), int(y * ratio)); };
+    const double w = button->width();
+    const double h = button->height();
+    for (const double y : {3.0, h / 2, h - 3}) // the capsule's whole height, near both ends
+        for (const double x : {w / 2, h / 2, w - h / 2})
+            EXPECT_EQ(at(x, y).rgb(), blue.rgb()) << "at " << x << "," << y;
+    int title = 0;
+    for (int y = int(h * 0.3 * ratio); y < int(h * 0.7 * ratio); ++y)
+        for (int x = int(w * 0.2 * ratio); x < int(w * 0.8 * ratio); ++x)
+            title += image.pixelColor(x, y).rgb() != blue.rgb();
+    EXPECT_GT(title, 20) << "the title is drawn over the capsule";
+    window->close();
 }
 
 TEST(CustomAlertWindowGrabTest, OneToThreeButtons)

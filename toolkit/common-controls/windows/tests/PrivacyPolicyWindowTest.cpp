@@ -74,6 +74,12 @@ TQPrivacyPolicyWC::Configurator privacyConfigurator(std::shared_ptr<LinkTagStyle
     return c;
 }
 
+void typeInto(QWidget *window, Qt::Key key)
+{
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << "the window has the keyboard";
+    QTest::keyClick(window, key);
+}
+
 TEST(PrivacyPolicyWindowTest, EachButtonDecidesClosesAndCompletes)
 {
     struct Row
@@ -86,6 +92,10 @@ TEST(PrivacyPolicyWindowTest, EachButtonDecidesClosesAndCompletes)
         {"accept", [](TQPrivacyPolicyWC &wc) { wc.acceptButton->performClick(); }, true},
         {"quit", [](TQPrivacyPolicyWC &wc) { wc.quitButton->performClick(); }, false},
         {"close", [](TQPrivacyPolicyWC &wc) { wc.closeBtn->performClick(); }, false},
+        // The keyboard, as typed into the window (which has it).
+        {"Return", [](TQPrivacyPolicyWC &wc) { typeInto(wc.window(), Qt::Key_Return); }, true},
+        {"Enter", [](TQPrivacyPolicyWC &wc) { typeInto(wc.window(), Qt::Key_Enter); }, true},
+        {"Escape", [](TQPrivacyPolicyWC &wc) { typeInto(wc.window(), Qt::Key_Escape); }, false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

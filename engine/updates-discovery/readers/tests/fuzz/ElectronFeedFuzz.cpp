@@ -1,7 +1,10 @@
 // Fuzz target: electron-builder feed texts ("latest-mac.yml") as the reader reads them, on both
-// processor families. Nothing may crash; a chosen file always has a name, and no file is chosen
-// only on an Intel Mac, for a feed of arm64 builds alone.
+// processor families. Nothing may crash; a chosen file always has a name and runs on this Mac by
+// the one processor rule, no file is chosen only on an Intel Mac, for a feed of arm64 builds
+// alone, and a feed that is read is no longer read with a stray line after it.
 #include "engine/updates-discovery/readers/ElectronYmlUpdateReader.h"
+
+#include "engine/updates-core/ProcessorRule.h"
 
 #include "foundation/utilities/SystemUtilities.h"
 
@@ -21,7 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     if (info && info->onlyForOtherProcessor && (data[0] & 1) != 0)
         std::abort();
+    if (info && !info->fileName.isEmpty() && !purgo::ProcessorRule::runsHere({info->fileName, info->architecture}))
+        std::abort();
     if (info)
         (void)purgo::ElectronYmlUpdateReader::digestFromBase64(info->sha512);
+    if (info && purgo::ElectronYmlUpdateReader::parseFeed(text + QStringLiteral("\nEOF < /dev/null\n")))
+        std::abort();
     return 0;
 }

@@ -1,9 +1,10 @@
 // Fuzz target: appcasts as the Sparkle reader parses them, for an application with a resolver
-// that has conditions, so that the item conditions are evaluated too. Nothing may crash, and a
-// chosen item always has a compared text.
+// that has conditions, so that the item conditions are evaluated too, on both processor
+// families. Nothing may crash, and a chosen item always has a compared text.
 #include "engine/updates-discovery/readers/SparkleUpdateReader.h"
 
 #include "engine/updates-core/FeedResolvers.h"
+#include "foundation/utilities/SystemUtilities.h"
 
 #include <QtCore/QByteArray>
 
@@ -45,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } else {
         reader().setResolver(nullptr);
     }
+    purgo::MachineInfo::setAppleSiliconForTesting((data[0] & 8) != 0);
     // Relative addresses are read against a feed address of its own.
     reader().setFeedAddress((data[0] & 4) ? QUrl(QStringLiteral("https://example.org/feeds/appcast.xml")) : QUrl());
     const auto info = reader().parseAppcast(bytes);

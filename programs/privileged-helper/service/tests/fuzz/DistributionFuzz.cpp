@@ -1,10 +1,12 @@
-// Fuzz target: a package's Distribution text. Nothing may crash, and every kept path lies
-// strictly inside an application folder and ends in ".app".
+// Fuzz target: a package's Distribution text. Nothing may crash, every kept path lies strictly
+// inside an application folder and ends in ".app", and a text root passes holds no script
+// element.
 #include "programs/privileged-helper/service/PackageInspection.h"
 
 #include "platform/SystemRoot.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QRegularExpression>
 
 #include <cstdint>
 #include <cstdlib>
@@ -22,5 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 std::abort();
         }
     }
+    if (!purgo::PackageInspection::distributionRefusal(text, {QStringLiteral("foo.pkg")})
+        && text.contains(QRegularExpression(QStringLiteral("<script[\\s/>]"), QRegularExpression::CaseInsensitiveOption))
+        && !text.contains(QLatin1String("<!--"))
+        && !text.contains(QLatin1String("<![CDATA[")))
+        std::abort();
     return 0;
 }

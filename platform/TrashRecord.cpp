@@ -1,0 +1,310 @@
+#include "platform/TrashRecord.h"
+
+#include "platform/OwnedFd.h"
+#include "platform/SystemError.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace purgo::platform {
+
+namespace {
+
+constexpr char ParentFolder[] = "/var/lib";
+constexpr char FolderName[] = "com.quillory.Purgo";
+constexpr char RecordName[] = "trash-record";
+constexpr char NewRecordName[] = "trash-record.new";
+constexpr char LockName[] = "trash-record.lock";
+constexpr qint64 MaxRecordBytes = 64ll * 1024 * 1024;
+/// Entries kept; the oldest go first.
+constexpr qsizetype MaxEntries = 100000;
+
+Error refused(const QString &path, const QString &why)
+{
+    return Error::platform(Error::PermissionDenied, QStringLiteral("%1: %2").arg(path, why));
+}
+
+bool isCleanAbsolute(const QString &path)
+{
+    return path.size() > 1 && path.startsWith(QLatin1Char('/')) && QDir::cleanPath(path) == path;
+}
+
+/// The record's folder, made when missing: the running user's, writable by nobody else.
+Result<int> openRecordFolder()
+{
+    const Result<int> parent = FileSystem::openFolderWithoutLinks(QString::fromLatin1(ParentFolder));
+    if (!parent)
+        return parent.error();
+    const OwnedFd above(*parent);
+    if (::mkdirat(above.fd, FolderName, 0700) != 0 && errno != EEXIST)
+        return internal::systemError(errno, TrashRecord::folder());
+    OwnedFd folder(::openat(above.fd, FolderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (folder.fd < 0 || ::fstat(folder.fd, &st) != 0)
+        return internal::systemError(errno, TrashRecord::folder());
+    if (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return refused(TrashRecord::folder(), QStringLiteral("the record's folder is open to others"));
+    return std::exchange(folder.fd, -1);
+}
+
+/// The record's entries, read whole from the folder `folderFd`; an absent record holds none.
+Result<QList<TrashRecord::Entry>> readEntries(int folderFd)
+{
+    QList<TrashRecord::Entry> entries;
+    const OwnedFd file(::openat(folderFd, RecordName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.fd < 0) {
+        if (errno == ENOENT)
+            return entries;
+        return internal::systemError(errno, TrashRecord::folder() + QStringLiteral("/") + QLatin1String(RecordName));
+    }
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1
+        || st.st_size > MaxRecordBytes)
+        return refused(TrashRecord::folder(), QStringLiteral("the record is not the one root keeps"));
+    QByteArray bytes;
+    std::array<char, 65536> buffer{};
+    for (;;) {
+        const ssize_t n = ::read(file.fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return internal::systemError(errno, TrashRecord::folder());
+        if (n == 0)
+            break;
+        bytes.append(buffer.data(), qsizetype(n));
+        if (bytes.size() > MaxRecordBytes)
+            return refused(TrashRecord::folder(), QStringLiteral("the record is too long"));
+    }
+    for (const QByteArray &line : bytes.split('\n')) {
+        if (const std::optional<TrashRecord::Entry> entry = TrashRecord::decode(line))
+            entries.append(*entry);
+    }
+    return entries;
+}
+
+Result<void> writeEntries(int folderFd, const QList<TrashRecord::Entry> &entries)
+{
+    QByteArray bytes;
+    for (const TrashRecord::Entry &entry : entries)
+        bytes += TrashRecord::encode(entry) + '\n';
+    {
+        const OwnedFd file(::openat(folderFd, NewRecordName, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (file.fd < 0)
+            return internal::systemError(errno, TrashRecord::folder());
+        for (qsizetype done = 0; done < bytes.size();) {
+            const ssize_t n = ::write(file.fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return internal::systemError(errno, TrashRecord::folder());
+            done += n;
+        }
+        if (::fsync(file.fd) != 0)
+            return internal::systemError(errno, TrashRecord::folder());
+    }
+    if (::renameat(folderFd, NewRecordName, folderFd, RecordName) != 0)
+        return internal::systemError(errno, TrashRecord::folder());
+    return {};
+}
+
+/// The record's folder, held with the writers' lock while it lives.
+struct LockedRecord
+{
+    OwnedFd folder;
+    OwnedFd lock;
+
+    /// Takes the lock and reads the entries.
+    Result<QList<TrashRecord::Entry>> open()
+    {
+        const Result<int> made = openRecordFolder();
+        if (!made)
+            return made.error();
+        folder.fd = *made;
+        lock.fd = ::openat(folder.fd, LockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (lock.fd < 0)
+            return internal::systemError(errno, TrashRecord::folder());
+        while (::flock(lock.fd, LOCK_EX) != 0) {
+            if (errno != EINTR)
+                return internal::systemError(errno, TrashRecord::folder());
+        }
+        return readEntries(folder.fd);
+    }
+};
+
+struct Made
+{
+    FileIdentity identity;
+    qint64 seconds = 0;
+    quint32 nanoseconds = 0;
+};
+
+std::optional<Made> madeAt(int folderFd, const QByteArray &name)
+{
+    struct statx st {};
+    if (::statx(folderFd, name.constData(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME | STATX_CTIME, &st) != 0)
+        return std::nullopt;
+    const statx_timestamp made = (st.stx_mask & STATX_BTIME) ? st.stx_btime : st.stx_ctime;
+    return Made{FileIdentity{quint64(::makedev(st.stx_dev_major, st.stx_dev_minor)), quint64(st.stx_ino)}, qint64(made.tv_sec),
+                made.tv_nsec};
+}
+
+QByteArray hexPath(const QString &path)
+{
+    return QFile::encodeName(path).toHex();
+}
+
+std::optional<QString> pathOfHex(const QByteArray &hex)
+{
+    if (hex.isEmpty() || hex.size() % 2 != 0)
+        return std::nullopt;
+    for (const char c : hex) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return std::nullopt;
+    }
+    const QString path = QFile::decodeName(QByteArray::fromHex(hex));
+    return isCleanAbsolute(path) ? std::optional<QString>(path) : std::nullopt;
+}
+
+std::optional<quint64> number(const QByteArray &text)
+{
+    bool ok = false;
+    const quint64 value = text.toULongLong(&ok);
+    return ok && !text.startsWith('+') && !text.startsWith('-') ? std::optional<quint64>(value) : std::nullopt;
+}
+
+} // namespace
+
+QString TrashRecord::folder()
+{
+    return QString::fromLatin1(ParentFolder) + QLatin1Char('/') + QLatin1String(FolderName);
+}
+
+QByteArray TrashRecord::encode(const Entry &entry)
+{
+    QByteArray chain;
+    for (const FileIdentity &folder : entry.folders)
+        chain += (chain.isEmpty() ? "" : ",") + QByteArray::number(folder.device) + ':' + QByteArray::number(folder.inode);
+    return "1 " + QByteArray::number(entry.item.device) + ' ' + QByteArray::number(entry.item.inode) + ' '
+           + QByteArray::number(entry.madeSeconds) + ' ' + QByteArray::number(entry.madeNanoseconds) + ' '
+           + hexPath(entry.trashedPath) + ' ' + hexPath(entry.originalPath) + ' ' + chain;
+}
+
+std::optional<TrashRecord::Entry> TrashRecord::decode(const QByteArray &line)
+{
+    const QList<QByteArray> fields = line.split(' ');
+    if (fields.size() != 8 || fields[0] != "1")
+        return std::nullopt;
+    const std::optional<quint64> device = number(fields[1]);
+    const std::optional<quint64> inode = number(fields[2]);
+    bool secondsOk = false;
+    const qint64 seconds = fields[3].toLongLong(&secondsOk);
+    const std::optional<quint64> nanoseconds = number(fields[4]);
+    const std::optional<QString> trashed = pathOfHex(fields[5]);
+    const std::optional<QString> original = pathOfHex(fields[6]);
+    if (!device || !inode || !secondsOk || !nanoseconds || *nanoseconds >= 1000000000 || !trashed || !original)
+        return std::nullopt;
+    Entry entry{FileIdentity{*device, *inode}, seconds, quint32(*nanoseconds), *trashed, *original, {}};
+    for (const QByteArray &folder : fields[7].split(',')) {
+        const QList<QByteArray> parts = folder.split(':');
+        const std::optional<quint64> folderDevice = parts.size() == 2 ? number(parts[0]) : std::nullopt;
+        const std::optional<quint64> folderInode = parts.size() == 2 ? number(parts[1]) : std::nullopt;
+        if (!folderDevice || !folderInode)
+            return std::nullopt;
+        entry.folders.append(FileIdentity{*folderDevice, *folderInode});
+    }
+    return entry;
+}
+
+Result<void> TrashRecord::add(const FileIdentity &item, const QString &originalPath, const MovedItem &moved)
+{
+    if (!isCleanAbsolute(originalPath) || !isCleanAbsolute(moved.path) || moved.folders.isEmpty())
+        return refused(originalPath, QStringLiteral("nothing to record"));
+    LockedRecord record;
+    Result<QList<Entry>> entries = record.open();
+    if (!entries)
+        return entries.error();
+    // What is no longer where root put it needs no entry; nor does an older entry of this item.
+    QList<Entry> kept;
+    for (const Entry &entry : *entries) {
+        struct stat st {};
+        if (entry.item == item || ::lstat(QFile::encodeName(entry.trashedPath).constData(), &st) != 0
+            || quint64(st.st_dev) != entry.item.device || quint64(st.st_ino) != entry.item.inode)
+            continue;
+        kept.append(entry);
+    }
+    kept.append(Entry{item, moved.madeSeconds, moved.madeNanoseconds, moved.path, originalPath, moved.folders});
+    if (kept.size() > MaxEntries)
+        kept.remove(0, kept.size() - MaxEntries);
+    return writeEntries(record.folder.fd, kept);
+}
+
+Result<void> TrashRecord::restore(const QString &trashedPath, const QString &originalPath)
+{
+    if (!isCleanAbsolute(trashedPath) || !isCleanAbsolute(originalPath))
+        return refused(trashedPath, QStringLiteral("not a clean absolute path"));
+    const QFileInfo trashed(trashedPath);
+    const QFileInfo original(originalPath);
+    const Result<int> trashFolder = FileSystem::openFolderWithoutLinks(trashed.path());
+    if (!trashFolder)
+        return trashFolder.error();
+    const OwnedFd from(*trashFolder);
+    const QByteArray name = QFile::encodeName(trashed.fileName());
+    const std::optional<Made> made = madeAt(from.fd, name);
+    if (!made)
+        return internal::systemError(errno, trashedPath);
+
+    LockedRecord record;
+    Result<QList<Entry>> entries = record.open();
+    if (!entries)
+        return entries.error();
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < entries->size() && found < 0; ++i) {
+        const Entry &entry = entries->at(i);
+        if (entry.item == made->identity && entry.madeSeconds == made->seconds && entry.madeNanoseconds == made->nanoseconds
+            && entry.trashedPath == trashedPath && entry.originalPath == originalPath)
+            found = i;
+    }
+    if (found < 0)
+        return refused(trashedPath, QStringLiteral("root did not move this item to the Trash from %1").arg(originalPath));
+
+    QList<FileIdentity> walked;
+    const Result<int> destination = FileSystem::openFolderWithoutLinks(original.path(), &walked);
+    if (!destination)
+        return destination.error();
+    const OwnedFd to(*destination);
+    if (walked != entries->at(found).folders)
+        return refused(originalPath, QStringLiteral("the folders on its way are not the ones it was taken from"));
+    // In under a name of its own first: the Trash is the user's, and what stands at the name
+    // there may have changed since it was looked at. Only the recorded item takes the name.
+    const QByteArray finalName = QFile::encodeName(original.fileName());
+    const QByteArray incoming = "." + finalName.left(200) + ".restoring-" + QByteArray::number(::getpid());
+    if (::renameat2(from.fd, name.constData(), to.fd, incoming.constData(), RENAME_NOREPLACE) != 0)
+        return internal::systemError(errno, trashedPath);
+    const auto backToTrash = [&] { (void)::renameat2(to.fd, incoming.constData(), from.fd, name.constData(), RENAME_NOREPLACE); };
+    const std::optional<Made> moved = madeAt(to.fd, incoming);
+    if (!moved || moved->identity != made->identity || moved->seconds != made->seconds || moved->nanoseconds != made->nanoseconds) {
+        backToTrash();
+        return refused(trashedPath, QStringLiteral("it changed while it was put back"));
+    }
+    if (::renameat2(to.fd, incoming.constData(), to.fd, finalName.constData(), RENAME_NOREPLACE) != 0) {
+        const int error = errno;
+        backToTrash();
+        if (error == EEXIST)
+            return Error::platform(Error::AlreadyExists, QStringLiteral("%1: something is there").arg(originalPath));
+        return internal::systemError(error, trashedPath);
+    }
+    entries->remove(found);
+    (void)writeEntries(record.folder.fd, *entries);
+    return {};
+}
+
+} // namespace purgo::platform
