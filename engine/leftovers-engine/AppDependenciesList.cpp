@@ -402,6 +402,9 @@ void AppDependenciesList::notifyListenerThatItemRemoved(const AppDependencyItemP
 
 void AppDependenciesList::applyGroupToSums(const AppDependencyGroup &group, int sign)
 {
+    // What may be another product's is no part of what the entry holds for certain.
+    if (group.getType() == AppDependencyGroupName::Uncertain)
+        return;
     m_nTotalSize += sign * group.getTotalSize();
     m_nTotalCountOfDependencies += sign * group.getCountOfItems();
     countOfFiles += sign * group.getCountOfFiles();

@@ -47,12 +47,13 @@ bool AppDependencyGroup::IsGroupNeedForExecution(const QString &name)
 {
     const std::int32_t type = GetGroupTypeByName(name);
     return (type >= AppDependencyGroupName::Binaries && type <= AppDependencyGroupName::Plugins)
-        || (type >= AppDependencyGroupName::LoginItems && type <= AppDependencyGroupName::BrokenAlias);
+        || (type >= AppDependencyGroupName::LoginItems && type <= AppDependencyGroupName::Uncertain);
 }
 
 bool AppDependencyGroup::canSelectForRemoveServiceFiles(const QString &name)
 {
-    return GetGroupTypeByName(name) != AppDependencyGroupName::Binaries;
+    const std::int32_t type = GetGroupTypeByName(name);
+    return type != AppDependencyGroupName::Binaries && type != AppDependencyGroupName::Uncertain;
 }
 
 bool AppDependencyGroup::IsAppDepItem(const AppDependencyItemPtr &item, std::int32_t inGroupWithType)
@@ -232,7 +233,8 @@ bool AppDependencyGroup::isCanChangeSelection() const
 
 void AppDependencyGroup::setSelection(bool selected)
 {
-    if (!isCanChangeSelection())
+    // What may be another product's is never selected with the rest, only one by one.
+    if (!isCanChangeSelection() || (selected && m_type == AppDependencyGroupName::Uncertain))
         return;
     for (const AppDependencyItemPtr &item : buildCopyOfItemsArray())
         item->setSelection(selected);

@@ -53,9 +53,10 @@ public:
     [[nodiscard]] static QString GetBinariesGroupName() { return AppDependencyGroupName::GetBinariesGroupName(); }
     [[nodiscard]] static QString GetGroupNameByType(std::int32_t type) { return AppDependencyGroupName::GetNameByType(type); }
     [[nodiscard]] static std::int32_t GetGroupTypeByName(const QString &name) { return AppDependencyGroupName::GetTypeByName(name); }
-    /// The groups a reset of an application leaves unselected (types 0-4 and 14-17).
+    /// The groups a reset of an application leaves unselected (types 0-4 and 14-18).
     [[nodiscard]] static bool IsGroupNeedForExecution(const QString &name);
-    /// Every group but the executables may be selected when only service files are removed.
+    /// Every group but the executables and the uncertain ones may be selected when only service
+    /// files are removed.
     [[nodiscard]] static bool canSelectForRemoveServiceFiles(const QString &name);
     /// One of the groups holding the item has the name of `type`.
     [[nodiscard]] static bool IsAppDepItem(const AppDependencyItemPtr &item, std::int32_t inGroupWithType);
@@ -109,6 +110,7 @@ public:
     [[nodiscard]] bool isAllDependenciesCalculated();
     [[nodiscard]] bool hasUnselectedItem() const;
     [[nodiscard]] bool isCanChangeSelection() const;
+    /// Every item; an uncertain group's are only ever deselected this way.
     void setSelection(bool selected);
     [[nodiscard]] bool hasSharedItems() const { return hasSharedItemsExcludingSelected(false); }
     [[nodiscard]] bool hasSharedItemsExcludingSelected(bool excludingSelected) const;

@@ -163,21 +163,30 @@ std::optional<SeparatorByName::NodeSet> SeparatorByName::findTreeNodesUsingPartN
 
 std::optional<SeparatorByName::NodeSet> SeparatorByName::findTreeNodesUsingPartNameSearch(const QString &name) const
 {
+    return findTreeNodesUsingPartNameSearch(name, nullptr);
+}
+
+std::optional<SeparatorByName::NodeSet> SeparatorByName::findTreeNodesUsingPartNameSearch(const QString &name, NodeSet *droppedByChannel) const
+{
     if (name.isEmpty())
         return std::nullopt;
     const NamePreparedForSeparators prepared(name, m_computerName);
     auto found = findTreeNodesUsingPartNameSearchExpanded(name, prepared);
     if (found && !found->empty() && m_exclusiveWords)
         found = BundleTreeNodesFilter::nodesWithNodes(*found, *m_exclusiveWords, prepared);
-    if (found && !found->empty())
-        found = nodesOfTheSameChannel(*found, releaseChannelsOfName(name));
+    if (found && !found->empty()) {
+        const NodeSet matched = *found;
+        found = nodesOfTheSameChannel(matched, releaseChannelsOfName(name));
+        if (found->empty() && droppedByChannel)
+            *droppedByChannel = matched;
+    }
     if (found && !found->empty())
         return found;
     // A version at the end of a name is the product's own ("Meter 7", "Board2025.2"): the name
     // without it, when nothing carries the name with it.
     const QString unversioned = nameWithoutTrailingVersion(name);
     if (unversioned != name)
-        return findTreeNodesUsingPartNameSearch(unversioned);
+        return findTreeNodesUsingPartNameSearch(unversioned, droppedByChannel);
     return found;
 }
 
@@ -408,14 +417,21 @@ void SeparatorByName::separateItem(const DepFileItemPtr &item, std::int32_t type
     if (!item || item->getCurrentSeparatorType() != SeparatorType::NotAssigned)
         return;
     std::optional<NodeSet> found;
+    NodeSet droppedByChannel;
     if (type == NameSeparatorType::FullName)
         found = findTreeNodeUsingFullNameSearchForItem(*item);
     else if (type == NameSeparatorType::PartName)
-        found = findTreeNodesUsingPartNameSearchForItem(*item);
+        found = findTreeNodesUsingPartNameSearch(item->getNameUsedToSeparateItem(), &droppedByChannel);
     else
         return;
-    if (!found || found->empty())
+    if (!found || found->empty()) {
+        if (!droppedByChannel.empty() && onEditionOnlyMatch) {
+            std::vector<BundleTreeNodePtr> editions(droppedByChannel.cbegin(), droppedByChannel.cend());
+            std::sort(editions.begin(), editions.end(), [](const BundleTreeNodePtr &a, const BundleTreeNodePtr &b) { return a->getFullName() < b->getFullName(); });
+            onEditionOnlyMatch(item, editions);
+        }
         return;
+    }
     const std::vector<BundleTreeNodePtr> chain = chainOf(*found);
     if (chain.empty())
         return;

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -73,6 +74,9 @@ public:
     [[nodiscard]] std::optional<NodeSet> findTreeNodesUsingPartNameSearchForItem(const DepFileItem &item) const;
     [[nodiscard]] std::optional<NodeSet> findTreeNodeUsingFullNameSearch(const QString &name) const;
     [[nodiscard]] std::optional<NodeSet> findTreeNodesUsingPartNameSearch(const QString &name) const;
+    /// With the nodes a match found and the release-channel filter then dropped (the name lacks
+    /// their edition's word, or has one they lack) in `droppedByChannel` when nothing is left.
+    [[nodiscard]] std::optional<NodeSet> findTreeNodesUsingPartNameSearch(const QString &name, NodeSet *droppedByChannel) const;
     /// The one domain (level 2 or deeper) whose own level name is the whole name, letters and
     /// digits compared ("Tide Clock" for "com.acme.tideclock"); null for none or several.
     [[nodiscard]] BundleTreeNodePtr findTreeNodeNamedByWholeName(const QString &name) const;
@@ -93,6 +97,10 @@ public:
 
     /// The four dictionaries: unchanged names, lower-cased, alphanumeric, components.
     [[nodiscard]] std::array<const Multimap *, 4> getInnerData() const;
+
+    /// Told of an item a part-name match found only in nodes of another edition (by name,
+    /// the nodes in the order of their names); empty: nothing.
+    std::function<void(const DepFileItemPtr &item, const std::vector<BundleTreeNodePtr> &editions)> onEditionOnlyMatch;
 
     [[nodiscard]] const NamePreparedForSeparators &computerName() const { return m_computerName; }
     void setComputerName(const NamePreparedForSeparators &name) { m_computerName = name; }

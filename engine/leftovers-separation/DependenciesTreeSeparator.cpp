@@ -118,6 +118,11 @@ std::shared_ptr<DependenciesTreeSeparator> DependenciesTreeSeparator::make(Servi
     engine->m_pSeparatorByName = std::make_unique<SeparatorByName>(engine->m_rootTreeElement,
                                                                    engine->m_services.knowledgeBase->separators());
     engine->m_pSeparatorByName->doInitContent();
+    engine->m_pSeparatorByName->onEditionOnlyMatch = [weak = std::weak_ptr<DependenciesTreeSeparator>(engine)](
+                                                         const DepFileItemPtr &item, const std::vector<BundleTreeNodePtr> &editions) {
+        if (const auto self = weak.lock())
+            self->m_editionOnlyMatches.emplace_back(item, editions);
+    };
     // The root's two sub-roots reached the listener before the separators existed.
     for (const BundleTreeNodePtr &subRoot : engine->m_rootTreeElement->getSubTrees())
         engine->onAddedSubBundleTree(subRoot);
@@ -788,6 +793,7 @@ void DependenciesTreeSeparator::findAllDependenciesAndAddItToDelegate()
     m_arrFullyNotProcessedItems.clear();
     m_arrPartlyNotProcessedItems = {};
     m_arrSystemItems.clear();
+    m_editionOnlyMatches.clear();
 
     status(QStringLiteral("Start search dependencies..."));
     registerNestedApplicationNames();

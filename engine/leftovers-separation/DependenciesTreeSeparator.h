@@ -325,6 +325,18 @@ public:
     [[nodiscard]] const std::unordered_set<FileItemPtr> &savedFileItems() const { return m_arrSavedFileItems; }
 
     // The result distribution and the application groups.
+    /// Notes files of the node's entry that may be another product's (nothing for none).
+    void noteUncertain(const BundleTreeNode &owner, const DepItemSet &files, const QString &note) const;
+    /// Notes files a vendor's installed products share as uncertain in each of them, with the
+    /// others' names.
+    void noteSharedByInstalled(const BundleTreeNode &vendor, const DepItemSet &files) const;
+    /// The items a name matched only in an installed edition, still placed nowhere: uncertain in
+    /// the plain product's remains when its identifier shows it was there, else in the edition's.
+    void noteEditionOnlyMatches();
+    /// Reports every noted uncertain file in its entry's uncertain group, with its reason.
+    void reportUncertain(const platform::DispatchGroup &dispatchGroup);
+    /// The display name of the node's first visible application, else its level name.
+    [[nodiscard]] static QString applicationNameOf(const BundleTreeNode &node);
     /// Moves the files of each domain named by a release channel ("….beta") into the installed
     /// edition of that channel of a product it lies below, before the results are handed out.
     void moveEditionsToTheirApplications();
@@ -465,6 +477,19 @@ private:
     bool m_rulesStartedAhead = false; // in this run; on the working queue
     /// By path: every walk over them goes in one order whatever the run.
     QMap<QString, SeparatedBundleItemPtr> m_arrAllAddedApps;
+    /// Files the evidence splits between an entry and another product: reported in the entry's
+    /// uncertain group with the reason once the walk has handed out the rest.
+    struct UncertainFiles
+    {
+        DomainIdentifierPtr owner;
+        DepItemSet files;
+        QString note;
+        bool skip = false;
+    };
+    mutable std::vector<UncertainFiles> m_uncertain;
+    /// Items a name matched only in an edition whose word the name lacks ("Microsoft Edge" and
+    /// the installed "Microsoft Edge Beta"), with those editions' nodes.
+    std::vector<std::pair<DepFileItemPtr, std::vector<BundleTreeNodePtr>>> m_editionOnlyMatches;
     /// Found identifiers that begin with no top domain, decided when the search steps start.
     std::vector<BundleIdItemPtr> m_identifiersWithoutTopDomain;
     void addFoundBundleIdItem(const BundleIdItemPtr &item);

@@ -12,6 +12,8 @@
 #include "engine/leftovers-engine/NameSeparators.h"
 #include "engine/leftovers-engine/NamePreparedForSeparators.h"
 #include "engine/files/BundleDepFileItem.h"
+#include "engine/leftovers-engine/AppDependencyGroupName.h"
+#include "engine/texts/AppModelLocalizable.h"
 #include "foundation/utilities/StringExtensions.h"
 
 #include <QtCore/QDir>
@@ -21,6 +23,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <unordered_set>
 
 namespace purgo {
 
@@ -388,6 +392,10 @@ DependenciesTreeSeparator::installedApplicationsFilesInRemains(BundleTreeNode &t
                                    : ambiguous     ? QStringLiteral("names more than one installed app, not remains")
                                                    : QStringLiteral("installed app %1, not remains").arg(owner->uniqueIdentifier()),
                                    false);
+                // Uncertain in the application it is named like.
+                const DomainIdentifierPtr named = word.isEmpty() ? nullptr : m_installedNames.byName.value(word);
+                if (const BundleTreeNodePtr app = named ? BundleTreeNode::GetTreeWithDomainIdentifier(named, m_rootTreeElement, false) : nullptr)
+                    noteUncertain(*app, taken, AppModelLocalizable::ownershipNamedLike(applicationNameOf(*app)));
                 owned.emplace_back(owner, std::move(taken));
             }
             return;
@@ -431,14 +439,131 @@ void DependenciesTreeSeparator::moveEditionsToTheirApplications()
         visit(subRoot);
 }
 
+QString DependenciesTreeSeparator::applicationNameOf(const BundleTreeNode &node)
+{
+    for (const BundleDepFileItemPtr &app : node.getAppInfos()) {
+        if (app && app->isVisibleByUser() && !app->getDisplayName().isEmpty())
+            return app->getDisplayName();
+    }
+    return node.getLevelName();
+}
+
+void DependenciesTreeSeparator::noteUncertain(const BundleTreeNode &owner, const DepItemSet &files, const QString &note) const
+{
+    if (files.empty())
+        return;
+    const DomainIdentifierPtr domain = owner.buildDomainIdentifier();
+    if (!domain)
+        return;
+    m_uncertain.push_back(UncertainFiles{domain, files, note,
+                                         isSkipDomainIdentifier(domain) || owner.hideInRemains() || owner.hasSkippedApps()});
+}
+
+void DependenciesTreeSeparator::noteSharedByInstalled(const BundleTreeNode &vendor, const DepItemSet &files) const
+{
+    const BundleTreeNodeStatisticsPtr deep = vendor.currentNodeStatsPlusSubNodes();
+    if (files.empty() || !deep || !deep->visibleTrees)
+        return;
+    // In the order of their identifiers, whatever order the statistics hold them in.
+    std::vector<BundleTreeNodePtr> apps;
+    for (const auto &weak : *deep->visibleTrees) {
+        if (const BundleTreeNodePtr app = weak.lock())
+            apps.push_back(app);
+    }
+    std::sort(apps.begin(), apps.end(), [](const BundleTreeNodePtr &a, const BundleTreeNodePtr &b) { return a->getFullName() < b->getFullName(); });
+    apps.erase(std::unique(apps.begin(), apps.end()), apps.end());
+    for (const BundleTreeNodePtr &app : apps) {
+        QStringList others;
+        for (const BundleTreeNodePtr &other : apps) {
+            if (other != app)
+                others.append(applicationNameOf(*other));
+        }
+        others.removeDuplicates();
+        noteUncertain(*app, files,
+                      others.isEmpty() ? AppModelLocalizable::ownershipAnotherProductOfTheMaker()
+                                       : AppModelLocalizable::ownershipAlsoUsedBy(others.join(QStringLiteral(", "))));
+    }
+}
+
+void DependenciesTreeSeparator::noteEditionOnlyMatches()
+{
+    std::unordered_set<const DepFileItem *> noted; // an item placed again is met again
+    for (const auto &[item, editions] : std::exchange(m_editionOnlyMatches, {})) {
+        if (!item || item->isSeparated() || editions.size() != 1 || !editions.front()->hasVisibleApps() || !noted.insert(item.get()).second)
+            continue;
+        const BundleTreeNodePtr &edition = editions.front();
+        const QString channel = releaseChannelOfComponent(edition->getLevelName());
+        // The plain product: the node the edition's word is a component below, or glued to.
+        BundleTreeNodePtr plain;
+        if (!channel.isEmpty() && edition->getLevelName() == channel) {
+            plain = edition->getParent();
+        } else if (const BundleTreeNodePtr parent = edition->getParent(); parent && !channel.isEmpty()) {
+            plain = parent->getSubLevelWithLowecaseName(edition->getLevelName().chopped(channel.size()));
+        }
+        bool plainWasThere = plain && !plain->hasVisibleApps() && plain->getLevel() >= 3;
+        if (plainWasThere && !plain->isStrongAppReference()) {
+            const auto &own = plain->getDependencies();
+            plainWasThere = std::any_of(own.cbegin(), own.cend(), [](const DepFileItemPtr &file) {
+                const std::int32_t separator = file->getCurrentSeparatorType();
+                return separator == NameSeparatorType::FullDomain || separator == NameSeparatorType::PartDomain
+                       || separator == SeparatorType::ExplicitDomain || separator == SeparatorType::KnowledgeRecord;
+            });
+        }
+        if (plainWasThere) {
+            plain->addReportMark(QStringLiteral("%1 named like it and edition %2: uncertain").arg(item->getPath(), edition->getFullName()), false);
+            noteUncertain(*plain, {item}, AppModelLocalizable::ownershipAlsoUsedBy(applicationNameOf(*edition)));
+        } else {
+            edition->addReportMark(QStringLiteral("%1 named like it without its edition's word: uncertain").arg(item->getPath()), false);
+            noteUncertain(*edition, {item}, AppModelLocalizable::ownershipAlsoUsedBy(item->getNameUsedToSeparateItem()));
+        }
+    }
+}
+
+void DependenciesTreeSeparator::reportUncertain(const platform::DispatchGroup &dispatchGroup)
+{
+    // One report an entry, in the order of the entries' identifiers; a file noted twice for one
+    // entry keeps its first reason.
+    struct Entry
+    {
+        DomainIdentifierPtr owner;
+        bool skip = false;
+        QMap<QString, std::pair<DepFileItemPtr, QString>> files; // by path
+    };
+    std::map<QString, Entry> entries;
+    for (const UncertainFiles &uncertain : std::exchange(m_uncertain, {})) {
+        Entry &entry = entries[uncertain.owner->uniqueIdentifier()];
+        entry.owner = uncertain.owner;
+        entry.skip = entry.skip || uncertain.skip;
+        for (const DepFileItemPtr &file : uncertain.files) {
+            if (file && !entry.files.contains(file->getPath()))
+                entry.files.insert(file->getPath(), {file, uncertain.note});
+        }
+    }
+    for (const auto &[identifier, entry] : entries) {
+        // Copies in the uncertain group: the tree keeps its items as they were placed.
+        DepItemSet copies;
+        for (const auto &[file, note] : entry.files) {
+            if (const DepFileItemPtr copy = file->createCopyOfDepFileItem()) {
+                copy->clearSeparatorTypeAndChangeGroupType(AppDependencyGroupName::Uncertain);
+                copy->ownershipNote = note;
+                copies.insert(copy);
+            }
+        }
+        report(copies, entry.owner, entry.skip, dispatchGroup);
+    }
+}
+
 void DependenciesTreeSeparator::addAllDependendenciesUsingDelegate()
 {
     moveEditionsToTheirApplications();
     m_installedNames = gatherInstalledNames();
     m_rootTreeElement->recalculateDeepCountStatistics();
+    m_uncertain.clear();
+    noteEditionOnlyMatches();
     const platform::DispatchGroup group;
     for (const BundleTreeNodePtr &subRoot : m_rootTreeElement->getSubTrees())
         addAllDependenciesFromTree(subRoot, false, group);
+    reportUncertain(group);
     m_rootTreeElement->clearStatsTreesInfo();
     if (!platform::isMainThread() && !group.wait(m_services.resultsWaitMs))
         status(QStringLiteral("Results were not taken over within %1 ms").arg(m_services.resultsWaitMs));
@@ -568,20 +693,25 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
             }
         }
     }
+    const bool hideChildren = tree->isCommonDomain() ? false : (hideLeftovers ? true : level > 1);
+    // A vendor's node, or a family of its products below it ("com.acme.mac" of "com.acme.mac.notes").
+    const bool family = hideChildren && level >= 2 && visible > 0 && own->countOfAllTypeApps() == 0;
     if (reportsOwnFiles(*tree, *own, clean) && (own->countOfVisibleApps > 0 || (!isOwnSuiteNode(*tree) && !tree->isActuallySystem()))) {
         DepItemSet files;
         tree->addDependenciesToSet(files, false);
         reportOwnFilesOfNode(tree, files, visible, dispatchGroup);
+    } else if (family && clean && !systemBelow && !tree->isActuallySystem() && !isOwnSuiteNode(*tree)) {
+        // The vendor's own folder, its installed products' all: uncertain in each of them.
+        DepItemSet files;
+        tree->addDependenciesToSet(files, false);
+        noteSharedByInstalled(*tree, files);
     }
-    const bool hideChildren = tree->isCommonDomain() ? false : (hideLeftovers ? true : level > 1);
     if (visible == 0 && strong == 0 && !tree->isCommonDomain())
         return;
     // Below a vendor with installed applications, another product of the vendor shown to be one
     // is a deleted product: it is shown among the remains. A component the vendor's products
     // share is no one's while any of them is installed.
     QStringList vendorAppNames;
-    // A vendor's node, or a family of its products below it ("com.acme.mac" of "com.acme.mac.notes").
-    const bool family = hideChildren && level >= 2 && visible > 0 && own->countOfAllTypeApps() == 0;
     const bool productsShown = family && !hideLeftovers && level == 2;
     if (family)
         vendorAppNames = visibleApplicationNamesBelow(*tree);
@@ -620,7 +750,11 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
         const std::optional<BesideApplication> kind =
             family && child && isAnotherProductCandidate(*child) ? std::optional(classifyBesideApplication(*child, vendorAppNames)) : std::nullopt;
         if (kind == BesideApplication::component && productsShown) {
-            child->addReportMark(QStringLiteral("shared component of vendor %1: no one's").arg(tree->getFullName()), false);
+            child->addReportMark(QStringLiteral("shared component of vendor %1: uncertain").arg(tree->getFullName()), false);
+            DepItemSet files;
+            child->addDependenciesToSet(files, true);
+            takeOutSystemBranches(*child, nullptr, files);
+            noteSharedByInstalled(*tree, files);
             continue;
         }
         // Named after one of the vendor's installed applications, alone or with its role or
@@ -997,14 +1131,17 @@ DependenciesTreeSeparator::decideBesideApplication(const BundleTreeNodePtr &tree
             case BesideApplication::component:
                 components.emplace_back(child, takeOut(*child, true));
                 break;
-            case BesideApplication::uncertain:
+            case BesideApplication::uncertain: {
                 // An identifier that left nothing (one the rule file names) says nothing.
-                if (!takeOut(*child, true).empty()) {
+                const DepItemSet taken = takeOut(*child, true);
+                if (!taken.empty()) {
                     anotherProduct = true;
-                    child->addReportMark(QStringLiteral("an identifier beside app %1 and nothing more: no one's").arg(appNode->getFullName()),
+                    child->addReportMark(QStringLiteral("an identifier beside app %1 and nothing more: uncertain").arg(appNode->getFullName()),
                                          false);
+                    noteUncertain(*appNode, taken, AppModelLocalizable::ownershipAnotherProductOfTheMaker());
                 }
                 break;
+            }
             }
         }
     }
@@ -1052,25 +1189,31 @@ DependenciesTreeSeparator::decideBesideApplication(const BundleTreeNodePtr &tree
                                    false);
                 if (byIdentifier)
                     plainProducts.emplace_back(path[i], std::move(plain));
+                else
+                    noteUncertain(*appNode, plain, AppModelLocalizable::ownershipAnotherProductOfTheMaker());
             }
             anotherProduct = true;
             continue;
         }
-        std::size_t apart = 0;
+        DepItemSet apart;
         for (const DepFileItemPtr &item : own) {
-            if (anotherProduct || !belongsToCombinedApplication(*item, node, executableNames, appChannels))
-                apart += files.erase(item);
+            if ((anotherProduct || !belongsToCombinedApplication(*item, node, executableNames, appChannels)) && files.erase(item) > 0)
+                apart.insert(item);
         }
-        if (apart > 0)
-            node.addReportMark(QStringLiteral("kept apart from app %1: %2 items").arg(appNode->getFullName()).arg(apart), false);
+        if (!apart.empty()) {
+            node.addReportMark(QStringLiteral("kept apart from app %1: %2 items").arg(appNode->getFullName()).arg(apart.size()), false);
+            noteUncertain(*appNode, apart, AppModelLocalizable::ownershipAnotherProductOfTheMaker());
+        }
     }
     // A component of the vendor goes with its one installed product while no other product is
     // known; otherwise it is shared and no one's to remove.
     for (const auto &[node, taken] : components) {
-        if (!anotherProduct)
+        if (!anotherProduct) {
             files.insert(taken.cbegin(), taken.cend());
-        else if (!taken.empty())
-            node->addReportMark(QStringLiteral("shared component of vendor beside app %1: no one's").arg(appNode->getFullName()), false);
+        } else if (!taken.empty()) {
+            node->addReportMark(QStringLiteral("shared component of vendor beside app %1: uncertain").arg(appNode->getFullName()), false);
+            noteUncertain(*appNode, taken, AppModelLocalizable::ownershipAnotherProductOfTheMaker());
+        }
     }
     return products;
 }

@@ -50,7 +50,7 @@ protected:
         m_engine = engine;
     }
 
-    /// The domains an item was reported under, joined; "" when it was not reported.
+    /// The domains an item was reported under, sorted and joined; "" when it was not reported.
     QString reportedUnder(const QString &path) const
     {
         QStringList domains;
@@ -60,6 +60,7 @@ protected:
                 domains.append(report.domain);
         }
         domains.removeDuplicates();
+        domains.sort();
         return domains.join(QLatin1Char(' '));
     }
 
@@ -137,14 +138,14 @@ TEST_F(AttributionTest, AVendorsOnlyInstalledApplicationGetsOnlyTheFilesThatName
     const std::vector<Row> rows = {
         {"Application Support/Acme Notes", "bi:com.acme.notes"},
         {"Preferences/com.acme.notes.plist", "bi:com.acme.notes"},
-        {"Application Support/Acme", ""},
+        {"Application Support/Acme", "bi:com.acme.notes (uncertain)"},
         {"Application Support/Acme Sketch", ""},
-        {"Caches/com.acme.sketch", ""},
+        {"Caches/com.acme.sketch", "bi:com.acme.notes (uncertain)"},
         {"Group Containers/group.com.acme", "bi:com.acme.notes"},
         {"Group Containers/TEAMID1234.com.acme", "bi:com.acme.notes"},
-        {"Preferences/com.acme.sketch.plist", ""},
+        {"Preferences/com.acme.sketch.plist", "bi:com.acme.notes (uncertain)"},
         {"Application Support/Orbit Reader Nightly", "bi:org.orbitproject.orbit.nightly"},
-        {"Application Support/Orbit", ""},
+        {"Application Support/Orbit", "bi:org.orbitproject.orbit.nightly (uncertain)"},
     };
     scanAndExpect(rows, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")},
                          {QStringLiteral("Orbit Reader Nightly"), QStringLiteral("org.orbitproject.orbit.nightly")}});
@@ -160,7 +161,8 @@ TEST_F(AttributionTest, AnotherProductOfTheVendorIsRemainsNotTheInstalledApplica
     // its own (a strong reference), one with a folder named after it. Neither is the installed
     // application's; an identifier that names the application is. One met only by its
     // preferences may be another product or one of the application's own helpers: it is no
-    // one's, and so is the vendor's folder and its shared updater beside it.
+    // one's for sure (uncertain in the application), and so is the vendor's folder and its shared
+    // updater beside it.
     m_foundStrongIdentifiers = {QStringLiteral("com.acme.sketch")};
     const std::vector<Row> rows = {
         {"Preferences/com.acme.notes.plist", "bi:com.acme.notes"},
@@ -172,12 +174,12 @@ TEST_F(AttributionTest, AnotherProductOfTheVendorIsRemainsNotTheInstalledApplica
         {"Application Support/Brush Studio", "bi:com.acme.brushstudio"},
         {"Preferences/com.acme.pen.plist", "bi:com.acme.pen"},
         {"Application Support/Acme Pen", "bi:com.acme.pen"},
-        {"Preferences/com.acme.paint.plist", ""},
-        {"Caches/com.acme.paint", ""},
+        {"Preferences/com.acme.paint.plist", "bi:com.acme.notes (uncertain)"},
+        {"Caches/com.acme.paint", "bi:com.acme.notes (uncertain)"},
         {"Preferences/com.acme.notes-helper.plist", "bi:com.acme.notes"},
-        {"Preferences/com.acme.notespro.plist", ""},
-        {"Caches/com.acme.AcmeUpdater", ""},
-        {"Application Support/Acme", ""},
+        {"Preferences/com.acme.notespro.plist", "bi:com.acme.notes (uncertain)"},
+        {"Caches/com.acme.AcmeUpdater", "bi:com.acme.notes (uncertain)"},
+        {"Application Support/Acme", "bi:com.acme.notes (uncertain)"},
     };
     scanAndExpect(rows, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}},
                   {QStringLiteral("com.acme.paint"), QStringLiteral("com.acme.notes-helper"), QStringLiteral("com.acme.BrushStudio"), QStringLiteral("com.acme.pen"),
@@ -191,7 +193,8 @@ TEST_F(AttributionTest, AVendorsComponentsAreItsInstalledProductsAndNeverRemains
 {
     // What a helper, an updater or a crash reporter of the vendor writes under its own
     // identifier belongs to the vendor's products while any is installed: to the only one while
-    // nothing says another product of the vendor was ever there, else to no one. Never remains.
+    // nothing says another product of the vendor was ever there, else to none for sure (it is
+    // uncertain in each installed one). Never remains.
     const QStringList components = {QStringLiteral("com.acme.helper"), QStringLiteral("com.acme.AcmeUpdater"),
                                     QStringLiteral("com.acme.CrashReporter")};
     const std::vector<Row> alone = {
@@ -211,15 +214,21 @@ TEST_F(AttributionTest, AVendorsComponentsAreItsInstalledProductsAndNeverRemains
     };
     const std::vector<Case> cases = {
         {"beside a deleted product with a container",
-         {{"Preferences/com.acme.helper.plist", ""}, {"Caches/com.acme.AcmeUpdater", ""}, {"Caches/com.acme.sketch", "bi:com.acme.sketch"}},
+         {{"Preferences/com.acme.helper.plist", "bi:com.acme.notes (uncertain)"},
+          {"Caches/com.acme.AcmeUpdater", "bi:com.acme.notes (uncertain)"},
+          {"Caches/com.acme.sketch", "bi:com.acme.sketch"}},
          components,
          {QStringLiteral("com.acme.sketch")}},
         {"beside an identifier of the vendor and nothing more",
-         {{"Preferences/com.acme.helper.plist", ""}, {"Caches/com.acme.AcmeUpdater", ""}, {"Preferences/com.acme.verfen.plist", ""}},
+         {{"Preferences/com.acme.helper.plist", "bi:com.acme.notes (uncertain)"},
+          {"Caches/com.acme.AcmeUpdater", "bi:com.acme.notes (uncertain)"},
+          {"Preferences/com.acme.verfen.plist", "bi:com.acme.notes (uncertain)"}},
          components + QStringList{QStringLiteral("com.acme.verfen")},
          {}},
         {"beside a second installed product",
-         {{"Preferences/com.acme.helper.plist", ""}, {"Caches/com.acme.AcmeUpdater", ""}, {"Caches/com.acme.paint", "bi:com.acme.paint"}},
+         {{"Preferences/com.acme.helper.plist", "bi:com.acme.notes (uncertain) bi:com.acme.paint (uncertain)"},
+          {"Caches/com.acme.AcmeUpdater", "bi:com.acme.notes (uncertain) bi:com.acme.paint (uncertain)"},
+          {"Caches/com.acme.paint", "bi:com.acme.paint"}},
          components,
          {}},
     };
@@ -278,12 +287,16 @@ TEST_F(AttributionTest, TheRuleDocumentsSharedComponentsFollowTheirVendorsInstal
                 apps.append({QStringLiteral("Second"), kind.secondApp});
             scan(apps, kind.identifiers);
             const QString only = QStringLiteral("bi:") + kind.vendorApp.toLower();
+            // Shared by two installed products: uncertain in each.
+            QStringList uncertainInBoth{only + QStringLiteral(" (uncertain)"), QStringLiteral("bi:") + kind.secondApp.toLower() + QStringLiteral(" (uncertain)")};
+            uncertainInBoth.sort();
+            const QString both = uncertainInBoth.join(QLatin1Char(' '));
             for (const QString &relative : kind.files) {
                 const QString under = reportedUnder(home(QStringLiteral("Library/") + relative));
                 if (installed == 1)
                     EXPECT_EQ(under, only) << relative.toStdString();
                 else if (installed == 2)
-                    EXPECT_EQ(under, QString()) << relative.toStdString();
+                    EXPECT_EQ(under, both) << relative.toStdString();
                 else
                     EXPECT_FALSE(under.isEmpty()) << relative.toStdString() << ": the vendor's remains when nothing of it is installed"
                                                   ;
@@ -339,7 +352,7 @@ TEST_F(AttributionTest, WhatAnInstalledApplicationWritesUnderItsHelpersIdentifie
         {"/Library/LaunchDaemons/com.acme.notesd.plist", "bi:com.acme.notes"},
         {"/Library/PrivilegedHelperTools/com.acme.notesd", "bi:com.acme.notes"},
         {"Caches/com.acme.sketch", "bi:com.acme.sketch"},
-        {"Preferences/com.acme.verfen.plist", ""},
+        {"Preferences/com.acme.verfen.plist", "bi:com.acme.notes (uncertain)"},
     };
     for (const Row &row : rows) {
         const QString relative = QString::fromUtf8(row.item);
@@ -375,7 +388,7 @@ TEST_F(AttributionTest, CrashReportsAreTheirProcessesApplications)
         {"Application Support/CrashReporter/Acme Notes Helper_0A1B2C3D-44.plist", "bi:com.acme.notes"},
         {"Logs/DiagnosticReports/TideClock_2026-01-01-120000_Host.crash", "bi:com.tidewell"},
         {"Logs/DiagnosticReports/Orbit_2026-01-01-120000_Host.ips", ""},
-        {"Logs/DiagnosticReports/Acme_2026-01-01-120000_Host.ips", ""},
+        {"Logs/DiagnosticReports/Acme_2026-01-01-120000_Host.ips", "bi:com.acme.notes (uncertain)"},
     };
     for (const Row &row : rows)
         writeFile(home(QStringLiteral("Library/") + QString::fromUtf8(row.item)), "{}\n");
@@ -422,7 +435,7 @@ TEST_F(AttributionTest, AnInstalledApplicationsOtherSpellingsAreItsOwnNotRemains
 
 TEST_F(AttributionTest, AVendorFolderOfTwoInstalledProductsGoesWithNeither)
 {
-    scanAndExpect({{"Application Support/Acme", ""}, {"Application Support/Acme Paint", "bi:com.acme.paint"}},
+    scanAndExpect({{"Application Support/Acme", "bi:com.acme.notes (uncertain) bi:com.acme.paint (uncertain)"}, {"Application Support/Acme Paint", "bi:com.acme.paint"}},
                   {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}, {QStringLiteral("Acme Paint"), QStringLiteral("com.acme.paint")}});
 }
 
@@ -493,17 +506,18 @@ TEST_F(AttributionTest, TheShippedRulesFindEachPlaceAndGiveNothingToANeighbour)
         QString expected;
     };
     const QString notes = QStringLiteral("bi:com.acme.notes");
+    const QString notesUncertain = notes + QStringLiteral(" (uncertain)");
     const QString reader = QStringLiteral("bi:org.orbitproject.reader");
     const std::vector<Place> places = {
         {recent + QStringLiteral("com.acme.notes.sfl2"), false, notes},
         {recent + QStringLiteral("com.acme.notes.sfl3"), false, notes},
-        {recent + QStringLiteral("com.acme.sketch.sfl3"), false, {}},
+        {recent + QStringLiteral("com.acme.sketch.sfl3"), false, notesUncertain},
         {help + QStringLiteral("Generated/com.acme.notes.help*1.2"), true, notes},
         {help + QStringLiteral("Generated/com.tealsoft.compare.help*2.0"), true, {}},
         {help + QStringLiteral("SDMHelpData/Other/English/HelpSDMIndexFile/org.orbitproject.reader.help*4"), false, reader},
         {help + QStringLiteral("SDMHelpData/Other/English/Unrelated/com.acme.notes.help*1.2"), false, {}},
         {QStringLiteral("Library/Application Support/CrashReporter/Acme Notes_0123ABCD-4567.plist"), false, notes},
-        {QStringLiteral("Library/Application Support/CrashReporter/Acme_0123ABCD-4567.plist"), false, {}},
+        {QStringLiteral("Library/Application Support/CrashReporter/Acme_0123ABCD-4567.plist"), false, notesUncertain},
         {QStringLiteral("Library/Logs/DiagnosticReports/Orbit Reader_2024-01-01-120000_Host.crash"), false, reader},
         {QStringLiteral("Library/Logs/DiagnosticReports/Orbit_2024-01-01-120000_Host.ips"), false, {}},
         {QStringLiteral("/Library/Logs/DiagnosticReports/Acme Notes_2024-01-01-120000_Host.ips"), false, notes},
@@ -514,7 +528,7 @@ TEST_F(AttributionTest, TheShippedRulesFindEachPlaceAndGiveNothingToANeighbour)
         {QStringLiteral(".config/Orbit Reader"), true, reader},
         {QStringLiteral(".config/acme-notes"), true, notes},
         {QStringLiteral(".orbit"), true, {}},
-        {QStringLiteral(".acme"), true, {}},
+        {QStringLiteral(".acme"), true, notesUncertain},
         {QStringLiteral(".local"), true, {}},
         {QStringLiteral(".cache"), true, {}},
         {QStringLiteral(".ssh"), true, {}},
@@ -581,7 +595,7 @@ TEST_F(AttributionTest, RealProductsShapesGoWithTheProductTheyName)
         {"the deleted plain product's files are not the installed edition's",
          {{"Microsoft Edge Beta", "com.microsoft.edgemac.Beta", "Microsoft Edge Beta", "", "131.0"}},
          {QStringLiteral("com.microsoft.edgemac+")},
-         {{"Application Support/Microsoft Edge", ""},
+         {{"Application Support/Microsoft Edge", "bi:com.microsoft.edgemac (uncertain)"},
           {"Preferences/com.microsoft.edgemac.plist", "bi:com.microsoft.edgemac"},
           {"Saved Application State/com.microsoft.edgemac.savedState", "bi:com.microsoft.edgemac"},
           {"Preferences/com.microsoft.edgemac.Beta.plist", "bi:com.microsoft.edgemac.beta"}}},
@@ -617,8 +631,8 @@ TEST_F(AttributionTest, RealProductsShapesGoWithTheProductTheyName)
          {QStringLiteral("com.electron.docker-frontend+"), QStringLiteral("com.calibre-ebook.ebook-viewer+")},
          {{"Saved Application State/com.electron.docker-frontend.savedState", "bi:com.docker.docker"},
           {"Preferences/com.electron.docker-frontend.plist", "bi:com.docker.docker"},
-          {"Preferences/com.calibre-ebook.ebook-viewer.plist", ""},
-          {"Saved Application State/com.calibre-ebook.ebook-viewer.savedState", ""}}},
+          {"Preferences/com.calibre-ebook.ebook-viewer.plist", "bi:net.kovidgoyal.calibre (uncertain)"},
+          {"Saved Application State/com.calibre-ebook.ebook-viewer.savedState", "bi:net.kovidgoyal.calibre (uncertain)"}}},
         {"a deleted product's folder named like it and its vendor is its remains, its front end's name beside it",
          {{"Slack", "com.tinyspeck.slackmacgap", "Slack", "", "4.41"}},
          {QStringLiteral("com.mattermost.desktop+"), QStringLiteral("com.electron.mattermost")},
@@ -674,6 +688,71 @@ TEST_F(AttributionTest, RealProductsShapesGoWithTheProductTheyName)
             const QString relative = QString::fromUtf8(row.item);
             const QString at = relative.startsWith(QLatin1String("~/")) ? home(relative.mid(2)) : home(QStringLiteral("Library/") + relative);
             EXPECT_EQ(reportedUnder(at), QString::fromUtf8(row.expected)) << row.item;
+        }
+    }
+}
+
+TEST_F(AttributionTest, WhatTheEvidenceSplitsIsShownApartWithItsReason)
+{
+    // Files no product can be given for sure are shown apart, under the entry each may belong
+    // to, with the reason; they are no file of any list.
+    struct Case
+    {
+        const char *name;
+        QList<std::pair<QString, QString>> apps; // installed: file name, identifier
+        QStringList identifiers;                 // met by the search ("+": only an application leaves it)
+        const char *item;
+        std::vector<std::pair<const char *, const char *>> shownUnder; // domain, reason
+    };
+    const std::vector<Case> cases = {
+        {"a folder named for the deleted plain product, beside its installed edition",
+         {{QStringLiteral("Microsoft Edge Beta"), QStringLiteral("com.microsoft.edgemac.Beta")}},
+         {QStringLiteral("com.microsoft.edgemac+")},
+         "Application Support/Microsoft Edge",
+         {{"bi:com.microsoft.edgemac", "also used by Microsoft Edge Beta"}}},
+        {"the vendor's folder of two installed products",
+         {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}, {QStringLiteral("Acme Paint"), QStringLiteral("com.acme.paint")}},
+         {},
+         "Application Support/Acme",
+         {{"bi:com.acme.notes", "also used by Acme Paint"}, {"bi:com.acme.paint", "also used by Acme Notes"}}},
+        {"an identifier of the vendor met only by its preferences",
+         {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}},
+         {QStringLiteral("com.acme.verfen")},
+         "Preferences/com.acme.verfen.plist",
+         {{"bi:com.acme.notes", "may belong to another product of the same maker"}}},
+        {"another domain holding an installed product's word",
+         {{QStringLiteral("calibre"), QStringLiteral("net.kovidgoyal.calibre")}},
+         {QStringLiteral("com.calibre-ebook.ebook-viewer+")},
+         "Preferences/com.calibre-ebook.ebook-viewer.plist",
+         {{"bi:net.kovidgoyal.calibre", "named like calibre, but may not be its"}}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        QDir(home(QStringLiteral("Library"))).removeRecursively();
+        QDir(path(QStringLiteral("Applications"))).removeRecursively();
+        m_log = std::make_shared<SeparationLog>();
+        m_delegate = std::make_shared<RecordingSeparatorDelegate>(m_log);
+        m_foundStrongIdentifiers.clear();
+        QStringList weak;
+        for (const QString &identifier : test.identifiers) {
+            if (identifier.endsWith(QLatin1Char('+')))
+                m_foundStrongIdentifiers.append(identifier.chopped(1));
+            else
+                weak.append(identifier);
+        }
+        const QString at = item(QString::fromUtf8(test.item));
+        scan(test.apps, weak);
+        QStringList expected;
+        for (const auto &[domain, reason] : test.shownUnder)
+            expected.append(QString::fromUtf8(domain) + QStringLiteral(" (uncertain)"));
+        expected.sort();
+        EXPECT_EQ(reportedUnder(at), expected.join(QLatin1Char(' ')));
+        const std::lock_guard guard(m_log->lock);
+        for (const auto &[domain, reason] : test.shownUnder) {
+            for (const SeparationLog::Files &report : m_log->files) {
+                if (report.domain == QString::fromUtf8(domain) + QStringLiteral(" (uncertain)"))
+                    EXPECT_EQ(report.notes.value(at), QString::fromUtf8(reason)) << domain;
+            }
         }
     }
 }

@@ -1091,6 +1091,21 @@ QStringList invariantViolations(const GeneratedTree &tree, const TreeSettings &s
             }
         }
     }
+    // Uncertain: shown apart, unticked; never a system item, never in a list of what is removed.
+    for (auto it = lists.uncertain.cbegin(); it != lists.uncertain.cend(); ++it) {
+        for (const QString &listed : it.value()) {
+            for (const TreeFile *file : filesOf(listed)) {
+                if (file->users.isEmpty())
+                    faults.append(QStringLiteral("uncertain %1 holds a system item: %2").arg(it.key(), describe(*file)));
+            }
+            for (const QHash<QString, QStringList> *other : {&lists.applications, &lists.remains}) {
+                for (auto at = other->cbegin(); at != other->cend(); ++at) {
+                    if (at.value().contains(listed))
+                        faults.append(QStringLiteral("uncertain %1 is listed in %2 as well: %3").arg(it.key(), at.key(), listed.mid(tree.root.size())));
+                }
+            }
+        }
+    }
 
     // What must be found.
     const auto listedIn = [](const QHash<QString, QStringList> &lists, const QString &path) {

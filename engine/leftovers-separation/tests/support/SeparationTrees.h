@@ -133,6 +133,9 @@ struct SeparationLists
     QHash<QString, QStringList> remains;
     /// The remains the user skipped (shown nowhere, offered for nothing).
     QHash<QString, QStringList> skippedRemains;
+    /// The files of uncertain ownership shown apart in an application's or a deleted product's
+    /// list, never selected with the rest, by the domain they are shown under.
+    QHash<QString, QStringList> uncertain;
     /// What the separation noted on each node (the support report's "SeparationInfo.txt"), for
     /// reading a fault; empty when the separation keeps no notes.
     QString separationInfo;
@@ -155,6 +158,7 @@ struct SeparationLists
 ///   - an installed application's removal list holds no file of a deleted product, of another
 ///     application or of the system, and a shared item only when the application is one of its
 ///     users and no other user is installed;
+///   - a file of uncertain ownership is no system item, and in no other list;
 /// and every file a separation must find that it missed: each file of a listed application that
 /// must be found (`TreeFile::mustBeFound`), each deleted product's file the remains must hold
 /// (`TreeFile::mustBeRemains`), and the container of a deleted product whose vendor has nothing
