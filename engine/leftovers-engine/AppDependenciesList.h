@@ -107,7 +107,8 @@ public:
     [[nodiscard]] std::vector<AppDependencyItemPtr> getRemoveList() const { return m_arrRemoveList.items(); }
     [[nodiscard]] std::int64_t getCountOfDependenciesInRemoveList() const { return std::int64_t(m_arrRemoveList.size()); }
     [[nodiscard]] std::uint64_t getSizeOfDependenciesInRemoveList() const { return m_nRemoveListSize; }
-    /// 0 nothing selected, -1 fewer items than the list holds, 1 otherwise.
+    /// 0 nothing selected, -1 fewer items than the list holds (the uncertain group's never
+    /// counted among them) or only uncertain ones, 1 otherwise.
     [[nodiscard]] int getRemoveState() const;
 
     [[nodiscard]] bool isContainsItem(const AppDependencyItemPtr &item) const { return findGroup(item) != nullptr; }
@@ -123,7 +124,8 @@ public:
     [[nodiscard]] bool hasUniqueItemsExcludingSelected(bool excludingSelected) const;
     /// False without an entry; else the container's answer (false while scanning).
     [[nodiscard]] bool isCanChangeSelection() const;
-    /// Every group's items, when the list may change selection.
+    /// Every group's items, when the list may change selection; selecting leaves the uncertain
+    /// group's as they are.
     void setSelection(bool selected);
     void removeAllItemsRemovedByUser();
     /// Some group other than the executables holds an item.

@@ -233,8 +233,7 @@ bool AppDependencyGroup::isCanChangeSelection() const
 
 void AppDependencyGroup::setSelection(bool selected)
 {
-    // What may be another product's is never selected with the rest, only one by one.
-    if (!isCanChangeSelection() || (selected && m_type == AppDependencyGroupName::Uncertain))
+    if (!isCanChangeSelection())
         return;
     for (const AppDependencyItemPtr &item : buildCopyOfItemsArray())
         item->setSelection(selected);

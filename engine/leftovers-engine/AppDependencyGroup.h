@@ -110,7 +110,6 @@ public:
     [[nodiscard]] bool isAllDependenciesCalculated();
     [[nodiscard]] bool hasUnselectedItem() const;
     [[nodiscard]] bool isCanChangeSelection() const;
-    /// Every item; an uncertain group's are only ever deselected this way.
     void setSelection(bool selected);
     [[nodiscard]] bool hasSharedItems() const { return hasSharedItemsExcludingSelected(false); }
     [[nodiscard]] bool hasSharedItemsExcludingSelected(bool excludingSelected) const;

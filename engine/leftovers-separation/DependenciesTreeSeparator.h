@@ -327,8 +327,8 @@ public:
     // The result distribution and the application groups.
     /// Notes files of the node's entry that may be another product's (nothing for none).
     void noteUncertain(const BundleTreeNode &owner, const DepItemSet &files, const QString &note) const;
-    /// Notes files a vendor's installed products share as uncertain in each of them, with the
-    /// others' names.
+    /// Notes files a vendor's installed products share as uncertain in each of them, with their
+    /// names.
     void noteSharedByInstalled(const BundleTreeNode &vendor, const DepItemSet &files) const;
     /// The items a name matched only in an installed edition, still placed nowhere: uncertain in
     /// the plain product's remains when its identifier shows it was there, else in the edition's.

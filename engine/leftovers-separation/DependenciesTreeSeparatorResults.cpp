@@ -472,17 +472,15 @@ void DependenciesTreeSeparator::noteSharedByInstalled(const BundleTreeNode &vend
     }
     std::sort(apps.begin(), apps.end(), [](const BundleTreeNodePtr &a, const BundleTreeNodePtr &b) { return a->getFullName() < b->getFullName(); });
     apps.erase(std::unique(apps.begin(), apps.end()), apps.end());
-    for (const BundleTreeNodePtr &app : apps) {
-        QStringList others;
-        for (const BundleTreeNodePtr &other : apps) {
-            if (other != app)
-                others.append(applicationNameOf(*other));
-        }
-        others.removeDuplicates();
-        noteUncertain(*app, files,
-                      others.isEmpty() ? AppModelLocalizable::ownershipAnotherProductOfTheMaker()
-                                       : AppModelLocalizable::ownershipAlsoUsedBy(others.join(QStringLiteral(", "))));
-    }
+    // One reason for every entry that shows the file (the lists share one item a path).
+    QStringList names;
+    for (const BundleTreeNodePtr &app : apps)
+        names.append(applicationNameOf(*app));
+    names.removeDuplicates();
+    const QString note = names.size() < 2 ? AppModelLocalizable::ownershipAnotherProductOfTheMaker()
+                                          : AppModelLocalizable::ownershipSharedBy(names.join(QStringLiteral(", ")));
+    for (const BundleTreeNodePtr &app : apps)
+        noteUncertain(*app, files, note);
 }
 
 void DependenciesTreeSeparator::noteEditionOnlyMatches()

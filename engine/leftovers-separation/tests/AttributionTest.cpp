@@ -714,7 +714,7 @@ TEST_F(AttributionTest, WhatTheEvidenceSplitsIsShownApartWithItsReason)
          {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}, {QStringLiteral("Acme Paint"), QStringLiteral("com.acme.paint")}},
          {},
          "Application Support/Acme",
-         {{"bi:com.acme.notes", "also used by Acme Paint"}, {"bi:com.acme.paint", "also used by Acme Notes"}}},
+         {{"bi:com.acme.notes", "shared by Acme Notes, Acme Paint"}, {"bi:com.acme.paint", "shared by Acme Notes, Acme Paint"}}},
         {"an identifier of the vendor met only by its preferences",
          {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}},
          {QStringLiteral("com.acme.verfen")},

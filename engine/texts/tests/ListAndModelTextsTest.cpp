@@ -158,6 +158,7 @@ TEST_F(ListAndModelTextsTest, TablesHoldTheirKeysAndEnglishTexts)
         {"depGroupDescriptionBrokenAlias", "DepGroupDescription_BrokenAlias", "Broken Alias"},
         {"depGroupDescriptionUncertain", "DepGroupDescription_Uncertain", "Files that may belong to another application as well. They are never selected for removal with the rest: select one only when you know it is no longer needed."},
         {"ownershipAlsoUsedBy", "Ownership_AlsoUsedBy", "also used by %1$@"},
+        {"ownershipSharedBy", "Ownership_SharedBy", "shared by %1$@"},
         {"ownershipAnotherProductOfTheMaker", "Ownership_AnotherProductOfTheMaker", "may belong to another product of the same maker"},
         {"ownershipNamedLike", "Ownership_NamedLike", "named like %1$@, but may not be its"},
         {"supportedFileTypesGroupDescription", "DepGroupDescription_SupportedFileTypes", "File types supported by the application."},
