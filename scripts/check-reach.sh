@@ -155,13 +155,33 @@ awk -v nsfile="$work/namespaces" "$units_awk"'
 # only inline copies) anywhere. A function is read
 # from a definition that starts a line up to the closing brace that starts one; its unit is
 # reached when the programs keep it (a function of the file's own, unnamed namespace: when they
-# keep one of its name). Repeated until nothing changes.
+# keep one of its name, or when a function they keep, or another such one, calls it from the same
+# file, since it may have been inlined whole). Repeated until nothing changes.
 { grep -o '(anonymous namespace)::[A-Za-z_][A-Za-z0-9_]*' "$work/kept" || true; } | cut -d: -f3 | sort -u > "$work/kept-local"
+# The functions the programs keep, as a definition in a source names them: "Class::function",
+# or the function alone when no class holds it.
+awk -F '\t' -v nsfile="$work/namespaces" '
+  BEGIN { while ((getline line < nsfile) > 0) ns[line] = 1 }
+  $2 ~ /^[TtW]$/ {
+    s = $3; gsub(/\(anonymous namespace\)::/, "", s)
+    out = ""; ang = 0
+    for (i = 1; i <= length(s); i++) {
+      c = substr(s, i, 1)
+      if (c == "<") { ang++; continue }
+      if (c == ">") { if (ang > 0) ang--; continue }
+      if (ang > 0) continue
+      if (c == "(") break
+      out = out c
+    }
+    sub(/.* /, "", out)
+    n = split(out, p, "::")
+    if (n >= 2 && !(p[n - 1] in ns)) print p[n - 1] "::" p[n]; else print p[n]
+  }' "$work/kept" | sort -u > "$work/kept-functions"
 sources | grep -Ev '(^|/)(tests|fuzz|testdata|bench|tools|build[^/]*)/' > "$work/product-sources"
 join -t $'\t' -v 1 "$work/units" "$work/reached" > "$work/unreached"
 awk -v nsfile="$work/namespaces" -v src="$src/" \
     -v libs="$work/libraries" -v units="$work/units" -v reached="$work/reached" -v local="$work/kept-local" \
-    -v unreached="$work/unreached" -v files="$work/product-sources" '
+    -v unreached="$work/unreached" -v files="$work/product-sources" -v keptFunctions="$work/kept-functions" '
   function simple(name,    n, p) { n = split(name, p, "::"); return p[n] }
   function libraryOf(path,    best, d) { best = ""; for (d in folderLib) if (index(path, d "/") == 1 && length(d) > length(best)) best = d; return best }
   # The key "<folder> <class or function>" of the unit an enclosing definition belongs to.
@@ -170,11 +190,21 @@ awk -v nsfile="$work/namespaces" -v src="$src/" \
     for (j = 1; j < n; j++) if (p[j] != "" && !(p[j] in ns)) return folder " " p[j]
     return folder " " p[n]
   }
+  # The name a line starting a definition defines (what stands before its parameter list), or "".
+  function definitionName(line,    c, head, before, k, t) {
+    c = substr(line, 1, 1)
+    if (c !~ /[A-Za-z_~]/ || line !~ /\(/ || line ~ /^(namespace|class|struct|union|enum|using|template|typedef|static_assert|Q_[A-Z_]*|extern|return|if|for|while|switch|case|default|public|private|protected|friend)([^A-Za-z0-9_]|$)/) return ""
+    head = line; sub(/\/\/.*/, "", head); sub(/[ \t]+$/, "", head)
+    before = head; sub(/\(.*/, "", before)
+    if (head ~ /;$/ || before ~ / = /) return ""
+    k = split(before, t, /[ \t*&]+/)
+    return t[k]
+  }
   function uses(kind, w, line,    e) {
     e = "(^|[^A-Za-z0-9_])" w
     # A call, or the function handed on by name (an argument, a pointer taken); not a member call.
     if (kind == "function") return line ~ ("(^|[^A-Za-z0-9_.>])" w "[ \t]*[(,);]")
-    return line ~ (e "[ \t]*[({]") || line ~ ("new[ \t]+" w "([^A-Za-z0-9_]|$)") || line ~ ("<" w ">[ \t]*\\(") ||
+    return line ~ (e "[ \t]*[({]") || line ~ ("new[ \t]+" w "([^A-Za-z0-9_]|$)") || line ~ ("<(const[ \t]+)?" w ">[ \t]*\\(") ||
       line ~ (e "::[A-Za-z_][A-Za-z0-9_]*[ \t]*\\(") || line ~ ("(^|[^A-Za-z0-9_:<])" w "[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*[;({=]")
   }
   BEGIN {
@@ -184,39 +214,60 @@ awk -v nsfile="$work/namespaces" -v src="$src/" \
     while ((getline line < units) > 0) { split(line, f, "\t"); unitLib[f[1]] = f[3] }
     while ((getline line < reached) > 0) if (line in unitLib) done[libFolder[unitLib[line]] " " simple(line)] = 1
     while ((getline line < local) > 0) localDone[line] = 1
+    while ((getline line < keptFunctions) > 0) keptFunction[line] = 1
     while ((getline line < unreached) > 0) {
       split(line, f, "\t"); w = simple(f[1]); n = ++count[w]
       cand[w, n] = f[1]; candKind[f[1]] = f[2]; candFolder[f[1]] = libFolder[f[3]]; candOwn[f[1]] = f[4] == "own"
     }
-    # Each line of a definition that names a candidate: its folder, the definition, the name, the line.
-    r = 0
+    # Each line of a definition that names a candidate: its folder, the definition, the name, the
+    # line. Likewise each line that names a free function the same file defines (one of its own,
+    # unnamed namespace, say, which the compiler may have inlined as a whole): its callees count
+    # once a reached definition calls it.
+    r = 0; lr = 0
     while ((getline path < files) > 0) {
-      folder = libraryOf(path); def = ""
-      while ((getline line < (src path)) > 0) {
+      folder = libraryOf(path); nl = 0
+      while ((getline line < (src path)) > 0) text[++nl] = line
+      close(src path)
+      delete fileDefs
+      for (x = 1; x <= nl; x++) {
+        d = definitionName(text[x])
+        if (d != "" && d !~ /::/) fileDefs[d] = 1
+      }
+      def = ""
+      for (x = 1; x <= nl; x++) {
+        line = text[x]
         c = substr(line, 1, 1)
         if (c == "}") { def = ""; continue }
-        if (c ~ /[A-Za-z_~]/ && line ~ /\(/ && line !~ /^(namespace|class|struct|union|enum|using|template|typedef|static_assert|Q_[A-Z_]*|extern|return|if|for|while|switch|case|default|public|private|protected|friend)([^A-Za-z0-9_]|$)/) {
-          head = line; sub(/\/\/.*/, "", head); sub(/[ \t]+$/, "", head)
-          before = head; sub(/\(.*/, "", before)
-          if (head !~ /;$/ && before !~ / = /) {
-            k = split(before, t, /[ \t*&]+/); def = t[k]
-            line = substr(line, index(line, "("))  # the rest of the line belongs to the definition
-          }
+        d = definitionName(line)
+        if (d != "") {
+          def = d
+          line = substr(line, index(line, "("))  # the rest of the line belongs to the definition
         }
         if (def == "") continue
         m = split(line, words, /[^A-Za-z0-9_]+/)
         delete seen
         for (j = 1; j <= m; j++) {
           w = words[j]
-          if (!(w in count) || (w in seen)) continue
+          if (w in seen) continue
           seen[w] = 1
-          r++; recFolder[r] = folder; recDef[r] = def; recWord[r] = w; recLine[r] = line
+          if (w in count) { r++; recFolder[r] = folder; recDef[r] = def; recWord[r] = w; recLine[r] = line }
+          if ((w in fileDefs) && w != def) { lr++; lrFolder[lr] = folder; lrDef[lr] = def; lrWord[lr] = w; lrLine[lr] = line }
         }
       }
-      close(src path)
     }
     do {
       changed = 0
+      # A function that its own file defines counts when a function that a program keeps calls it
+      # (that function itself, not only another of its class), or another such one that counts.
+      for (i = 1; i <= lr; i++) {
+        target = lrFolder[i] " " lrWord[i]
+        if (target in localCalled) continue
+        caller = lrDef[i]; gsub(/<[^>]*>/, "", caller)
+        n = split(caller, cp, "::")
+        if (!((n >= 2 ? cp[n - 1] "::" cp[n] : cp[n]) in keptFunction) && !((lrFolder[i] " " caller) in localCalled)) continue
+        if (!uses("function", lrWord[i], lrLine[i])) continue
+        localCalled[target] = 1; done[target] = 1; changed = 1
+      }
       for (i = 1; i <= r; i++) {
         w = recWord[i]
         for (n = 1; n <= count[w]; n++) {

@@ -39,6 +39,16 @@ std::optional<QString> valueForProperty(const KBExtensionsSkipListItemParameters
     return std::nullopt;
 }
 
+QString createSkipParametersString(const KBExtensionsSkipListItemParameters &item)
+{
+    QString text;
+    for (const KBExtensionSkipItemProperty property : kAllKBExtensionSkipItemProperties) {
+        if (const auto value = valueForProperty(item, property))
+            text += QStringLiteral("  ") + label(property) + QStringLiteral(":  ") + *value + QLatin1Char('\n');
+    }
+    return text;
+}
+
 std::shared_ptr<const KBXMLExtensionsSkipListItem>
 KBXMLExtensionsSkipListItem::fromElement(const QString &elementName, const QMap<QString, QString> &attributes)
 {

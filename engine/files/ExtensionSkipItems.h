@@ -49,6 +49,10 @@ inline constexpr std::array<KBExtensionSkipItemProperty, 5> kAllKBExtensionSkipI
 [[nodiscard]] std::optional<QString> valueForProperty(const KBExtensionsSkipListItemParameters &item,
                                                       KBExtensionSkipItemProperty property);
 
+/// The compared properties that `item` has, for a diagnostic report: one line a property, in
+/// their fixed order, "  <label>:  <value>\n"; empty for an item without any.
+[[nodiscard]] QString createSkipParametersString(const KBExtensionsSkipListItemParameters &item);
+
 /// One "item" element of the rule file's extensions skip list, attributes exactly as written.
 class KBXMLExtensionsSkipListItem final
 {

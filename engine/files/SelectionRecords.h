@@ -2,7 +2,6 @@
 
 #include <QtCore/QString>
 
-#include <any>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -22,26 +21,50 @@ struct CategorySelectionInfo
     [[nodiscard]] bool isEmpty() const { return count == 0 && size == 0; }
 };
 
-/// A named section of a list of items. Flattened, a section's name stands before its items.
+/// A named section of a list of items. Flattened, a section's name stands before its items; the
+/// rows of a flat list are made from a name or an item.
 ///
-///     std::vector<std::any> rows;
-///     ItemsSection::addItemsFromSections(ItemsSection::filterNotEmptySections(sections), rows);
+///     std::vector<std::variant<QString, ExtItemPtr>> rows;
+///     ItemsSection<ExtItemPtr>::addItemsFromSections(ItemsSection<ExtItemPtr>::filterNotEmptySections(sections), rows);
+template<typename Item>
 class ItemsSection final
 {
 public:
     /// `initWithName:`; none for a section without a header.
-    explicit ItemsSection(std::optional<QString> name = std::nullopt) : m_name(std::move(name)) {}
+    explicit ItemsSection(std::optional<QString> name = std::nullopt, std::vector<Item> items = {})
+        : items(std::move(items)), m_name(std::move(name))
+    {
+    }
 
     [[nodiscard]] const std::optional<QString> &name() const { return m_name; }
-    std::vector<std::any> items;
+    std::vector<Item> items;
 
-    void add(std::any item) { items.push_back(std::move(item)); }
-    /// Appends the name (when present) as one element, then every item in order.
-    void addItemsTo(std::vector<std::any> &array) const;
+    void add(Item item) { items.push_back(std::move(item)); }
+    /// Appends the name (when present) as one row, then every item in order.
+    template<typename Row>
+    void addItemsTo(std::vector<Row> &array) const
+    {
+        if (m_name)
+            array.emplace_back(*m_name);
+        array.insert(array.end(), items.begin(), items.end());
+    }
 
     /// The sections that hold at least one item, in order.
-    [[nodiscard]] static std::vector<ItemsSection> filterNotEmptySections(const std::vector<ItemsSection> &sections);
-    static void addItemsFromSections(const std::vector<ItemsSection> &sections, std::vector<std::any> &array);
+    [[nodiscard]] static std::vector<ItemsSection> filterNotEmptySections(const std::vector<ItemsSection> &sections)
+    {
+        std::vector<ItemsSection> kept;
+        for (const ItemsSection &section : sections) {
+            if (!section.items.empty())
+                kept.push_back(section);
+        }
+        return kept;
+    }
+    template<typename Row>
+    static void addItemsFromSections(const std::vector<ItemsSection> &sections, std::vector<Row> &array)
+    {
+        for (const ItemsSection &section : sections)
+            section.addItemsTo(array);
+    }
 
 private:
     std::optional<QString> m_name;

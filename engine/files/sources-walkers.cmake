@@ -10,7 +10,7 @@ target_sources(purgo_engine_files PRIVATE
   LightDirSizeCalculator.cpp LightDirSizeCalculator.h
   MetadataQuery.cpp MetadataQuery.h
   ObjectsProcessor.cpp ObjectsProcessor.h
-  SelectionRecords.cpp SelectionRecords.h
+  SelectionRecords.h
   SharedServices.cpp SharedServices.h
   SimpleSizeCalculation.cpp SimpleSizeCalculation.h
   SimpleFileTree.cpp SimpleFileTree.h

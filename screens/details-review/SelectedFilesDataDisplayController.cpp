@@ -91,7 +91,33 @@ public:
 
 namespace {
 
-/// Opens the list's file menu for a right click on a row.
+/// The outline around the row whose menu is open, over the list while the menu shows.
+class ContextMenuHighlight final : public QWidget
+{
+public:
+    ContextMenuHighlight(OutlineView *outline, int row)
+        : QWidget(outline), m_row(outline->rectOfRow(row)), m_level(outline->levelForRow(row))
+    {
+        setObjectName(QStringLiteral("contextMenuHighlight"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(outline->rect());
+        show();
+        raise();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        drawContextMenuHighlight(painter, m_row, m_level);
+    }
+
+private:
+    QRectF m_row;
+    int m_level;
+};
+
+/// Opens the list's file menu for a right click on a row, the row outlined while it is open.
 class ContextMenuFilter final : public QObject
 {
 public:
@@ -105,8 +131,10 @@ public:
         if (row < 0)
             return true;
         std::unique_ptr<QMenu> menu(m_menus->menuForClickedRow(row));
-        if (menu)
+        if (menu) {
+            const ContextMenuHighlight highlight(m_outline, row);
             menu->exec(menuEvent->globalPos());
+        }
         return true;
     }
 

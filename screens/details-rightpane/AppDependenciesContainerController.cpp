@@ -2,6 +2,7 @@
 
 #include "screens/main-window-search/NoAppsFoundInfo.h"
 #include "engine/shell-core/DiskAccessRestoreManager.h"
+#include "toolkit/ui-kit/views/LayoutHelpers.h"
 #include "toolkit/ui-kit/views/ViewControllerFactory.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
@@ -104,7 +105,8 @@ void AppDependenciesContainerController::updateStateForced()
     m_isUpdatingState = false;
     m_scanningStateVisible = false;
     m_emptySelectionStateVisible = false;
-    QList<QPointer<QWidget>> keep;
+    // The one child shown fills the host; the fill takes every other view off it.
+    ViewFillLayout keep(m_view);
     // State pages that are given up go only after their views are off the host: a page's view that
     // still has a parent when the page goes is not deleted with it, and the host then lets it go.
     std::vector<ViewControllerPtr> dropped;
@@ -165,35 +167,15 @@ void AppDependenciesContainerController::updateStateForced()
         }
     }
 
-    // Only the shown view stays on the host.
-    if (!m_view)
-        return;
-    for (QWidget *child : m_view->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (!keep.contains(child) && !child->isWindow()) {
-            child->hide();
-            child->setParent(nullptr);
-        }
-    }
-    for (const QPointer<QWidget> &shown : std::as_const(keep)) {
-        if (!shown)
-            continue;
-        if (shown->parentWidget() != m_view)
-            shown->setParent(m_view);
-        shown->setGeometry(m_view->rect());
-        shown->raise();
-        shown->show();
-    }
+    keep.apply();
 }
 
-void AppDependenciesContainerController::show(const ViewControllerPtr &child, QList<QPointer<QWidget>> &keep)
+void AppDependenciesContainerController::show(const ViewControllerPtr &child, ViewFillLayout &fill)
 {
     if (!child)
         return;
-    QWidget *childView = child->view();
-    if (childView && m_view)
-        childView->setGeometry(m_view->rect());
-    if (childView)
-        keep.append(childView);
+    if (QWidget *childView = child->view(); childView && m_view)
+        fill.fillRemaining(childView);
     setVisibleViewController(child);
 }
 

@@ -17,6 +17,8 @@
 
 namespace purgo {
 
+class ViewFillLayout;
+
 class AppDependenciesContainerController;
 class NoAppsFoundForSearchQueryVCDataSource;
 class RemainsEmptyViewSelectionManger;
@@ -111,7 +113,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void show(const ViewControllerPtr &child, QList<QPointer<QWidget>> &keep);
+    void show(const ViewControllerPtr &child, ViewFillLayout &fill);
     void setVisibleViewController(const ViewControllerPtr &child);
     ViewControllerPtr makeChild(const QString &className) const;
 

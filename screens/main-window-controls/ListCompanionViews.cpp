@@ -74,10 +74,12 @@ void ShowSystemItemsCellView::resizeEvent(QResizeEvent *event)
     m_button->setGeometry((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height());
 }
 
-GroupLabelWithIconCell::GroupLabelWithIconCell(QWidget *parent)
-    : TableCellView(parent), m_image(new QLabel(this)), m_title(new TQTextField(this)), m_expand(new CustomDisclosureButton(this))
+GroupLabelWithIconCell::GroupLabelWithIconCell(QWidget *parent, CustomDisclosureButton *expandButton)
+    : TableCellView(parent), m_image(new QLabel(this)), m_title(new TQTextField(this)),
+      m_expand(expandButton ? expandButton : new CustomDisclosureButton(this))
 {
     setObjectName(Identifier);
+    m_expand->setParent(this);
     m_image->setScaledContents(true);
     connect(m_expand, &CustomDisclosureButton::action, this, &GroupLabelWithIconCell::onExpandButtonPressed);
     resize(360, 32);
@@ -95,6 +97,7 @@ void GroupLabelWithIconCell::configureWithIcon(const QImage &icon, const QString
                                                                           FigmaTextStyle::footnote_3)
                                           ->convertString(MarkupStyleBridge::prepareString(text)));
     m_expand->setIsExpanded(isExpanded);
+    layoutContent();
 }
 
 void GroupLabelWithIconCell::updateWithExpandState(bool expanded)
@@ -111,15 +114,17 @@ void GroupLabelWithIconCell::onExpandButtonPressed()
 void GroupLabelWithIconCell::resizeEvent(QResizeEvent *event)
 {
     TableCellView::resizeEvent(event);
+    layoutContent();
+}
+
+void GroupLabelWithIconCell::layoutContent()
+{
+    // The triangle and the icon in the columns of the items' own; the title as tall as its text.
     const int midY = height() / 2;
-    int x = contentsMargins().left() + 8;
-    m_expand->setGeometry(x, midY - 8, 16, 16);
-    x += 22;
-    if (!m_image->isHidden()) {
-        m_image->setGeometry(x, midY - 8, 16, 16);
-        x += 22;
-    }
-    m_title->setGeometry(x, midY - 8, std::max(0, width() - x - 8), 16);
+    m_expand->setGeometry(28, midY - 8, 16, 16);
+    m_image->setGeometry(50, midY - 8, 16, 16);
+    const int left = m_image->isHidden() ? 50 : 72;
+    m_title->setGeometry(left, midY - 8, std::max(0, width() - left - 24), std::max(16, m_title->sizeHint().height()));
 }
 
 } // namespace purgo

@@ -70,8 +70,9 @@ public:
     virtual void expandButtonPressed(QObject *sender) = 0;
 };
 
-/// The header of a group of extensions: an optional icon, the title and an expand button whose
-/// presses go to the actions target (held weakly).
+/// The header of a section of an extension list: the expand button, an optional icon and the
+/// title, whose button presses go to the actions target (held weakly). The list may hand in the
+/// disclosure triangle its other rows draw; the cell takes it as its child.
 class GroupLabelWithIconCell final : public TableCellView
 {
     Q_OBJECT
@@ -79,7 +80,7 @@ class GroupLabelWithIconCell final : public TableCellView
 
 public:
     static inline const QString Identifier = QStringLiteral("ExtItemsGroupLabelWithIconCell");
-    explicit GroupLabelWithIconCell(QWidget *parent = nullptr);
+    explicit GroupLabelWithIconCell(QWidget *parent = nullptr, CustomDisclosureButton *expandButton = nullptr);
 
     void configureWithIcon(const QImage &icon, const QString &text, AppDepExtensionsCellViewActionsTarget *actionsTarget, bool isExpanded);
     void updateWithExpandState(bool expanded);
@@ -93,6 +94,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void layoutContent();
+
     AppDepExtensionsCellViewActionsTarget *m_actionsTarget = nullptr;
     QPointer<QLabel> m_image;
     TQTextField *m_title = nullptr;

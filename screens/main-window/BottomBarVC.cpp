@@ -3,6 +3,7 @@
 #include "screens/selection-info/SelectionCounters.h"
 #include "screens/main-window-controls/SelectionInfoPresenterFactory.h"
 #include "engine/texts/BottomBarLocalizable.h"
+#include "toolkit/ui-kit/controls/ButtonExtras.h"
 #include "toolkit/ui-kit/controls/TrackingButtons.h"
 #include "toolkit/ui-kit/style/FigmaColor.h"
 #include "toolkit/ui-kit/style/MarkupStyleBridge.h"
@@ -117,7 +118,7 @@ void BottomBarVC::loadView()
     layout->addWidget(m_warningContainer, 1);
 
     layout->addStretch(0);
-    m_alertButton = new QWidget(root);
+    m_alertButton = new BlinkingButton(root);
     m_alertButton->hide();
     m_tempForLayoutRemoveButton = new QWidget(root);
     m_tempForLayoutRemoveButton->hide();
@@ -324,6 +325,11 @@ void BottomBarVC::showAlertButtonForRecommendationType(int type, const QVariantM
 QPoint BottomBarVC::recommendationPosition() const
 {
     return const_cast<BottomBarVC *>(this)->view()->mapToGlobal(QPoint(30, 0));
+}
+
+BlinkingButton *BottomBarVC::alertButton() const
+{
+    return m_alertButton;
 }
 
 void BottomBarVC::hideAlertButtonWithType(const QVariantMap &userInfo)

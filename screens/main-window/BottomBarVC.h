@@ -22,6 +22,8 @@
 
 namespace purgo {
 
+class BlinkingButton;
+
 class BaseSelectionInfo;
 class BottomBarVC;
 class PGProgressIndicator;
@@ -118,6 +120,8 @@ public:
     [[nodiscard]] const std::shared_ptr<BaseSelectionInfo> &displaySelectionInfo() const { return m_displaySelectionInfo; }
     /// The recommendation last reported while the alert button was hidden.
     [[nodiscard]] int recommendationType() const { return m_recommType; }
+    /// The recommendation alert button, a blinking one, which stays hidden.
+    [[nodiscard]] BlinkingButton *alertButton() const;
 
     /// A recommendation was found: recorded while the alert button is hidden (it stays hidden)
     /// and presented above the bar while the bar shows.
@@ -155,7 +159,7 @@ private:
     QPointer<QWidget> m_sizeContainer;
     QPointer<QWidget> m_warningContainer;
     QPointer<TQTextField> m_warningLabel;
-    QPointer<QWidget> m_alertButton;
+    QPointer<BlinkingButton> m_alertButton;
     std::shared_ptr<TQSelectionInfoPresenterImpl> m_selectionInfoPresenter;
     std::shared_ptr<BaseSelectionInfo> m_displaySelectionInfo;
     bool m_sizeControlsHidden = false;

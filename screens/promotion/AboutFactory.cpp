@@ -8,7 +8,6 @@
 #include "toolkit/ui-kit/views/CommonComponentsDrawer.h"
 #include "toolkit/ui-kit/views/SmallViews.h"
 #include "toolkit/cocoa/Window.h"
-#include "toolkit/cocoa/WindowPlacement.h"
 #include "screens/permissions/AboutWindowBackgroundVC.h"
 #include "engine/promotion/PromoManager.h"
 #include "engine/promotion/PromoModeManager.h"
@@ -26,14 +25,6 @@ MarkupStyleBridgePtr centredStyle(FigmaTextStyle style, FigmaColor colour)
     bridge->objcApplyWithFigmaStyle(style, colour, TextAlignment::center, LineBreakMode::byWordWrapping,
                                     MarkupStyleBridge::DefaultTag());
     return bridge;
-}
-
-/// The About window shown last.
-std::unique_ptr<TQAboutWC> &shownAbout()
-{
-    // Never released: the window must not outlive the application object at exit.
-    static auto *const about = new std::unique_ptr<TQAboutWC>;
-    return *about;
 }
 
 } // namespace
@@ -95,22 +86,6 @@ std::unique_ptr<TQAboutWC> AboutFactory::generateAboutWithContactUsBlock(std::fu
     if (auto *window = qobject_cast<Window *>(about->window()); window && window->contentView())
         static_cast<void>(PromoTestModeUi::addTestModeMark(*window->contentView(), *PromoModeManager::shared()));
     return about;
-}
-
-void showAboutWindow(QWidget *mainWindow, std::function<void()> contactUs)
-{
-    std::unique_ptr<TQAboutWC> &about = shownAbout();
-    if (about && about->window() && about->window()->isVisible()) {
-        about->showWindow(nullptr);
-        return;
-    }
-    about = AboutFactory::generateAboutWithContactUsBlock(std::move(contactUs));
-    showWindowInTheCenter(*about, nullptr, mainWindow);
-}
-
-TQAboutWC *currentAboutWindow()
-{
-    return shownAbout().get();
 }
 
 } // namespace purgo

@@ -25,11 +25,4 @@ public:
     [[nodiscard]] static TQAboutWC::Configurator makeConfigurator(QWidget *background);
 };
 
-/// The main menu's About command: brings a visible About window to the front, else builds one
-/// whose contact-us opens `contactUs`, and shows it centred on `mainWindow`. The window lives
-/// until the next showing builds another.
-void showAboutWindow(QWidget *mainWindow, std::function<void()> contactUs);
-/// The window `showAboutWindow` shows now, or null.
-[[nodiscard]] TQAboutWC *currentAboutWindow();
-
 } // namespace purgo

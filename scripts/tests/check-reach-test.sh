@@ -14,8 +14,11 @@ failures=0
 
 # The library purgo_shapes (folder lib): what the program calls (Square through a base pointer, a
 # nested class of a template, a function template, two free functions inlined into their callers,
-# one of them with a static), what only a test would call (Forgotten with the function it calls,
-# unused, the equality operator) and one class listed in every reasons file (Plugged).
+# one of them with a static, a class made only through its inline constructor as a constant in a
+# shared pointer, a function called only from a function of the file's own that was inlined too),
+# what only a test would call (Forgotten with the function it calls,
+# unused, the equality operator, a function that only an unused member of a reached class calls
+# through a function of the file's own) and one class listed in every reasons file (Plugged).
 src=$work/src
 build=$work/build
 mkdir -p "$src/lib" "$src/scripts" "$build"
@@ -27,6 +30,8 @@ struct Shape { virtual ~Shape(); virtual int area() const = 0; };
 Shape *makeDrawn();
 class Forgotten { public: int area() const; };
 class Plugged { public: int area() const; };
+class Half { public: int kept() const; int dropped() const; };
+class Held { public: explicit Held(int value) : m_value(value) {} int value() const { return m_value; } int spare() const; private: int m_value; };
 template<typename T> class Box { public: class Inner { public: T size() const; }; };
 extern template class Box<int>;
 template<typename T> T twice(T value);
@@ -35,12 +40,15 @@ int used(int value);
 int unused(int value);
 int helper(int value);
 int spare(int value);
+int counted(int value);
+int stranded(int value);
 bool operator==(const Forgotten &, const Forgotten &);
 } // namespace shapes
 } // namespace purgo
 EOF
 cat > "$src/lib/Shapes.cpp" <<'EOF'
 #include "lib/Shapes.h"
+#include <memory>
 namespace purgo::shapes {
 int used(int value);
 template<typename T> T viaTemplate(T value) { return used(value); }
@@ -50,10 +58,23 @@ class Drawn final : public Shape { public: int area() const override { return 4;
 } // namespace
 class Square final : public Shape { public: int area() const override; };
 int Square::area() const { return 9; }
+namespace {
+// Inlined into makeDrawn, and counted into it.
+int viaLocal(int value) { return counted(value) + 1; }
+// Called only by Half::dropped, which no program keeps.
+int viaDropped(int value) { return stranded(value) + 1; }
+} // namespace
 Shape *makeDrawn()
 {
-    return helper(1) + viaTemplate(1) ? static_cast<Shape *>(new Square) : new Drawn;
+    const auto held = std::make_shared<const Held>(1);
+    return helper(held->value()) + viaTemplate(viaLocal(1)) + Half().kept() ? static_cast<Shape *>(new Square) : new Drawn;
 }
+int Half::kept() const { return 1; }
+int Half::dropped() const { return viaDropped(2); }
+int counted(int value) { return value + 5; }
+int stranded(int value) { return value + 6; }
+// Its own code that nothing calls: the class is reached through its inline constructor.
+int Held::spare() const { return m_value * 3; }
 int Forgotten::area() const { return spare(1); }
 int Plugged::area() const { return 2; }
 template<typename T> T Box<T>::Inner::size() const { return T(3); }
@@ -115,17 +136,19 @@ all="${plugged}purgo::shapes::Forgotten  only the tests use it
 purgo::shapes::unused  only the tests use it
 purgo::shapes::operator==  only the tests use it
 purgo::shapes::spare  only the tests use it
+purgo::shapes::stranded  only the tests use it
 "
 expect 1 "code no program reaches fails, named with its library and folder" "$plugged" \
   "class purgo::shapes::Forgotten (library purgo_shapes, lib) is reached by no program" \
   "function purgo::shapes::unused (library purgo_shapes, lib) is reached by no program" \
   "function purgo::shapes::operator== (library purgo_shapes, lib) is reached by no program" \
   "function purgo::shapes::spare (library purgo_shapes, lib) is reached by no program" \
-  "4 class(es) and function(s) reached by no program and not listed" \
+  "function purgo::shapes::stranded (library purgo_shapes, lib) is reached by no program" \
+  "5 class(es) and function(s) reached by no program and not listed" \
   "!shapes::Square" "!shapes::Shape " "!shapes::Box" "!shapes::twice" "!shapes::used " "!shapes::helper" \
-  "!shapes::Plugged" "!Drawn"
+  "!shapes::Plugged" "!Drawn" "!shapes::Held" "!shapes::counted" "!shapes::Half"
 expect 0 "everything reached or listed with its reason passes" "$all" \
-  "1 programs reach every class and function of the suite but the 5 listed"
+  "1 programs reach every class and function of the suite but the 6 listed"
 expect 1 "a listed class that a program reaches fails" "${all}purgo::shapes::Square  stale
 " "lists purgo::shapes::Square, which a program reaches now"
 expect 1 "a listed name without a reason fails" "${all}purgo::shapes::Plugged

@@ -139,3 +139,24 @@ TEST(UserExtSkipListTest, CountsItemsOfTheTypesGroup)
     EXPECT_FALSE(UserExtSkipList::containesItemsWith(7)) << "all extensions has no group identifier";
     UserExtSkipList::setSource({});
 }
+
+TEST(KBExtensionSkipItemsGroupTest, TheReportTextListsThePropertiesAnItemHasUnderTheRuleFilesNames)
+{
+    Params none;
+    EXPECT_EQ(createSkipParametersString(none), QString()) << "an item without any property";
+    Params all;
+    all.name = QStringLiteral("Reader");
+    all.bundleID = QStringLiteral("com.example.reader");
+    all.path = QStringLiteral("/Applications/Reader.app");
+    all.mainAppPath = QStringLiteral("/Applications/Main.app");
+    all.browserID = QStringLiteral("abcdefghijklmnop");
+    EXPECT_EQ(createSkipParametersString(all), QStringLiteral("  name:  Reader\n"
+                                                              "  bundleID:  com.example.reader\n"
+                                                              "  path:  /Applications/Reader.app\n"
+                                                              "  mainAppPath:  /Applications/Main.app\n"
+                                                              "  browserExtID:  abcdefghijklmnop\n"));
+    Params some;
+    some.bundleID = QStringLiteral("com.example.b");
+    some.browserID = QStringLiteral("x");
+    EXPECT_EQ(createSkipParametersString(some), QStringLiteral("  bundleID:  com.example.b\n  browserExtID:  x\n"));
+}

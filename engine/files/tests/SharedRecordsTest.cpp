@@ -1,6 +1,7 @@
 #include "engine/files/SelectionRecords.h"
 #include "engine/files/SharedServices.h"
 
+#include <variant>
 #include <gtest/gtest.h>
 
 namespace purgo {
@@ -34,20 +35,18 @@ TEST(CategorySelectionInfoTest, EmptyOnlyWithoutCountAndSize)
 
 TEST(ItemsSectionTest, FlattensNonEmptySectionsWithTheirNames)
 {
-    ItemsSection a(QStringLiteral("A"));
+    using Section = ItemsSection<int>;
+    Section a(QStringLiteral("A"));
     a.add(1);
     a.add(2);
-    ItemsSection b(QStringLiteral("B"));
-    ItemsSection unnamed;
+    Section b(QStringLiteral("B"));
+    Section unnamed;
     unnamed.add(3);
 
-    std::vector<std::any> rows;
-    ItemsSection::addItemsFromSections(ItemsSection::filterNotEmptySections({a, b, unnamed}), rows);
-    ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(std::any_cast<QString>(rows[0]), QStringLiteral("A"));
-    EXPECT_EQ(std::any_cast<int>(rows[1]), 1);
-    EXPECT_EQ(std::any_cast<int>(rows[2]), 2);
-    EXPECT_EQ(std::any_cast<int>(rows[3]), 3) << "a section without a name adds only its items";
+    std::vector<std::variant<QString, int>> rows;
+    Section::addItemsFromSections(Section::filterNotEmptySections({a, b, unnamed}), rows);
+    EXPECT_EQ(rows, (std::vector<std::variant<QString, int>>{QStringLiteral("A"), 1, 2, 3}))
+        << "an empty section adds nothing, one without a name only its items";
 }
 
 TEST(SharedServicesTest, RateIsMadeOnceAndCanBeReplaced)

@@ -6,11 +6,6 @@
 
 namespace purgo {
 
-CustomRemovalScript::CustomRemovalScript(const KBXMLScript &script)
-    : CustomRemovalScript(script.scriptContent(), script.versionRegexp(), script.usesAdminPrivileges())
-{
-}
-
 KnowledgeRecordRemovalScripts::KnowledgeRecordRemovalScripts(const KBXMLScriptsContainer &container, bool allowPrivileges)
 {
     container.iterateScripts([&](const KBXMLScript &script) {

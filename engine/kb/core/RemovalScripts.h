@@ -8,7 +8,6 @@
 
 namespace purgo {
 
-class KBXMLScript;
 class KBXMLScriptsContainer;
 
 /// One removal script of the rule file: its text, the versions it is for (a regular expression
@@ -21,7 +20,6 @@ public:
         : m_content(std::move(content)), m_version(std::move(version)), m_usesPrivileges(usesPrivileges)
     {
     }
-    explicit CustomRemovalScript(const KBXMLScript &script);
 
     [[nodiscard]] const QString &content() const { return m_content; }
     [[nodiscard]] const std::optional<QString> &version() const { return m_version; }

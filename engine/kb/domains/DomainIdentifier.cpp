@@ -1,5 +1,6 @@
 #include "engine/kb/domains/DomainIdentifier.h"
 
+#include "foundation/utilities/SystemUtilities.h"
 #include "foundation/utilities/BundleExtensions.h"
 
 #include <QtCore/QUuid>
@@ -164,7 +165,7 @@ DomainIdentifierPtr DomainIdentifierBuilder::findIdentifierForBundleAt(const std
     const QString bundleId = bundle->bundleIdentifier();
     if (!bundleId.isEmpty())
         return DomainBundleIdentifier::make(bundleId);
-    if (bundle->objectForInfoDictionaryKey(QStringLiteral("CFBundleSignature")).toString() == QLatin1String("dplt"))
+    if (BundleUtils::hasDpltSignature(*bundle)) // a script droplet
         return nullptr;
 
     std::shared_ptr<const GamesBundleIdentifierSource> games;

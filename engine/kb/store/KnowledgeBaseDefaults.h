@@ -68,7 +68,7 @@ public:
 
     /// true: the stored path when it names an existing item (a dangling link counts) inside the
     /// support folder; otherwise, and always for false, the embedded copy's path. Nothing when
-    /// neither exists. The downloaded copy must still pass `verifyDownloadedRuleFile`.
+    /// neither exists. The downloaded copy is read only through `RuleFileSignature::readVerifiedRuleFile`.
     [[nodiscard]] std::optional<QString> getKnowledgeBasePathDownloaded(bool downloaded) const;
     /// The embedded copy in the bundle, or nothing.
     [[nodiscard]] std::optional<QString> embeddedKnowledgeBasePath() const;

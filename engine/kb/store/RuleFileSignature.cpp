@@ -1,6 +1,5 @@
 #include "engine/kb/store/RuleFileSignature.h"
 
-#include "engine/kb/store/DataChangeCommon.h"
 #include "platform/Bundle.h"
 
 #include <QtCore/QFile>
@@ -214,15 +213,6 @@ platform::Result<QByteArray> RuleFileSignature::sign(const QByteArray &data, con
         || length != size_t(SignatureSize))
         return signatureError(QStringLiteral("cannot sign"));
     return signature;
-}
-
-bool verifyDownloadedRuleFile(const QString &path)
-{
-    std::optional<QByteArray> bytes = RuleFileSignature::readVerifiedRuleFile(path);
-    if (!bytes)
-        return false;
-    DataChangeCommon::wipe(*bytes);
-    return true;
 }
 
 } // namespace purgo

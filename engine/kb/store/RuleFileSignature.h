@@ -64,9 +64,4 @@ public:
                                                            const QByteArray &privateKeyPem);
 };
 
-/// Verifies the downloaded rule file at `path` against its "<path>.sig" and the bundle's public
-/// key. Called by the knowledge base before it loads a downloaded copy; prefer
-/// `RuleFileSignature::readVerifiedRuleFile`, which also hands back the bytes it checked.
-[[nodiscard]] bool verifyDownloadedRuleFile(const QString &path);
-
 } // namespace purgo

@@ -1,6 +1,7 @@
 #include "programs/purgo/wiring/ExtensionsWiring.h"
 
 #include "screens/shell-alerts/WindowAlertSheetHost.h"
+#include "engine/files/ExtensionSkipItems.h"
 #include "engine/shell-core/LaunchdJobUnloader.h"
 #include "engine/shell-core/WatcherMessage.h"
 #include "screens/shell-ui/HelperLaunchManager.h"
@@ -214,6 +215,7 @@ QList<ReportExtensionGroup> extensionReportGroups()
             row.displayName = item->name();
             row.bundleIdentifier = item->bundleID().value_or(QString());
             row.displayPath = item->displayPath().value_or(QString());
+            row.skipParametersText = createSkipParametersString(*item);
             row.executablePath = item->executablePath().value_or(QString());
             row.enabled = item->isEnabled();
             row.isSystem = item->isSystem();

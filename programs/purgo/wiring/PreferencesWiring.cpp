@@ -25,9 +25,4 @@ void wirePreferences()
     PreferencesWCNib::registerProgramTabViews();
 }
 
-void showPreferencesWindow(qint64 tab)
-{
-    TQPreferencesPresenter::shared().showPreferences(tab);
-}
-
 } // namespace purgo

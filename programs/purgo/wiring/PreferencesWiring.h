@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QtCore/QtGlobal>
 
 namespace purgo {
 
@@ -10,9 +9,5 @@ namespace purgo {
 /// first window, and the window's form gets the program's six tab views. Call once on the GUI
 /// thread before the main window is created; later calls change nothing.
 void wirePreferences();
-
-/// Opens the preferences window on the tab `tab` (a raw value of `PreferencesMainViewTab`): what the
-/// main menu's Preferences command sends, with 0.
-void showPreferencesWindow(qint64 tab = 0);
 
 } // namespace purgo

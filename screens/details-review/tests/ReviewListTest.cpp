@@ -23,10 +23,13 @@
 #include "engine/updates-core/UpdateAppDisplayItem.h"
 #include "screens/updates/SelectedFilesApplicationUpdateCell.h"
 
+#include "screens/details/ReviewPanelViews.h"
+#include "toolkit/ui-kit/style/FigmaColor.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
@@ -384,12 +387,15 @@ TEST(ReviewListTest, RightClickOpensTheFileMenuOfRowsThatStandForAFile)
     host.show();
 
     // The menu's entries for a right click at the middle of an outline row; none: no menu.
-    const auto entriesAt = [&host](int row) {
+    // While it is open, the row is outlined 16 points in from the list's left edge.
+    QImage outlined;
+    const auto entriesAt = [&host, &outlined](int row) {
         QStringList entries;
-        QTimer::singleShot(0, [&entries] {
+        QTimer::singleShot(0, [&entries, &host, &outlined] {
             if (QWidget *popup = QApplication::activePopupWidget()) {
                 for (QAction *action : popup->actions())
                     entries.append(action->text());
+                outlined = host.outline->grab().toImage();
                 popup->close();
             }
         });
@@ -401,6 +407,14 @@ TEST(ReviewListTest, RightClickOpensTheFileMenuOfRowsThatStandForAFile)
     };
     EXPECT_EQ(entriesAt(1).size(), 3) << "Show in Finder, Get Info, Quick Look";
     EXPECT_EQ(host.list->contextMenuController()->clickedRow(), 1);
+    ASSERT_FALSE(outlined.isNull());
+    QDir().mkpath(binaryDir() + QStringLiteral("/artefacts"));
+    outlined.save(binaryDir() + QStringLiteral("/artefacts/review-list-context-menu-row.png"));
+    const QRect frame = contextMenuHighlightRect(host.outline->rectOfRow(1), host.outline->levelForRow(1)).toRect();
+    const qreal ratio = outlined.devicePixelRatio();
+    EXPECT_EQ(outlined.pixelColor(QPoint(frame.center().x(), frame.top()) * ratio).rgb(), color(FigmaColor::stroke_6).resolved().rgb())
+        << "the open menu's row is outlined";
+    EXPECT_EQ(host.outline->findChild<QWidget *>(QStringLiteral("contextMenuHighlight")), nullptr) << "and no longer once it closed";
     EXPECT_TRUE(entriesAt(3).isEmpty()) << "a removed file has no menu";
     EXPECT_TRUE(entriesAt(0).isEmpty()) << "a group title stands for no file";
 }

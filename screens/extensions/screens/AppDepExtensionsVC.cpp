@@ -9,6 +9,7 @@
 
 #include "screens/details/RemainsOutlineCells.h"
 #include "screens/pane-header/DefaultHeaderController.h"
+#include "screens/main-window-controls/ListCompanionViews.h"
 #include "screens/main-window-controls/SortByButton.h"
 #include "engine/texts/AppModelLocalizable.h"
 #include "engine/texts/ExtensionsLocalizable.h"
@@ -487,19 +488,16 @@ QWidget *AppDepExtensionsVC::viewForItem(OutlineView &outline, int, const Outlin
         return nullptr;
     switch (node->kind) {
     case ExtOutlineNode::Kind::section: {
-        auto *cell = qobject_cast<ExtGroupLabelWithIconCell *>(outline.makeViewWithIdentifier(ExtGroupLabelWithIconCell::Identifier));
+        auto *cell = qobject_cast<GroupLabelWithIconCell *>(outline.makeViewWithIdentifier(GroupLabelWithIconCell::Identifier));
         if (!cell)
-            cell = new ExtGroupLabelWithIconCell;
+            cell = new GroupLabelWithIconCell(nullptr, makeRemainsDisclosureButton(nullptr));
+        // A browser's section shows the browser's icon.
         QString icon;
         for (const unsigned type : extensions::BrowserPluginExtItem::allBrowserTypes())
             if (const auto info = extensions::BrowsersInfo::shared()->infoForType(type); info && info->groupName() == node->title)
                 icon = info->icon();
-        cell->configure(node->title, icon, outline.isItemExpanded(item));
-        const std::weak_ptr<ExtOutlineNode> weak = node;
-        cell->onExpandPressed = [this, weak](ExtGroupLabelWithIconCell &) {
-            if (const auto live = weak.lock())
-                expandOrCollapse(live);
-        };
+        cell->configureWithIcon(icon.isEmpty() ? QImage() : startupIconPixmap(icon, 16).toImage(), node->title, this,
+                                outline.isItemExpanded(item));
         return cell;
     }
     case ExtOutlineNode::Kind::item: {
@@ -578,6 +576,21 @@ bool AppDepExtensionsVC::shouldSelectItem(const OutlineView &, const OutlineItem
 {
     const auto node = asNode(item);
     return node && node->kind != ExtOutlineNode::Kind::section;
+}
+
+void AppDepExtensionsVC::expandButtonPressed(QObject *sender)
+{
+    auto *button = qobject_cast<QWidget *>(sender);
+    if (!button || !m_outlineView)
+        return;
+    for (int row = 0; row < m_outlineView->numberOfRows(); ++row) {
+        QWidget *cell = m_outlineView->viewAtColumn(0, row, false);
+        if (cell && cell->isAncestorOf(button)) {
+            if (const auto node = nodeAtRow(row))
+                expandOrCollapse(node);
+            return;
+        }
+    }
 }
 
 void AppDepExtensionsVC::expandOrCollapse(const ExtOutlineNodePtr &node)

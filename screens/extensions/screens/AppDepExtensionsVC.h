@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/main-window-controls/ListCompanionViews.h"
 #include "screens/main-window-controls/ScreenControllerFactory.h"
 #include "toolkit/ui-kit/views/FocusMovement.h"
 #include "engine/extensions/model/ExtGroup.h"
@@ -66,6 +67,7 @@ class AppDepExtensionsVC final : public MoveResponderSupportViewController,
                                  public OutlineViewDataSource,
                                  public AppDepExtensionsSortControllerDelegate,
                                  public AppDepExtensionsContextualMenuControllerValidationDelegate,
+                                 public AppDepExtensionsCellViewActionsTarget,
                                  public std::enable_shared_from_this<AppDepExtensionsVC>
 {
     Q_OBJECT
@@ -106,6 +108,8 @@ public:
     void updateDisplayingGradientSeparator();
     void changeSelectionOfItemAtRow(int row);
     void expandOrCollapse(const ExtOutlineNodePtr &node);
+    /// A section header's expand button: its row's section expands or collapses.
+    void expandButtonPressed(QObject *sender) override;
     void quickLook();
     void revealSelectedItem();
     void showInfoOfSelectedItem();

@@ -434,44 +434,6 @@ void ExtItemDependencyCellView::layoutContent()
 
 // ---- section rows
 
-ExtGroupLabelWithIconCell::ExtGroupLabelWithIconCell(QWidget *parent) : TableCellView(parent)
-{
-    setObjectName(Identifier);
-    m_icon = new QLabel(this);
-    m_label = new TQTextField(this);
-    m_expand = makeRemainsDisclosureButton(this);
-    connect(m_expand, &CustomDisclosureButton::action, this, [this] {
-        if (onExpandPressed)
-            onExpandPressed(*this);
-    });
-}
-
-void ExtGroupLabelWithIconCell::configure(const QString &title, const QString &iconPath, bool expanded)
-{
-    m_label->setAttributedStringValue(screens::styledText(title, 273, 78));
-    m_icon->setVisible(!iconPath.isEmpty());
-    if (!iconPath.isEmpty())
-        m_icon->setPixmap(startupIconPixmap(iconPath, 16));
-    updateWithExpandState(expanded);
-    resizeEvent(nullptr);
-}
-
-void ExtGroupLabelWithIconCell::updateWithExpandState(bool expanded)
-{
-    m_expand->setIsExpanded(expanded);
-}
-
-void ExtGroupLabelWithIconCell::resizeEvent(QResizeEvent *event)
-{
-    if (event)
-        TableCellView::resizeEvent(event);
-    const int cy = height() / 2;
-    m_expand->setGeometry(28, cy - 8, 16, 16);
-    const int left = m_icon->isVisible() ? 72 : 50;
-    m_icon->setGeometry(50, cy - 8, 16, 16);
-    screens::placeTextLine(m_label, left, cy - 8, width() - left - 24, 16);
-}
-
 void ExtensionsSectionRowView::drawRect(QPainter &painter, const QRectF &)
 {
     CommonComponentsDrawer::drawSectionInRect(painter, QRectF(rect()), color(static_cast<FigmaColor>(13)),

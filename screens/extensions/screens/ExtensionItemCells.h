@@ -137,30 +137,6 @@ private:
     Button *m_reveal = nullptr;
 };
 
-/// The row of a section title: the browser's icon for a browser section, the title and the
-/// expand button.
-class ExtGroupLabelWithIconCell final : public TableCellView
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(ExtGroupLabelWithIconCell)
-
-public:
-    static inline const QString Identifier = QStringLiteral("ExtItemsGroupLabelWithIconCell");
-
-    explicit ExtGroupLabelWithIconCell(QWidget *parent = nullptr);
-    void configure(const QString &title, const QString &iconPath, bool expanded);
-    void updateWithExpandState(bool expanded);
-    std::function<void(ExtGroupLabelWithIconCell &)> onExpandPressed;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    QLabel *m_icon = nullptr;
-    TQTextField *m_label = nullptr;
-    CustomDisclosureButton *m_expand = nullptr;
-};
-
 /// The background of a section title row.
 class ExtensionsSectionRowView final : public TableRowView
 {

@@ -55,10 +55,10 @@ std::vector<ExtListElement> AppDepExtensionsSortedListCalculator::calculateGroup
         auto defaultSort = extensions::ExtGroupConstData::defaultExtSortTypeFor(m_group->type());
         if (defaultSort == extensions::ExtSortState)
             defaultSort = extensions::ExtSortKind;
-        std::vector<ExtItemsSection> sections{{ExtensionsLocalizable::sectionNewest(), {}}};
+        std::vector<ExtItemsSection> sections{ExtItemsSection(ExtensionsLocalizable::sectionNewest())};
         if (const auto split = separateItemsInSections(m_extGroupItems, defaultSort)) {
             for (const auto &section : *split) {
-                ExtItemsSection rest{section.name, {}};
+                ExtItemsSection rest(section.name());
                 for (const auto &item : section.items) {
                     if (item->isNewest()) {
                         sections.front().items.push_back(item);
@@ -98,8 +98,8 @@ AppDepExtensionsSortedListCalculator::separateItemsInSections(const std::vector<
 
 std::vector<ExtItemsSection> AppDepExtensionsSortedListCalculator::separateItemsInSectionBySelection(const std::vector<ExtItemPtr> &items)
 {
-    std::vector<ExtItemsSection> sections{{ExtensionsLocalizable::sectionSelected(), {}},
-                                          {ExtensionsLocalizable::sectionNotSelected(), {}}};
+    std::vector<ExtItemsSection> sections{ExtItemsSection(ExtensionsLocalizable::sectionSelected()),
+                                          ExtItemsSection(ExtensionsLocalizable::sectionNotSelected())};
     for (const auto &item : items)
         sections[item->isSelected() ? 0 : 1].items.push_back(item);
     return sections;
@@ -108,9 +108,11 @@ std::vector<ExtItemsSection> AppDepExtensionsSortedListCalculator::separateItems
 std::vector<ExtItemsSection> AppDepExtensionsSortedListCalculator::separateItemsInSectionsBySize(const std::vector<ExtItemPtr> &items,
                                                                                                 bool ascending)
 {
-    std::vector<ExtItemsSection> sections{{ExtensionsLocalizable::sectionLess100KB(), {}}, {ExtensionsLocalizable::sectionLess1MB(), {}},
-                                          {ExtensionsLocalizable::sectionLess10MB(), {}},  {ExtensionsLocalizable::sectionLess100MB(), {}},
-                                          {ExtensionsLocalizable::sectionLess1GB(), {}},   {ExtensionsLocalizable::sectionMore1GB(), {}}};
+    std::vector<ExtItemsSection> sections;
+    for (const QString &title : {ExtensionsLocalizable::sectionLess100KB(), ExtensionsLocalizable::sectionLess1MB(),
+                                 ExtensionsLocalizable::sectionLess10MB(), ExtensionsLocalizable::sectionLess100MB(),
+                                 ExtensionsLocalizable::sectionLess1GB(), ExtensionsLocalizable::sectionMore1GB()})
+        sections.emplace_back(title);
     static constexpr quint64 bounds[] = {100'000, 1'000'000, 10'000'000, 100'000'000, 1'000'000'000};
     for (const auto &item : items) {
         const auto size = static_cast<quint64>(std::max<qint64>(item->totalSize(), 0));
@@ -129,18 +131,18 @@ AppDepExtensionsSortedListCalculator::separateItemsInSectionsByKind(const std::v
         return std::nullopt;
     const ExtGroupType type = m_group->type();
     if (const auto titles = userAndSystemTitles(type)) {
-        std::vector<ExtItemsSection> sections{{titles->first, {}}, {titles->second, {}},
-                                              {ExtensionsLocalizable::sectionLaunchAgentsDaemons(), {}}};
+        std::vector<ExtItemsSection> sections{ExtItemsSection(titles->first), ExtItemsSection(titles->second),
+                                              ExtItemsSection(ExtensionsLocalizable::sectionLaunchAgentsDaemons())};
         for (const auto &item : items)
             sections[!item->isSystem() ? 0 : (item->isDaemon() ? 2 : 1)].items.push_back(item);
         return sections;
     }
     switch (type) {
     case extensions::ExtGroupStartupItems: {
-        std::vector<ExtItemsSection> sections{{ExtensionsLocalizable::sectionLoginItemsApplication(), {}},
-                                              {ExtensionsLocalizable::sectionLaunchAgents(), {}},
-                                              {ExtensionsLocalizable::sectionLaunchAgentsDaemons(), {}},
-                                              {ExtensionsLocalizable::sectionLoginItemsUser(), {}}};
+        std::vector<ExtItemsSection> sections{ExtItemsSection(ExtensionsLocalizable::sectionLoginItemsApplication()),
+                                              ExtItemsSection(ExtensionsLocalizable::sectionLaunchAgents()),
+                                              ExtItemsSection(ExtensionsLocalizable::sectionLaunchAgentsDaemons()),
+                                              ExtItemsSection(ExtensionsLocalizable::sectionLoginItemsUser())};
         for (const auto &item : items) {
             switch (item->getGroupKind()) {
             case extensions::StartupItemsExtGroupItemKind::applicationLoginItem:
@@ -165,7 +167,7 @@ AppDepExtensionsSortedListCalculator::separateItemsInSectionsByKind(const std::v
         std::vector<unsigned> types;
         for (const unsigned browser : extensions::BrowserPluginExtItem::allBrowserTypes()) {
             const auto info = infos->infoForType(browser);
-            sections.push_back({info ? info->groupName() : QString(), {}});
+            sections.emplace_back(info ? info->groupName() : QString());
             types.push_back(browser);
         }
         for (const auto &item : items) {
@@ -187,8 +189,8 @@ AppDepExtensionsSortedListCalculator::separateItemsInSectionsByKind(const std::v
         return sections;
     }
     case extensions::ExtGroupInstallations: {
-        std::vector<ExtItemsSection> sections{{ExtensionsLocalizable::sectionInstallationsMac(), {}},
-                                              {ExtensionsLocalizable::sectionInstallationsIOS(), {}}};
+        std::vector<ExtItemsSection> sections{ExtItemsSection(ExtensionsLocalizable::sectionInstallationsMac()),
+                                              ExtItemsSection(ExtensionsLocalizable::sectionInstallationsIOS())};
         for (const auto &item : m_group->filteredItems()) {
             const auto *installation = dynamic_cast<const extensions::InstallationExtItem *>(item.get());
             sections[installation && installation->isIOSInstallation() ? 1 : 0].items.push_back(item);
@@ -203,12 +205,7 @@ AppDepExtensionsSortedListCalculator::separateItemsInSectionsByKind(const std::v
 std::vector<ExtListElement> AppDepExtensionsSortedListCalculator::flatten(const std::vector<ExtItemsSection> &sections)
 {
     std::vector<ExtListElement> flat;
-    for (const auto &section : sections) {
-        if (section.items.empty())
-            continue;
-        flat.emplace_back(section.name);
-        flat.insert(flat.end(), section.items.begin(), section.items.end());
-    }
+    ExtItemsSection::addItemsFromSections(ExtItemsSection::filterNotEmptySections(sections), flat);
     return flat;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/extensions/model/ExtGroup.h"
+#include "engine/files/SelectionRecords.h"
 
 #include <QtCore/QString>
 
@@ -23,11 +24,7 @@ using ExtListElement = std::variant<QString, ExtItemPtr>;
 using WereNewestSet = std::unordered_set<ExtItemPtr>;
 
 /// A titled run of items.
-struct ExtItemsSection
-{
-    QString name;
-    std::vector<ExtItemPtr> items;
-};
+using ExtItemsSection = ItemsSection<ExtItemPtr>;
 
 /// Builds the flat list a group shows under its sort type: for the sorts by size, selection and
 /// kind its sections (empty ones dropped), each title before its items; for the newest sort a

@@ -1,6 +1,7 @@
 // The bottom bar: what it shows per screen, scan state and screen answers (the applications
 // list's real answers on its two screens), the Remove button's press, and its pictures.
 #include "screens/main-window/BottomBarVC.h"
+#include "toolkit/ui-kit/controls/ButtonExtras.h"
 
 #include "screens/selection-info/SelectionCounters.h"
 #include "screens/main-window-controls/tests/ControlsTestSupport.h"
@@ -288,8 +289,11 @@ TEST_F(BottomBarTest, PressingRemoveTellsTheHost)
 
 TEST_F(BottomBarTest, RecommendationsAreRecordedWhileTheAlertButtonIsHidden)
 {
+    ASSERT_TRUE(bar->alertButton()) << "the alert button is the blinking one";
     bar->showAlertButtonForRecommendationType(1, {{QStringLiteral("TotalSize"), 10}});
     EXPECT_EQ(bar->recommendationType(), 1);
+    EXPECT_TRUE(bar->alertButton()->isHidden());
+    EXPECT_FALSE(bar->alertButton()->timer().isActive()) << "a hidden button does not blink";
     platform::NotificationCenter::defaultCenter().post(QStringLiteral("HideRecommendationWithType"), {},
                                                        {{QStringLiteral("type"), 2}});
     bar->showAlertButtonForRecommendationType(2, {});

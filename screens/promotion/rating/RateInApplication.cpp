@@ -61,14 +61,6 @@ void setUpRatingOnLaunch()
     manager->onDidFinishLaunch();
 }
 
-void reportRemovalToRating(bool success, QWidget *window)
-{
-    if (!window)
-        return;
-    if (const std::shared_ptr<RateManager> manager = SharedServices::shared().rate())
-        manager->onRemoveCompleted(success, false, true, window, true);
-}
-
 CustomButtonStyleModifierPtr RateMeButton::styleModifier() const
 {
     return CustomButtonStyleModifierImp::indents20();

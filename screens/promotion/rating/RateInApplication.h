@@ -43,10 +43,6 @@ private:
 /// launch is counted once. Later calls do nothing.
 void setUpRatingOnLaunch();
 
-/// The review panel's report of a finished removal run (success or not): recorded, and the
-/// rating sequence may start on `window`. Nothing without a window.
-void reportRemovalToRating(bool success, QWidget *window);
-
 /// The rate-me button: indents of 20 points on both sides.
 class RateMeButton final : public CustomButton
 {

@@ -134,31 +134,26 @@ TEST_F(ContentWindowsTest, TheAboutWindowCarriesTheApplicationsValues)
     test::savePicture(about->window(), QStringLiteral("about-window"));
 }
 
-TEST_F(ContentWindowsTest, AboutTwiceWhileVisibleShowsTheSameWindowAndTestModeMarksIt)
+TEST_F(ContentWindowsTest, TheTestModeMarksTheAboutWindow)
 {
-    QWidget main;
-    main.resize(1152, 712);
-    ASSERT_TRUE(test::showAndActivate(&main));
-    showAboutWindow(&main, [] {});
-    TQAboutWC *first = currentAboutWindow();
-    ASSERT_TRUE(first && first->window()->isVisible());
-    showAboutWindow(&main, [] {});
-    EXPECT_EQ(currentAboutWindow(), first);
-    first->window()->close();
+    const auto unmarked = AboutFactory::generateAboutWithContactUsBlock([] {});
+    const auto marks = [](const TQAboutWC &about) {
+        const auto *window = qobject_cast<Window *>(about.window());
+        int found = 0;
+        for (const QWidget *child : window ? window->contentView()->findChildren<QWidget *>() : QList<QWidget *>()) {
+            if (child->size() == QSize(4, 4))
+                ++found;
+        }
+        return found;
+    };
+    EXPECT_EQ(marks(*unmarked), 0);
 
     platform::UserDefaults::standard()->set(PromoModeManager::TestModeKey, true);
-    showAboutWindow(&main, [] {});
-    EXPECT_NE(currentAboutWindow(), first) << "a closed window is built anew";
-    const auto *window = qobject_cast<Window *>(currentAboutWindow()->window());
+    const auto marked = AboutFactory::generateAboutWithContactUsBlock([] {});
+    const auto *window = qobject_cast<Window *>(marked->window());
     ASSERT_TRUE(window);
     EXPECT_FALSE(window->contentView()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
-    bool marked = false;
-    for (const QWidget *child : window->contentView()->findChildren<QWidget *>()) {
-        if (child->size() == QSize(4, 4))
-            marked = true;
-    }
-    EXPECT_TRUE(marked) << "the test mode's grey dot";
-    currentAboutWindow()->window()->close();
+    EXPECT_EQ(marks(*marked), 1) << "the test mode's grey dot";
 }
 
 TEST_F(ContentWindowsTest, TheHeadersButtonsOpenTheSupportDialogAndTheToolsWindow)

@@ -7,6 +7,7 @@
 #include "tests/common/TestSupport.h"
 #include "foundation/utilities/AppNotification.h"
 
+#include <QtCore/QPointer>
 #include <atomic>
 #include <gtest/gtest.h>
 
@@ -131,7 +132,8 @@ protected:
         environment.keyboardModifiers = [this] { return modifiers; };
         environment.makeAboutWindow = [this] {
             log << QStringLiteral("about: made");
-            return std::make_unique<WindowController>(new QWidget);
+            aboutWindow = new QWidget;
+            return std::make_unique<WindowController>(aboutWindow.data());
         };
         environment.showCentred = [this](WindowController &controller) {
             log << QStringLiteral("about: shown");
@@ -191,6 +193,7 @@ protected:
     }
 
     QStringList log;
+    QPointer<QWidget> aboutWindow;
     RecordingAppDelegate delegate{log};
     std::unique_ptr<QWidget> mainWidget;
     bool alertsWereShown = true;
@@ -283,6 +286,24 @@ TEST_F(MainMenuDelegateTest, ActionsReachTheWindowTheRequestWindowAndTheManagers
         EXPECT_EQ(log, row.expected) << int(row.entry);
     }
     EXPECT_TRUE(menu->action(Entry::showNewsAutomatically)->isChecked());
+}
+
+TEST_F(MainMenuDelegateTest, AboutBringsItsShownWindowForwardAndBuildsAnotherOnceItClosed)
+{
+    const auto menu = makeMenu();
+    menu->action(Entry::about)->trigger();
+    const QPointer<QWidget> first = aboutWindow;
+    ASSERT_TRUE(first && first->isVisible());
+    menu->action(Entry::about)->trigger();
+    EXPECT_EQ(log, (QStringList{QStringLiteral("about: made"), QStringLiteral("about: shown")})) << "the shown window comes forward";
+    EXPECT_EQ(aboutWindow, first);
+
+    first->close();
+    log.clear();
+    menu->action(Entry::about)->trigger();
+    EXPECT_EQ(log, (QStringList{QStringLiteral("about: made"), QStringLiteral("about: shown")})) << "a closed window is built anew";
+    EXPECT_NE(aboutWindow.data(), first.data());
+    EXPECT_TRUE(aboutWindow && aboutWindow->isVisible());
 }
 
 TEST_F(MainMenuDelegateTest, SelectAndWindowCommandsFollowTheScreenAndTheKeyWindow)

@@ -179,10 +179,13 @@ TEST_F(BuilderTest, IdentifierForABundlePath)
     const QString droplet = makeApp(QStringLiteral("Drop.app"), {{QStringLiteral("CFBundleSignature"), QStringLiteral("dplt")},
                                                                  {QStringLiteral("CFBundleName"), QStringLiteral("Drop")}});
     const QString noId = makeApp(QStringLiteral("Tool.app"), {{QStringLiteral("CFBundleName"), QStringLiteral("Tool")}});
+    const QString dataSignature = makeApp(QStringLiteral("Data.app"), {{QStringLiteral("CFBundleSignature"), QByteArray("dplt")},
+                                                                       {QStringLiteral("CFBundleName"), QStringLiteral("Data")}});
 
     DomainIdentifierBuilder builder;
     EXPECT_EQ(builder.findIdentifierForBundleAt(withId)->uniqueIdentifier(), QStringLiteral("bi:com.example.editor"));
     EXPECT_EQ(builder.findIdentifierForBundleAt(droplet), nullptr);
+    EXPECT_NE(builder.findIdentifierForBundleAt(dataSignature), nullptr) << "a signature that is no text is no droplet's";
     EXPECT_EQ(builder.findIdentifierForBundleAt(std::nullopt), nullptr);
     EXPECT_EQ(builder.findIdentifierForBundleAt(m_dir.path() + QStringLiteral("/Applications/Missing.app")), nullptr);
 

@@ -131,13 +131,13 @@ TEST_F(RuleFileSignatureTest, DownloadedFileIsCheckedWithTheBundledKey)
         "<key>CFBundleIdentifier</key><string>com.quillory.Purgo-Tri</string></dict></plist>\n"));
     platform::Bundle::setMainBundlePath(bundle);
     signBeside(m_rule);
-    EXPECT_FALSE(verifyDownloadedRuleFile(m_rule)) << "no key in the bundle: nothing is trusted";
+    EXPECT_FALSE(RuleFileSignature::readVerifiedRuleFile(m_rule).has_value()) << "no key in the bundle: nothing is trusted";
 
     ASSERT_TRUE(QFile::copy(m_publicPem, bundle + QStringLiteral("/Contents/Resources/kb-signing-public.pem")));
-    EXPECT_TRUE(verifyDownloadedRuleFile(m_rule));
+    EXPECT_TRUE(RuleFileSignature::readVerifiedRuleFile(m_rule).has_value());
     test::writeFile(m_rule, "swapped by another process");
-    EXPECT_FALSE(verifyDownloadedRuleFile(m_rule));
-    EXPECT_FALSE(verifyDownloadedRuleFile(QString()));
+    EXPECT_FALSE(RuleFileSignature::readVerifiedRuleFile(m_rule).has_value());
+    EXPECT_FALSE(RuleFileSignature::readVerifiedRuleFile(QString()).has_value());
 }
 
 TEST(RuleFileSignatureKeys, MalformedKeyFilesAreRefused)

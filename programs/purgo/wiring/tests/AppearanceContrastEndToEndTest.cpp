@@ -45,6 +45,7 @@
 #include "foundation/preferences/AppAppearanceManager.h"
 #include "foundation/preferences/PreferencesMainViewTab.h"
 #include "screens/promotion/AboutFactory.h"
+#include "screens/preferences/TQPreferencesPresenter.h"
 #include "screens/pane-header/ContactUsHeader.h"
 #include "screens/promotion/SupportContent.h"
 #include "engine/removal-review/RemoveRequests.h"
@@ -426,7 +427,7 @@ TEST_F(AppearanceContrast, EveryWindowReadsInLightAndInDark)
 
         // Settings, on its Advanced tab where the choice is made: behind the main window, then
         // in front.
-        showPreferencesWindow(qint64(PreferencesMainViewTab::advanced));
+        TQPreferencesPresenter::shared().showPreferences(qint64(PreferencesMainViewTab::advanced));
         spinUntil([] { return false; }, 600);
         QWidget *settings = settingsWindow();
         ASSERT_NE(settings, nullptr);
@@ -445,7 +446,7 @@ TEST_F(AppearanceContrast, EveryWindowReadsInLightAndInDark)
     // The removal history over the main window and Settings beside it, in dark, then after a
     // switch back to light and again after a switch to dark, with Settings in front.
     HRRestorationManager::shared().present(window->window(), nullptr);
-    showPreferencesWindow(qint64(PreferencesMainViewTab::advanced));
+    TQPreferencesPresenter::shared().showPreferences(qint64(PreferencesMainViewTab::advanced));
     spinUntil([] { return false; }, 600);
     ASSERT_NE(settingsWindow(), nullptr);
     activate(settingsWindow());
@@ -496,10 +497,14 @@ TEST_F(AppearanceContrast, TheSmallWindowsReadInLightAndInDark)
         }
 
         // About, and Contact Us over the main window.
-        showAboutWindow(window->window(), [] {});
-        spinUntil([] { return false; }, 600);
-        checkWindows(QStringLiteral("about"), window->window());
-        closeAllBut(window->window());
+        {
+            // As the main menu's About command builds and shows it.
+            const auto about = AboutFactory::generateAboutWithContactUsBlock([] {});
+            showWindowInTheCenterOfTheMainWindow(*about, qApp);
+            spinUntil([] { return false; }, 600);
+            checkWindows(QStringLiteral("about"), window->window());
+            closeAllBut(window->window());
+        }
         TQSupportDialogFactory::shared().showSupportDialog(window->window());
         spinUntil([] { return false; }, 600);
         checkWindows(QStringLiteral("contact"), window->window());

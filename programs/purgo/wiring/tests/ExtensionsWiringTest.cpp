@@ -7,6 +7,7 @@
 #include "engine/extensions/manager/ExtManager.h"
 #include "engine/extensions/model/BrowserPluginsExtGroup.h"
 #include "engine/extensions/model/ExtGroup.h"
+#include "engine/extensions/model/ExtItem.h"
 #include "engine/history/model/HRStartupItems.h"
 #include "engine/leftovers-engine/DependencyModelServices.h"
 #include "platform/SystemRoot.h"
@@ -15,6 +16,7 @@
 #include "engine/removal-engine/PreOperationsCloseAlertManager.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -82,10 +84,27 @@ TEST(ExtensionsWiring, EveryHookReachesTheSharedManager)
     ShellResetHooks::current().resetExtensionGroupsSortKinds();
     EXPECT_EQ(widgets->sortType(), defaultSort);
 
+    // The support report lists every item with the properties the skip rules compare.
+    QTemporaryDir files;
+    const QString clockPath = files.filePath(QStringLiteral("Clock.wdgt"));
+    ASSERT_TRUE(QDir().mkpath(clockPath));
+    const auto clock = std::make_shared<extensions::GenericExtItem>(widgets);
+    clock->initWithContentPath(true, clockPath);
+    clock->setName(QStringLiteral("Clock"));
+    clock->setBundleID(QStringLiteral("com.example.clock"));
+    widgets->addItem(clock);
     const auto groups = extensionReportGroups();
     ASSERT_EQ(groups.size(), 7);
     EXPECT_EQ(groups.first().type, 0);
     EXPECT_EQ(groups.last().type, 6);
+    const auto reported = std::find_if(groups.begin(), groups.end(), [](const ReportExtensionGroup &g) {
+        return g.type == extensions::ExtGroupWidgets;
+    });
+    ASSERT_NE(reported, groups.end());
+    ASSERT_EQ(reported->items.size(), 1);
+    EXPECT_EQ(reported->items.first().skipParametersText,
+              QStringLiteral("  name:  Clock\n  bundleID:  com.example.clock\n  path:  ") + clockPath + QLatin1Char('\n'));
+    widgets->removeItem(clock);
 
     resetWiring();
 }

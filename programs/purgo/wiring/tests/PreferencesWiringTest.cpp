@@ -9,6 +9,7 @@
 #include "screens/preferences/PreferencesControls.h"
 #include "screens/preferences/PreferencesShellPanes.h"
 #include "screens/preferences/TQPreferencesPresenter.h"
+#include "screens/shell-menu/MainMenuDelegate.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -17,6 +18,22 @@
 #include <gtest/gtest.h>
 
 using namespace purgo;
+
+namespace {
+
+/// The menu's side of the application: no main window, nothing else open.
+class MenuHost final : public MainMenuAppDelegate
+{
+public:
+    MainMenuWindow *mainMenuWindow() override { return nullptr; }
+    QWidget *fastRemoveWindow() const override { return nullptr; }
+    void closeFastRemoveWindowWithOkBlock(std::function<void()>) override {}
+    void minimizeFastRemoveWindow() override {}
+    void toggleFastRemoveWindowFullScreen() override {}
+    void terminateApplication() override {}
+};
+
+} // namespace
 
 TEST(PreferencesWiringTest, TheMenuCommandOpensTheGeneralTab)
 {
@@ -30,7 +47,12 @@ TEST(PreferencesWiringTest, TheMenuCommandOpensTheGeneralTab)
     for (const auto &[tab, className] : PreferencesWCNib::tabViewClasses())
         EXPECT_TRUE(PreferencesWCNib::hasTabView(className)) << className.toStdString();
 
-    showPreferencesWindow(0);
+    // The program's own menu, as the application wires it.
+    MenuHost host;
+    MainMenuDelegate::Environment environment;
+    environment.alertsWereShown = [] { return true; };
+    MainMenuDelegate menu(host, environment);
+    menu.action(MainMenuEntry::preferences)->trigger();
     TQPreferencesWC *controller = TQPreferencesPresenter::shared().preferencesWC();
     ASSERT_TRUE(controller);
     ASSERT_TRUE(controller->window());

@@ -1,6 +1,8 @@
 // The extensions screen: the groups column (counts, badges, spinner, search, context menu,
 // bottom bar) and the items pane (select-all, empty view, remembered expansion, keys, the item
 // menu, the disk-access panel), grabbed in their states.
+#include "toolkit/ui-kit/controls/DisclosureButton.h"
+#include "screens/main-window-controls/ListCompanionViews.h"
 #include "engine/extensions/model/ExtItem.h"
 #include "screens/extensions/screens/AppDepExtensionsVC.h"
 #include "screens/extensions/screens/AppListExtensionsVC.h"
@@ -292,7 +294,12 @@ TEST_F(ExtensionsScreenTest, ExpansionIsRememberedPerTitleAndGroupTypeAcrossSwit
     m_pane->updateWithGroup(group(ExtGroupWidgets));
     EXPECT_EQ(paneRows(), (QStringList{QStringLiteral("#User Widgets"), QStringLiteral("Clock"), QStringLiteral("#System Widgets"),
                                        QStringLiteral("Globe")}));
-    m_pane->expandOrCollapse(m_pane->nodeAtRow(0));
+    // The section's own header collapses it: its triangle, in the list's header cell.
+    auto *header = qobject_cast<GroupLabelWithIconCell *>(m_pane->outlineView()->viewAtColumn(0, 0, true));
+    ASSERT_TRUE(header) << "a section title is drawn by the extension lists' header cell";
+    EXPECT_EQ(header->titleLabel()->stringValue(), QStringLiteral("User Widgets"));
+    EXPECT_TRUE(header->expandButton()->isExpanded());
+    ASSERT_TRUE(header->expandButton()->accessibilityPerformPress());
     EXPECT_EQ(paneRows(), (QStringList{QStringLiteral("#User Widgets"), QStringLiteral("#System Widgets"), QStringLiteral("Globe")}));
 
     m_pane->updateWithGroup(group(ExtGroupScreenSavers));
@@ -624,9 +631,9 @@ TEST_F(ExtensionItemCellTest, TheNameAndThePathAreAsTallAsTheirText)
         EXPECT_GE(line->height(), line->sizeHint().height()) << qPrintable(line->stringValue());
 
     // The kind's header row ("System Widgets": its "y" went below the field).
-    ExtGroupLabelWithIconCell header;
+    GroupLabelWithIconCell header;
     header.resize(560, 26);
-    header.configure(QStringLiteral("System Widgets"), QString(), true);
+    header.configureWithIcon(QImage(), QStringLiteral("System Widgets"), nullptr, true);
     const QList<TQTextField *> titles = header.findChildren<TQTextField *>();
     ASSERT_FALSE(titles.isEmpty());
     for (TQTextField *title : titles)

@@ -231,7 +231,7 @@ TEST_F(ExtensionsSortingTest, InstallationsComeFromTheFilteredItems)
     const auto sections = calculator.separateItemsInSectionsByKind({});
     ASSERT_TRUE(sections.has_value());
     ASSERT_EQ(sections->size(), 2u);
-    EXPECT_EQ((*sections)[0].name, QStringLiteral("Mac Installations"));
+    EXPECT_EQ((*sections)[0].name(), QStringLiteral("Mac Installations"));
     ASSERT_EQ((*sections)[0].items.size(), 1u) << "taken from the group, not from the (empty) input";
     EXPECT_EQ((*sections)[0].items[0]->name(), QStringLiteral("Tool.dmg"));
     ASSERT_EQ((*sections)[1].items.size(), 1u);
