@@ -311,6 +311,9 @@ public:
     /// True for an entry of the home folder itself or of its ".config" folder.
     [[nodiscard]] bool isHomeFolderEntry(const QString &path) const;
     bool separatePackageDepItem(const DepFileItemPtr &item);
+    /// A package receipt ("<package id>.plist", ".bom") by its package identifier without its
+    /// "pkg" components, where that names a node: "com.acme.pkg.notes" is "com.acme.notes"'s.
+    bool separatePackageReceipt(const DepFileItemPtr &item);
     bool separateDepItem(const DepFileItemPtr &item, const DomainIdentifierPtr &toDomainIdentifier);
     void separateDepItemAsSystem(const DepFileItemPtr &item);
     /// ".DS_Store" or ".localized", ignoring case.
@@ -398,6 +401,13 @@ private:
     /// folder placed by the name, the bundle name its saved state or preferences state) that is
     /// neither a service role's nor an installed application's.
     [[nodiscard]] bool hasProductEvidence(const BundleTreeNode &node) const;
+    /// The products below a vendor with no installed application, each shown to be one by a
+    /// strong application reference or by files named with its whole identifier in the places
+    /// an application's process writes (its preferences, caches, saved state, containers): with
+    /// two or more, each is a deleted product of its own rather than one with the vendor. A
+    /// branch named like another of them with more ("notesagent" beside "notes") or after a
+    /// role is none.
+    [[nodiscard]] std::vector<BundleTreeNodePtr> productsOfDeletedVendor(const BundleTreeNode &vendor) const;
     /// An alphanumeric name that is neither a service role nor an installed application's.
     [[nodiscard]] bool isProductName(const QString &name) const;
     /// The node, or one above it below its vendor, is a component: the knowledge base lists it,
@@ -442,8 +452,15 @@ private:
         QHash<QString, DomainIdentifierPtr> byName;
         QHash<QString, DomainIdentifierPtr> byBundlePath;
         QSet<QString> skipped;
+        /// Each installed application by the words that name its product: its identifier's
+        /// last component and the words both its identifier and its names hold (null: more
+        /// than one application's).
+        QHash<QString, DomainIdentifierPtr> byProductWord;
     };
     [[nodiscard]] InstalledNames gatherInstalledNames() const;
+    /// A vendor's node named with an installed product's word (`byProductWord`) or with an
+    /// installed application's whole name.
+    [[nodiscard]] bool isNamedLikeInstalledProduct(const BundleTreeNode &node) const;
     /// The installed applications (visible or skipped, not inside another, not the system's)
     /// by bundle path.
     [[nodiscard]] QHash<QString, DomainIdentifierPtr> installedApplicationBundles() const;

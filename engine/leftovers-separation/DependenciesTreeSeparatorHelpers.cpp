@@ -3,6 +3,7 @@
 
 #include "engine/leftovers-separation/DependenciesTreeSeparator.h"
 
+#include "engine/leftovers-engine/NamePreparedForSeparators.h"
 #include "engine/leftovers-engine/NameSeparators.h"
 #include "engine/files/internal/ParallelTasks.h"
 #include "platform/FileSystem.h"
@@ -10,6 +11,7 @@
 #include "platform/SystemRoot.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
@@ -401,6 +403,55 @@ void DependenciesTreeSeparator::attachNamedHelpers()
             continue;
         node->addParentDomainIdentifier(owner, QStringLiteral("named by app %1 in %2").arg(owner->uniqueIdentifier(), it->cbegin().value()));
     }
+}
+
+std::vector<BundleTreeNodePtr> DependenciesTreeSeparator::productsOfDeletedVendor(const BundleTreeNode &vendor) const
+{
+    static const QSet<QString> processPlaces{QStringLiteral("Preferences"),     QStringLiteral("Caches"),
+                                             QStringLiteral("Saved Application State"), QStringLiteral("Containers"),
+                                             QStringLiteral("HTTPStorages"),    QStringLiteral("WebKit"),
+                                             QStringLiteral("Cookies"),         QStringLiteral("Application Scripts")};
+    const auto namedByIdentifier = [](const BundleTreeNode &at) {
+        for (const DepFileItemPtr &item : at.getDependencies()) {
+            if (!item)
+                continue;
+            const QFileInfo info(item->getPath());
+            if (!processPlaces.contains(QFileInfo(info.path()).fileName()))
+                continue;
+            QString name = info.fileName();
+            for (const QLatin1String suffix : {QLatin1String(".plist"), QLatin1String(".savedState"), QLatin1String(".binarycookies")}) {
+                if (name.endsWith(suffix, Qt::CaseInsensitive))
+                    name.chop(suffix.size());
+            }
+            if (name.compare(at.getFullName(), Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    };
+    const std::function<bool(const BundleTreeNode &)> shown = [&](const BundleTreeNode &at) {
+        if (at.isStrongAppReference() || namedByIdentifier(at))
+            return true;
+        const auto children = at.getSubTrees();
+        return std::any_of(children.cbegin(), children.cend(), [&](const BundleTreeNodePtr &child) { return child && shown(*child); });
+    };
+    std::vector<BundleTreeNodePtr> products;
+    for (const BundleTreeNodePtr &child : vendor.getSubTrees()) {
+        if (child && !child->destinationTree() && !isComponentNode(*child) && !child->isActuallySystem() && !isOwnSuiteNode(*child)
+            && !child->hasSkippedApps() && shown(*child))
+            products.push_back(child);
+    }
+    const auto alphanumeric = [](const BundleTreeNodePtr &node) { return NamePreparedForSeparators(node->getLevelName()).alphanumericName(); };
+    std::vector<BundleTreeNodePtr> own;
+    for (const BundleTreeNodePtr &product : products) {
+        const QString name = alphanumeric(product);
+        const bool longer = name.isEmpty() || std::any_of(products.cbegin(), products.cend(), [&](const BundleTreeNodePtr &other) {
+                                const QString shorter = alphanumeric(other);
+                                return other != product && shorter.size() >= 3 && name.size() > shorter.size() && name.startsWith(shorter);
+                            });
+        if (!longer)
+            own.push_back(product);
+    }
+    return own;
 }
 
 } // namespace purgo

@@ -310,6 +310,36 @@ DependenciesTreeSeparator::InstalledNames DependenciesTreeSeparator::gatherInsta
     }
     for (const QString &name : shared)
         names.byName.insert(name, nullptr);
+    // "com.sqlitebrowser" beside installed "net.sourceforge.sqlitebrowser", "com.android" beside
+    // installed "com.google.android.studio" ("Android Studio").
+    QSet<QString> sharedWords;
+    const auto addWord = [&](const QString &word, const DomainIdentifierPtr &owner) {
+        if (word.size() < 4 || isServiceRoleName(word) || !releaseChannelOfComponent(word).isEmpty())
+            return;
+        const auto known = names.byProductWord.constFind(word);
+        if (known != names.byProductWord.constEnd() && known.value()->uniqueIdentifier() != owner->uniqueIdentifier())
+            sharedWords.insert(word);
+        names.byProductWord.insert(word, owner);
+    };
+    for (auto it = names.byBundlePath.cbegin(); it != names.byBundlePath.cend(); ++it) {
+        const QStringList components = it.value()->uniqueIdentifier().toLower().split(QLatin1Char('.'));
+        if (components.size() < 2)
+            continue;
+        addWord(NamePreparedForSeparators(components.last()).alphanumericName(), it.value());
+        QStringList nameWords;
+        for (auto name = names.byName.cbegin(); name != names.byName.cend(); ++name) {
+            if (name.value() && name.value()->uniqueIdentifier() == it.value()->uniqueIdentifier())
+                nameWords.append(name.key());
+        }
+        for (const QString &component : components.mid(1)) {
+            for (const QString &word : splitIntoNameComponents(component)) {
+                if (std::any_of(nameWords.cbegin(), nameWords.cend(), [&](const QString &name) { return name.startsWith(word); }))
+                    addWord(word, it.value());
+            }
+        }
+    }
+    for (const QString &word : sharedWords)
+        names.byProductWord.insert(word, nullptr);
     return names;
 }
 
@@ -358,6 +388,15 @@ DomainIdentifierPtr DependenciesTreeSeparator::installedApplicationOfNode(const 
     return owner;
 }
 
+bool DependenciesTreeSeparator::isNamedLikeInstalledProduct(const BundleTreeNode &node) const
+{
+    // The vendor's place only: a word below it may be a role or a platform ("com.acme.desktop").
+    if (node.getLevel() != 2)
+        return false;
+    const QString name = NamePreparedForSeparators(node.getLevelName()).alphanumericName();
+    return m_installedNames.byProductWord.value(name) || m_installedNames.byName.value(name);
+}
+
 QString DependenciesTreeSeparator::installedNameWordOfNode(const BundleTreeNode &node) const
 {
     // "com.calibre-ebook.ebook-viewer" beside installed calibre: a word of an identifier that is
@@ -381,9 +420,73 @@ DependenciesTreeSeparator::installedApplicationsFilesInRemains(BundleTreeNode &t
     std::vector<std::pair<DomainIdentifierPtr, DepItemSet>> owned;
     if (m_installedNames.byName.isEmpty() && m_installedNames.byBundlePath.isEmpty())
         return owned;
+    // A file or folder of remains named with an installed application's whole name is its
+    // ("Application Support/Maker/Download Manager" beside installed "Download Manager").
+    std::map<QString, std::pair<DomainIdentifierPtr, DepItemSet>> named;
+    const auto installedNamed = [this](const QString &fileName) {
+        const QString name = NamePreparedForSeparators(QFileInfo(fileName).completeBaseName()).alphanumericName();
+        return name.size() < 3 ? nullptr : m_installedNames.byName.value(name);
+    };
+    // A maker's folder holding one named like an installed application: the folder is that
+    // application's where it holds nothing else; else it is no one's (`uncertain` true).
+    const auto heldFolderOwner = [&](const DepFileItem &item, bool *uncertain) -> DomainIdentifierPtr {
+        *uncertain = false;
+        if (!item.getFileItem() || !item.getFileItem()->isDir())
+            return nullptr;
+        QStringList entries = QDir(item.getPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+        entries.removeAll(QStringLiteral(".DS_Store"));
+        for (const QString &entry : entries) {
+            if (const DomainIdentifierPtr inside = installedNamed(entry)) {
+                *uncertain = entries.size() > 1;
+                return inside;
+            }
+        }
+        return nullptr;
+    };
+    for (auto it = files.begin(); it != files.end();) {
+        bool uncertain = false;
+        DomainIdentifierPtr owner = installedNamed((*it)->getPath());
+        if (!owner)
+            owner = heldFolderOwner(**it, &uncertain);
+        if (!owner) {
+            ++it;
+            continue;
+        }
+        if (uncertain) {
+            tree.addReportMark(QStringLiteral("%1 holds a folder of installed app %2: uncertain").arg((*it)->getPath(), owner->uniqueIdentifier()), false);
+            if (const BundleTreeNodePtr app = BundleTreeNode::GetTreeWithDomainIdentifier(owner, m_rootTreeElement, false))
+                noteUncertain(*app, {*it}, AppModelLocalizable::ownershipNamedLike(applicationNameOf(*app)));
+            it = files.erase(it);
+            continue;
+        }
+        tree.addReportMark(QStringLiteral("%1 named like installed app %2, not remains").arg((*it)->getPath(), owner->uniqueIdentifier()), false);
+        auto &[domain, set] = named[owner->uniqueIdentifier()];
+        domain = owner;
+        set.insert(*it);
+        it = files.erase(it);
+    }
+    for (auto &[identifier, ownedFiles] : named)
+        owned.emplace_back(ownedFiles.first, std::move(ownedFiles.second));
     const std::function<void(BundleTreeNode &)> visit = [&](BundleTreeNode &node) {
         bool ambiguous = false;
         const DomainIdentifierPtr owner = installedApplicationOfNode(node, &ambiguous);
+        // A vendor named with an installed product's word: no deleted product's.
+        const QString vendorWord = node.getLevel() == 2 ? NamePreparedForSeparators(node.getLevelName()).alphanumericName() : QString();
+        if (!owner && !ambiguous && isNamedLikeInstalledProduct(node)) {
+            // What below it names an installed application is that application's first.
+            for (const BundleTreeNodePtr &child : node.getSubTrees()) {
+                if (child)
+                    visit(*child);
+            }
+            const DepItemSet taken = takeOutOf(node, true, files);
+            if (!taken.empty()) {
+                node.addReportMark(QStringLiteral("named with the word %1 of an installed app, not remains").arg(vendorWord), false);
+                const DomainIdentifierPtr like = m_installedNames.byProductWord.value(vendorWord, m_installedNames.byName.value(vendorWord));
+                if (const BundleTreeNodePtr app = like ? BundleTreeNode::GetTreeWithDomainIdentifier(like, m_rootTreeElement, false) : nullptr)
+                    noteUncertain(*app, taken, AppModelLocalizable::ownershipNamedLike(applicationNameOf(*app)));
+            }
+            return;
+        }
         const QString word = owner || ambiguous ? QString() : installedNameWordOfNode(node);
         if (owner || ambiguous || !word.isEmpty()) {
             DepItemSet taken = takeOutOf(node, true, files);
@@ -620,7 +723,7 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
             target = tree;
         if (const BundleTreeNodePtr destination = target->destinationTree())
             target = destination;
-        const DomainIdentifierPtr domain = target->buildDomainIdentifier();
+        DomainIdentifierPtr domain = target->buildDomainIdentifier();
         if (visible == 0 && isOwnSuiteNode(*target)) {
             tree->addReportMark(QStringLiteral("own suite, not remains"), true);
             return;
@@ -629,8 +732,20 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
         // Remains that are an installed application's after all: its other spelling of the
         // product's identifier, or an application bundled inside it.
         std::vector<std::pair<DomainIdentifierPtr, DepItemSet>> installedFiles;
+        // Several deleted products of one vendor are each an entry of their own.
+        std::vector<BundleTreeNodePtr> products;
+        if (visible == 0 && level == 2 && !isNamedLikeInstalledProduct(*tree))
+            products = productsOfDeletedVendor(*tree);
+        if (products.size() >= 2) {
+            target = tree;
+            domain = tree->buildDomainIdentifier();
+        }
         if (visible == 0) {
             addRemainsToSet(*tree, files);
+            for (const BundleTreeNodePtr &product : products.size() >= 2 ? products : std::vector<BundleTreeNodePtr>{}) {
+                if (!takeOutOf(*product, true, files).empty())
+                    product->addReportMark(QStringLiteral("a deleted product of its own below %1").arg(tree->getFullName()), false);
+            }
             installedFiles = installedApplicationsFilesInRemains(*tree, files);
         } else {
             tree->addDependenciesToSet(files, true);
@@ -647,6 +762,10 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
         // Another edition below the remains' product, or below the application when the branch
         // is its own ("com.acme.browser.nightly" below "com.acme.browser"), is a product of its
         // own (decideBesideApplication takes out those below an application within the branch).
+        if (products.size() >= 2) {
+            for (const BundleTreeNodePtr &product : products)
+                otherProducts.emplace_back(product, false);
+        }
         if (!visibleApp || visibleApp == tree) {
             for (const BundleTreeNodePtr &edition : editionNodesBelow(*tree)) {
                 if (!takeOutOf(*edition, true, files).empty())
@@ -1052,6 +1171,19 @@ DependenciesTreeSeparator::BesideApplication DependenciesTreeSeparator::classify
         return BesideApplication::product;
     if (isComponentNode(node) || holdsOnlyListedComponents(node))
         return BesideApplication::component;
+    // The installed application's name with a word holding a number that is no version
+    // ("com.acme.noteshostx64" beside "Notes"): another product only as surely as the
+    // application's own helper for a platform: no one's.
+    const QString name = NamePreparedForSeparators(node.getLevelName()).alphanumericName();
+    if (std::any_of(appNames.cbegin(), appNames.cend(), [&](const QString &app) {
+            if (app.size() < 4 || name.size() <= app.size() || !name.startsWith(app))
+                return false;
+            const QString rest = name.mid(app.size());
+            const bool digit = std::any_of(rest.cbegin(), rest.cend(), [](QChar c) { return c.isDigit(); });
+            const bool letter = std::any_of(rest.cbegin(), rest.cend(), [](QChar c) { return c.isLetter(); });
+            return digit && letter;
+        }))
+        return BesideApplication::uncertain;
     return hasProductEvidence(node) ? BesideApplication::product : BesideApplication::uncertain;
 }
 

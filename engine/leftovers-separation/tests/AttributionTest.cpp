@@ -582,6 +582,7 @@ TEST_F(AttributionTest, RealProductsShapesGoWithTheProductTheyName)
         std::vector<App> apps;
         QStringList identifiers;
         std::vector<Row> rows;
+        QStringList folders = {}; // more folders below ~/Library, inside a row's folder
     };
     const std::vector<Case> cases = {
         {"a deleted edition's files, dotted and spaced, are the edition's, not the installed plain product's",
@@ -649,6 +650,44 @@ TEST_F(AttributionTest, RealProductsShapesGoWithTheProductTheyName)
           {"Logs/DiagnosticReports/Code Helper (Renderer)_2025-01-07-101010_Mac.ips", "bi:com.microsoft.vscode"},
           {"Application Support/Google/Chrome/NativeMessagingHosts/com.1password.1password.json", "bi:com.1password.1password"},
           {"Application Support/Mozilla/NativeMessagingHosts/com.1password.1password.json", "bi:com.1password.1password"}}},
+        {"a package receipt is the product its identifier names without the packaging word",
+         {{"Tide Clock", "com.rosjor.tideclock", "Tide Clock", "", "3.1"}, {"Chart Room", "com.rosjor.chartroom", "Chart Room", "", "2.0"}},
+         {},
+         {{"/private/var/db/receipts/com.rosjor.pkg.TideClock.plist", "bi:com.rosjor.tideclock"},
+          {"/private/var/db/receipts/com.rosjor.pkg.TideClockPostflight.bom", "bi:com.rosjor.tideclock"},
+          {"/private/var/db/receipts/com.rosjor.chartroom.pkg.plist", "bi:com.rosjor.chartroom"}}},
+        {"each deleted product of one vendor is an entry of its own, not the vendor's",
+         {{"Lamp", "org.lampworks.lamp", "Lamp", "", "1.0"}},
+         {QStringLiteral("com.gantry.BaseMap"), QStringLiteral("com.gantry.RouteLoad")},
+         {{"Preferences/com.gantry.BaseMap.plist", "bi:com.gantry.basemap"},
+          {"Caches/com.gantry.BaseMap", "bi:com.gantry.basemap"},
+          {"Preferences/com.gantry.RouteLoad.plist", "bi:com.gantry.routeload"},
+          {"Caches/com.gantry.RouteLoad", "bi:com.gantry.routeload"}}},
+        {"a maker's folder holding an installed application's folder is that application's, or no one's beside another",
+         {{"Swift Fetch", "org.swiftfetch.fetch6", "Swift Fetch", "", "6.2"}},
+         {QStringLiteral("com.quarrix.Swift Fetch")},
+         {{"Preferences/com.quarrix.Swift Fetch.plist", "bi:org.swiftfetch.fetch6"},
+          {"Application Support/Quarrix", "bi:org.swiftfetch.fetch6"},
+          {"Caches/Quarrix", "bi:org.swiftfetch.fetch6 (uncertain)"}},
+         {QStringLiteral("Application Support/Quarrix/Swift Fetch"), QStringLiteral("Caches/Quarrix/Swift Fetch"),
+          QStringLiteral("Caches/Quarrix/Other Tool")}},
+        {"a vendor named with an installed product's word is no deleted product's",
+         {{"DB Viewer for Lite", "net.sourceforge.liteviewer", "DB Viewer for Lite", "", "3.13"},
+          {"Orbit Studio", "com.google.orbit.studio", "studio", "", "2024.1"},
+          {"Quillpad", "com.quillpadhq.app", "Quillpad", "", "2.4"}},
+         {QStringLiteral("com.liteviewer.liteviewer"), QStringLiteral("com.orbit.Emulator"), QStringLiteral("com.quillpad.menu")},
+         {{"Preferences/com.liteviewer.liteviewer.plist", "bi:net.sourceforge.liteviewer (uncertain)"},
+          {"Preferences/com.orbit.Emulator.plist", "bi:com.google.orbit.studio (uncertain)"},
+          {"Preferences/com.quillpad.menu.plist", "bi:com.quillpadhq.app (uncertain)"}}},
+        {"the installed application's name with a platform's word is no other product",
+         {{"Rapper", "com.cockel.rapper", "Rapper", "", "7.0"}},
+         {QStringLiteral("com.cockel.rapperhostx8664+")},
+         {{"Saved Application State/com.cockel.rapperhostx8664.savedState", "bi:com.cockel.rapper (uncertain)"}}},
+        {"the file providers' store holds each provider's folder by its identifier",
+         {{"Drive Link", "com.kestrel.drivelink", "Drive Link", "", "7.4"}, {"FileProvider", "com.kestrel.fileprovider", "FileProvider", "", "1.0"}},
+         {QStringLiteral("com.tarn.cloudmount+")},
+         {{"Application Support/FileProvider/com.tarn.cloudmount.provider", "bi:com.tarn.cloudmount"},
+          {"Application Support/FileProvider/com.kestrel.drivelink.provider", "bi:com.kestrel.drivelink"}}},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
@@ -663,10 +702,20 @@ TEST_F(AttributionTest, RealProductsShapesGoWithTheProductTheyName)
             paths.append(bundleWith(QStringLiteral("Applications/") + QString::fromUtf8(app.bundle) + QStringLiteral(".app"),
                                     QString::fromUtf8(app.identifier), QString::fromUtf8(app.executable), more));
         }
+        QDir(path(QStringLiteral("private"))).removeRecursively();
+        for (const QString &folder : test.folders)
+            item(folder);
         for (const Row &row : test.rows) {
             const QString relative = QString::fromUtf8(row.item);
+            const bool filled = std::any_of(test.folders.cbegin(), test.folders.cend(), [&](const QString &folder) {
+                return folder.startsWith(relative + QLatin1Char('/'));
+            });
+            if (filled)
+                continue;
             if (relative.startsWith(QLatin1String("~/")))
                 homeFolder(relative.mid(2));
+            else if (relative.startsWith(QLatin1Char('/')))
+                plistAt(relative, {{QStringLiteral("PackageIdentifier"), QFileInfo(relative).completeBaseName()}});
             else if (relative.endsWith(QLatin1String(".json")) || relative.endsWith(QLatin1String(".ips")))
                 homeFile(QStringLiteral("Library/") + relative, "{}");
             else
@@ -686,7 +735,9 @@ TEST_F(AttributionTest, RealProductsShapesGoWithTheProductTheyName)
         runFullScan(engine, paths, weak);
         for (const Row &row : test.rows) {
             const QString relative = QString::fromUtf8(row.item);
-            const QString at = relative.startsWith(QLatin1String("~/")) ? home(relative.mid(2)) : home(QStringLiteral("Library/") + relative);
+            const QString at = relative.startsWith(QLatin1String("~/")) ? home(relative.mid(2))
+                               : relative.startsWith(QLatin1Char('/')) ? modelRoot() + relative
+                                                                       : home(QStringLiteral("Library/") + relative);
             EXPECT_EQ(reportedUnder(at), QString::fromUtf8(row.expected)) << row.item;
         }
     }
