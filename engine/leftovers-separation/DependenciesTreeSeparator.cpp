@@ -800,6 +800,7 @@ void DependenciesTreeSeparator::findAllDependenciesAndAddItToDelegate()
     DepSource::FindAllDependenciesForSeparator(shared_from_this());
     status(QStringLiteral("End search dependencies..."));
     attachNamedHelpers();
+    placeUnplacedByProductName();
 
     m_rootTreeElement->addDepFileItemsToMainBundleTreeWithSearcher(
         [weak = weak_from_this()](const DomainIdentifierPtr &identifier) -> BundleTreeNodePtr {

@@ -270,6 +270,11 @@ public:
     /// application names is contained in it (its files follow it as a nested bundle's do); each
     /// such launch job's file goes to it.
     void attachNamedHelpers();
+    /// What no separator placed and whose name is a deleted product's, as its identifier spells
+    /// it ("Amazing Music" of "com.amazing.music", "DeskTool" of "com.acme.DeskTool", "Tool" of
+    /// "com.acme.Tool3"), goes to that product: only where the name names one product of one
+    /// vendor, and no node of an installed application.
+    void placeUnplacedByProductName();
     /// Places a crash report or crash record by the process name its file name begins with
     /// ("<process>_<date>_<host>.ips", "<process>_<host id>.plist"): an application's or a
     /// helper's in it; failing that, a helper's role taken off ("<process> Helper (Renderer)");

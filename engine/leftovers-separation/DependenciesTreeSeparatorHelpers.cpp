@@ -405,6 +405,73 @@ void DependenciesTreeSeparator::attachNamedHelpers()
     }
 }
 
+void DependenciesTreeSeparator::placeUnplacedByProductName()
+{
+    if (m_arrFullyNotProcessedItems.empty())
+        return;
+    struct Named
+    {
+        std::vector<BundleTreeNodePtr> nodes;
+        bool installed = false;
+    };
+    QHash<QString, Named> byName;
+    const auto alphanumeric = [](const QString &text) { return NamePreparedForSeparators(text).alphanumericName(); };
+    const std::function<void(const BundleTreeNodePtr &)> index = [&](const BundleTreeNodePtr &node) {
+        for (const BundleTreeNodePtr &child : node->getSubTrees()) {
+            if (child)
+                index(child);
+        }
+        if (node->getLevel() < 3)
+            return;
+        const BundleTreeNodePtr parent = node->getParent();
+        const QString own = alphanumeric(node->getLevelName());
+        QString unversioned = own;
+        while (!unversioned.isEmpty() && unversioned.back().isDigit())
+            unversioned.chop(1);
+        QSet<QString> keys{own, alphanumeric(parent->getLevelName() + node->getLevelName())};
+        if (unversioned.size() >= 4)
+            keys.insert(unversioned);
+        const bool installed = node->hasVisibleApps() || node->hasSkippedApps() || !node->getAppInfos().empty();
+        const bool product = node->getLevel() == 3 && !isServiceRoleName(own) && releaseChannelOfComponent(own).isEmpty()
+                             && (node->isStrongAppReference() || !node->getDependencies().isEmpty());
+        for (const QString &key : keys) {
+            if (key.size() < 4)
+                continue;
+            Named &named = byName[key];
+            named.installed = named.installed || installed;
+            if (product && !installed)
+                named.nodes.push_back(node);
+        }
+    };
+    if (const BundleTreeNodePtr subRoot = m_rootTreeElement->rootTreeWithBundleIdentifier())
+        index(subRoot);
+    // An installed application's own names are no deleted product's.
+    const InstalledNames installed = gatherInstalledNames();
+    for (auto it = installed.byName.cbegin(); it != installed.byName.cend(); ++it)
+        byName[it.key()].installed = true;
+    // By path: every run places in one order.
+    std::vector<DepFileItemPtr> items(m_arrFullyNotProcessedItems.cbegin(), m_arrFullyNotProcessedItems.cend());
+    std::sort(items.begin(), items.end(), [](const DepFileItemPtr &a, const DepFileItemPtr &b) { return a->getPath() < b->getPath(); });
+    for (const DepFileItemPtr &item : items) {
+        if (!item || item->isInSkipList)
+            continue;
+        const auto found = byName.constFind(alphanumeric(QFileInfo(item->getPath()).completeBaseName()));
+        if (found == byName.constEnd() || found->installed || found->nodes.empty())
+            continue;
+        const BundleTreeNodePtr vendor = found->nodes.front()->getParent();
+        if (!std::all_of(found->nodes.cbegin(), found->nodes.cend(), [&](const BundleTreeNodePtr &node) { return node->getParent() == vendor; }))
+            continue;
+        BundleTreeNodePtr node = found->nodes.front();
+        for (const BundleTreeNodePtr &other : found->nodes) {
+            if (other->getFullName() < node->getFullName())
+                node = other;
+        }
+        item->addToBundleTreeNode(node, NameSeparatorType::FullName);
+        m_arrFullyNotProcessedItems.erase(item);
+        node->addReportMark(QStringLiteral("%1 named like deleted product %2").arg(item->getPath(), node->getFullName()), false);
+    }
+}
+
 std::vector<BundleTreeNodePtr> DependenciesTreeSeparator::productsOfDeletedVendor(const BundleTreeNode &vendor) const
 {
     static const QSet<QString> processPlaces{QStringLiteral("Preferences"),     QStringLiteral("Caches"),
@@ -444,9 +511,10 @@ std::vector<BundleTreeNodePtr> DependenciesTreeSeparator::productsOfDeletedVendo
     std::vector<BundleTreeNodePtr> own;
     for (const BundleTreeNodePtr &product : products) {
         const QString name = alphanumeric(product);
+        // Spelled alike ("Disk_Drill", "DiskDrill"), they are one product: the vendor's entry.
         const bool longer = name.isEmpty() || std::any_of(products.cbegin(), products.cend(), [&](const BundleTreeNodePtr &other) {
                                 const QString shorter = alphanumeric(other);
-                                return other != product && shorter.size() >= 3 && name.size() > shorter.size() && name.startsWith(shorter);
+                                return other != product && shorter.size() >= 3 && name.size() >= shorter.size() && name.startsWith(shorter);
                             });
         if (!longer)
             own.push_back(product);

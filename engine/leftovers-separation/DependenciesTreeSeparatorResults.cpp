@@ -298,7 +298,12 @@ DependenciesTreeSeparator::InstalledNames DependenciesTreeSeparator::gatherInsta
         if (skipped)
             names.skipped.insert(separated->domainIdentifier()->uniqueIdentifier());
         names.byBundlePath.insert(QDir::cleanPath(bundle->getPath()), separated->domainIdentifier());
-        for (const QString &raw : {bundle->getBinaryName(), bundle->getDisplayName()}) {
+        // An application in a folder of its own in the applications folder ("Applications/
+        // Tool/maintenancetool.app") goes by that folder's name too.
+        const QFileInfo at(QDir::cleanPath(bundle->getPath()));
+        const QString folder = QFileInfo(at.path()).fileName();
+        const bool ownFolder = QFileInfo(QFileInfo(at.path()).path()).fileName() == QLatin1String("Applications") && !bundle->isInOtherApp();
+        for (const QString &raw : {bundle->getBinaryName(), bundle->getDisplayName(), ownFolder ? folder : QString()}) {
             const QString name = NamePreparedForSeparators(raw).alphanumericName();
             if (name.isEmpty())
                 continue;
