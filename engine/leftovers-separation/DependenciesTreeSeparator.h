@@ -458,14 +458,17 @@ private:
         QHash<QString, DomainIdentifierPtr> byBundlePath;
         QSet<QString> skipped;
         /// Each installed application by the words that name its product: its identifier's
-        /// last component and the words both its identifier and its names hold (null: more
-        /// than one application's).
-        QHash<QString, DomainIdentifierPtr> byProductWord;
+        /// last component and the words both its identifier and its names hold, each word's
+        /// applications in the order of their identifiers.
+        QHash<QString, QList<DomainIdentifierPtr>> byProductWord;
     };
     [[nodiscard]] InstalledNames gatherInstalledNames() const;
-    /// A vendor's node named with an installed product's word (`byProductWord`) or with an
-    /// installed application's whole name.
-    [[nodiscard]] bool isNamedLikeInstalledProduct(const BundleTreeNode &node) const;
+    /// The installed applications a node of remains is named like: a vendor's node named with
+    /// an installed product's word (`byProductWord`) or an installed application's whole name, or
+    /// a product's node of that word holding only its roles; none for any other node.
+    [[nodiscard]] QList<DomainIdentifierPtr> installedProductsNamedBy(const BundleTreeNode &node) const;
+    /// A node below `vendor` is an installed application's (`installedApplicationOfNode`).
+    [[nodiscard]] bool namesInstalledApplicationBelow(const BundleTreeNode &vendor) const;
     /// The installed applications (visible or skipped, not inside another, not the system's)
     /// by bundle path.
     [[nodiscard]] QHash<QString, DomainIdentifierPtr> installedApplicationBundles() const;

@@ -317,14 +317,12 @@ DependenciesTreeSeparator::InstalledNames DependenciesTreeSeparator::gatherInsta
         names.byName.insert(name, nullptr);
     // "com.sqlitebrowser" beside installed "net.sourceforge.sqlitebrowser", "com.android" beside
     // installed "com.google.android.studio" ("Android Studio").
-    QSet<QString> sharedWords;
     const auto addWord = [&](const QString &word, const DomainIdentifierPtr &owner) {
         if (word.size() < 4 || isServiceRoleName(word) || !releaseChannelOfComponent(word).isEmpty())
             return;
-        const auto known = names.byProductWord.constFind(word);
-        if (known != names.byProductWord.constEnd() && known.value()->uniqueIdentifier() != owner->uniqueIdentifier())
-            sharedWords.insert(word);
-        names.byProductWord.insert(word, owner);
+        QList<DomainIdentifierPtr> &owners = names.byProductWord[word];
+        if (std::none_of(owners.cbegin(), owners.cend(), [&](const DomainIdentifierPtr &known) { return known->uniqueIdentifier() == owner->uniqueIdentifier(); }))
+            owners.append(owner);
     };
     for (auto it = names.byBundlePath.cbegin(); it != names.byBundlePath.cend(); ++it) {
         const QStringList components = it.value()->uniqueIdentifier().toLower().split(QLatin1Char('.'));
@@ -343,8 +341,11 @@ DependenciesTreeSeparator::InstalledNames DependenciesTreeSeparator::gatherInsta
             }
         }
     }
-    for (const QString &word : sharedWords)
-        names.byProductWord.insert(word, nullptr);
+    // In the order of their identifiers, whatever order the bundles were met in.
+    for (QList<DomainIdentifierPtr> &owners : names.byProductWord) {
+        std::sort(owners.begin(), owners.end(),
+                  [](const DomainIdentifierPtr &x, const DomainIdentifierPtr &y) { return x->uniqueIdentifier() < y->uniqueIdentifier(); });
+    }
     return names;
 }
 
@@ -393,13 +394,37 @@ DomainIdentifierPtr DependenciesTreeSeparator::installedApplicationOfNode(const 
     return owner;
 }
 
-bool DependenciesTreeSeparator::isNamedLikeInstalledProduct(const BundleTreeNode &node) const
+bool DependenciesTreeSeparator::namesInstalledApplicationBelow(const BundleTreeNode &vendor) const
 {
-    // The vendor's place only: a word below it may be a role or a platform ("com.acme.desktop").
-    if (node.getLevel() != 2)
-        return false;
+    for (const BundleTreeNodePtr &child : vendor.getSubTrees()) {
+        bool ambiguous = false;
+        if (child && (installedApplicationOfNode(*child, &ambiguous) || namesInstalledApplicationBelow(*child)))
+            return true;
+    }
+    return false;
+}
+
+QList<DomainIdentifierPtr> DependenciesTreeSeparator::installedProductsNamedBy(const BundleTreeNode &node) const
+{
     const QString name = NamePreparedForSeparators(node.getLevelName()).alphanumericName();
-    return m_installedNames.byProductWord.value(name) || m_installedNames.byName.value(name);
+    // The vendor's place: its own name, or an installed application's whole name.
+    if (node.getLevel() == 2) {
+        QList<DomainIdentifierPtr> owners = m_installedNames.byProductWord.value(name);
+        if (const DomainIdentifierPtr whole = m_installedNames.byName.value(name);
+            whole && std::none_of(owners.cbegin(), owners.cend(), [&](const DomainIdentifierPtr &owner) { return owner->uniqueIdentifier() == whole->uniqueIdentifier(); }))
+            owners.append(whole);
+        return owners;
+    }
+    // Below a vendor, a product's word only with its roles and nothing of its own
+    // ("com.maker.notes.helper" beside installed "com.other.notes"): a word there may as well
+    // be another product's or a platform's ("com.maker.desktop").
+    const auto children = node.getSubTrees();
+    if (node.getLevel() != 3 || !node.getDependencies().isEmpty() || !node.getAppInfos().empty() || children.empty()
+        || !std::all_of(children.cbegin(), children.cend(), [](const BundleTreeNodePtr &child) {
+               return child && child->getAppInfos().empty() && isServiceRoleName(NamePreparedForSeparators(child->getLevelName()).alphanumericName());
+           }))
+        return {};
+    return m_installedNames.byProductWord.value(name);
 }
 
 QString DependenciesTreeSeparator::installedNameWordOfNode(const BundleTreeNode &node) const
@@ -475,9 +500,10 @@ DependenciesTreeSeparator::installedApplicationsFilesInRemains(BundleTreeNode &t
     const std::function<void(BundleTreeNode &)> visit = [&](BundleTreeNode &node) {
         bool ambiguous = false;
         const DomainIdentifierPtr owner = installedApplicationOfNode(node, &ambiguous);
-        // A vendor named with an installed product's word: no deleted product's.
-        const QString vendorWord = node.getLevel() == 2 ? NamePreparedForSeparators(node.getLevelName()).alphanumericName() : QString();
-        if (!owner && !ambiguous && isNamedLikeInstalledProduct(node)) {
+        // A vendor named with an installed product's word, or that product's roles: no deleted
+        // product's.
+        const QList<DomainIdentifierPtr> namedBy = owner || ambiguous ? QList<DomainIdentifierPtr>() : installedProductsNamedBy(node);
+        if (!namedBy.isEmpty()) {
             // What below it names an installed application is that application's first.
             for (const BundleTreeNodePtr &child : node.getSubTrees()) {
                 if (child)
@@ -485,10 +511,11 @@ DependenciesTreeSeparator::installedApplicationsFilesInRemains(BundleTreeNode &t
             }
             const DepItemSet taken = takeOutOf(node, true, files);
             if (!taken.empty()) {
-                node.addReportMark(QStringLiteral("named with the word %1 of an installed app, not remains").arg(vendorWord), false);
-                const DomainIdentifierPtr like = m_installedNames.byProductWord.value(vendorWord, m_installedNames.byName.value(vendorWord));
-                if (const BundleTreeNodePtr app = like ? BundleTreeNode::GetTreeWithDomainIdentifier(like, m_rootTreeElement, false) : nullptr)
-                    noteUncertain(*app, taken, AppModelLocalizable::ownershipNamedLike(applicationNameOf(*app)));
+                node.addReportMark(QStringLiteral("named with the word of installed app %1, not remains").arg(namedBy.front()->uniqueIdentifier()), false);
+                for (const DomainIdentifierPtr &like : namedBy) {
+                    if (const BundleTreeNodePtr app = BundleTreeNode::GetTreeWithDomainIdentifier(like, m_rootTreeElement, false))
+                        noteUncertain(*app, taken, AppModelLocalizable::ownershipNamedLike(applicationNameOf(*app)));
+                }
             }
             return;
         }
@@ -739,7 +766,10 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
         std::vector<std::pair<DomainIdentifierPtr, DepItemSet>> installedFiles;
         // Several deleted products of one vendor are each an entry of their own.
         std::vector<BundleTreeNodePtr> products;
-        if (visible == 0 && level == 2 && !isNamedLikeInstalledProduct(*tree))
+        // A vendor one of whose products is an installed application's after all is no deleted
+        // vendor: what else it holds may be that application's or another product's.
+        const bool vendorOfInstalled = visible == 0 && level == 2 && !tree->isCommonDomain() && namesInstalledApplicationBelow(*tree);
+        if (visible == 0 && level == 2 && !vendorOfInstalled && installedProductsNamedBy(*tree).isEmpty())
             products = productsOfDeletedVendor(*tree);
         if (products.size() >= 2) {
             target = tree;
@@ -752,6 +782,14 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
                     product->addReportMark(QStringLiteral("a deleted product of its own below %1").arg(tree->getFullName()), false);
             }
             installedFiles = installedApplicationsFilesInRemains(*tree, files);
+            if (vendorOfInstalled && !files.empty()) {
+                tree->addReportMark(QStringLiteral("vendor of an installed app: %1 items uncertain").arg(files.size()), false);
+                for (const auto &[owner, owned] : installedFiles) {
+                    if (const BundleTreeNodePtr app = owner ? BundleTreeNode::GetTreeWithDomainIdentifier(owner, m_rootTreeElement, false) : nullptr)
+                        noteUncertain(*app, files, AppModelLocalizable::ownershipAnotherProductOfTheMaker());
+                }
+                files.clear();
+            }
         } else {
             tree->addDependenciesToSet(files, true);
         }
