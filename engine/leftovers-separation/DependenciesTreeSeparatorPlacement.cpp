@@ -201,7 +201,8 @@ bool DependenciesTreeSeparator::isHomeFolderEntry(const QString &path) const
     if (home.isEmpty() || slash <= 0)
         return false;
     const QStringView folder = QStringView(path).left(slash);
-    return folder == home || folder == QString(home + QStringLiteral("/.config"));
+    return folder == home || folder == QString(home + QStringLiteral("/.config")) || folder == QString(home + QStringLiteral("/.cache"))
+           || folder == QString(home + QStringLiteral("/.local/share"));
 }
 
 bool DependenciesTreeSeparator::separatePackageDepItem(const DepFileItemPtr &item)

@@ -537,6 +537,17 @@ TEST_F(AttributionTest, TheShippedRulesFindEachPlaceAndGiveNothingToANeighbour)
         {QStringLiteral("Library/Caches/com.plausiblelabs.crashreporter.data/com.acme.sketch"), true, {}},
         {QStringLiteral("Library/Caches/KSCrashReports/Orbit Reader"), true, reader},
         {QStringLiteral("Library/Caches/KSCrashReports/Orbit"), true, {}},
+        {QStringLiteral("Library/Caches/com.crashlytics.data/com.acme.notes"), true, notes},
+        {QStringLiteral("Library/Caches/io.fabric.sdk.mac.data/org.orbitproject.reader"), true, reader},
+        {QStringLiteral("Library/Caches/SentryCrash/Orbit Reader"), true, reader},
+        {QStringLiteral("Library/Caches/SentryCrash/Orbit"), true, {}},
+        {QStringLiteral("Library/Autosave Information/com.acme.notes.plist"), false, notes},
+        {QStringLiteral("Library/Autosave Information/Unsaved Orbit Document.rtf"), false, {}},
+        {QStringLiteral("Library/Application Support/FileProvider/com.acme.notes.provider"), true, notes},
+        {QStringLiteral(".cache/Orbit Reader"), true, reader},
+        {QStringLiteral(".cache/orbit"), true, {}},
+        {QStringLiteral(".local/share/acme-notes"), true, notes},
+        {QStringLiteral(".local/share/notes"), true, {}},
         // Never a user's documents or another product's data.
         {QStringLiteral("Library/CloudStorage/Acme Notes"), true, {}},
         {QStringLiteral("Library/Mobile Documents/com~acme~notes"), true, {}},
@@ -557,7 +568,8 @@ TEST_F(AttributionTest, TheShippedRulesFindEachPlaceAndGiveNothingToANeighbour)
         EXPECT_EQ(reportedUnder(pathOf(place)), place.expected) << place.relative.toStdString();
     // Each place's folder itself is no application's.
     for (const char *shared : {"Library/Application Support/com.apple.sharedfilelist", "Library/Caches/com.apple.helpd",
-                               "Library/Application Support/CrashReporter", "Library/Caches/KSCrashReports", ".config"})
+                               "Library/Application Support/CrashReporter", "Library/Caches/KSCrashReports", "Library/Caches/SentryCrash",
+                               "Library/Application Support/FileProvider", ".config", ".cache", ".local/share"})
         EXPECT_EQ(reportedUnder(home(QString::fromUtf8(shared))), QString()) << shared;
 }
 
