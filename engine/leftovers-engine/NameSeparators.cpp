@@ -543,6 +543,10 @@ void SeparatorByDomain::separateItem(const DepFileItemPtr &item, std::int32_t ty
         node = findTreeNodeUsingPartDomainSearchForItem(*item);
     else
         return;
+    // A vendor's domain glued into a longer one names another vendor: "com.googlecode.tool" is
+    // not "com.google"'s.
+    if (node && type == NameSeparatorType::PartDomain && node->getLevel() <= 2 && isGluedInto(node->getFullName(), item->getNameUsedToSeparateItem()))
+        node = nullptr;
     // "jetbrains.webstorm.0a1b2c3d.plist" is the vendor's "com.jetbrains.webstorm…".
     if (!node) {
         const QString qualified = withVendorsTopDomain(item->getNameUsedToSeparateItem());
@@ -552,6 +556,20 @@ void SeparatorByDomain::separateItem(const DepFileItemPtr &item, std::int32_t ty
     }
     if (node)
         item->addToBundleTreeNode(node, type);
+}
+
+bool SeparatorByDomain::isGluedInto(const QString &domain, const QString &name)
+{
+    // Glued where every occurrence goes on with a letter or a digit.
+    const QString lower = name.toLower();
+    bool found = false;
+    for (qsizetype at = lower.indexOf(domain); at >= 0; at = lower.indexOf(domain, at + 1)) {
+        const qsizetype end = at + domain.size();
+        if (end >= lower.size() || !lower.at(end).isLetterOrNumber())
+            return false;
+        found = true;
+    }
+    return found;
 }
 
 bool SeparatorByDomain::isTopDomain(const QString &lowercaseComponent)

@@ -162,6 +162,9 @@ public:
     /// surely as the dotted form. Empty when its first part is a top domain of the tree, or names
     /// no vendor or several.
     [[nodiscard]] QString withVendorsTopDomain(const QString &identifier) const;
+    /// Every occurrence of the lower-case `domain` in `name` goes on with a letter or a digit
+    /// ("com.google" in "com.googlecode.tool"), and there is one.
+    [[nodiscard]] static bool isGluedInto(const QString &domain, const QString &name);
     /// True for a first part of an identifier that is a top domain ("com", "de", "io", "app"),
     /// not a vendor's name ("jetbrains").
     [[nodiscard]] static bool isTopDomain(const QString &lowercaseComponent);

@@ -416,6 +416,21 @@ void DependenciesTreeSeparator::placeUnplacedByProductName()
     };
     QHash<QString, Named> byName;
     const auto alphanumeric = [](const QString &text) { return NamePreparedForSeparators(text).alphanumericName(); };
+    // By path: every run places in one order. Only the names the items carry are looked for.
+    std::vector<std::pair<DepFileItemPtr, QString>> items;
+    QSet<QString> wanted;
+    for (const DepFileItemPtr &item : m_arrFullyNotProcessedItems) {
+        if (!item || item->isInSkipList)
+            continue;
+        const QString name = alphanumeric(QFileInfo(item->getPath()).completeBaseName());
+        if (name.size() < 4)
+            continue;
+        items.emplace_back(item, name);
+        wanted.insert(name);
+    }
+    if (items.empty())
+        return;
+    std::sort(items.begin(), items.end(), [](const auto &a, const auto &b) { return a.first->getPath() < b.first->getPath(); });
     const std::function<void(const BundleTreeNodePtr &)> index = [&](const BundleTreeNodePtr &node) {
         for (const BundleTreeNodePtr &child : node->getSubTrees()) {
             if (child)
@@ -435,7 +450,7 @@ void DependenciesTreeSeparator::placeUnplacedByProductName()
         const bool product = node->getLevel() == 3 && !isServiceRoleName(own) && releaseChannelOfComponent(own).isEmpty()
                              && (node->isStrongAppReference() || !node->getDependencies().isEmpty());
         for (const QString &key : keys) {
-            if (key.size() < 4)
+            if (!wanted.contains(key))
                 continue;
             Named &named = byName[key];
             named.installed = named.installed || installed;
@@ -447,15 +462,12 @@ void DependenciesTreeSeparator::placeUnplacedByProductName()
         index(subRoot);
     // An installed application's own names are no deleted product's.
     const InstalledNames installed = gatherInstalledNames();
-    for (auto it = installed.byName.cbegin(); it != installed.byName.cend(); ++it)
-        byName[it.key()].installed = true;
-    // By path: every run places in one order.
-    std::vector<DepFileItemPtr> items(m_arrFullyNotProcessedItems.cbegin(), m_arrFullyNotProcessedItems.cend());
-    std::sort(items.begin(), items.end(), [](const DepFileItemPtr &a, const DepFileItemPtr &b) { return a->getPath() < b->getPath(); });
-    for (const DepFileItemPtr &item : items) {
-        if (!item || item->isInSkipList)
-            continue;
-        const auto found = byName.constFind(alphanumeric(QFileInfo(item->getPath()).completeBaseName()));
+    for (auto it = installed.byName.cbegin(); it != installed.byName.cend(); ++it) {
+        if (wanted.contains(it.key()))
+            byName[it.key()].installed = true;
+    }
+    for (const auto &[item, name] : items) {
+        const auto found = byName.constFind(name);
         if (found == byName.constEnd() || found->installed || found->nodes.empty())
             continue;
         const BundleTreeNodePtr vendor = found->nodes.front()->getParent();

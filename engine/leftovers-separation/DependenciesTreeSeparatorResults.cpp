@@ -461,7 +461,9 @@ DependenciesTreeSeparator::installedApplicationsFilesInRemains(BundleTreeNode &t
     // application's where it holds nothing else; else it is no one's (`uncertain` true).
     const auto heldFolderOwner = [&](const DepFileItem &item, bool *uncertain) -> DomainIdentifierPtr {
         *uncertain = false;
-        if (!item.getFileItem() || !item.getFileItem()->isDir())
+        // A folder placed by a vendor's name or domain ("Maker", "maker.com"), not one named by
+        // a whole identifier.
+        if (!item.getFileItem() || !item.getFileItem()->isDir() || item.getCurrentSeparatorType() == NameSeparatorType::FullDomain)
             return nullptr;
         QStringList entries = QDir(item.getPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
         entries.removeAll(QStringLiteral(".DS_Store"));
