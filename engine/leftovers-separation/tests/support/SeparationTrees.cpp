@@ -590,8 +590,11 @@ private:
             ownById(product, system, QStringLiteral("system preferences by identifier"));
         }
         if (m_dice.chance(12)) {
-            const QString receipt = m_w.sys(QStringLiteral("/private/var/db/receipts/")) + id + QStringLiteral(".pkg");
-            m_w.plist(receipt + QStringLiteral(".plist"), QVariantMap{{QStringLiteral("PackageIdentifier"), id}});
+            // The packaging word after the identifier or before its last part ("com.acme.pkg.Notes").
+            const QString package = m_dice.chance(50) ? id + QStringLiteral(".pkg")
+                                                      : id.section(QLatin1Char('.'), 0, -2) + QStringLiteral(".pkg.") + id.section(QLatin1Char('.'), -1);
+            const QString receipt = m_w.sys(QStringLiteral("/private/var/db/receipts/")) + package;
+            m_w.plist(receipt + QStringLiteral(".plist"), QVariantMap{{QStringLiteral("PackageIdentifier"), package}});
             m_w.write(receipt + QStringLiteral(".bom"), "bom");
             ownById(product, receipt + QStringLiteral(".plist"), QStringLiteral("receipt"));
             ownById(product, receipt + QStringLiteral(".bom"), QStringLiteral("receipt"));
