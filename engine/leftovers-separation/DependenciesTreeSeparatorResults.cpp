@@ -773,13 +773,15 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
         const bool vendorOfInstalled = visible == 0 && level == 2 && !tree->isCommonDomain() && namesInstalledApplicationBelow(*tree);
         if (visible == 0 && level == 2 && !vendorOfInstalled && installedProductsNamedBy(*tree).isEmpty())
             products = productsOfDeletedVendor(*tree);
-        if (products.size() >= 2) {
+        if (products.size() < 2)
+            products.clear();
+        if (!products.empty()) {
             target = tree;
             domain = tree->buildDomainIdentifier();
         }
         if (visible == 0) {
             addRemainsToSet(*tree, files);
-            for (const BundleTreeNodePtr &product : products.size() >= 2 ? products : std::vector<BundleTreeNodePtr>{}) {
+            for (const BundleTreeNodePtr &product : products) {
                 if (!takeOutOf(*product, true, files).empty())
                     product->addReportMark(QStringLiteral("a deleted product of its own below %1").arg(tree->getFullName()), false);
             }
@@ -807,10 +809,8 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
         // Another edition below the remains' product, or below the application when the branch
         // is its own ("com.acme.browser.nightly" below "com.acme.browser"), is a product of its
         // own (decideBesideApplication takes out those below an application within the branch).
-        if (products.size() >= 2) {
-            for (const BundleTreeNodePtr &product : products)
-                otherProducts.emplace_back(product, false);
-        }
+        for (const BundleTreeNodePtr &product : products)
+            otherProducts.emplace_back(product, false);
         if (!visibleApp || visibleApp == tree) {
             for (const BundleTreeNodePtr &edition : editionNodesBelow(*tree)) {
                 if (!takeOutOf(*edition, true, files).empty())
