@@ -160,7 +160,8 @@ QString replacingLooseOccurrences(const QString &pattern, const QString &text, b
                                   bool wholeWordsOnly)
 {
     const auto ranges = rangesOfLooseOccurrences(pattern, text, caseSensitive);
-    const auto atBoundary = [&text](qsizetype at) { return at <= 0 || at >= text.size() || isNameSeparatorCharacter(text.at(at).unicode()); };
+    // The character at `at` separates words, or lies outside the text.
+    const auto atBoundary = [&text](qsizetype at) { return at < 0 || at >= text.size() || isNameSeparatorCharacter(text.at(at).unicode()); };
     QString rewritten = text;
     qsizetype limit = text.size(); // text from here on was already rewritten
     for (auto it = ranges.crbegin(); it != ranges.crend(); ++it) {
