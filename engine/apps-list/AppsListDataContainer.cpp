@@ -75,7 +75,7 @@ AppsContainerPtr AppsListDataContainer::randomApp()
     return key ? objectForKey(*key) : nullptr;
 }
 
-QList<AppsContainerPtr> AppsListDataContainer::rootsOf(const QHash<QString, AppsContainerPtr> &entries)
+QList<AppsContainerPtr> AppsListDataContainer::rootsOf(const QMap<QString, AppsContainerPtr> &entries)
 {
     QList<AppsContainerPtr> roots;
     for (const AppsContainerPtr &entry : entries)
@@ -86,13 +86,13 @@ QList<AppsContainerPtr> AppsListDataContainer::rootsOf(const QHash<QString, Apps
 
 QList<AppsContainerPtr> AppsListDataContainer::getAllAppsWithSorter(const AppsListSorter *, std::int32_t) const
 {
-    const QHash<QString, AppsContainerPtr> copy = performLocked(lock, [&] { return appsList; });
+    const QMap<QString, AppsContainerPtr> copy = performLocked(lock, [&] { return appsList; });
     return rootsOf(copy);
 }
 
 QList<AppsContainerPtr> AppsListDataContainer::cachedRootItems()
 {
-    QHash<QString, AppsContainerPtr> copy;
+    QMap<QString, AppsContainerPtr> copy;
     std::uint64_t generation = 0;
     {
         std::lock_guard guard(lock);
@@ -126,7 +126,7 @@ QList<AppsContainerPtr> AppsListDataContainer::getAppsWithSorter(const AppsListS
 
 void AppsListDataContainer::iterateItemsWithAction(const std::function<void(const AppsContainerPtr &, bool *)> &action) const
 {
-    const QHash<QString, AppsContainerPtr> copy = performLocked(lock, [&] { return appsList; });
+    const QMap<QString, AppsContainerPtr> copy = performLocked(lock, [&] { return appsList; });
     bool stop = false;
     for (const AppsContainerPtr &entry : copy) {
         action(entry, &stop);
@@ -143,7 +143,7 @@ AppsContainerPtr AppsListDataContainer::findAppWithIdentifier(const DomainIdenti
         return found;
     if (!deep)
         return nullptr;
-    const QHash<QString, AppsContainerPtr> copy = performLocked(lock, [&] { return appsList; });
+    const QMap<QString, AppsContainerPtr> copy = performLocked(lock, [&] { return appsList; });
     for (const AppsContainerPtr &entry : copy)
         if (const auto group = asGroupContainer(entry))
             if (AppsContainerPtr child = group->getChildWithDomainIdentifier(identifier))

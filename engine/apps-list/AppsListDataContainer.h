@@ -3,8 +3,8 @@
 #include "engine/apps/ItemsCollectorForRandomAccess.h"
 #include "engine/apps/protocols/AppsContainer.h"
 
-#include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtCore/QMap>
 #include <QtCore/QString>
 
 #include <cstdint>
@@ -52,9 +52,9 @@ public:
     [[nodiscard]] AppsContainerPtr randomApp();
     [[nodiscard]] std::int64_t potentialRandomAppsCount() const { return randomCollector.count(); }
 
-    /// The root entries computed afresh, in the dictionary's order (neither sorted nor cached).
+    /// The root entries computed afresh, in the order of their keys (neither sorted nor cached).
     [[nodiscard]] QList<AppsContainerPtr> getAllAppsWithSorter(const AppsListSorter *sorter, std::int32_t sortType) const;
-    /// The cached root entries, in the dictionary's order; the sorter and the sort type are not
+    /// The cached root entries, in the order of their keys; the sorter and the sort type are not
     /// applied here (the list builder sorts).
     [[nodiscard]] QList<AppsContainerPtr> getAppsWithSorter(const AppsListSorter *sorter, std::int32_t sortType);
 
@@ -66,11 +66,12 @@ public:
 
 private:
     [[nodiscard]] QList<AppsContainerPtr> cachedRootItems();
-    [[nodiscard]] static QList<AppsContainerPtr> rootsOf(const QHash<QString, AppsContainerPtr> &entries);
+    [[nodiscard]] static QList<AppsContainerPtr> rootsOf(const QMap<QString, AppsContainerPtr> &entries);
     void clearCacheLocked();
 
     mutable std::mutex lock; // Guards everything below.
-    QHash<QString, AppsContainerPtr> appsList;
+    /// By key, so that every walk over the entries goes in one order whatever the run.
+    QMap<QString, AppsContainerPtr> appsList;
     std::int32_t cachedSortType = -1;
     std::optional<QList<AppsContainerPtr>> sortedRootContainers;
     std::optional<QList<AppsContainerPtr>> _cachedRootItems;

@@ -1,6 +1,7 @@
 #include "engine/apps-model/DependenciesContainer.h"
 
 #include "engine/leftovers-engine/AppDependencyGroup.h"
+#include "engine/leftovers-engine/AppDependencyGroupName.h"
 #include "engine/leftovers-engine/AppDependencyItem.h"
 #include "engine/leftovers-engine/DependencyModelServices.h"
 #include "engine/files/PathsGenerator.h"
@@ -175,6 +176,9 @@ void DependenciesContainer::selectWithKeepCommonServiceFiles()
         if (!group)
             continue;
         const bool executables = group->getType() == 0;
+        // What may be another product's is never selected with the rest.
+        if (group->getType() == AppDependencyGroupName::Uncertain)
+            continue;
         forEachItemByIndex(*group, [&](const AppDependencyItemPtr &item) {
             if (executables || !item->isShared())
                 item->setSelection(true);
@@ -195,10 +199,15 @@ bool DependenciesContainer::hasAnySelected() const
 
 bool DependenciesContainer::hasAnyPossibleToSelect() const
 {
+    // Selecting the entry leaves the files of uncertain ownership as they are.
     bool found = false;
-    m_dependenciesList->iterateAllDependencyItemsWithBlock([&found](const AppDependencyItemPtr &item) {
-        if (item->isCanBeSelectedForRemove() && !item->isSelectedForRemove())
-            found = true;
+    m_dependenciesList->iterateAllDependencyGroupsWithBlock([&found](const AppDependencyGroupPtr &group) {
+        if (group->getType() == AppDependencyGroupName::Uncertain)
+            return;
+        group->iterateAllDependencyItemsWithBlock([&found](const AppDependencyItemPtr &item) {
+            if (item->isCanBeSelectedForRemove() && !item->isSelectedForRemove())
+                found = true;
+        });
     });
     return found;
 }

@@ -10,7 +10,7 @@ namespace purgo {
 
 /// The holder of an application entry's found service files: it owns the entry's dependency
 /// list and listens to it, applies the selection rules of a complete removal, a reset and a
-/// removal that keeps shared files, merges its items into other entries' containers and
+/// removal that keeps shared files (none of which selects a file of uncertain ownership), merges its items into other entries' containers and
 /// subtracts theirs, and relays list events to the applications list and the details view.
 ///
 /// One per entry for the entry's whole life, created by the entry. No locks of its own: every

@@ -52,6 +52,8 @@ void AppsSearcherBase::onSpotlightAppsSearcherDoneWithMetadataItems(const std::v
             if (path.typeId() == QMetaType::QString)
                 paths.append(path.toString());
         }
+        // By path: the applications are registered in one order, however the query found them.
+        paths.sort();
         self->processAppWithPaths(paths, AppPathSource::spotlight);
         self->continueSearchAfterSpotlightComplete(!paths.isEmpty());
     });

@@ -7,6 +7,7 @@
 #include "engine/files/SpotlightEasySearch.h"
 #include "foundation/base/PathUtilities.h"
 #include "platform/FileSystem.h"
+#include "platform/PropertyList.h"
 #include "foundation/utilities/ApplicationDirectoryUtils.h"
 #include "foundation/utilities/UrlExtensions.h"
 
@@ -16,6 +17,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace purgo {
@@ -56,6 +58,9 @@ std::optional<WalkFolder> readWalkFolder(const QByteArray &nativePath, int level
         folder.entries.push_back(std::move(entry));
     }
     ::closedir(dir);
+    // By name, not in the file system's order: the applications are found in one order.
+    std::sort(folder.entries.begin(), folder.entries.end(),
+              [](const FileManageAppsSearcher::Entry &a, const FileManageAppsSearcher::Entry &b) { return a.nativePath < b.nativePath; });
     return folder;
 }
 
@@ -172,8 +177,8 @@ void FileManageAppsSearcher::findAppsWithDelegate(const std::weak_ptr<FileManage
 
 void FileManageAppsSearcher::findAppsInFolder(const QString &folder, int depth)
 {
-    // Depth first in listing order, as a directory enumerator goes: an entry, then what lies
-    // below it, then its next sibling.
+    // Depth first in the order of names, as a directory enumerator goes: an entry, then what
+    // lies below it, then its next sibling.
     std::vector<WalkFolder> stack;
     if (auto top = readWalkFolder(QFile::encodeName(folder), 1))
         stack.push_back(std::move(*top));
@@ -273,12 +278,40 @@ void BundleIDsSearcher::findBundleIDsUsingPreferencesAndContainers()
     status(QStringLiteral("Start search bundle ids in ~/Library/Containers ..."));
     findBundleIDsInPath(home + QStringLiteral("/Library/Containers"), true,
                         [](const FileItem &item) { return separateBundleID(item); });
+    // What only an application leaves is evidence that its identifier was one: its saved state,
+    // its recent-documents list, its tile in the Dock. They are read before the preferences, so
+    // that an identifier's first item (the one that counts) carries the evidence.
+    status(QStringLiteral("Start search bundle ids in ~/Library/Saved Application State ..."));
+    findBundleIDsInPath(home + QStringLiteral("/Library/Saved Application State"), true,
+                        [](const FileItem &item) { return savedApplicationStateBundleIdFromFile(item); });
+    findBundleIDsInPath(home + QStringLiteral("/Library/Application Support/com.apple.sharedfilelist/"
+                                              "com.apple.LSSharedFileList.ApplicationRecentDocuments"),
+                        true, [](const FileItem &item) { return separateBundleID(item); });
+    for (const QString &identifier : dockTileBundleIDs(home + QStringLiteral("/Library/Preferences/com.apple.dock.plist")))
+        addBundleID(identifier, true);
     status(QStringLiteral("Start search bundle ids in ~/Library/Preferences ..."));
     findBundleIDsInPath(home + QStringLiteral("/Library/Preferences"), false,
                         [](const FileItem &item) { return separateBundleID(item); });
-    status(QStringLiteral("Start search bundle ids in ~/Library/Saved Application State ..."));
-    findBundleIDsInPath(home + QStringLiteral("/Library/Saved Application State"), false,
-                        [](const FileItem &item) { return savedApplicationStateBundleIdFromFile(item); });
+}
+
+QStringList BundleIDsSearcher::dockTileBundleIDs(const QString &dockPreferences)
+{
+    constexpr qint64 kDockPreferencesMaxBytes = 4 * 1024 * 1024;
+    QStringList identifiers;
+    const auto data = platform::FileSystem::readFile(dockPreferences, kDockPreferencesMaxBytes);
+    if (!data)
+        return identifiers;
+    const auto dock = platform::PropertyList::readDictionary(*data);
+    if (!dock)
+        return identifiers;
+    for (const char *list : {"persistent-apps", "recent-apps"}) {
+        for (const QVariant &tile : dock->value(QLatin1String(list)).toList()) {
+            const QVariant identifier = tile.toMap().value(QStringLiteral("tile-data")).toMap().value(QStringLiteral("bundle-identifier"));
+            if (identifier.typeId() == QMetaType::QString && !identifier.toString().isEmpty() && !identifiers.contains(identifier.toString()))
+                identifiers.append(identifier.toString());
+        }
+    }
+    return identifiers;
 }
 
 void BundleIDsSearcher::findBundleIDsUsingExtensions()

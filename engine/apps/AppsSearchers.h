@@ -108,6 +108,8 @@ public:
     /// "<identifier>.savedState" → the identifier.
     [[nodiscard]] static std::optional<QString> savedApplicationStateBundleIdFromFile(const FileItem &item);
     [[nodiscard]] static std::optional<QString> savedApplicationStateBundleIdFromName(const QString &nameWithExtension);
+    /// The identifiers of the applications the Dock's tiles name (kept and recent), in order.
+    [[nodiscard]] static QStringList dockTileBundleIDs(const QString &dockPreferences);
     /// True for a name that begins or ends with "." or has an empty component ("a..b").
     [[nodiscard]] static bool hasEmptyIdentifierComponent(const QString &name);
 

@@ -127,6 +127,9 @@ public:
     [[nodiscard]] std::optional<std::shared_ptr<BundleDepFileItem>> takePreparedBundle();
 
     bool isInSkipList = false;
+    /// Why the item is not surely the entry's it is listed under ("also used by Orbit Browser
+    /// Beta"): empty for an item that surely is.
+    QString ownershipNote;
 
 private:
     FileItemPtr m_pFileItem;

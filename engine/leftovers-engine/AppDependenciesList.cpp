@@ -254,7 +254,18 @@ int AppDependenciesList::getRemoveState() const
 {
     if (m_arrRemoveList.empty())
         return 0;
-    return std::int64_t(m_arrRemoveList.size()) < getTotalCountOfDependencies() ? -1 : 1;
+    // Files of uncertain ownership the user ticked are no part of "everything" (they are not
+    // counted in it either).
+    std::int64_t certain = std::int64_t(m_arrRemoveList.size());
+    if (const AppDependencyGroupPtr uncertain = getGroupWithType(AppDependencyGroupName::Uncertain)) {
+        for (const AppDependencyItemPtr &item : m_arrRemoveList.items()) {
+            if (uncertain->isContainsItem(item))
+                --certain;
+        }
+        if (certain == 0)
+            return -1;
+    }
+    return certain < getTotalCountOfDependencies() ? -1 : 1;
 }
 
 bool AppDependenciesList::isAllDependenciesCalculated()
@@ -295,8 +306,11 @@ void AppDependenciesList::setSelection(bool selected)
 {
     if (!isCanChangeSelection())
         return;
-    for (const AppDependencyGroupPtr &group : groupsSnapshot())
-        group->setSelection(selected);
+    // What may be another product's is never selected with the rest, only by itself.
+    for (const AppDependencyGroupPtr &group : groupsSnapshot()) {
+        if (!selected || group->getType() != AppDependencyGroupName::Uncertain)
+            group->setSelection(selected);
+    }
 }
 
 void AppDependenciesList::removeAllItemsRemovedByUser()
@@ -402,6 +416,9 @@ void AppDependenciesList::notifyListenerThatItemRemoved(const AppDependencyItemP
 
 void AppDependenciesList::applyGroupToSums(const AppDependencyGroup &group, int sign)
 {
+    // What may be another product's is no part of what the entry holds for certain.
+    if (group.getType() == AppDependencyGroupName::Uncertain)
+        return;
     m_nTotalSize += sign * group.getTotalSize();
     m_nTotalCountOfDependencies += sign * group.getCountOfItems();
     countOfFiles += sign * group.getCountOfFiles();

@@ -39,8 +39,9 @@ public:
 };
 
 /// An application's related files sorted into named groups by kind, with the application's
-/// remove list and the sums over all groups (always equal to the sums over the groups, because
-/// every change of a group is bracketed by its will-change and did-change notices).
+/// remove list and the sums over all groups but the uncertain one (always equal to the sums over
+/// those groups, because every change of a group is bracketed by its will-change and did-change
+/// notices).
 ///
 /// Adding keeps the listed paths free of overlaps with a prefix tree of the listed paths: a file
 /// inside a listed folder is left out (in the executables group it is listed but not counted); a
@@ -91,7 +92,7 @@ public:
     [[nodiscard]] std::int64_t getCountOfGroups() const { return m_arrGroups.size(); }
     /// The group names in the list's own order.
     [[nodiscard]] QStringList getFastNamesOfGroups() const { return m_arrGroups.keys(); }
-    /// The names of the groups of types 0 to 17 that exist, in type order.
+    /// The names of the groups of types 0 to 18 that exist, in type order.
     [[nodiscard]] QStringList buildOrderedNamesOfGroups() const;
     [[nodiscard]] AppDependencyGroupPtr getGroupWithName(const QString &name) const;
     [[nodiscard]] AppDependencyGroupPtr getGroupWithType(std::int32_t type) const;
@@ -106,7 +107,8 @@ public:
     [[nodiscard]] std::vector<AppDependencyItemPtr> getRemoveList() const { return m_arrRemoveList.items(); }
     [[nodiscard]] std::int64_t getCountOfDependenciesInRemoveList() const { return std::int64_t(m_arrRemoveList.size()); }
     [[nodiscard]] std::uint64_t getSizeOfDependenciesInRemoveList() const { return m_nRemoveListSize; }
-    /// 0 nothing selected, -1 fewer items than the list holds, 1 otherwise.
+    /// 0 nothing selected, -1 fewer items than the list holds (the uncertain group's never
+    /// counted among them) or only uncertain ones, 1 otherwise.
     [[nodiscard]] int getRemoveState() const;
 
     [[nodiscard]] bool isContainsItem(const AppDependencyItemPtr &item) const { return findGroup(item) != nullptr; }
@@ -122,7 +124,8 @@ public:
     [[nodiscard]] bool hasUniqueItemsExcludingSelected(bool excludingSelected) const;
     /// False without an entry; else the container's answer (false while scanning).
     [[nodiscard]] bool isCanChangeSelection() const;
-    /// Every group's items, when the list may change selection.
+    /// Every group's items, when the list may change selection; selecting leaves the uncertain
+    /// group's as they are.
     void setSelection(bool selected);
     void removeAllItemsRemovedByUser();
     /// Some group other than the executables holds an item.

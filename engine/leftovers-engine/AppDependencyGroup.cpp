@@ -47,12 +47,13 @@ bool AppDependencyGroup::IsGroupNeedForExecution(const QString &name)
 {
     const std::int32_t type = GetGroupTypeByName(name);
     return (type >= AppDependencyGroupName::Binaries && type <= AppDependencyGroupName::Plugins)
-        || (type >= AppDependencyGroupName::LoginItems && type <= AppDependencyGroupName::BrokenAlias);
+        || (type >= AppDependencyGroupName::LoginItems && type <= AppDependencyGroupName::Uncertain);
 }
 
 bool AppDependencyGroup::canSelectForRemoveServiceFiles(const QString &name)
 {
-    return GetGroupTypeByName(name) != AppDependencyGroupName::Binaries;
+    const std::int32_t type = GetGroupTypeByName(name);
+    return type != AppDependencyGroupName::Binaries && type != AppDependencyGroupName::Uncertain;
 }
 
 bool AppDependencyGroup::IsAppDepItem(const AppDependencyItemPtr &item, std::int32_t inGroupWithType)
@@ -149,9 +150,12 @@ bool AppDependencyGroup::addDependencyItem(const AppDependencyItemPtr &item)
     item->addDelegate(self);
     item->setSelection(false);
 
-    m_arrItems.push_back(item);
-    m_setItems.insert(item.get());
+    // By path, so that a group lists its items in one order whatever order they came in.
     const QString path = item->getPath();
+    m_arrItems.insert(std::upper_bound(m_arrItems.begin(), m_arrItems.end(), path,
+                                       [](const QString &wanted, const AppDependencyItemPtr &held) { return wanted < held->getPath(); }),
+                      item);
+    m_setItems.insert(item.get());
     if (!path.isEmpty())
         m_dictItems.insert_or_assign(path, item);
     if (!item->isNeedCalculateSize() && item->isHighLevelItem())

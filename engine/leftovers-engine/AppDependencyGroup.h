@@ -27,8 +27,8 @@ public:
     virtual void onGroupSelectionDidChange(const AppDependencyGroupPtr &group) = 0;
 };
 
-/// One kind of an application's related files ("Executables", "Caches", …): its items in the
-/// order they were added, the selected ones (its remove list), and the sums over its high-level
+/// One kind of an application's related files ("Executables", "Caches", …): its items by path
+/// (those of one path in the order they were added), the selected ones (its remove list), and the sums over its high-level
 /// items whose size is known. Every change is bracketed by will-change and did-change notices to
 /// the owning list, which keeps its own sums from them.
 ///
@@ -53,9 +53,10 @@ public:
     [[nodiscard]] static QString GetBinariesGroupName() { return AppDependencyGroupName::GetBinariesGroupName(); }
     [[nodiscard]] static QString GetGroupNameByType(std::int32_t type) { return AppDependencyGroupName::GetNameByType(type); }
     [[nodiscard]] static std::int32_t GetGroupTypeByName(const QString &name) { return AppDependencyGroupName::GetTypeByName(name); }
-    /// The groups a reset of an application leaves unselected (types 0-4 and 14-17).
+    /// The groups a reset of an application leaves unselected (types 0-4 and 14-18).
     [[nodiscard]] static bool IsGroupNeedForExecution(const QString &name);
-    /// Every group but the executables may be selected when only service files are removed.
+    /// Every group but the executables and the uncertain ones may be selected when only service
+    /// files are removed.
     [[nodiscard]] static bool canSelectForRemoveServiceFiles(const QString &name);
     /// One of the groups holding the item has the name of `type`.
     [[nodiscard]] static bool IsAppDepItem(const AppDependencyItemPtr &item, std::int32_t inGroupWithType);

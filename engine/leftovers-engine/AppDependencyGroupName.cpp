@@ -47,6 +47,7 @@ void AppDependencyGroupName::initDataIfNeeded()
         {Cookies, "Cookies"},        {CrashReports, "Crash Reports"},
         {LoginItems, "Login Items"}, {DockIcon, "Dock Icon"},
         {DesktopAlias, "Aliases"},   {BrokenAlias, "Broken Alias"},
+        {Uncertain, "Uncertain Ownership"},
         {Unknown, "Group not defined"},
     };
     for (const auto &[type, name] : rows)

@@ -34,9 +34,12 @@ public:
         DockIcon = 15,
         DesktopAlias = 16,
         BrokenAlias = 17,
+        /// Files the evidence splits between this entry and another product: shown in Expert
+        /// Mode with the reason, never selected with the rest.
+        Uncertain = 18,
     };
     static constexpr std::int32_t firstType = Binaries;
-    static constexpr std::int32_t lastType = BrokenAlias;
+    static constexpr std::int32_t lastType = Uncertain;
 
     AppDependencyGroupName() = delete;
 

@@ -7,6 +7,7 @@
 #include "engine/leftovers-engine/BundlesTreeManager.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QMap>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -32,12 +33,12 @@ public:
     void addGroup(const AppsGroupInfoPtr &group);
     /// The identifier of the group that stands for the folder, or none.
     [[nodiscard]] std::optional<QString> groupIdForCommonPath(const QString &path) const;
-    /// Calls `f` for every group, in no defined order.
+    /// Calls `f` for every group, in the order of their identifiers.
     void iterateGroups(const std::function<void(const AppsGroupInfoPtr &)> &f) const;
 
 private:
     QHash<QString, QString> groupIdForCommonPath_;
-    QHash<QString, AppsGroupInfoPtr> groupInfoForGroupId_;
+    QMap<QString, AppsGroupInfoPtr> groupInfoForGroupId_;
 };
 
 /// Works out the application groups of one scan: the applications of a suite folder directly

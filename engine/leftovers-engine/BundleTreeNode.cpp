@@ -3,6 +3,7 @@
 #include "engine/kb/core/KnowledgeBase.h"
 #include "engine/leftovers-engine/AppDependencyItem.h"
 #include "engine/leftovers-engine/BundleExcludeList.h"
+#include "engine/leftovers-engine/NamePreparedForSeparators.h"
 #include "engine/files/PathsGenerator.h"
 #include "platform/Dispatch.h"
 #include "foundation/preferences/ApplicationSettings.h"
@@ -99,12 +100,14 @@ void BundleTreeNodeStatistics::clearStatsTreesInfo()
 
 namespace {
 
-/// The system flag as it is without the "Display System Applications" setting: listed as
-/// system, else the knowledge base's answer under a parent of the parent's actual flag.
+/// The system flag as it is without the "Display System Applications" setting. Where the tree
+/// has the rule the lists and the offers judge by (`isActuallySystemDomainIdentifier`, which
+/// weighs the domains above too), that rule alone; else the knowledge base's answer under a
+/// parent of the parent's actual flag.
 bool actuallySystem(const BundleTreeRules &rules, const DomainIdentifierPtr &identifier, bool parentActuallySystem)
 {
-    if (rules.isActuallySystemDomainIdentifier && rules.isActuallySystemDomainIdentifier(identifier))
-        return true;
+    if (rules.isActuallySystemDomainIdentifier)
+        return identifier ? rules.isActuallySystemDomainIdentifier(identifier) : parentActuallySystem;
     if (!identifier || !rules.knowledgeBaseSystemDomain)
         return parentActuallySystem;
     return rules.knowledgeBaseSystemDomain(identifier, parentActuallySystem);
@@ -180,11 +183,19 @@ BundleTreeNodePtr BundleTreeNode::getSubLevelWithName(const QString &name) const
     return getSubLevelWithLowecaseName(name.toLower());
 }
 
+const BundleTreeNodePtr *BundleTreeNode::findSubTree(QStringView name) const
+{
+    const auto at = std::lower_bound(m_arrSubTrees.cbegin(), m_arrSubTrees.cend(), name,
+                                     [](const BundleTreeNodePtr &child, QStringView wanted) { return QStringView(child->getLevelName()) < wanted; });
+    return at != m_arrSubTrees.cend() && QStringView((*at)->getLevelName()) == name ? &*at : nullptr;
+}
+
 BundleTreeNodePtr BundleTreeNode::getSubLevelWithLowecaseName(const QString &name) const
 {
     if (name.isNull())
         return nullptr;
-    return m_arrSubTrees.value(name);
+    const BundleTreeNodePtr *child = findSubTree(name);
+    return child ? *child : nullptr;
 }
 
 BundleTreeNodePtr BundleTreeNode::getSubLevelWithName(const QString &name, bool createIfNotExist)
@@ -214,11 +225,21 @@ bool BundleTreeNode::addSubNode(const BundleTreeNodePtr &node)
     const std::shared_ptr<BundleTreeListener> nodeListener = node->m_pListener.lock();
     if (nodeListener.get() != static_cast<BundleTreeListener *>(this))
         return false;
-    m_arrSubTrees.insert(node->getLevelName(), node);
-    if (node->getFullNameOnlyAlphaNumeric().size() != node->getFullName().size())
-        m_irregularSubTreeNames.insert(node->getLevelName());
+    const QString &name = node->getLevelName();
+    const auto at = std::lower_bound(m_arrSubTrees.begin(), m_arrSubTrees.end(), name,
+                                     [](const BundleTreeNodePtr &child, const QString &wanted) { return child->getLevelName() < wanted; });
+    if (at != m_arrSubTrees.end() && (*at)->getLevelName() == name)
+        *at = node; // a node of the same name replaced
     else
-        m_irregularSubTreeNames.remove(node->getLevelName()); // a node of the same name replaced
+        m_arrSubTrees.insert(at, node);
+    const auto irregular = std::lower_bound(m_irregularSubTreeNames.begin(), m_irregularSubTreeNames.end(), name);
+    const bool listed = irregular != m_irregularSubTreeNames.end() && *irregular == name;
+    if (node->getFullNameOnlyAlphaNumeric().size() != node->getFullName().size()) {
+        if (!listed)
+            m_irregularSubTreeNames.insert(irregular, name);
+    } else if (listed) {
+        m_irregularSubTreeNames.erase(irregular);
+    }
     m_longestSubTreeName = std::max(m_longestSubTreeName, node->getLevelName().size());
 
     const DomainIdentifierPtr identifier = node->buildDomainIdentifier();
@@ -391,28 +412,24 @@ void BundleTreeNode::addDepFileItemsToMainBundleTreeWithSearcher(const Searcher 
 {
     if (!searcher)
         return;
-    bool moved = false;
-    if (_containsInDomains.size() == 1) {
-        if (const BundleTreeNodePtr main = findMainBundleTreeUsingSearcher(searcher)) {
-            transferDepFilesToBundleTree(main, true);
-            moved = true;
+    // The nodes below first: a domain below this one that another application contains goes to
+    // that application before this node's move takes what lies below it.
+    if (deep) {
+        const std::vector<BundleTreeNodePtr> children = m_arrSubTrees;
+        for (const BundleTreeNodePtr &child : children) {
+            if (domainsStack.contains(child->getFullName()))
+                continue;
+            if (!child->getFullName().isEmpty())
+                domainsStack.insert(child->getFullName());
+            child->addDepFileItemsToMainBundleTreeWithSearcher(searcher, true, domainsStack);
         }
     }
-    if (!moved) {
-        if (_containsInDomains.size() >= 2) {
-            setIsSystemBundleID(true);
-            addReportMark(QStringLiteral("made system because contains in 2+ apps"), false);
-        }
-        if (deep) {
-            const QList<BundleTreeNodePtr> children = m_arrSubTrees.values();
-            for (const BundleTreeNodePtr &child : children) {
-                if (domainsStack.contains(child->getFullName()))
-                    continue;
-                if (!child->getFullName().isEmpty())
-                    domainsStack.insert(child->getFullName());
-                child->addDepFileItemsToMainBundleTreeWithSearcher(searcher, true, domainsStack);
-            }
-        }
+    if (_containsInDomains.size() == 1) {
+        if (const BundleTreeNodePtr main = findMainBundleTreeUsingSearcher(searcher))
+            transferDepFilesToBundleTree(main, true);
+    } else if (_containsInDomains.size() >= 2) {
+        setIsSystemBundleID(true);
+        addReportMark(QStringLiteral("made system because contains in 2+ apps"), false);
     }
     domainsStack.remove(m_sFullName);
 }
@@ -458,9 +475,23 @@ void BundleTreeNode::transferDepFilesToBundleTree(const BundleTreeNodePtr &targe
     }
     if (!deep)
         return;
-    const QList<BundleTreeNodePtr> children = m_arrSubTrees.values();
-    for (const BundleTreeNodePtr &child : children)
+    const std::vector<BundleTreeNodePtr> children = m_arrSubTrees;
+    const QString targetChannel = releaseChannelOfComponent(target->getLevelName());
+    for (const BundleTreeNodePtr &child : children) {
+        // A domain below that moved into an application of its own before keeps that move.
+        if (const BundleTreeNodePtr own = child->destinationTree(); own && own != target) {
+            child->addReportMark(QStringLiteral("stays in `%1`, not moved with `%2` to `%3`").arg(own->getFullName(), m_sFullName, target->getFullName()),
+                                 false);
+            continue;
+        }
+        // Another edition's domain below ("….extension.beta" below the plain browser's
+        // "….extension") is that edition's, not moved with it.
+        if (const QString channel = releaseChannelOfComponent(child->getLevelName()); !channel.isEmpty() && channel != targetChannel) {
+            child->addReportMark(QStringLiteral("edition %1, not moved with `%2` to `%3`").arg(channel, m_sFullName, target->getFullName()), false);
+            continue;
+        }
         child->transferDepFilesToBundleTree(target, true, false, std::nullopt);
+    }
 }
 
 void BundleTreeNode::syncRemoveFromModelAppDepItem(const std::shared_ptr<AppDependencyItem> &item)
@@ -606,14 +637,14 @@ std::vector<BundleTreeNodePtr> BundleTreeNode::findSubBundleTreesThatInString(co
                 continue;
             const qsizetype longest = std::min(node.m_longestSubTreeName, lower.size() - rest);
             for (qsizetype length = 0; length <= longest; ++length) {
-                const auto child = node.m_arrSubTrees.constFind(QStringView(lower).mid(rest, length).toString());
-                if (child != node.m_arrSubTrees.cend() && matches(**child))
+                const BundleTreeNodePtr *child = node.findSubTree(QStringView(lower).mid(rest, length));
+                if (child && matches(**child))
                     add(child->get());
             }
         }
         for (const QString &name : node.m_irregularSubTreeNames) {
-            const auto child = node.m_arrSubTrees.constFind(name);
-            if (child != node.m_arrSubTrees.cend() && matches(**child))
+            const BundleTreeNodePtr *child = node.findSubTree(name);
+            if (child && matches(**child))
                 add(child->get());
         }
         // Of several, the order is the one of the children themselves.

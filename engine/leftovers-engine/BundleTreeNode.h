@@ -92,7 +92,8 @@ struct BundleTreeRules
 {
     /// A system domain for scanning and removal (honours the setting).
     std::function<bool(const DomainIdentifierPtr &)> isSystemDomainIdentifier;
-    /// A system domain whatever the setting.
+    /// A system domain whatever the setting, the domains above it weighed (one below a system
+    /// domain is the system's unless listed as not): the rule the lists and the offers use too.
     std::function<bool(const DomainIdentifierPtr &)> isActuallySystemDomainIdentifier;
     /// The user's "Display System Applications" setting.
     std::function<bool()> displaysSystemApplications;
@@ -155,7 +156,8 @@ public:
     [[nodiscard]] const QString &getLevelName() const { return m_sLevelName; }
     [[nodiscard]] const QString &getFullName() const { return m_sFullName; }
     [[nodiscard]] const QString &getFullNameOnlyAlphaNumeric() const { return m_sFullNameAlphaNumeric; }
-    [[nodiscard]] const QHash<QString, BundleTreeNodePtr> &getSubTrees() const { return m_arrSubTrees; }
+    /// The children in the order of their level names (code points), the same on every run.
+    [[nodiscard]] const std::vector<BundleTreeNodePtr> &getSubTrees() const { return m_arrSubTrees; }
     [[nodiscard]] const BundleItemSet &getAppInfos() const { return m_arrAppInfos; }
     [[nodiscard]] const QHash<QString, DepFileItemPtr> &getDependencies() const { return m_arrDependencies; }
     [[nodiscard]] std::uint64_t countOfApps() const { return m_arrAppInfos.size(); }
@@ -208,7 +210,8 @@ public:
     /// when the search meets a cycle of containment or an application without a node.
     [[nodiscard]] BundleTreeNodePtr findMainBundleTreeUsingSearcher(const Searcher &searcher);
     /// Moves the files of domains contained in one application to that application's node and
-    /// makes domains contained in several applications system; with `deep`, below as well.
+    /// makes domains contained in several applications system; with `deep`, below as well, the
+    /// nodes below a node before it.
     void addDepFileItemsToMainBundleTreeWithSearcher(const Searcher &searcher, bool deep);
 
     void transferDepFilesToBundleTree(const BundleTreeNodePtr &target, bool deep)
@@ -221,7 +224,9 @@ public:
     }
     /// Moves this node's files to `target` once: a later move to another node only records the
     /// new destination. Application bundles leave the model and, unless nested in another
-    /// application, join the target as Application Support.
+    /// application, join the target as Application Support. With `deep`, the nodes below go
+    /// along, except those that moved to another node before (they keep that move) and those
+    /// named by another release channel than the target ("….beta": another edition's).
     void transferDepFilesToBundleTree(const BundleTreeNodePtr &target, bool deep, bool force,
                                       const std::optional<QString> &identifier);
     /// Calls `removeFromModel` of the item on the main thread and waits (directly on the main
@@ -250,9 +255,9 @@ public:
     [[nodiscard]] bool isStrongAppReference() const { return _isStrongAppReference; }
     [[nodiscard]] bool isCommonDomain() const { return _isCommonDomain; }
     [[nodiscard]] bool isSystemBundleID() const { return m_bIsSystemBundleID; }
-    /// The system flag judged without the "Display System Applications" setting: the domain is
-    /// listed as system, or takes its parent's actual flag where the knowledge base says nothing.
-    /// Remains are never reported from such a node, whatever the setting.
+    /// The system flag judged without the "Display System Applications" setting, by the rules'
+    /// `isActuallySystemDomainIdentifier`. Remains are never reported from such a node, whatever
+    /// the setting.
     [[nodiscard]] bool isActuallySystem() const { return m_bIsActuallySystem; }
     void setIsSystemBundleID(bool system) { m_bIsSystemBundleID = system; }
     void setIsActuallySystemBundleID(bool system) { m_bIsActuallySystem = system; }
@@ -284,10 +289,14 @@ private:
     QString m_sLevelName;
     QString m_sFullName;
     QString m_sFullNameAlphaNumeric;
-    QHash<QString, BundleTreeNodePtr> m_arrSubTrees;
+    /// Sorted by level name: walks over the children go in one order whatever the run, and a
+    /// child is found by a binary search.
+    std::vector<BundleTreeNodePtr> m_arrSubTrees;
+    /// The child of a level name; null when absent.
+    [[nodiscard]] const BundleTreeNodePtr *findSubTree(QStringView name) const;
     /// Level names of the sub-trees whose alphanumeric full name is shorter than the full name:
-    /// the only ones the part-domain search can find by the alphanumeric name alone.
-    QSet<QString> m_irregularSubTreeNames;
+    /// the only ones the part-domain search can find by the alphanumeric name alone (sorted).
+    QStringList m_irregularSubTreeNames;
     /// The longest level name of a sub-tree.
     qsizetype m_longestSubTreeName = 0;
     BundleItemSet m_arrAppInfos;

@@ -1,5 +1,7 @@
 #include "engine/leftovers-engine/BundlesTreeManager.h"
 
+#include <algorithm>
+
 namespace purgo {
 
 void BundlesTreeManager::addBundle(const SeparatedBundleItemPtr &item)
@@ -17,7 +19,15 @@ BundleTreeInfoPtr BundlesTreeManager::bundleInfo(const QString &uniqueIdentifier
 
 std::vector<SeparatedBundleItemPtr> BundlesTreeManager::bundlesWithGroups() const
 {
-    return {_bundlesWithGroups.cbegin(), _bundlesWithGroups.cend()};
+    std::vector<SeparatedBundleItemPtr> items(_bundlesWithGroups.cbegin(), _bundlesWithGroups.cend());
+    // One order whatever the run: a group's members come in it.
+    const auto keyOf = [](const SeparatedBundleItemPtr &item) {
+        const auto bundle = item ? item->bundle() : nullptr;
+        return std::pair(bundle ? bundle->getPath() : QString(),
+                         item && item->domainIdentifier() ? item->domainIdentifier()->uniqueIdentifier() : QString());
+    };
+    std::stable_sort(items.begin(), items.end(), [&keyOf](const SeparatedBundleItemPtr &a, const SeparatedBundleItemPtr &b) { return keyOf(a) < keyOf(b); });
+    return items;
 }
 
 } // namespace purgo

@@ -49,7 +49,7 @@ public:
     void addBundle(const SeparatedBundleItemPtr &item);
     /// The record under the unique identifier, or null.
     [[nodiscard]] BundleTreeInfoPtr bundleInfo(const QString &uniqueIdentifier) const;
-    /// Every added item once, in no fixed order.
+    /// Every added item once, by bundle path.
     [[nodiscard]] std::vector<SeparatedBundleItemPtr> bundlesWithGroups() const;
 
 private:

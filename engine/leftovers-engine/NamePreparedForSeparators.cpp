@@ -156,15 +156,20 @@ QList<LooseRange> rangesOfLooseOccurrences(const QString &pattern, const QString
     return ranges;
 }
 
-QString replacingLooseOccurrences(const QString &pattern, const QString &text, bool caseSensitive, const QString &replacement)
+QString replacingLooseOccurrences(const QString &pattern, const QString &text, bool caseSensitive, const QString &replacement,
+                                  bool wholeWordsOnly)
 {
     const auto ranges = rangesOfLooseOccurrences(pattern, text, caseSensitive);
+    // The character at `at` separates words, or lies outside the text.
+    const auto atBoundary = [&text](qsizetype at) { return at < 0 || at >= text.size() || isNameSeparatorCharacter(text.at(at).unicode()); };
     QString rewritten = text;
     qsizetype limit = text.size(); // text from here on was already rewritten
     for (auto it = ranges.crbegin(); it != ranges.crend(); ++it) {
         const qsizetype start = it->first;
         const qsizetype end = std::min(it->first + it->second, limit);
         if (end <= start)
+            continue;
+        if (wholeWordsOnly && (!atBoundary(start - 1) || !atBoundary(it->first + it->second)))
             continue;
         rewritten.replace(start, end - start, replacement);
         limit = start;
@@ -183,7 +188,7 @@ NamePreparedForSeparators::NamePreparedForSeparators(const QString &name, const 
     const QString &computer = computerName.alphanumericName();
     if (computer.isEmpty() || !m_alphanumericName.contains(computer))
         return;
-    const QString rewritten = replacingLooseOccurrences(computerName.originalName(), name, true, QStringLiteral("-"));
+    const QString rewritten = replacingLooseOccurrences(computerName.originalName(), name, true, QStringLiteral("-"), true);
     if (rewritten != name)
         prepare(rewritten);
 }
@@ -196,6 +201,93 @@ void NamePreparedForSeparators::prepare(const QString &name)
     m_alphanumericName = m_nameComponents.join(QString());
 }
 
+QString releaseChannelOfComponent(const QString &lowercaseComponent)
+{
+    // Words that are channels only as whole words or components ("dev" ends "usbdev", "preview"
+    // ends "quicklookpreview"), then those that are channels glued to a name too.
+    static const QStringList whole{QStringLiteral("dev"),       QStringLiteral("preview"),    QStringLiteral("alpha"),
+                                   QStringLiteral("insider"),   QStringLiteral("unstable"),   QStringLiteral("techpreview"),
+                                   QStringLiteral("technologypreview")};
+    static const QStringList glued{QStringLiteral("beta"), QStringLiteral("nightly"), QStringLiteral("canary"), QStringLiteral("insiders"),
+                                   QStringLiteral("ptb"), QStringLiteral("developeredition"), QStringLiteral("devedition")};
+    if (whole.contains(lowercaseComponent) || glued.contains(lowercaseComponent))
+        return lowercaseComponent;
+    for (const QString &channel : glued) {
+        // A product's name before it: two letters at least.
+        if (lowercaseComponent.size() >= channel.size() + 2 && lowercaseComponent.endsWith(channel))
+            return channel;
+    }
+    return {};
+}
+
+QSet<QString> releaseChannelsOfWords(const QStringList &lowercaseWords)
+{
+    QSet<QString> channels;
+    for (qsizetype i = 0; i < lowercaseWords.size(); ++i) {
+        const QString channel = releaseChannelOfComponent(lowercaseWords.at(i));
+        if (!channel.isEmpty())
+            channels.insert(channel);
+        // Two words that make one channel ("Tech Preview", "Developer Edition").
+        if (i + 1 < lowercaseWords.size()) {
+            const QString pair = releaseChannelOfComponent(lowercaseWords.at(i) + lowercaseWords.at(i + 1));
+            if (!pair.isEmpty() && pair == lowercaseWords.at(i) + lowercaseWords.at(i + 1))
+                channels.insert(pair);
+        }
+    }
+    return channels;
+}
+
+QSet<QString> releaseChannelsOfName(const QString &name)
+{
+    return releaseChannelsOfWords(wordsOfName(name));
+}
+
+QStringList wordsOfName(const QString &name)
+{
+    // The words between separators, and within them where a capital follows a small letter.
+    QStringList words;
+    for (const QString &piece : splitIntoNameComponents(name)) {
+        qsizetype start = 0;
+        for (qsizetype i = 1; i < piece.size(); ++i) {
+            if (piece.at(i).isUpper() && piece.at(i - 1).isLower()) {
+                words.append(piece.mid(start, i - start).toLower());
+                start = i;
+            }
+        }
+        words.append(piece.mid(start).toLower());
+    }
+    return words;
+}
+
+bool isVersionText(QStringView text)
+{
+    if (text.isEmpty() || !text.front().isDigit() || !text.back().isDigit())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('.') ? text.at(i - 1) == QLatin1Char('.') : !(c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+            return false;
+    }
+    return true;
+}
+
+QString nameWithoutTrailingVersion(const QString &name)
+{
+    qsizetype end = name.size();
+    while (end > 0 && (name.at(end - 1).isDigit() || name.at(end - 1) == QLatin1Char('.')))
+        --end;
+    if (end == name.size() || !isVersionText(QStringView(name).mid(end)))
+        return name;
+    // "Meter 7", "Meter-7", "Board2025.2": what stands before is the name; a name of digits only
+    // is no name with a version.
+    qsizetype before = end;
+    while (before > 0 && (name.at(before - 1).isSpace() || name.at(before - 1) == QLatin1Char('-') || name.at(before - 1) == QLatin1Char('_')))
+        --before;
+    if (before == 0 || !name.at(before - 1).isLetter())
+        return name;
+    return name.left(before);
+}
+
 bool isServiceRoleName(const QString &alphanumeric)
 {
     static const QStringList roles{QStringLiteral("helper"),    QStringLiteral("agent"),        QStringLiteral("updater"),
@@ -203,7 +295,7 @@ bool isServiceRoleName(const QString &alphanumeric)
                                    QStringLiteral("service"),   QStringLiteral("services"),     QStringLiteral("crashreporter"),
                                    QStringLiteral("reporter"),  QStringLiteral("crashpad"),     QStringLiteral("notifier"),
                                    QStringLiteral("installer"), QStringLiteral("uninstaller"),  QStringLiteral("loginitem"),
-                                   QStringLiteral("xpc"),       QStringLiteral("renderer")};
+                                   QStringLiteral("xpc"),       QStringLiteral("renderer"),     QStringLiteral("frontend")};
     return !alphanumeric.isEmpty()
            && std::any_of(roles.cbegin(), roles.cend(), [&alphanumeric](const QString &role) { return alphanumeric.endsWith(role); });
 }

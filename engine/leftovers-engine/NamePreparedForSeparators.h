@@ -26,6 +26,29 @@ namespace purgo {
 /// vendor's products, not which product it is; the rule holds for every vendor.
 [[nodiscard]] bool isServiceRoleName(const QString &alphanumeric);
 
+/// The release channel a lower-case word or identifier component names, as the channel's word
+/// ("beta", "nightly", "canary", "dev", "preview", "insiders", "alpha", "ptb", "techpreview",
+/// "developeredition", …), or empty. A component names a channel also with the channel glued to
+/// the end of a product's name ("vscodeinsiders", "discordptb", "slackbeta"), for the channels
+/// whose word ends no other word. An edition of a product is another product than the plain
+/// one, whichever of the three spellings (glued, dotted, spaced) names it.
+[[nodiscard]] QString releaseChannelOfComponent(const QString &lowercaseComponent);
+/// The release channels the words of a name name ("Orbit Browser Tech Preview": "techpreview"
+/// as well as "preview").
+[[nodiscard]] QSet<QString> releaseChannelsOfWords(const QStringList &lowercaseWords);
+/// The lower-case words of a name, read also where a capital begins one ("QuickReaderNightly":
+/// "quick", "reader", "nightly").
+[[nodiscard]] QStringList wordsOfName(const QString &name);
+/// The release channels a name names, its words read by `wordsOfName`.
+[[nodiscard]] QSet<QString> releaseChannelsOfName(const QString &name);
+
+/// True for text that is a version: digits in groups joined by dots ("7", "2025.2", "20252").
+[[nodiscard]] bool isVersionText(QStringView text);
+/// The name without the major version or year-release at its end, spaced or glued ("Meter 7",
+/// "Board2025.2": "Meter", "Board"); the name itself when it ends in none, or is nothing else.
+/// A version is the product's own: "Meter 7" is Meter's.
+[[nodiscard]] QString nameWithoutTrailingVersion(const QString &name);
+
 /// The ranges (position, length in UTF-16 units) of the loose occurrences of `pattern` in `text`:
 /// the pattern without its ignored characters, matched character by character while ignored
 /// characters and characters of several scalars in the text are passed over. A range covers the
@@ -34,9 +57,10 @@ using LooseRange = std::pair<qsizetype, qsizetype>;
 [[nodiscard]] QList<LooseRange> rangesOfLooseOccurrences(const QString &pattern, const QString &text, bool caseSensitive);
 /// `text` with every loose occurrence replaced by `replacement`, the last first. Occurrences that
 /// share their boundary character overlap: a range reaching into text already replaced is
-/// clipped before it, and skipped when nothing remains.
+/// clipped before it, and skipped when nothing remains. With `wholeWordsOnly`, an occurrence
+/// that begins or ends inside a word ("vm" in "Tavmarbra") stays.
 [[nodiscard]] QString replacingLooseOccurrences(const QString &pattern, const QString &text, bool caseSensitive,
-                                                const QString &replacement);
+                                                const QString &replacement, bool wholeWordsOnly = false);
 
 /// A name as the separators compare it: the name (without the computer's own name when one was
 /// given and found), its lower-case form, its words and the words run together. Immutable;
@@ -49,8 +73,9 @@ class NamePreparedForSeparators final
 public:
     /// `initWithName:`.
     explicit NamePreparedForSeparators(const QString &name);
-    /// `initWithName:computerName:`: every case-exact loose occurrence of the computer's name is
-    /// replaced by "-" when the name's alphanumeric form contains the computer's.
+    /// `initWithName:computerName:`: every case-exact loose occurrence of the computer's name that
+    /// stands as whole words is replaced by "-" when the name's alphanumeric form contains the
+    /// computer's (a computer named "vm" leaves "Tavmarbra" alone).
     NamePreparedForSeparators(const QString &name, const NamePreparedForSeparators &computerName);
 
     [[nodiscard]] const QString &originalName() const { return m_originalName; }

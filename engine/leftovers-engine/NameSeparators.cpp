@@ -7,6 +7,7 @@
 
 #include <QtCore/QChar>
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 
 #include <algorithm>
 #include <vector>
@@ -162,13 +163,53 @@ std::optional<SeparatorByName::NodeSet> SeparatorByName::findTreeNodesUsingPartN
 
 std::optional<SeparatorByName::NodeSet> SeparatorByName::findTreeNodesUsingPartNameSearch(const QString &name) const
 {
+    return findTreeNodesUsingPartNameSearch(name, nullptr);
+}
+
+std::optional<SeparatorByName::NodeSet> SeparatorByName::findTreeNodesUsingPartNameSearch(const QString &name, NodeSet *droppedByChannel) const
+{
     if (name.isEmpty())
         return std::nullopt;
     const NamePreparedForSeparators prepared(name, m_computerName);
     auto found = findTreeNodesUsingPartNameSearchExpanded(name, prepared);
-    if (!found || found->empty() || !m_exclusiveWords)
+    if (found && !found->empty() && m_exclusiveWords)
+        found = BundleTreeNodesFilter::nodesWithNodes(*found, *m_exclusiveWords, prepared);
+    if (found && !found->empty()) {
+        const NodeSet matched = *found;
+        found = nodesOfTheSameChannel(matched, releaseChannelsOfName(name));
+        if (found->empty() && droppedByChannel)
+            *droppedByChannel = matched;
+    }
+    if (found && !found->empty())
         return found;
-    return BundleTreeNodesFilter::nodesWithNodes(*found, *m_exclusiveWords, prepared);
+    // A version at the end of a name is the product's own ("Meter 7", "Board2025.2"): the name
+    // without it, when nothing carries the name with it.
+    const QString unversioned = nameWithoutTrailingVersion(name);
+    if (unversioned != name)
+        return findTreeNodesUsingPartNameSearch(unversioned, droppedByChannel);
+    return found;
+}
+
+QSet<QString> SeparatorByName::releaseChannelsOfNode(const BundleTreeNode &node)
+{
+    QSet<QString> channels = releaseChannelsOfWords(splitIntoNameComponents(node.getFullName()));
+    for (const BundleDepFileItemPtr &app : node.getAppInfos()) {
+        if (app)
+            channels.unite(releaseChannelsOfName(app->getBinaryName()));
+    }
+    return channels;
+}
+
+SeparatorByName::NodeSet SeparatorByName::nodesOfTheSameChannel(const NodeSet &nodes, const QSet<QString> &channels)
+{
+    // "Orbit Browser Beta" is the Beta's, never the plain browser's; "Orbit Browser" is the plain
+    // browser's, never the Beta's: a name match takes no edition word as missing.
+    NodeSet kept;
+    for (const BundleTreeNodePtr &node : nodes) {
+        if (node && releaseChannelsOfNode(*node) == channels)
+            kept.insert(node);
+    }
+    return kept;
 }
 
 std::optional<SeparatorByName::NodeSet>
@@ -205,6 +246,19 @@ SeparatorByName::findTreeNodesUsingPartNameSearchExpanded(const QString &name, c
         for (const BundleTreeNodePtr &node : *set) {
             if (node && NamePreparedForSeparators(node->getLevelName()).alphanumericName() == alphanumeric)
                 named.insert(node);
+        }
+        // A product's front end under a framework's default identifier ("com.electron.notes")
+        // carries its name too, and names no product of its own beside the product's domain.
+        if (named.size() >= 2) {
+            NodeSet products;
+            for (const BundleTreeNodePtr &node : named) {
+                const BundleTreeNodePtr parent = node->getParent();
+                if (!parent || !parent->isCommonDomain() || parent->getLevel() < 2)
+                    products.insert(node);
+            }
+            // Of the rest, the top of a chain ("com.acme" above "com.acme.acme").
+            if (auto answer = oneOrTop(products))
+                return answer;
         }
         if (named.size() == 1)
             return named;
@@ -243,9 +297,11 @@ SeparatorByName::findTreeNodesUsingPartNameSearchExpanded(const QString &name, c
         best = std::max(best, entry.second);
     NodeSet winners;
     for (const auto &entry : std::as_const(counts)) {
-        if (entry.second == best)
+        if (entry.second == best && !isAnotherTierOf(*entry.first, prepared))
             winners.insert(entry.first);
     }
+    if (winners.empty())
+        return std::nullopt;
     if (winners.size() > 1 || best < wanted) {
         if (BundleTreeNodePtr only = tryToGetOnlyOneTreeNode(name, winners))
             return NodeSet{only};
@@ -282,6 +338,21 @@ SeparatorByName::nodeCarryingWordsAlongItsBranch(const QHash<BundleTreeNode *, s
     if (!deepest)
         return std::nullopt;
     return NodeSet{deepest};
+}
+
+bool SeparatorByName::isAnotherTierOf(const BundleTreeNode &node, const NamePreparedForSeparators &name)
+{
+    // "Tide Clock" is not installed Tide Clock Plus's: a tier's word more makes another product.
+    static const QSet<QString> tiers{QStringLiteral("pro"),     QStringLiteral("plus"),    QStringLiteral("lite"),
+                                     QStringLiteral("free"),    QStringLiteral("trial"),   QStringLiteral("premium"),
+                                     QStringLiteral("max"),     QStringLiteral("mini"),    QStringLiteral("express"),
+                                     QStringLiteral("ultimate"), QStringLiteral("enterprise")};
+    const QStringList words = wordsOfName(name.originalName());
+    const auto &apps = node.getAppInfos();
+    return !apps.empty() && std::all_of(apps.cbegin(), apps.cend(), [&](const BundleDepFileItemPtr &app) {
+        const QStringList own = app ? wordsOfName(app->getBinaryName()) : QStringList();
+        return std::any_of(own.cbegin(), own.cend(), [&](const QString &word) { return tiers.contains(word) && own.count(word) > words.count(word); });
+    });
 }
 
 BundleTreeNodePtr SeparatorByName::findTreeNodeNamedByWholeName(const QString &name) const
@@ -323,11 +394,14 @@ BundleTreeNodePtr SeparatorByName::tryGetTopBundleTreeFromSet(const NodeSet &set
 
 BundleTreeNodePtr SeparatorByName::tryToGetOnlyOneTreeNode(const QString &name, const NodeSet &set)
 {
+    const QSet<QString> channels = releaseChannelsOfName(name);
     BundleTreeNodePtr qualifying;
     for (const BundleTreeNodePtr &node : set) {
         const auto &apps = node->getAppInfos();
-        const bool named = std::any_of(apps.cbegin(), apps.cend(), [&name](const BundleDepFileItemPtr &app) {
-            return app && !app->getBinaryName().isEmpty() && name.contains(app->getBinaryName(), Qt::CaseSensitive);
+        // An edition's word more in the name names another product ("Orbit Browser Beta").
+        const bool named = std::any_of(apps.cbegin(), apps.cend(), [&name, &channels](const BundleDepFileItemPtr &app) {
+            return app && !app->getBinaryName().isEmpty() && name.contains(app->getBinaryName(), Qt::CaseSensitive)
+                   && releaseChannelsOfName(app->getBinaryName()) == channels;
         });
         if (!named)
             continue;
@@ -343,14 +417,21 @@ void SeparatorByName::separateItem(const DepFileItemPtr &item, std::int32_t type
     if (!item || item->getCurrentSeparatorType() != SeparatorType::NotAssigned)
         return;
     std::optional<NodeSet> found;
+    NodeSet droppedByChannel;
     if (type == NameSeparatorType::FullName)
         found = findTreeNodeUsingFullNameSearchForItem(*item);
     else if (type == NameSeparatorType::PartName)
-        found = findTreeNodesUsingPartNameSearchForItem(*item);
+        found = findTreeNodesUsingPartNameSearch(item->getNameUsedToSeparateItem(), &droppedByChannel);
     else
         return;
-    if (!found || found->empty())
+    if (!found || found->empty()) {
+        if (!droppedByChannel.empty() && onEditionOnlyMatch) {
+            std::vector<BundleTreeNodePtr> editions(droppedByChannel.cbegin(), droppedByChannel.cend());
+            std::sort(editions.begin(), editions.end(), [](const BundleTreeNodePtr &a, const BundleTreeNodePtr &b) { return a->getFullName() < b->getFullName(); });
+            onEditionOnlyMatch(item, editions);
+        }
         return;
+    }
     const std::vector<BundleTreeNodePtr> chain = chainOf(*found);
     if (chain.empty())
         return;
@@ -462,8 +543,68 @@ void SeparatorByDomain::separateItem(const DepFileItemPtr &item, std::int32_t ty
         node = findTreeNodeUsingPartDomainSearchForItem(*item);
     else
         return;
+    // A vendor's domain glued into a longer one names another vendor: "com.googlecode.tool" is
+    // not "com.google"'s.
+    if (node && type == NameSeparatorType::PartDomain && node->getLevel() <= 2 && isGluedInto(node->getFullName(), item->getNameUsedToSeparateItem()))
+        node = nullptr;
+    // "jetbrains.webstorm.0a1b2c3d.plist" is the vendor's "com.jetbrains.webstorm…".
+    if (!node) {
+        const QString qualified = withVendorsTopDomain(item->getNameUsedToSeparateItem());
+        if (!qualified.isEmpty())
+            node = type == NameSeparatorType::FullDomain ? findTreeNodeUsingFullDomainSearch(qualified)
+                                                         : findTreeNodeUsingPartDomainSearchForItemWithName(qualified);
+    }
     if (node)
         item->addToBundleTreeNode(node, type);
+}
+
+bool SeparatorByDomain::isGluedInto(const QString &domain, const QString &name)
+{
+    // Glued where every occurrence goes on with a letter or a digit.
+    const QString lower = name.toLower();
+    bool found = false;
+    for (qsizetype at = lower.indexOf(domain); at >= 0; at = lower.indexOf(domain, at + 1)) {
+        const qsizetype end = at + domain.size();
+        if (end >= lower.size() || !lower.at(end).isLetterOrNumber())
+            return false;
+        found = true;
+    }
+    return found;
+}
+
+bool SeparatorByDomain::isTopDomain(const QString &lowercaseComponent)
+{
+    // Country codes and the short generic domains, and the longer generic ones makers use.
+    if (lowercaseComponent.size() <= 3)
+        return true;
+    static const QSet<QString> longer{QStringLiteral("info"),   QStringLiteral("name"),    QStringLiteral("mobi"),     QStringLiteral("tech"),
+                                      QStringLiteral("cloud"),  QStringLiteral("studio"),  QStringLiteral("design"),   QStringLiteral("software"),
+                                      QStringLiteral("systems"), QStringLiteral("works"),  QStringLiteral("tools"),    QStringLiteral("team"),
+                                      QStringLiteral("digital"), QStringLiteral("media"),  QStringLiteral("online"),   QStringLiteral("site"),
+                                      QStringLiteral("store"),  QStringLiteral("space"),   QStringLiteral("network"),  QStringLiteral("group"),
+                                      QStringLiteral("games"),  QStringLiteral("email"),   QStringLiteral("codes"),    QStringLiteral("build")};
+    return longer.contains(lowercaseComponent);
+}
+
+QString SeparatorByDomain::withVendorsTopDomain(const QString &identifier) const
+{
+    const qsizetype dot = identifier.indexOf(QLatin1Char('.'));
+    if (!m_pRootTree || dot <= 0 || dot + 1 >= identifier.size())
+        return {};
+    const QString first = identifier.left(dot).toLower();
+    const BundleTreeNodePtr subRoot = m_pRootTree->rootTreeWithBundleIdentifier();
+    if (!subRoot || isTopDomain(first) || subRoot->getSubLevelWithLowecaseName(first))
+        return {};
+    BundleTreeNodePtr vendor;
+    for (const BundleTreeNodePtr &top : subRoot->getSubTrees()) {
+        const BundleTreeNodePtr candidate = top ? top->getSubLevelWithLowecaseName(first) : nullptr;
+        if (!candidate)
+            continue;
+        if (vendor)
+            return {};
+        vendor = candidate;
+    }
+    return vendor ? vendor->getFullName() + identifier.mid(dot) : QString();
 }
 
 BundleTreeNodePtr SeparatorByDomain::findTreeNodeUsingFullDomainSearchForItem(const DepFileItem &item) const
@@ -499,9 +640,12 @@ BundleTreeNodePtr SeparatorByDomain::findTreeNodeUsingPartDomainSearchForItemWit
 {
     if (!name || !m_pRootTree)
         return nullptr;
+    // Of two as long, the first by name: the same node on every run.
     BundleTreeNodePtr longest;
     for (const BundleTreeNodePtr &node : m_pRootTree->findSubBundleTreesThatInString(name)) {
-        if (node && (!longest || node->getFullName().size() > longest->getFullName().size()))
+        if (node
+            && (!longest || node->getFullName().size() > longest->getFullName().size()
+                || (node->getFullName().size() == longest->getFullName().size() && node->getFullName() < longest->getFullName())))
             longest = node;
     }
     return longest;

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -73,12 +74,20 @@ public:
     [[nodiscard]] std::optional<NodeSet> findTreeNodesUsingPartNameSearchForItem(const DepFileItem &item) const;
     [[nodiscard]] std::optional<NodeSet> findTreeNodeUsingFullNameSearch(const QString &name) const;
     [[nodiscard]] std::optional<NodeSet> findTreeNodesUsingPartNameSearch(const QString &name) const;
+    /// With the nodes a match found and the release-channel filter then dropped (the name lacks
+    /// their edition's word, or has one they lack) in `droppedByChannel` when nothing is left.
+    [[nodiscard]] std::optional<NodeSet> findTreeNodesUsingPartNameSearch(const QString &name, NodeSet *droppedByChannel) const;
     /// The one domain (level 2 or deeper) whose own level name is the whole name, letters and
     /// digits compared ("Tide Clock" for "com.acme.tideclock"); null for none or several.
     [[nodiscard]] BundleTreeNodePtr findTreeNodeNamedByWholeName(const QString &name) const;
     /// The nodes of a set ordered from the top down when each lies below the one before; empty
     /// when they do not form one chain.
     [[nodiscard]] static std::vector<BundleTreeNodePtr> chainOf(const NodeSet &set);
+
+    /// The release channels a node's identifier and its applications' names name.
+    [[nodiscard]] static QSet<QString> releaseChannelsOfNode(const BundleTreeNode &node);
+    /// The nodes whose release channels are `channels`.
+    [[nodiscard]] static NodeSet nodesOfTheSameChannel(const NodeSet &nodes, const QSet<QString> &channels);
 
     /// At least 3 UTF-16 units with at least one character that is not a decimal digit.
     [[nodiscard]] static bool isReliableComponent(const QString &component);
@@ -88,6 +97,10 @@ public:
 
     /// The four dictionaries: unchanged names, lower-cased, alphanumeric, components.
     [[nodiscard]] std::array<const Multimap *, 4> getInnerData() const;
+
+    /// Told of an item a part-name match found only in nodes of another edition (by name,
+    /// the nodes in the order of their names); empty: nothing.
+    std::function<void(const DepFileItemPtr &item, const std::vector<BundleTreeNodePtr> &editions)> onEditionOnlyMatch;
 
     [[nodiscard]] const NamePreparedForSeparators &computerName() const { return m_computerName; }
     void setComputerName(const NamePreparedForSeparators &name) { m_computerName = name; }
@@ -104,6 +117,9 @@ private:
     [[nodiscard]] static std::optional<NodeSet>
     nodeCarryingWordsAlongItsBranch(const QHash<BundleTreeNode *, std::pair<BundleTreeNodePtr, int>> &counts,
                                     const QHash<BundleTreeNode *, QSet<QString>> &carried, const QSet<QString> &wanted);
+    /// True when every application of the node names a tier ("Pro", "Plus", "Lite") the name
+    /// does not: another product than the one the name names.
+    [[nodiscard]] static bool isAnotherTierOf(const BundleTreeNode &node, const NamePreparedForSeparators &name);
     /// True when the node holds no visible application, or `name`'s alphanumeric form holds the
     /// alphanumeric executable name of one of them.
     [[nodiscard]] static bool namesAnApplicationOf(const QString &name, const BundleTreeNode &node);
@@ -141,6 +157,17 @@ public:
     [[nodiscard]] BundleTreeNodePtr findTreeNodeUsingFullDomainSearch(const QString &name) const;
     /// Of the deepest nodes whose full names the name contains, the one with the longest full name.
     [[nodiscard]] BundleTreeNodePtr findTreeNodeUsingPartDomainSearchForItemWithName(const std::optional<QString> &name) const;
+    /// An identifier without its top domain ("jetbrains.webstorm.0a1b2c3d") with the top domain
+    /// of the one vendor it begins with ("com.jetbrains.webstorm.0a1b2c3d"): that vendor's as
+    /// surely as the dotted form. Empty when its first part is a top domain of the tree, or names
+    /// no vendor or several.
+    [[nodiscard]] QString withVendorsTopDomain(const QString &identifier) const;
+    /// Every occurrence of the lower-case `domain` in `name` goes on with a letter or a digit
+    /// ("com.google" in "com.googlecode.tool"), and there is one.
+    [[nodiscard]] static bool isGluedInto(const QString &domain, const QString &name);
+    /// True for a first part of an identifier that is a top domain ("com", "de", "io", "app"),
+    /// not a vendor's name ("jetbrains").
+    [[nodiscard]] static bool isTopDomain(const QString &lowercaseComponent);
 
 private:
     RootTreeNodePtr m_pRootTree;

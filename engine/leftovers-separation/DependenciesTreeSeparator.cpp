@@ -118,6 +118,11 @@ std::shared_ptr<DependenciesTreeSeparator> DependenciesTreeSeparator::make(Servi
     engine->m_pSeparatorByName = std::make_unique<SeparatorByName>(engine->m_rootTreeElement,
                                                                    engine->m_services.knowledgeBase->separators());
     engine->m_pSeparatorByName->doInitContent();
+    engine->m_pSeparatorByName->onEditionOnlyMatch = [weak = std::weak_ptr<DependenciesTreeSeparator>(engine)](
+                                                         const DepFileItemPtr &item, const std::vector<BundleTreeNodePtr> &editions) {
+        if (const auto self = weak.lock())
+            self->m_editionOnlyMatches.emplace_back(item, editions);
+    };
     // The root's two sub-roots reached the listener before the separators existed.
     for (const BundleTreeNodePtr &subRoot : engine->m_rootTreeElement->getSubTrees())
         engine->onAddedSubBundleTree(subRoot);
@@ -297,6 +302,7 @@ void DependenciesTreeSeparator::tryToFindDependenciesUsingDelegate(const std::sh
     beginRun();
     m_pDelegate = delegate;
     m_nestedBundles.clear();
+    m_identifiersWithoutTopDomain.clear();
     status(QStringLiteral("Start search apps..."));
     m_pAppsSearcher = m_services.startAppsSearch(weak_from_this());
 }
@@ -317,7 +323,7 @@ void DependenciesTreeSeparator::addUserSelectedApps(const QStringList &paths,
     };
     clear(m_rootTreeElement);
 
-    const QHash<QString, SeparatedBundleItemPtr> oldAllAdded = std::exchange(m_arrAllAddedApps, {});
+    const QMap<QString, SeparatedBundleItemPtr> oldAllAdded = std::exchange(m_arrAllAddedApps, {});
     m_nestedBundles.clear();
     QSet<QString> oldUserSelected;
     {
@@ -508,6 +514,29 @@ void DependenciesTreeSeparator::onFoundBundleIdItem(const BundleIdItemPtr &item)
 {
     if (!item || item->str.isNull())
         return;
+    // An identifier that begins with a vendor's name rather than a top domain
+    // ("jetbrains.webstorm.0a1b2c3d") is decided once every identifier is in: the vendor it
+    // names may come later.
+    const qsizetype dot = item->str.indexOf(QLatin1Char('.'));
+    if (dot > 0 && !SeparatorByDomain::isTopDomain(item->str.left(dot).toLower())) {
+        m_identifiersWithoutTopDomain.push_back(item);
+        return;
+    }
+    addFoundBundleIdItem(item);
+}
+
+void DependenciesTreeSeparator::addIdentifiersWithoutTopDomain()
+{
+    std::vector<BundleIdItemPtr> items = std::exchange(m_identifiersWithoutTopDomain, {});
+    std::sort(items.begin(), items.end(), [](const BundleIdItemPtr &a, const BundleIdItemPtr &b) { return a->str < b->str; });
+    for (const BundleIdItemPtr &item : items) {
+        const QString qualified = m_pSeparatorByDomain->withVendorsTopDomain(item->str);
+        addFoundBundleIdItem(qualified.isEmpty() ? item : std::make_shared<const BundleIdItem>(qualified, item->strongAppReference));
+    }
+}
+
+void DependenciesTreeSeparator::addFoundBundleIdItem(const BundleIdItemPtr &item)
+{
     const QString &identifier = item->str;
     const BundleTreeNodePtr found = m_pSeparatorByDomain->findTreeNodeUsingPartDomainSearchForItemWithName(identifier);
     // A node whose name lies further inside the identifier (a prefix such as a team identifier
@@ -644,7 +673,13 @@ void DependenciesTreeSeparator::onAddedBundleDepItem(const BundleDepFileItemPtr 
     if (!item)
         return;
     processAppInfo(item, tree);
-    m_pSeparatorByName->registerRelationBetweenBundleTree(tree, item->getBinaryName());
+    // Every name the bundle goes by names it: its executable's, its file's and the one its
+    // Info.plist gives ("Code" of "Visual Studio Code.app" whose executable is "Electron").
+    QStringList names{item->getBinaryName(), item->getDisplayName(), item->getBundleNameFromBundle().value_or(QString())};
+    names.removeAll(QString());
+    names.removeDuplicates();
+    for (const QString &name : std::as_const(names))
+        m_pSeparatorByName->registerRelationBetweenBundleTree(tree, name);
 }
 
 void DependenciesTreeSeparator::onAddedSubBundleTree(const BundleTreeNodePtr &node)
@@ -708,6 +743,7 @@ void DependenciesTreeSeparator::findAllDependenciesAndAddItToDelegate()
 {
     if (const auto listener = scanningDirectoryNameListener())
         listener->onStartSearchingForDependencies();
+    addIdentifiersWithoutTopDomain();
 
     status(QStringLiteral("Adding sub apps..."));
     m_services.subdomains->iterateAllSubdomains([this](const QString &, const QSet<QString> &nested) {
@@ -757,12 +793,14 @@ void DependenciesTreeSeparator::findAllDependenciesAndAddItToDelegate()
     m_arrFullyNotProcessedItems.clear();
     m_arrPartlyNotProcessedItems = {};
     m_arrSystemItems.clear();
+    m_editionOnlyMatches.clear();
 
     status(QStringLiteral("Start search dependencies..."));
     registerNestedApplicationNames();
     DepSource::FindAllDependenciesForSeparator(shared_from_this());
     status(QStringLiteral("End search dependencies..."));
     attachNamedHelpers();
+    placeUnplacedByProductName();
 
     m_rootTreeElement->addDepFileItemsToMainBundleTreeWithSearcher(
         [weak = weak_from_this()](const DomainIdentifierPtr &identifier) -> BundleTreeNodePtr {
@@ -796,8 +834,7 @@ void DependenciesTreeSeparator::reseparateGroupItems()
         const QStringList components = identifier.split(QLatin1Char('.'), Qt::SkipEmptyParts);
         if (components.isEmpty() || !subRoot)
             continue;
-        for (auto it = subRoot->getSubTrees().cbegin(); it != subRoot->getSubTrees().cend(); ++it) {
-            const BundleTreeNodePtr &top = it.value();
+        for (const BundleTreeNodePtr &top : std::vector<BundleTreeNodePtr>(subRoot->getSubTrees())) {
             if (!top || !topLevelNames.contains(top->getLevelName().toLower()))
                 continue;
             const BundleTreeNodePtr branch = top->getDeepestBranchWithComponents(components);
@@ -824,15 +861,34 @@ void DependenciesTreeSeparator::moveSubAppsDomains()
 {
     m_services.subdomains->iterateAllSubdomains(
         [this](const SubdomainsSearcher::Map &subdomains) {
+            // The nested bundles' domains, the deepest first: a domain below another nested one
+            // ("com.acme.browser.extension.beta", the Beta's, below "com.acme.browser.extension",
+            // the plain browser's) moves into its own application before the move of the one
+            // above it takes what lies below. Then by name, so that every run moves the same way.
+            struct Move
+            {
+                BundleTreeNodePtr node;
+                BundleTreeNodePtr main;
+                QString sub;
+                QString mainIdentifier;
+            };
+            std::vector<Move> moves;
             for (auto it = subdomains.cbegin(); it != subdomains.cend(); ++it) {
                 const BundleTreeNodePtr main = getTreeWithDomainIdentifier(DomainBundleIdentifier::make(it.key()), false);
                 if (!main)
                     continue;
                 for (const QString &sub : it.value()) {
                     if (const BundleTreeNodePtr node = getTreeWithDomainIdentifier(DomainBundleIdentifier::make(sub), false))
-                        node->transferDepFilesToBundleTree(main, true, true, QStringLiteral("apps_content"));
+                        moves.push_back(Move{node, main, sub, it.key()});
                 }
             }
+            std::sort(moves.begin(), moves.end(), [](const Move &a, const Move &b) {
+                if (a.node->getLevel() != b.node->getLevel())
+                    return a.node->getLevel() > b.node->getLevel();
+                return std::pair(a.sub, a.mainIdentifier) < std::pair(b.sub, b.mainIdentifier);
+            });
+            for (const Move &move : moves)
+                move.node->transferDepFilesToBundleTree(move.main, true, true, QStringLiteral("apps_content"));
         },
         [this](const SubdomainsSearcher::Map &toBeHidden) {
             QStringList identifiers = toBeHidden.keys();

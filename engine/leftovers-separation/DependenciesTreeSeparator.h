@@ -15,6 +15,7 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtCore/QMap>
 #include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -222,6 +223,9 @@ public:
     void onFoundAppsPaths(const QStringList &paths) override;
     void onFoundBundleIdItems(const QList<BundleIdItemPtr> &items) override;
     void onFoundBundleIdItem(const BundleIdItemPtr &item);
+    /// The identifiers met without a top domain, with their vendor's where one is known, once
+    /// every identifier is in (the search steps' start).
+    void addIdentifiersWithoutTopDomain();
     void onStartScanningPath(const QString &path) override;
     void onAppsSearchComplete() override;
 
@@ -266,6 +270,11 @@ public:
     /// application names is contained in it (its files follow it as a nested bundle's do); each
     /// such launch job's file goes to it.
     void attachNamedHelpers();
+    /// What no separator placed and whose name is a deleted product's, as its identifier spells
+    /// it ("Amazing Music" of "com.amazing.music", "DeskTool" of "com.acme.DeskTool", "Tool" of
+    /// "com.acme.Tool3"), goes to that product: only where the name names one product of one
+    /// vendor, and no node of an installed application.
+    void placeUnplacedByProductName();
     /// Places a crash report or crash record by the process name its file name begins with
     /// ("<process>_<date>_<host>.ips", "<process>_<host id>.plist"): an application's or a
     /// helper's in it; failing that, a helper's role taken off ("<process> Helper (Renderer)");
@@ -304,9 +313,13 @@ public:
     bool separateDepItemUsingKnowledgeBase(const DepFileItemPtr &item);
     /// By name and domain: full name, full domain, part domain, part name.
     void separateDepItem(const DepFileItemPtr &item);
-    /// True for an entry of the home folder itself or of its ".config" folder.
+    /// True for an entry of the home folder itself or of its ".config", ".cache" or ".local/share"
+    /// folder.
     [[nodiscard]] bool isHomeFolderEntry(const QString &path) const;
     bool separatePackageDepItem(const DepFileItemPtr &item);
+    /// A package receipt ("<package id>.plist", ".bom") by its package identifier without its
+    /// "pkg" components, where that names a node: "com.acme.pkg.notes" is "com.acme.notes"'s.
+    bool separatePackageReceipt(const DepFileItemPtr &item);
     bool separateDepItem(const DepFileItemPtr &item, const DomainIdentifierPtr &toDomainIdentifier);
     void separateDepItemAsSystem(const DepFileItemPtr &item);
     /// ".DS_Store" or ".localized", ignoring case.
@@ -321,6 +334,21 @@ public:
     [[nodiscard]] const std::unordered_set<FileItemPtr> &savedFileItems() const { return m_arrSavedFileItems; }
 
     // The result distribution and the application groups.
+    /// Notes files of the node's entry that may be another product's (nothing for none).
+    void noteUncertain(const BundleTreeNode &owner, const DepItemSet &files, const QString &note) const;
+    /// Notes files a vendor's installed products share as uncertain in each of them, with their
+    /// names.
+    void noteSharedByInstalled(const BundleTreeNode &vendor, const DepItemSet &files) const;
+    /// The items a name matched only in an installed edition, still placed nowhere: uncertain in
+    /// the plain product's remains when its identifier shows it was there, else in the edition's.
+    void noteEditionOnlyMatches();
+    /// Reports every noted uncertain file in its entry's uncertain group, with its reason.
+    void reportUncertain(const platform::DispatchGroup &dispatchGroup);
+    /// The display name of the node's first visible application, else its level name.
+    [[nodiscard]] static QString applicationNameOf(const BundleTreeNode &node);
+    /// Moves the files of each domain named by a release channel ("….beta") into the installed
+    /// edition of that channel of a product it lies below, before the results are handed out.
+    void moveEditionsToTheirApplications();
     void addAllDependendenciesUsingDelegate();
     void addAllDependenciesFromTree(const BundleTreeNodePtr &tree, bool hideLeftovers, const platform::DispatchGroup &dispatchGroup);
     /// Drops folders inside other folders of the set and files inside any folder of it; bundle
@@ -379,6 +407,13 @@ private:
     /// folder placed by the name, the bundle name its saved state or preferences state) that is
     /// neither a service role's nor an installed application's.
     [[nodiscard]] bool hasProductEvidence(const BundleTreeNode &node) const;
+    /// The products below a vendor with no installed application, each shown to be one by a
+    /// strong application reference or by files named with its whole identifier in the places
+    /// an application's process writes (its preferences, caches, saved state, containers): with
+    /// two or more, each is a deleted product of its own rather than one with the vendor. A
+    /// branch named like another of them with more ("notesagent" beside "notes") or after a
+    /// role is none.
+    [[nodiscard]] std::vector<BundleTreeNodePtr> productsOfDeletedVendor(const BundleTreeNode &vendor) const;
     /// An alphanumeric name that is neither a service role nor an installed application's.
     [[nodiscard]] bool isProductName(const QString &name) const;
     /// The node, or one above it below its vendor, is a component: the knowledge base lists it,
@@ -392,8 +427,27 @@ private:
     /// flag to decide it with on its own), an uncertain identifier's (no one's), a shared
     /// component's and the vendor's own items (the application's only while no other product
     /// of the vendor, shown or uncertain, is there; never remains).
+    /// The own files of the plain product above an edition the application is (its remains) are
+    /// taken out into `plainProducts`.
     [[nodiscard]] std::vector<std::pair<BundleTreeNodePtr, bool>>
-    decideBesideApplication(const BundleTreeNodePtr &tree, const BundleTreeNodePtr &appNode, bool hideLeftovers, DepItemSet &files) const;
+    decideBesideApplication(const BundleTreeNodePtr &tree, const BundleTreeNodePtr &appNode, bool hideLeftovers, DepItemSet &files,
+                            std::vector<std::pair<BundleTreeNodePtr, DepItemSet>> &plainProducts) const;
+    /// The nodes below `node` whose own name is a release channel ("com.acme.browser.nightly"),
+    /// not below one another and not moved elsewhere: other editions of the product.
+    [[nodiscard]] static std::vector<BundleTreeNodePtr> editionNodesBelow(const BundleTreeNode &node);
+    /// The installed edition of the channel beside or below the application
+    /// ("com.acme.browser.beta", "com.acme.browserbeta" of "com.acme.browser"), shown or skipped
+    /// by the user, or null.
+    [[nodiscard]] static BundleTreeNodePtr editionApplicationOf(const BundleTreeNode &application, const QString &channel);
+    /// Reports the branch at `child` of an application node that other applications lie below too:
+    /// under the application, its editions' branches under their installed edition or as products
+    /// of their own. False (nothing done) for a branch of an application, a skipped one or the
+    /// system's, left to the walk.
+    bool reportBelowApplication(const BundleTreeNodePtr &child, const BundleTreeNodePtr &application,
+                                const platform::DispatchGroup &dispatchGroup);
+    /// The one installed application below the vendor whose name the node's name is, alone or
+    /// with a role or a version; null for none or several.
+    [[nodiscard]] static BundleTreeNodePtr applicationNamedBy(const BundleTreeNode &node, const BundleTreeNode &vendor);
 
     /// The installed applications a branch of remains may name, gathered at the start of the
     /// walk: alphanumeric names of the visible applications and of those the user skipped (their
@@ -404,8 +458,18 @@ private:
         QHash<QString, DomainIdentifierPtr> byName;
         QHash<QString, DomainIdentifierPtr> byBundlePath;
         QSet<QString> skipped;
+        /// Each installed application by the words that name its product: its identifier's
+        /// last component and the words both its identifier and its names hold, each word's
+        /// applications in the order of their identifiers.
+        QHash<QString, QList<DomainIdentifierPtr>> byProductWord;
     };
     [[nodiscard]] InstalledNames gatherInstalledNames() const;
+    /// The installed applications a node of remains is named like: a vendor's node named with
+    /// an installed product's word (`byProductWord`) or an installed application's whole name, or
+    /// a product's node of that word holding only its roles; none for any other node.
+    [[nodiscard]] QList<DomainIdentifierPtr> installedProductsNamedBy(const BundleTreeNode &node) const;
+    /// A node below `vendor` is an installed application's (`installedApplicationOfNode`).
+    [[nodiscard]] bool namesInstalledApplicationBelow(const BundleTreeNode &vendor) const;
     /// The installed applications (visible or skipped, not inside another, not the system's)
     /// by bundle path.
     [[nodiscard]] QHash<QString, DomainIdentifierPtr> installedApplicationBundles() const;
@@ -413,9 +477,15 @@ private:
     [[nodiscard]] static DomainIdentifierPtr installedApplicationAround(const QHash<QString, DomainIdentifierPtr> &installed, const QString &path);
     /// The installed application a node of remains belongs to: the node holds an application
     /// bundle inside an installed application's bundle, or, below a vendor, its own name is an
-    /// installed application's name ("com.qtproject.QtCreator" for "Qt Creator"). Null for none;
-    /// `ambiguous` is set when the name is more than one application's.
+    /// installed application's name ("com.qtproject.QtCreator" for "Qt Creator"), or, below a
+    /// framework's default identifier, or below a domain named after the application, that name
+    /// with a role ("com.electron.docker-frontend", "com.dropbox.DropboxMacUpdate").
+    /// Null for none; `ambiguous` is set when the name is more than one application's.
     [[nodiscard]] DomainIdentifierPtr installedApplicationOfNode(const BundleTreeNode &node, bool *ambiguous) const;
+    /// A word of the node's identifier, or of one above it below its top domain, that is an
+    /// installed application's whole name ("calibre" of "com.calibre-ebook.ebook-viewer"), or
+    /// empty: such a node is no one's surely, and never remains while the application is there.
+    [[nodiscard]] QString installedNameWordOfNode(const BundleTreeNode &node) const;
     /// Takes out of `files` the files of the branch's nodes that belong to an installed
     /// application; answers them by that application's domain (a null domain for those whose
     /// name is more than one application's: they are reported nowhere).
@@ -431,7 +501,24 @@ private:
     std::optional<platform::DispatchQueue> m_pWorkQueue;
     std::shared_ptr<AppsSearcherBase> m_pAppsSearcher;
     bool m_rulesStartedAhead = false; // in this run; on the working queue
-    QHash<QString, SeparatedBundleItemPtr> m_arrAllAddedApps;
+    /// By path: every walk over them goes in one order whatever the run.
+    QMap<QString, SeparatedBundleItemPtr> m_arrAllAddedApps;
+    /// Files the evidence splits between an entry and another product: reported in the entry's
+    /// uncertain group with the reason once the walk has handed out the rest.
+    struct UncertainFiles
+    {
+        DomainIdentifierPtr owner;
+        DepItemSet files;
+        QString note;
+        bool skip = false;
+    };
+    mutable std::vector<UncertainFiles> m_uncertain;
+    /// Items a name matched only in an edition whose word the name lacks ("Microsoft Edge" and
+    /// the installed "Microsoft Edge Beta"), with those editions' nodes.
+    std::vector<std::pair<DepFileItemPtr, std::vector<BundleTreeNodePtr>>> m_editionOnlyMatches;
+    /// Found identifiers that begin with no top domain, decided when the search steps start.
+    std::vector<BundleIdItemPtr> m_identifiersWithoutTopDomain;
+    void addFoundBundleIdItem(const BundleIdItemPtr &item);
     /// Bundles found inside other applications (a framework folder's included): not
     /// applications of their own, their names are their application's.
     std::vector<BundleDepFileItemPtr> m_nestedBundles;

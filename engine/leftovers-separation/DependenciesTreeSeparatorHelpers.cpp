@@ -3,6 +3,7 @@
 
 #include "engine/leftovers-separation/DependenciesTreeSeparator.h"
 
+#include "engine/leftovers-engine/NamePreparedForSeparators.h"
 #include "engine/leftovers-engine/NameSeparators.h"
 #include "engine/files/internal/ParallelTasks.h"
 #include "platform/FileSystem.h"
@@ -10,6 +11,7 @@
 #include "platform/SystemRoot.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
@@ -98,6 +100,11 @@ DomainIdentifierPtr DependenciesTreeSeparator::installedApplicationAround(const 
 void DependenciesTreeSeparator::registerNestedApplicationNames()
 {
     m_nestedOwners.clear();
+    // By path: a name the first of two bundles registers stays with it, so every run registers
+    // in one order.
+    std::sort(m_nestedBundles.begin(), m_nestedBundles.end(), [](const BundleDepFileItemPtr &a, const BundleDepFileItemPtr &b) {
+        return (a ? a->getPath() : QString()) < (b ? b->getPath() : QString());
+    });
     // A helper's process writes crash reports under its own name ("Notes Helper (Renderer)_…"):
     // the names of the bundles inside an installed application name the application, whatever
     // the nested-applications index is set to, and also for helpers inside a framework folder.
@@ -257,6 +264,9 @@ void DependenciesTreeSeparator::attachNamedHelpers()
         if (item && item->getGroupType() == kLoginItemsGroup && item->getPath().endsWith(QLatin1String(".plist")))
             jobs.push_back(item);
     }
+    // A label an earlier job gave its application names it for the later ones: by path, so
+    // that every run decides them in one order.
+    std::sort(jobs.begin(), jobs.end(), [](const DepFileItemPtr &a, const DepFileItemPtr &b) { return a->getPath() < b->getPath(); });
     QHash<QString, DomainIdentifierPtr> byIdentifier;
     for (auto it = installed.cbegin(); it != installed.cend(); ++it)
         byIdentifier.insert(it.value()->uniqueIdentifier(), it.value());
@@ -319,6 +329,14 @@ void DependenciesTreeSeparator::attachNamedHelpers()
                 }
             }
         }
+        // A job that names an application no installed one is shows that it was one.
+        if (!owner) {
+            for (const QString &identifier : job.associated) {
+                if (const BundleTreeNodePtr named = getTreeWithDomainIdentifier(DomainBundleIdentifier::make(identifier.toLower()), false);
+                    named && named->getLevel() >= 3 && named->getAppInfos().empty())
+                    named->markAsTreeWithStrongAppReference();
+            }
+        }
         if (!owner && !label.isEmpty()) {
             owner = onlyNamer(label);
             if (owner && program.startsWith(QLatin1Char('/')))
@@ -355,6 +373,7 @@ void DependenciesTreeSeparator::attachNamedHelpers()
             if (const DomainIdentifierPtr owner = item ? programs.value(QDir::cleanPath(item->getPath())) : nullptr)
                 moved.emplace_back(item, owner);
         }
+        std::sort(moved.begin(), moved.end(), [](const auto &a, const auto &b) { return a.first->getPath() < b.first->getPath(); });
         for (const auto &[item, owner] : moved) {
             if (const BundleTreeNodePtr appNode = getTreeWithDomainIdentifier(owner, false)) {
                 item->addToBundleTreeNode(appNode, SeparatorType::ExplicitDomain, true);
@@ -384,6 +403,135 @@ void DependenciesTreeSeparator::attachNamedHelpers()
             continue;
         node->addParentDomainIdentifier(owner, QStringLiteral("named by app %1 in %2").arg(owner->uniqueIdentifier(), it->cbegin().value()));
     }
+}
+
+void DependenciesTreeSeparator::placeUnplacedByProductName()
+{
+    if (m_arrFullyNotProcessedItems.empty())
+        return;
+    struct Named
+    {
+        std::vector<BundleTreeNodePtr> nodes;
+        bool installed = false;
+    };
+    QHash<QString, Named> byName;
+    const auto alphanumeric = [](const QString &text) { return NamePreparedForSeparators(text).alphanumericName(); };
+    // By path: every run places in one order. Only the names the items carry are looked for.
+    std::vector<std::pair<DepFileItemPtr, QString>> items;
+    QSet<QString> wanted;
+    for (const DepFileItemPtr &item : m_arrFullyNotProcessedItems) {
+        if (!item || item->isInSkipList)
+            continue;
+        const QString name = alphanumeric(QFileInfo(item->getPath()).completeBaseName());
+        if (name.size() < 4)
+            continue;
+        items.emplace_back(item, name);
+        wanted.insert(name);
+    }
+    if (items.empty())
+        return;
+    std::sort(items.begin(), items.end(), [](const auto &a, const auto &b) { return a.first->getPath() < b.first->getPath(); });
+    const std::function<void(const BundleTreeNodePtr &)> index = [&](const BundleTreeNodePtr &node) {
+        for (const BundleTreeNodePtr &child : node->getSubTrees()) {
+            if (child)
+                index(child);
+        }
+        if (node->getLevel() < 3)
+            return;
+        const BundleTreeNodePtr parent = node->getParent();
+        const QString own = alphanumeric(node->getLevelName());
+        QString unversioned = own;
+        while (!unversioned.isEmpty() && unversioned.back().isDigit())
+            unversioned.chop(1);
+        QSet<QString> keys{own, alphanumeric(parent->getLevelName() + node->getLevelName())};
+        if (unversioned.size() >= 4)
+            keys.insert(unversioned);
+        const bool installed = node->hasVisibleApps() || node->hasSkippedApps() || !node->getAppInfos().empty();
+        const bool product = node->getLevel() == 3 && !isServiceRoleName(own) && releaseChannelOfComponent(own).isEmpty()
+                             && (node->isStrongAppReference() || !node->getDependencies().isEmpty());
+        for (const QString &key : keys) {
+            if (!wanted.contains(key))
+                continue;
+            Named &named = byName[key];
+            named.installed = named.installed || installed;
+            if (product && !installed)
+                named.nodes.push_back(node);
+        }
+    };
+    if (const BundleTreeNodePtr subRoot = m_rootTreeElement->rootTreeWithBundleIdentifier())
+        index(subRoot);
+    // An installed application's own names are no deleted product's.
+    const InstalledNames installed = gatherInstalledNames();
+    for (auto it = installed.byName.cbegin(); it != installed.byName.cend(); ++it) {
+        if (wanted.contains(it.key()))
+            byName[it.key()].installed = true;
+    }
+    for (const auto &[item, name] : items) {
+        const auto found = byName.constFind(name);
+        if (found == byName.constEnd() || found->installed || found->nodes.empty())
+            continue;
+        const BundleTreeNodePtr vendor = found->nodes.front()->getParent();
+        if (!std::all_of(found->nodes.cbegin(), found->nodes.cend(), [&](const BundleTreeNodePtr &node) { return node->getParent() == vendor; }))
+            continue;
+        BundleTreeNodePtr node = found->nodes.front();
+        for (const BundleTreeNodePtr &other : found->nodes) {
+            if (other->getFullName() < node->getFullName())
+                node = other;
+        }
+        item->addToBundleTreeNode(node, NameSeparatorType::FullName);
+        m_arrFullyNotProcessedItems.erase(item);
+        node->addReportMark(QStringLiteral("%1 named like deleted product %2").arg(item->getPath(), node->getFullName()), false);
+    }
+}
+
+std::vector<BundleTreeNodePtr> DependenciesTreeSeparator::productsOfDeletedVendor(const BundleTreeNode &vendor) const
+{
+    static const QSet<QString> processPlaces{QStringLiteral("Preferences"),     QStringLiteral("Caches"),
+                                             QStringLiteral("Saved Application State"), QStringLiteral("Containers"),
+                                             QStringLiteral("HTTPStorages"),    QStringLiteral("WebKit"),
+                                             QStringLiteral("Cookies"),         QStringLiteral("Application Scripts")};
+    const auto namedByIdentifier = [](const BundleTreeNode &at) {
+        for (const DepFileItemPtr &item : at.getDependencies()) {
+            if (!item)
+                continue;
+            const QFileInfo info(item->getPath());
+            if (!processPlaces.contains(QFileInfo(info.path()).fileName()))
+                continue;
+            QString name = info.fileName();
+            for (const QLatin1String suffix : {QLatin1String(".plist"), QLatin1String(".savedState"), QLatin1String(".binarycookies")}) {
+                if (name.endsWith(suffix, Qt::CaseInsensitive))
+                    name.chop(suffix.size());
+            }
+            if (name.compare(at.getFullName(), Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    };
+    const std::function<bool(const BundleTreeNode &)> shown = [&](const BundleTreeNode &at) {
+        if (at.isStrongAppReference() || namedByIdentifier(at))
+            return true;
+        const auto children = at.getSubTrees();
+        return std::any_of(children.cbegin(), children.cend(), [&](const BundleTreeNodePtr &child) { return child && shown(*child); });
+    };
+    std::vector<BundleTreeNodePtr> products;
+    for (const BundleTreeNodePtr &child : vendor.getSubTrees()) {
+        if (child && !child->destinationTree() && !isComponentNode(*child) && !child->isActuallySystem() && !isOwnSuiteNode(*child)
+            && !child->hasSkippedApps() && shown(*child))
+            products.push_back(child);
+    }
+    const auto alphanumeric = [](const BundleTreeNodePtr &node) { return NamePreparedForSeparators(node->getLevelName()).alphanumericName(); };
+    std::vector<BundleTreeNodePtr> own;
+    for (const BundleTreeNodePtr &product : products) {
+        const QString name = alphanumeric(product);
+        // Spelled alike ("Disk_Drill", "DiskDrill"), they are one product: the vendor's entry.
+        const bool longer = name.isEmpty() || std::any_of(products.cbegin(), products.cend(), [&](const BundleTreeNodePtr &other) {
+                                const QString shorter = alphanumeric(other);
+                                return other != product && shorter.size() >= 3 && name.size() >= shorter.size() && name.startsWith(shorter);
+                            });
+        if (!longer)
+            own.push_back(product);
+    }
+    return own;
 }
 
 } // namespace purgo

@@ -8,6 +8,9 @@
 
 #include <QtCore/QFileInfo>
 
+#include <algorithm>
+#include <vector>
+
 namespace purgo {
 
 bool DependenciesTreeSeparator::addDepItem(const DepFileItemPtr &item)
@@ -169,6 +172,8 @@ void DependenciesTreeSeparator::separateDepItem(const DepFileItemPtr &item)
         separateByProcessName(item);
         return;
     }
+    if (separatePackageReceipt(item))
+        return;
     if (crashRecord || isHomeFolderEntry(item->getPath())) {
         // Crash records and "~/.name", "~/.config/name" belong to an application only by its
         // whole name or identifier: a word of a name (".local", "Orbit" for "Orbit Reader") or a
@@ -176,6 +181,11 @@ void DependenciesTreeSeparator::separateDepItem(const DepFileItemPtr &item)
         m_pSeparatorByName->separateItem(item, NameSeparatorType::FullName);
         m_pSeparatorByDomain->separateItem(item, NameSeparatorType::FullDomain);
         m_pSeparatorByName->separateItemByWholeName(item);
+        // "~/.vscode-insiders": the one domain whose own name is the whole name.
+        if (item->getCurrentSeparatorType() == SeparatorType::NotAssigned && !crashRecord) {
+            if (const BundleTreeNodePtr node = m_pSeparatorByName->findTreeNodeNamedByWholeName(item->getNameUsedToSeparateItem()))
+                item->addToBundleTreeNode(node, NameSeparatorType::PartName);
+        }
         return;
     }
     m_pSeparatorByName->separateItem(item, NameSeparatorType::FullName);
@@ -191,7 +201,8 @@ bool DependenciesTreeSeparator::isHomeFolderEntry(const QString &path) const
     if (home.isEmpty() || slash <= 0)
         return false;
     const QStringView folder = QStringView(path).left(slash);
-    return folder == home || folder == QString(home + QStringLiteral("/.config"));
+    return folder == home || folder == QString(home + QStringLiteral("/.config")) || folder == QString(home + QStringLiteral("/.cache"))
+           || folder == QString(home + QStringLiteral("/.local/share"));
 }
 
 bool DependenciesTreeSeparator::separatePackageDepItem(const DepFileItemPtr &item)
@@ -200,6 +211,39 @@ bool DependenciesTreeSeparator::separatePackageDepItem(const DepFileItemPtr &ite
         return false;
     const DomainIdentifierPtr domain = DomainIdentifierBuilder::shared()->findIdentifierForBundleAt(item->getPath());
     return domain && separateDepItem(item, domain);
+}
+
+bool DependenciesTreeSeparator::separatePackageReceipt(const DepFileItemPtr &item)
+{
+    const QString path = item->getPath();
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0 || !QStringView(path).left(slash).endsWith(QLatin1String("/var/db/receipts")))
+        return false;
+    QString identifier = path.mid(slash + 1);
+    for (const QLatin1String suffix : {QLatin1String(".plist"), QLatin1String(".bom")}) {
+        if (identifier.endsWith(suffix, Qt::CaseInsensitive))
+            identifier.chop(suffix.size());
+    }
+    // The packaging word names no product: "com.acme.pkg.notes", "com.acme.notes.pkg".
+    QStringList components = identifier.split(QLatin1Char('.'));
+    if (components.removeIf([](const QString &component) { return component.compare(QLatin1String("pkg"), Qt::CaseInsensitive) == 0; }) == 0
+        || components.size() < 2)
+        return false;
+    const QString product = components.join(QLatin1Char('.'));
+    BundleTreeNodePtr node = m_pSeparatorByDomain->findTreeNodeUsingFullDomainSearch(product);
+    std::int32_t separator = NameSeparatorType::FullDomain;
+    if (!node) {
+        // The product's identifier with more ("com.acme.pkg.notesPostflight"): a product's own
+        // node, never a vendor's alone.
+        node = m_pSeparatorByDomain->findTreeNodeUsingPartDomainSearchForItemWithName(product);
+        separator = NameSeparatorType::PartDomain;
+        if (node && node->getLevel() < 3)
+            node = nullptr;
+    }
+    if (!node)
+        return false;
+    item->addToBundleTreeNode(node, separator);
+    return true;
 }
 
 bool DependenciesTreeSeparator::separateDepItem(const DepFileItemPtr &item, const DomainIdentifierPtr &toDomainIdentifier)
@@ -221,7 +265,10 @@ void DependenciesTreeSeparator::separateDepItemAsSystem(const DepFileItemPtr &it
 
 void DependenciesTreeSeparator::tryReseparateUnusedItems()
 {
-    const DepItemSet items = std::exchange(m_arrFullyNotProcessedItems, {});
+    const DepItemSet taken = std::exchange(m_arrFullyNotProcessedItems, {});
+    // By path: a placement may make a node a later one finds, so every run places in one order.
+    std::vector<DepFileItemPtr> items(taken.cbegin(), taken.cend());
+    std::sort(items.begin(), items.end(), [](const DepFileItemPtr &a, const DepFileItemPtr &b) { return a->getPath() < b->getPath(); });
     for (const DepFileItemPtr &item : items)
         (void)addDepItem(item);
 }

@@ -12,6 +12,8 @@
 #include "engine/leftovers-engine/NameSeparators.h"
 #include "engine/leftovers-engine/NamePreparedForSeparators.h"
 #include "engine/files/BundleDepFileItem.h"
+#include "engine/leftovers-engine/AppDependencyGroupName.h"
+#include "engine/texts/AppModelLocalizable.h"
 #include "foundation/utilities/StringExtensions.h"
 
 #include <QtCore/QDir>
@@ -21,6 +23,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <unordered_set>
 
 namespace purgo {
 
@@ -73,11 +77,13 @@ bool hasEnclosingFolderIn(const QString &path, const QSet<QString> &folders)
 
 /// True when a file that reached a vendor or product-family node `node` above the single visible
 /// application of a combined branch is that application's own: placed by a knowledge-base record
-/// or an explicit domain; placed by a name that holds the application's executable name
-/// (`appNames`, alphanumeric; "Orbit Reader Nightly" yes, "Orbit" no); or placed by a domain at
+/// or an explicit domain; placed by a name that holds the application's executable name and
+/// names the same edition (`appNames`, alphanumeric; "Orbit Reader Nightly" for Orbit Reader
+/// Nightly, not for Orbit Reader; "Orbit" for neither); or placed by a domain at
 /// which its name ends, only a team or "group." prefix before it ("group.com.acme" yes,
 /// "com.acme.sketch" no).
-bool belongsToCombinedApplication(const DepFileItem &item, const BundleTreeNode &node, const QStringList &appNames)
+bool belongsToCombinedApplication(const DepFileItem &item, const BundleTreeNode &node, const QStringList &appNames,
+                                  const QSet<QString> &appChannels)
 {
     switch (item.getCurrentSeparatorType()) {
     case SeparatorType::KnowledgeRecord:
@@ -85,8 +91,10 @@ bool belongsToCombinedApplication(const DepFileItem &item, const BundleTreeNode 
         return true;
     case NameSeparatorType::FullName:
     case NameSeparatorType::PartName: {
+        // "Orbit Reader Nightly" is not Orbit Reader's: an edition's word more names another product.
         const QString name = NamePreparedForSeparators(item.getNameUsedToSeparateItem()).alphanumericName();
-        return std::any_of(appNames.cbegin(), appNames.cend(), [&name](const QString &app) { return name.contains(app); });
+        return releaseChannelsOfName(item.getNameUsedToSeparateItem()) == appChannels
+               && std::any_of(appNames.cbegin(), appNames.cend(), [&name](const QString &app) { return name.contains(app); });
     }
     case NameSeparatorType::FullDomain:
     case NameSeparatorType::PartDomain: {
@@ -157,16 +165,26 @@ bool hasBundleInBranch(const BundleTreeNode &node)
     return std::any_of(children.cbegin(), children.cend(), [](const BundleTreeNodePtr &child) { return child && hasBundleInBranch(*child); });
 }
 
-/// True when what follows an application's name in an identifier component is a service role of
-/// that application rather than another product: it begins with a letter, is a role ("helper",
-/// "launchatloginhelper") and does not begin with an edition's word, which makes another product
-/// ("notesprohelper" is Notes Pro's helper, "notes2helper" Notes 2's).
+/// True when what follows an application's name in an identifier component is the application's
+/// own rather than another product's: a major version or a year-release ("istatmenus7",
+/// "webstorm20252": a version is the product's own), or a service role ("helper",
+/// "launchatloginhelper", "7helper") that does not begin with an edition's word, which makes
+/// another product ("notesprohelper" is Notes Pro's helper, "notesbetahelper" Notes Beta's).
 bool isRoleOfTheApplication(const QString &rest)
 {
-    if (rest.isEmpty() || !rest.at(0).isLetter() || !isServiceRoleName(rest))
+    if (rest.isEmpty())
         return false;
-    for (const char *edition : {"pro", "plus", "lite", "free", "trial", "beta", "nightly", "preview"}) {
-        if (rest.startsWith(QLatin1String(edition)))
+    if (isVersionText(rest))
+        return true;
+    qsizetype digits = 0;
+    while (digits < rest.size() && rest.at(digits).isDigit())
+        ++digits;
+    const QString role = rest.mid(digits);
+    if (!role.at(0).isLetter() || !isServiceRoleName(role))
+        return false;
+    for (const char *edition : {"pro", "plus", "lite", "free", "trial", "beta", "nightly", "preview", "canary", "dev", "insiders",
+                                "alpha", "ptb"}) {
+        if (role.startsWith(QLatin1String(edition)))
             return false;
     }
     return true;
@@ -254,8 +272,13 @@ void DependenciesTreeSeparator::report(const DepItemSet &items, const DomainIden
         return;
     const DepItemSet unique = removeDoubleContentFromDependenciesSet(items);
     std::vector<DepFileItemPtr> files(unique.cbegin(), unique.cend());
-    // One order for every run, so that lists fill the same way.
-    std::sort(files.begin(), files.end(), [](const DepFileItemPtr &a, const DepFileItemPtr &b) { return a->getPath() < b->getPath(); });
+    // One order for every run, so that lists fill the same way. Copies of one file that several
+    // nodes of a branch took (a record of each) are one file: the one of the lowest group type.
+    std::sort(files.begin(), files.end(), [](const DepFileItemPtr &a, const DepFileItemPtr &b) {
+        return std::pair(a->getPath(), a->getGroupType()) < std::pair(b->getPath(), b->getGroupType());
+    });
+    files.erase(std::unique(files.begin(), files.end(), [](const DepFileItemPtr &a, const DepFileItemPtr &b) { return a->getPath() == b->getPath(); }),
+                files.end());
     delegate->foundDependendencies(files, domain, skipLeftover, dispatchGroup);
 }
 
@@ -275,7 +298,12 @@ DependenciesTreeSeparator::InstalledNames DependenciesTreeSeparator::gatherInsta
         if (skipped)
             names.skipped.insert(separated->domainIdentifier()->uniqueIdentifier());
         names.byBundlePath.insert(QDir::cleanPath(bundle->getPath()), separated->domainIdentifier());
-        for (const QString &raw : {bundle->getBinaryName(), bundle->getDisplayName()}) {
+        // An application in a folder of its own in the applications folder ("Applications/
+        // Tool/maintenancetool.app") goes by that folder's name too.
+        const QFileInfo at(QDir::cleanPath(bundle->getPath()));
+        const QString folder = QFileInfo(at.path()).fileName();
+        const bool ownFolder = QFileInfo(QFileInfo(at.path()).path()).fileName() == QLatin1String("Applications") && !bundle->isInOtherApp();
+        for (const QString &raw : {bundle->getBinaryName(), bundle->getDisplayName(), ownFolder ? folder : QString()}) {
             const QString name = NamePreparedForSeparators(raw).alphanumericName();
             if (name.isEmpty())
                 continue;
@@ -287,6 +315,37 @@ DependenciesTreeSeparator::InstalledNames DependenciesTreeSeparator::gatherInsta
     }
     for (const QString &name : shared)
         names.byName.insert(name, nullptr);
+    // "com.sqlitebrowser" beside installed "net.sourceforge.sqlitebrowser", "com.android" beside
+    // installed "com.google.android.studio" ("Android Studio").
+    const auto addWord = [&](const QString &word, const DomainIdentifierPtr &owner) {
+        if (word.size() < 4 || isServiceRoleName(word) || !releaseChannelOfComponent(word).isEmpty())
+            return;
+        QList<DomainIdentifierPtr> &owners = names.byProductWord[word];
+        if (std::none_of(owners.cbegin(), owners.cend(), [&](const DomainIdentifierPtr &known) { return known->uniqueIdentifier() == owner->uniqueIdentifier(); }))
+            owners.append(owner);
+    };
+    for (auto it = names.byBundlePath.cbegin(); it != names.byBundlePath.cend(); ++it) {
+        const QStringList components = it.value()->uniqueIdentifier().toLower().split(QLatin1Char('.'));
+        if (components.size() < 2)
+            continue;
+        addWord(NamePreparedForSeparators(components.last()).alphanumericName(), it.value());
+        QStringList nameWords;
+        for (auto name = names.byName.cbegin(); name != names.byName.cend(); ++name) {
+            if (name.value() && name.value()->uniqueIdentifier() == it.value()->uniqueIdentifier())
+                nameWords.append(name.key());
+        }
+        for (const QString &component : components.mid(1)) {
+            for (const QString &word : splitIntoNameComponents(component)) {
+                if (std::any_of(nameWords.cbegin(), nameWords.cend(), [&](const QString &name) { return name.startsWith(word); }))
+                    addWord(word, it.value());
+            }
+        }
+    }
+    // In the order of their identifiers, whatever order the bundles were met in.
+    for (QList<DomainIdentifierPtr> &owners : names.byProductWord) {
+        std::sort(owners.begin(), owners.end(),
+                  [](const DomainIdentifierPtr &x, const DomainIdentifierPtr &y) { return x->uniqueIdentifier() < y->uniqueIdentifier(); });
+    }
     return names;
 }
 
@@ -307,10 +366,81 @@ DomainIdentifierPtr DependenciesTreeSeparator::installedApplicationOfNode(const 
         return nullptr;
     const QString name = NamePreparedForSeparators(node.getLevelName()).alphanumericName();
     const auto found = name.isEmpty() ? m_installedNames.byName.constEnd() : m_installedNames.byName.constFind(name);
-    if (found == m_installedNames.byName.constEnd())
+    if (found != m_installedNames.byName.constEnd()) {
+        *ambiguous = !found.value();
+        return found.value();
+    }
+    // Below a framework's default identifier, a product's name with its role ("com.electron.
+    // docker-frontend" of Docker's front end); below a domain named after the product, its name
+    // with its role ("com.dropbox.DropboxMacUpdate" of Dropbox, "com.getdropbox.dropbox").
+    const BundleTreeNodePtr parent = node.getParent();
+    if (name.isEmpty() || !parent || parent->getLevel() != 2)
         return nullptr;
-    *ambiguous = !found.value();
-    return found.value();
+    const auto vendorNamed = m_installedNames.byName.constFind(NamePreparedForSeparators(parent->getLevelName()).alphanumericName());
+    if (!parent->isCommonDomain() && vendorNamed == m_installedNames.byName.constEnd())
+        return nullptr;
+    DomainIdentifierPtr owner;
+    for (auto it = m_installedNames.byName.cbegin(); it != m_installedNames.byName.cend(); ++it) {
+        if (it.key().size() < 3 || !name.startsWith(it.key()) || !isRoleOfTheApplication(name.mid(it.key().size())))
+            continue;
+        if (!parent->isCommonDomain() && it != vendorNamed)
+            continue;
+        if ((owner && (!it.value() || it.value()->uniqueIdentifier() != owner->uniqueIdentifier())) || !it.value()) {
+            *ambiguous = true;
+            return nullptr;
+        }
+        owner = it.value();
+    }
+    return owner;
+}
+
+bool DependenciesTreeSeparator::namesInstalledApplicationBelow(const BundleTreeNode &vendor) const
+{
+    for (const BundleTreeNodePtr &child : vendor.getSubTrees()) {
+        bool ambiguous = false;
+        if (child && (installedApplicationOfNode(*child, &ambiguous) || namesInstalledApplicationBelow(*child)))
+            return true;
+    }
+    return false;
+}
+
+QList<DomainIdentifierPtr> DependenciesTreeSeparator::installedProductsNamedBy(const BundleTreeNode &node) const
+{
+    const QString name = NamePreparedForSeparators(node.getLevelName()).alphanumericName();
+    // The vendor's place: its own name, or an installed application's whole name.
+    if (node.getLevel() == 2) {
+        QList<DomainIdentifierPtr> owners = m_installedNames.byProductWord.value(name);
+        if (const DomainIdentifierPtr whole = m_installedNames.byName.value(name);
+            whole && std::none_of(owners.cbegin(), owners.cend(), [&](const DomainIdentifierPtr &owner) { return owner->uniqueIdentifier() == whole->uniqueIdentifier(); }))
+            owners.append(whole);
+        return owners;
+    }
+    // Below a vendor, a product's word only with its roles and nothing of its own
+    // ("com.maker.notes.helper" beside installed "com.other.notes"): a word there may as well
+    // be another product's or a platform's ("com.maker.desktop").
+    const auto children = node.getSubTrees();
+    if (node.getLevel() != 3 || !node.getDependencies().isEmpty() || !node.getAppInfos().empty() || children.empty()
+        || !std::all_of(children.cbegin(), children.cend(), [](const BundleTreeNodePtr &child) {
+               return child && child->getAppInfos().empty() && isServiceRoleName(NamePreparedForSeparators(child->getLevelName()).alphanumericName());
+           }))
+        return {};
+    return m_installedNames.byProductWord.value(name);
+}
+
+QString DependenciesTreeSeparator::installedNameWordOfNode(const BundleTreeNode &node) const
+{
+    // "com.calibre-ebook.ebook-viewer" beside installed calibre: a word of an identifier that is
+    // an installed product's name names no one, and is no deleted product's either.
+    for (const BundleTreeNode *at = &node; at && at->getLevel() >= 2; at = at->getParent().get()) {
+        const QStringList words = splitIntoNameComponents(at->getLevelName());
+        if (words.size() < 2)
+            continue;
+        for (const QString &word : words) {
+            if (word.size() >= 3 && m_installedNames.byName.contains(word))
+                return word;
+        }
+    }
+    return {};
 }
 
 std::vector<std::pair<DomainIdentifierPtr, DependenciesTreeSeparator::DepItemSet>>
@@ -320,15 +450,89 @@ DependenciesTreeSeparator::installedApplicationsFilesInRemains(BundleTreeNode &t
     std::vector<std::pair<DomainIdentifierPtr, DepItemSet>> owned;
     if (m_installedNames.byName.isEmpty() && m_installedNames.byBundlePath.isEmpty())
         return owned;
+    // A file or folder of remains named with an installed application's whole name is its
+    // ("Application Support/Maker/Download Manager" beside installed "Download Manager").
+    std::map<QString, std::pair<DomainIdentifierPtr, DepItemSet>> named;
+    const auto installedNamed = [this](const QString &fileName) {
+        const QString name = NamePreparedForSeparators(QFileInfo(fileName).completeBaseName()).alphanumericName();
+        return name.size() < 3 ? nullptr : m_installedNames.byName.value(name);
+    };
+    // A maker's folder holding one named like an installed application: the folder is that
+    // application's where it holds nothing else; else it is no one's (`uncertain` true).
+    const auto heldFolderOwner = [&](const DepFileItem &item, bool *uncertain) -> DomainIdentifierPtr {
+        *uncertain = false;
+        // A folder placed by a vendor's name or domain ("Maker", "maker.com"), not one named by
+        // a whole identifier.
+        if (!item.getFileItem() || !item.getFileItem()->isDir() || item.getCurrentSeparatorType() == NameSeparatorType::FullDomain)
+            return nullptr;
+        QStringList entries = QDir(item.getPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+        entries.removeAll(QStringLiteral(".DS_Store"));
+        for (const QString &entry : entries) {
+            if (const DomainIdentifierPtr inside = installedNamed(entry)) {
+                *uncertain = entries.size() > 1;
+                return inside;
+            }
+        }
+        return nullptr;
+    };
+    for (auto it = files.begin(); it != files.end();) {
+        bool uncertain = false;
+        DomainIdentifierPtr owner = installedNamed((*it)->getPath());
+        if (!owner)
+            owner = heldFolderOwner(**it, &uncertain);
+        if (!owner) {
+            ++it;
+            continue;
+        }
+        if (uncertain) {
+            tree.addReportMark(QStringLiteral("%1 holds a folder of installed app %2: uncertain").arg((*it)->getPath(), owner->uniqueIdentifier()), false);
+            if (const BundleTreeNodePtr app = BundleTreeNode::GetTreeWithDomainIdentifier(owner, m_rootTreeElement, false))
+                noteUncertain(*app, {*it}, AppModelLocalizable::ownershipNamedLike(applicationNameOf(*app)));
+            it = files.erase(it);
+            continue;
+        }
+        tree.addReportMark(QStringLiteral("%1 named like installed app %2, not remains").arg((*it)->getPath(), owner->uniqueIdentifier()), false);
+        auto &[domain, set] = named[owner->uniqueIdentifier()];
+        domain = owner;
+        set.insert(*it);
+        it = files.erase(it);
+    }
+    for (auto &[identifier, ownedFiles] : named)
+        owned.emplace_back(ownedFiles.first, std::move(ownedFiles.second));
     const std::function<void(BundleTreeNode &)> visit = [&](BundleTreeNode &node) {
         bool ambiguous = false;
         const DomainIdentifierPtr owner = installedApplicationOfNode(node, &ambiguous);
-        if (owner || ambiguous) {
+        // A vendor named with an installed product's word, or that product's roles: no deleted
+        // product's.
+        const QList<DomainIdentifierPtr> namedBy = owner || ambiguous ? QList<DomainIdentifierPtr>() : installedProductsNamedBy(node);
+        if (!namedBy.isEmpty()) {
+            // What below it names an installed application is that application's first.
+            for (const BundleTreeNodePtr &child : node.getSubTrees()) {
+                if (child)
+                    visit(*child);
+            }
+            const DepItemSet taken = takeOutOf(node, true, files);
+            if (!taken.empty()) {
+                node.addReportMark(QStringLiteral("named with the word of installed app %1, not remains").arg(namedBy.front()->uniqueIdentifier()), false);
+                for (const DomainIdentifierPtr &like : namedBy) {
+                    if (const BundleTreeNodePtr app = BundleTreeNode::GetTreeWithDomainIdentifier(like, m_rootTreeElement, false))
+                        noteUncertain(*app, taken, AppModelLocalizable::ownershipNamedLike(applicationNameOf(*app)));
+                }
+            }
+            return;
+        }
+        const QString word = owner || ambiguous ? QString() : installedNameWordOfNode(node);
+        if (owner || ambiguous || !word.isEmpty()) {
             DepItemSet taken = takeOutOf(node, true, files);
             if (!taken.empty()) {
-                node.addReportMark(ambiguous ? QStringLiteral("names more than one installed app, not remains")
-                                             : QStringLiteral("installed app %1, not remains").arg(owner->uniqueIdentifier()),
+                node.addReportMark(!word.isEmpty() ? QStringLiteral("holds the word of installed app %1, not remains").arg(word)
+                                   : ambiguous     ? QStringLiteral("names more than one installed app, not remains")
+                                                   : QStringLiteral("installed app %1, not remains").arg(owner->uniqueIdentifier()),
                                    false);
+                // Uncertain in the application it is named like.
+                const DomainIdentifierPtr named = word.isEmpty() ? nullptr : m_installedNames.byName.value(word);
+                if (const BundleTreeNodePtr app = named ? BundleTreeNode::GetTreeWithDomainIdentifier(named, m_rootTreeElement, false) : nullptr)
+                    noteUncertain(*app, taken, AppModelLocalizable::ownershipNamedLike(applicationNameOf(*app)));
                 owned.emplace_back(owner, std::move(taken));
             }
             return;
@@ -342,13 +546,159 @@ DependenciesTreeSeparator::installedApplicationsFilesInRemains(BundleTreeNode &t
     return owned;
 }
 
+void DependenciesTreeSeparator::moveEditionsToTheirApplications()
+{
+    // "com.acme.browser.extension.beta" is the installed "com.acme.browser.beta"'s, wherever it
+    // lies below the plain browser: an edition's files go with that edition.
+    const std::function<void(const BundleTreeNodePtr &)> visit = [&](const BundleTreeNodePtr &node) {
+        for (const BundleTreeNodePtr &child : node->getSubTrees()) {
+            if (!child)
+                continue;
+            const QString channel = child->getLevel() >= 3 ? releaseChannelOfComponent(child->getLevelName()) : QString();
+            if (channel.isEmpty() || child->hasVisibleApps() || child->destinationTree()) {
+                visit(child);
+                continue;
+            }
+            for (BundleTreeNodePtr above = node; above && above->getLevel() >= 2; above = above->getParent()) {
+                const BundleTreeNodePtr edition = editionApplicationOf(*above, channel);
+                if (!edition || edition == child || edition->isHasChildTreeNode(child.get()))
+                    continue;
+                child->addReportMark(QStringLiteral("edition %1 of %2: the installed %3's").arg(channel, above->getFullName(), edition->getFullName()),
+                                     false);
+                child->transferDepFilesToBundleTree(edition, true, true);
+                break;
+            }
+            if (!child->destinationTree())
+                visit(child);
+        }
+    };
+    if (const BundleTreeNodePtr subRoot = m_rootTreeElement->rootTreeWithBundleIdentifier())
+        visit(subRoot);
+}
+
+QString DependenciesTreeSeparator::applicationNameOf(const BundleTreeNode &node)
+{
+    for (const BundleDepFileItemPtr &app : node.getAppInfos()) {
+        if (app && app->isVisibleByUser() && !app->getDisplayName().isEmpty())
+            return app->getDisplayName();
+    }
+    return node.getLevelName();
+}
+
+void DependenciesTreeSeparator::noteUncertain(const BundleTreeNode &owner, const DepItemSet &files, const QString &note) const
+{
+    if (files.empty())
+        return;
+    const DomainIdentifierPtr domain = owner.buildDomainIdentifier();
+    if (!domain)
+        return;
+    m_uncertain.push_back(UncertainFiles{domain, files, note,
+                                         isSkipDomainIdentifier(domain) || owner.hideInRemains() || owner.hasSkippedApps()});
+}
+
+void DependenciesTreeSeparator::noteSharedByInstalled(const BundleTreeNode &vendor, const DepItemSet &files) const
+{
+    const BundleTreeNodeStatisticsPtr deep = vendor.currentNodeStatsPlusSubNodes();
+    if (files.empty() || !deep || !deep->visibleTrees)
+        return;
+    // In the order of their identifiers, whatever order the statistics hold them in.
+    std::vector<BundleTreeNodePtr> apps;
+    for (const auto &weak : *deep->visibleTrees) {
+        if (const BundleTreeNodePtr app = weak.lock())
+            apps.push_back(app);
+    }
+    std::sort(apps.begin(), apps.end(), [](const BundleTreeNodePtr &a, const BundleTreeNodePtr &b) { return a->getFullName() < b->getFullName(); });
+    apps.erase(std::unique(apps.begin(), apps.end()), apps.end());
+    // One reason for every entry that shows the file (the lists share one item a path).
+    QStringList names;
+    for (const BundleTreeNodePtr &app : apps)
+        names.append(applicationNameOf(*app));
+    names.removeDuplicates();
+    const QString note = names.size() < 2 ? AppModelLocalizable::ownershipAnotherProductOfTheMaker()
+                                          : AppModelLocalizable::ownershipSharedBy(names.join(QStringLiteral(", ")));
+    for (const BundleTreeNodePtr &app : apps)
+        noteUncertain(*app, files, note);
+}
+
+void DependenciesTreeSeparator::noteEditionOnlyMatches()
+{
+    std::unordered_set<const DepFileItem *> noted; // an item placed again is met again
+    for (const auto &[item, editions] : std::exchange(m_editionOnlyMatches, {})) {
+        if (!item || item->isSeparated() || editions.size() != 1 || !editions.front()->hasVisibleApps() || !noted.insert(item.get()).second)
+            continue;
+        const BundleTreeNodePtr &edition = editions.front();
+        const QString channel = releaseChannelOfComponent(edition->getLevelName());
+        // The plain product: the node the edition's word is a component below, or glued to.
+        BundleTreeNodePtr plain;
+        if (!channel.isEmpty() && edition->getLevelName() == channel) {
+            plain = edition->getParent();
+        } else if (const BundleTreeNodePtr parent = edition->getParent(); parent && !channel.isEmpty()) {
+            plain = parent->getSubLevelWithLowecaseName(edition->getLevelName().chopped(channel.size()));
+        }
+        bool plainWasThere = plain && !plain->hasVisibleApps() && plain->getLevel() >= 3;
+        if (plainWasThere && !plain->isStrongAppReference()) {
+            const auto &own = plain->getDependencies();
+            plainWasThere = std::any_of(own.cbegin(), own.cend(), [](const DepFileItemPtr &file) {
+                const std::int32_t separator = file->getCurrentSeparatorType();
+                return separator == NameSeparatorType::FullDomain || separator == NameSeparatorType::PartDomain
+                       || separator == SeparatorType::ExplicitDomain || separator == SeparatorType::KnowledgeRecord;
+            });
+        }
+        if (plainWasThere) {
+            plain->addReportMark(QStringLiteral("%1 named like it and edition %2: uncertain").arg(item->getPath(), edition->getFullName()), false);
+            noteUncertain(*plain, {item}, AppModelLocalizable::ownershipAlsoUsedBy(applicationNameOf(*edition)));
+        } else {
+            edition->addReportMark(QStringLiteral("%1 named like it without its edition's word: uncertain").arg(item->getPath()), false);
+            noteUncertain(*edition, {item}, AppModelLocalizable::ownershipAlsoUsedBy(item->getNameUsedToSeparateItem()));
+        }
+    }
+}
+
+void DependenciesTreeSeparator::reportUncertain(const platform::DispatchGroup &dispatchGroup)
+{
+    // One report an entry, in the order of the entries' identifiers; a file noted twice for one
+    // entry keeps its first reason.
+    struct Entry
+    {
+        DomainIdentifierPtr owner;
+        bool skip = false;
+        QMap<QString, std::pair<DepFileItemPtr, QString>> files; // by path
+    };
+    std::map<QString, Entry> entries;
+    for (const UncertainFiles &uncertain : std::exchange(m_uncertain, {})) {
+        Entry &entry = entries[uncertain.owner->uniqueIdentifier()];
+        entry.owner = uncertain.owner;
+        entry.skip = entry.skip || uncertain.skip;
+        for (const DepFileItemPtr &file : uncertain.files) {
+            if (file && !entry.files.contains(file->getPath()))
+                entry.files.insert(file->getPath(), {file, uncertain.note});
+        }
+    }
+    for (const auto &[identifier, entry] : entries) {
+        // Copies in the uncertain group: the tree keeps its items as they were placed.
+        DepItemSet copies;
+        for (const auto &[file, note] : entry.files) {
+            if (const DepFileItemPtr copy = file->createCopyOfDepFileItem()) {
+                copy->clearSeparatorTypeAndChangeGroupType(AppDependencyGroupName::Uncertain);
+                copy->ownershipNote = note;
+                copies.insert(copy);
+            }
+        }
+        report(copies, entry.owner, entry.skip, dispatchGroup);
+    }
+}
+
 void DependenciesTreeSeparator::addAllDependendenciesUsingDelegate()
 {
+    moveEditionsToTheirApplications();
     m_installedNames = gatherInstalledNames();
     m_rootTreeElement->recalculateDeepCountStatistics();
+    m_uncertain.clear();
+    noteEditionOnlyMatches();
     const platform::DispatchGroup group;
     for (const BundleTreeNodePtr &subRoot : m_rootTreeElement->getSubTrees())
         addAllDependenciesFromTree(subRoot, false, group);
+    reportUncertain(group);
     m_rootTreeElement->clearStatsTreesInfo();
     if (!platform::isMainThread() && !group.wait(m_services.resultsWaitMs))
         status(QStringLiteral("Results were not taken over within %1 ms").arg(m_services.resultsWaitMs));
@@ -381,9 +731,19 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
     if (combine && visible == 0 && strong == 1 && isMovedIntoAnotherApplication(*tree, *deep->strongAppTrees))
         combine = false;
 
+    // An application the user skipped keeps its branch out of every list, and no more: other
+    // products beside it are decided one by one.
+    if (combine && visible == 0 && skipped > 0 && own->countOfSkipApps == 0 && strong > 1)
+        combine = false;
     if (combine && !plugin && level != 0) {
-        if (visible == 0 && (skipped > 0 || (hideLeftovers && strong == 0)))
+        if (visible == 0 && (skipped > 0 || (hideLeftovers && strong == 0))) {
+            // Another edition below the skipped application is not skipped with it.
+            if (own->countOfSkipApps > 0) {
+                for (const BundleTreeNodePtr &edition : editionNodesBelow(*tree))
+                    addAllDependenciesFromTree(edition, false, dispatchGroup);
+            }
             return;
+        }
         if (visible == 0 && tree->isActuallySystem()) {
             tree->addReportMark(QStringLiteral("the system's, not remains"), true);
             return;
@@ -397,7 +757,7 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
             target = tree;
         if (const BundleTreeNodePtr destination = target->destinationTree())
             target = destination;
-        const DomainIdentifierPtr domain = target->buildDomainIdentifier();
+        DomainIdentifierPtr domain = target->buildDomainIdentifier();
         if (visible == 0 && isOwnSuiteNode(*target)) {
             tree->addReportMark(QStringLiteral("own suite, not remains"), true);
             return;
@@ -406,9 +766,34 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
         // Remains that are an installed application's after all: its other spelling of the
         // product's identifier, or an application bundled inside it.
         std::vector<std::pair<DomainIdentifierPtr, DepItemSet>> installedFiles;
+        // Several deleted products of one vendor are each an entry of their own.
+        std::vector<BundleTreeNodePtr> products;
+        // A vendor one of whose products is an installed application's after all is no deleted
+        // vendor: what else it holds may be that application's or another product's.
+        const bool vendorOfInstalled = visible == 0 && level == 2 && !tree->isCommonDomain() && namesInstalledApplicationBelow(*tree);
+        if (visible == 0 && level == 2 && !vendorOfInstalled && installedProductsNamedBy(*tree).isEmpty())
+            products = productsOfDeletedVendor(*tree);
+        if (products.size() < 2)
+            products.clear();
+        if (!products.empty()) {
+            target = tree;
+            domain = tree->buildDomainIdentifier();
+        }
         if (visible == 0) {
             addRemainsToSet(*tree, files);
+            for (const BundleTreeNodePtr &product : products) {
+                if (!takeOutOf(*product, true, files).empty())
+                    product->addReportMark(QStringLiteral("a deleted product of its own below %1").arg(tree->getFullName()), false);
+            }
             installedFiles = installedApplicationsFilesInRemains(*tree, files);
+            if (vendorOfInstalled && !files.empty()) {
+                tree->addReportMark(QStringLiteral("vendor of an installed app: %1 items uncertain").arg(files.size()), false);
+                for (const auto &[owner, owned] : installedFiles) {
+                    if (const BundleTreeNodePtr app = owner ? BundleTreeNode::GetTreeWithDomainIdentifier(owner, m_rootTreeElement, false) : nullptr)
+                        noteUncertain(*app, files, AppModelLocalizable::ownershipAnotherProductOfTheMaker());
+                }
+                files.clear();
+            }
         } else {
             tree->addDependenciesToSet(files, true);
         }
@@ -418,8 +803,21 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
         std::vector<std::pair<BundleTreeNodePtr, bool>> otherProducts;
         const BundleTreeNodePtr visibleApp = visible == 1 ? deep->visibleTrees->cbegin()->lock() : nullptr;
         takeOutSystemBranches(*tree, visibleApp.get(), files);
+        std::vector<std::pair<BundleTreeNodePtr, DepItemSet>> plainProducts;
         if (visibleApp && visibleApp != tree)
-            otherProducts = decideBesideApplication(tree, visibleApp, hideLeftovers, files);
+            otherProducts = decideBesideApplication(tree, visibleApp, hideLeftovers, files, plainProducts);
+        // Another edition below the remains' product, or below the application when the branch
+        // is its own ("com.acme.browser.nightly" below "com.acme.browser"), is a product of its
+        // own (decideBesideApplication takes out those below an application within the branch).
+        for (const BundleTreeNodePtr &product : products)
+            otherProducts.emplace_back(product, false);
+        if (!visibleApp || visibleApp == tree) {
+            for (const BundleTreeNodePtr &edition : editionNodesBelow(*tree)) {
+                if (!takeOutOf(*edition, true, files).empty())
+                    edition->addReportMark(QStringLiteral("another edition below %1").arg(tree->getFullName()), false);
+                otherProducts.emplace_back(edition, false);
+            }
+        }
         tree->addReportMark(QStringLiteral("combined %1 %2").arg(visible == 1 ? QStringLiteral("app") : QStringLiteral("remains"),
                                                                  target->getFullName()),
                             true);
@@ -431,6 +829,13 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
             if (owner)
                 report(owned, owner, isSkipDomainIdentifier(owner) || m_installedNames.skipped.contains(owner->uniqueIdentifier()),
                        dispatchGroup);
+        }
+        // The plain product's own files: its remains, or, where the user skipped it, kept out of
+        // every list as its application is.
+        for (const auto &[plain, plainFiles] : plainProducts) {
+            const DomainIdentifierPtr plainDomain = plain->buildDomainIdentifier();
+            report(plainFiles, plainDomain, isSkipDomainIdentifier(plainDomain) || plain->hideInRemains() || plain->hasSkippedApps(),
+                   dispatchGroup);
         }
         for (const auto &[node, hide] : otherProducts)
             addAllDependenciesFromTree(node, hide, dispatchGroup);
@@ -450,35 +855,187 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
             }
         }
     }
+    const bool hideChildren = tree->isCommonDomain() ? false : (hideLeftovers ? true : level > 1);
+    // A vendor's node, or a family of its products below it ("com.acme.mac" of "com.acme.mac.notes").
+    const bool family = hideChildren && level >= 2 && visible > 0 && own->countOfAllTypeApps() == 0;
     if (reportsOwnFiles(*tree, *own, clean) && (own->countOfVisibleApps > 0 || (!isOwnSuiteNode(*tree) && !tree->isActuallySystem()))) {
         DepItemSet files;
         tree->addDependenciesToSet(files, false);
         reportOwnFilesOfNode(tree, files, visible, dispatchGroup);
+    } else if (family && clean && !systemBelow && !tree->isActuallySystem() && !isOwnSuiteNode(*tree)) {
+        // The vendor's own folder, its installed products' all: uncertain in each of them.
+        DepItemSet files;
+        tree->addDependenciesToSet(files, false);
+        noteSharedByInstalled(*tree, files);
     }
-    const bool hideChildren = tree->isCommonDomain() ? false : (hideLeftovers ? true : level > 1);
     if (visible == 0 && strong == 0 && !tree->isCommonDomain())
         return;
     // Below a vendor with installed applications, another product of the vendor shown to be one
     // is a deleted product: it is shown among the remains. A component the vendor's products
     // share is no one's while any of them is installed.
     QStringList vendorAppNames;
-    const bool productsShown = hideChildren && !hideLeftovers && level == 2 && visible > 0;
-    if (productsShown)
+    const bool productsShown = family && !hideLeftovers && level == 2;
+    if (family)
         vendorAppNames = visibleApplicationNamesBelow(*tree);
-    const QList<BundleTreeNodePtr> children = tree->getSubTrees().values();
+    const std::vector<BundleTreeNodePtr> children = tree->getSubTrees();
+    // Below an application that others lie below too (its editions): a branch of none of them is
+    // the application's, another edition's branch its edition's.
+    const bool applicationNode = clean && own->countOfVisibleApps > 0;
+    // Beside an application the user skipped, what is named after it is its own: in no list.
+    QStringList skippedNames;
+    if (skipped > 0 && deep->skipTrees) {
+        for (const auto &weak : *deep->skipTrees) {
+            if (const BundleTreeNodePtr app = weak.lock(); app && app != tree) {
+                for (const BundleDepFileItemPtr &bundle : app->getAppInfos())
+                    skippedNames.append(NamePreparedForSeparators(bundle ? bundle->getBinaryName() : QString()).alphanumericName());
+                skippedNames.append(NamePreparedForSeparators(app->getLevelName()).alphanumericName());
+            }
+        }
+        skippedNames.removeAll(QString());
+    }
     for (const BundleTreeNodePtr &child : children) {
-        const std::optional<BesideApplication> kind =
-            productsShown && child && isAnotherProductCandidate(*child) ? std::optional(classifyBesideApplication(*child, vendorAppNames))
-                                                                        : std::nullopt;
-        if (kind == BesideApplication::component) {
-            child->addReportMark(QStringLiteral("shared component of vendor %1: no one's").arg(tree->getFullName()), false);
+        if (applicationNode && child && reportBelowApplication(child, tree, dispatchGroup))
+            continue;
+        // Below an application the user skipped, a branch of no edition and no application is
+        // the skipped application's: in no list.
+        if (own->countOfSkipApps > 0 && child && releaseChannelOfComponent(child->getLevelName()).isEmpty()) {
+            const BundleTreeNodeStatisticsPtr below = child->currentNodeStatsPlusSubNodes();
+            if (below && below->countOfAllTypeApps() == 0) {
+                child->addReportMark(QStringLiteral("below skipped app %1, in no list").arg(tree->getFullName()), true);
+                continue;
+            }
+        }
+        if (!skippedNames.isEmpty() && child && !hasBundleInBranch(*child) && namesAnyOf(child->getLevelName(), skippedNames)) {
+            child->addReportMark(QStringLiteral("named after a skipped app, in no list"), false);
             continue;
         }
-        const bool product = kind == BesideApplication::product;
+        const std::optional<BesideApplication> kind =
+            family && child && isAnotherProductCandidate(*child) ? std::optional(classifyBesideApplication(*child, vendorAppNames)) : std::nullopt;
+        if (kind == BesideApplication::component && productsShown) {
+            child->addReportMark(QStringLiteral("shared component of vendor %1: uncertain").arg(tree->getFullName()), false);
+            DepItemSet files;
+            child->addDependenciesToSet(files, true);
+            takeOutSystemBranches(*child, nullptr, files);
+            noteSharedByInstalled(*tree, files);
+            continue;
+        }
+        // Named after one of the vendor's installed applications, alone or with its role or
+        // version ("com.acme.notesagent", "com.acme.notes7"): that application's.
+        if (kind == BesideApplication::application) {
+            if (const BundleTreeNodePtr named = applicationNamedBy(*child, *tree)) {
+                DepItemSet files;
+                child->addDependenciesToSet(files, true);
+                takeOutSystemBranches(*child, nullptr, files);
+                child->addReportMark(QStringLiteral("named after app %1 of vendor %2").arg(named->getFullName(), tree->getFullName()), false);
+                if (!files.empty()) {
+                    const DomainIdentifierPtr domain = named->buildDomainIdentifier();
+                    report(files, domain, isSkipDomainIdentifier(domain) || named->hideInRemains(), dispatchGroup);
+                }
+                continue;
+            }
+        }
+        const bool product = productsShown && kind == BesideApplication::product;
         if (product)
             child->addReportMark(QStringLiteral("another product of vendor %1").arg(tree->getFullName()), false);
         addAllDependenciesFromTree(child, hideChildren && !product, dispatchGroup);
     }
+}
+
+std::vector<BundleTreeNodePtr> DependenciesTreeSeparator::editionNodesBelow(const BundleTreeNode &node)
+{
+    std::vector<BundleTreeNodePtr> editions;
+    const std::function<void(const BundleTreeNode &)> visit = [&](const BundleTreeNode &at) {
+        for (const BundleTreeNodePtr &child : at.getSubTrees()) {
+            if (!child)
+                continue;
+            // A node moved into an application keeps no files, those below it may.
+            if (!releaseChannelOfComponent(child->getLevelName()).isEmpty() && !child->destinationTree())
+                editions.push_back(child);
+            else
+                visit(*child);
+        }
+    };
+    // The node's own edition is no other one.
+    visit(node);
+    return editions;
+}
+
+BundleTreeNodePtr DependenciesTreeSeparator::editionApplicationOf(const BundleTreeNode &application, const QString &channel)
+{
+    // "com.acme.browser.beta" or "com.acme.browserbeta" of "com.acme.browser".
+    // Installed: shown, or skipped by the user (its files then stay out of every list with it).
+    const auto visibleAt = [](const BundleTreeNodePtr &node) { return node && (node->hasVisibleApps() || node->hasSkippedApps()) ? node : nullptr; };
+    if (const BundleTreeNodePtr dotted = visibleAt(application.getSubLevelWithName(channel)))
+        return dotted;
+    const BundleTreeNodePtr parent = application.getParent();
+    return parent ? visibleAt(parent->getSubLevelWithName(application.getLevelName() + channel)) : nullptr;
+}
+
+bool DependenciesTreeSeparator::reportBelowApplication(const BundleTreeNodePtr &child, const BundleTreeNodePtr &application,
+                                                       const platform::DispatchGroup &dispatchGroup)
+{
+    const BundleTreeNodeStatisticsPtr stats = child->currentNodeStatsPlusSubNodes();
+    if (!stats || (stats->visibleTrees && !stats->visibleTrees->empty()) || (stats->skipTrees && !stats->skipTrees->empty())
+        || stats->countOfSystemApps > 0 || child->isActuallySystem() || isOwnSuiteNode(*child))
+        return false;
+    const auto reportUnder = [&](const BundleTreeNodePtr &owner, DepItemSet &files) {
+        takeOutSystemBranches(*child, nullptr, files);
+        if (files.empty())
+            return;
+        const DomainIdentifierPtr domain = owner->buildDomainIdentifier();
+        report(files, domain, isSkipDomainIdentifier(domain) || m_installedNames.skipped.contains(domain ? domain->uniqueIdentifier() : QString()),
+               dispatchGroup);
+    };
+    // An edition's branch, whichever of them it lies below: the edition's when installed, else
+    // a product of its own.
+    const auto decideEdition = [&](const BundleTreeNodePtr &edition) {
+        const QString channel = releaseChannelOfComponent(edition->getLevelName());
+        if (const BundleTreeNodePtr installed = editionApplicationOf(*application, channel)) {
+            DepItemSet files;
+            edition->addDependenciesToSet(files, true);
+            edition->addReportMark(QStringLiteral("edition %1 of app %2: %3's").arg(channel, application->getFullName(), installed->getFullName()),
+                                   false);
+            reportUnder(installed, files);
+        } else {
+            edition->addReportMark(QStringLiteral("edition %1 of app %2, not its own").arg(channel, application->getFullName()), false);
+            addAllDependenciesFromTree(edition, false, dispatchGroup);
+        }
+    };
+    if (!releaseChannelOfComponent(child->getLevelName()).isEmpty()) {
+        decideEdition(child);
+        return true;
+    }
+    DepItemSet files;
+    child->addDependenciesToSet(files, true);
+    for (const BundleTreeNodePtr &edition : editionNodesBelow(*child)) {
+        (void)takeOutOf(*edition, true, files);
+        decideEdition(edition);
+    }
+    child->addReportMark(QStringLiteral("below app %1").arg(application->getFullName()), false);
+    reportUnder(application, files);
+    return true;
+}
+
+BundleTreeNodePtr DependenciesTreeSeparator::applicationNamedBy(const BundleTreeNode &node, const BundleTreeNode &vendor)
+{
+    const BundleTreeNodeStatisticsPtr deep = vendor.currentNodeStatsPlusSubNodes();
+    if (!deep || !deep->visibleTrees)
+        return nullptr;
+    BundleTreeNodePtr named;
+    for (const auto &weak : *deep->visibleTrees) {
+        const BundleTreeNodePtr app = weak.lock();
+        if (!app)
+            continue;
+        QStringList names = visibleApplicationNames(*app);
+        names.append(NamePreparedForSeparators(app->getLevelName()).alphanumericName());
+        names.removeAll(QString());
+        if (!namesAnyOf(node.getLevelName(), names))
+            continue;
+        if (named && named != app)
+            return nullptr;
+        named = app;
+    }
+    return named;
 }
 
 bool DependenciesTreeSeparator::isMovedIntoAnotherApplication(const BundleTreeNode &tree, const BundleTreeNodeStatistics::NodeSet &strong)
@@ -566,8 +1123,11 @@ void DependenciesTreeSeparator::reportOwnFilesOfNode(const BundleTreeNodePtr &no
 
 bool DependenciesTreeSeparator::isProductName(const QString &name) const
 {
+    // "Meter 7" is installed Meter's name: a version is the product's own.
     const QString alphanumeric = NamePreparedForSeparators(name).alphanumericName();
-    return !alphanumeric.isEmpty() && !isServiceRoleName(alphanumeric) && !m_installedNames.byName.contains(alphanumeric);
+    const QString unversioned = NamePreparedForSeparators(nameWithoutTrailingVersion(name)).alphanumericName();
+    return !alphanumeric.isEmpty() && !isServiceRoleName(alphanumeric) && !m_installedNames.byName.contains(alphanumeric)
+           && !m_installedNames.byName.contains(unversioned);
 }
 
 bool DependenciesTreeSeparator::hasProductEvidence(const BundleTreeNode &node) const
@@ -636,6 +1196,19 @@ bool DependenciesTreeSeparator::isComponentNode(const BundleTreeNode &node)
 DependenciesTreeSeparator::BesideApplication DependenciesTreeSeparator::classifyBesideApplication(const BundleTreeNode &node,
                                                                                                 const QStringList &appNames) const
 {
+    // The vendor's own name with a role ("com.acme.acmeupdater") is the vendor's component,
+    // also where the vendor's name is one of its products' ("Acme" of "com.acme.desktop").
+    if (const BundleTreeNodePtr vendor = node.getParent(); vendor && vendor->getLevel() == 2) {
+        const QString name = NamePreparedForSeparators(node.getLevelName()).alphanumericName();
+        const QString vendorName = NamePreparedForSeparators(vendor->getLevelName()).alphanumericName();
+        // Unless the name is a longer product's name with its role ("com.acme.acmeplusagent").
+        const bool longerProduct = std::any_of(appNames.cbegin(), appNames.cend(), [&](const QString &app) {
+            return app.size() > vendorName.size() && name.startsWith(app);
+        });
+        if (!vendorName.isEmpty() && name.startsWith(vendorName) && name.size() > vendorName.size() && !longerProduct
+            && isServiceRoleName(name.mid(vendorName.size())) && vendor->getSubTrees().size() > 2)
+            return BesideApplication::component;
+    }
     if (namesAnyOf(node.getLevelName(), appNames))
         return BesideApplication::application;
     // Another application's bundle (one the user skipped, one inside another) is another product.
@@ -643,12 +1216,25 @@ DependenciesTreeSeparator::BesideApplication DependenciesTreeSeparator::classify
         return BesideApplication::product;
     if (isComponentNode(node) || holdsOnlyListedComponents(node))
         return BesideApplication::component;
+    // The installed application's name with a word holding a number that is no version
+    // ("com.acme.noteshostx64" beside "Notes"): another product only as surely as the
+    // application's own helper for a platform: no one's.
+    const QString name = NamePreparedForSeparators(node.getLevelName()).alphanumericName();
+    if (std::any_of(appNames.cbegin(), appNames.cend(), [&](const QString &app) {
+            if (app.size() < 4 || name.size() <= app.size() || !name.startsWith(app))
+                return false;
+            const QString rest = name.mid(app.size());
+            const bool digit = std::any_of(rest.cbegin(), rest.cend(), [](QChar c) { return c.isDigit(); });
+            const bool letter = std::any_of(rest.cbegin(), rest.cend(), [](QChar c) { return c.isLetter(); });
+            return digit && letter;
+        }))
+        return BesideApplication::uncertain;
     return hasProductEvidence(node) ? BesideApplication::product : BesideApplication::uncertain;
 }
 
 std::vector<std::pair<BundleTreeNodePtr, bool>>
 DependenciesTreeSeparator::decideBesideApplication(const BundleTreeNodePtr &tree, const BundleTreeNodePtr &appNode, bool hideLeftovers,
-                                                   DepItemSet &files) const
+                                                   DepItemSet &files, std::vector<std::pair<BundleTreeNodePtr, DepItemSet>> &plainProducts) const
 {
     QStringList appNames = visibleApplicationNames(*appNode);
     appNames.append(NamePreparedForSeparators(appNode->getLevelName()).alphanumericName());
@@ -673,6 +1259,19 @@ DependenciesTreeSeparator::decideBesideApplication(const BundleTreeNodePtr &tree
     std::vector<std::pair<BundleTreeNodePtr, DepItemSet>> components;
     bool anotherProduct = false;
     bool hide = hideLeftovers;
+    // The names of the applications the user skipped beside it: what is named after one of them
+    // is its own, in no list.
+    QStringList skippedNames;
+    if (const BundleTreeNodeStatisticsPtr deep = tree->currentNodeStatsPlusSubNodes(); deep && deep->skipTrees) {
+        for (const auto &weak : *deep->skipTrees) {
+            if (const BundleTreeNodePtr app = weak.lock()) {
+                for (const BundleDepFileItemPtr &bundle : app->getAppInfos())
+                    skippedNames.append(NamePreparedForSeparators(bundle ? bundle->getBinaryName() : QString()).alphanumericName());
+                skippedNames.append(NamePreparedForSeparators(app->getLevelName()).alphanumericName());
+            }
+        }
+        skippedNames.removeAll(QString());
+    }
     for (std::size_t i = 0; i + 1 < path.size(); ++i) {
         const BundleTreeNodePtr &parent = path[i];
         // The flag the walk gives the children of `parent`.
@@ -683,6 +1282,14 @@ DependenciesTreeSeparator::decideBesideApplication(const BundleTreeNodePtr &tree
             const BundleTreeNodeStatisticsPtr stats = child->currentNodeStatsPlusSubNodes();
             if (!stats || (stats->visibleTrees && !stats->visibleTrees->empty()))
                 continue;
+            // Below an application the user skipped (the plain product above its installed
+            // edition), a branch of no edition is the skipped application's: in no list.
+            if ((parent->hasSkippedApps() && releaseChannelOfComponent(child->getLevelName()).isEmpty())
+                || (!skippedNames.isEmpty() && !hasBundleInBranch(*child) && namesAnyOf(child->getLevelName(), skippedNames))) {
+                if (!takeOut(*child, true).empty())
+                    child->addReportMark(QStringLiteral("of a skipped app beside app %1, in no list").arg(appNode->getFullName()), false);
+                continue;
+            }
             switch (classifyBesideApplication(*child, appNames)) {
             case BesideApplication::application:
                 break;
@@ -699,41 +1306,89 @@ DependenciesTreeSeparator::decideBesideApplication(const BundleTreeNodePtr &tree
             case BesideApplication::component:
                 components.emplace_back(child, takeOut(*child, true));
                 break;
-            case BesideApplication::uncertain:
+            case BesideApplication::uncertain: {
                 // An identifier that left nothing (one the rule file names) says nothing.
-                if (!takeOut(*child, true).empty()) {
+                const DepItemSet taken = takeOut(*child, true);
+                if (!taken.empty()) {
                     anotherProduct = true;
-                    child->addReportMark(QStringLiteral("an identifier beside app %1 and nothing more: no one's").arg(appNode->getFullName()),
+                    child->addReportMark(QStringLiteral("an identifier beside app %1 and nothing more: uncertain").arg(appNode->getFullName()),
                                          false);
+                    noteUncertain(*appNode, taken, AppModelLocalizable::ownershipAnotherProductOfTheMaker());
                 }
                 break;
             }
+            }
         }
+    }
+
+    // An application the user skipped beside it is another installed product.
+    anotherProduct = anotherProduct || !skippedNames.isEmpty();
+    // Another edition below the application is a product of its own.
+    for (const BundleTreeNodePtr &edition : editionNodesBelow(*appNode)) {
+        if (!takeOut(*edition, true).empty()) {
+            anotherProduct = true;
+            edition->addReportMark(QStringLiteral("another edition below %1").arg(appNode->getFullName()), false);
+        }
+        products.emplace_back(edition, false);
     }
 
     // The vendor's own nodes above the application: what names it goes with it while no other
     // product of the vendor left anything behind; nothing of them is ever remains while the
     // vendor has an installed product.
     const QStringList executableNames = visibleApplicationNames(*appNode);
+    const QSet<QString> appChannels = SeparatorByName::releaseChannelsOfNode(*appNode);
     for (std::size_t i = 0; i + 1 < path.size(); ++i) {
         BundleTreeNode &node = *path[i];
         DepItemSet own;
         node.addDependenciesToSet(own, false);
-        std::size_t apart = 0;
-        for (const DepFileItemPtr &item : own) {
-            if (anotherProduct || !belongsToCombinedApplication(*item, node, executableNames))
-                apart += files.erase(item);
+        // The plain product above an edition ("com.acme.browser" above the installed
+        // "com.acme.browser.beta") is another product: its own files are its remains.
+        if (!releaseChannelOfComponent(path[i + 1]->getLevelName()).isEmpty() && node.getLevel() >= 3 && !node.isActuallySystem()
+            && !isOwnSuiteNode(node)) {
+            DepItemSet plain;
+            bool byIdentifier = node.isStrongAppReference();
+            for (const DepFileItemPtr &item : own) {
+                if (files.erase(item) > 0)
+                    plain.insert(item);
+                const std::int32_t separator = item->getCurrentSeparatorType();
+                byIdentifier = byIdentifier || separator == NameSeparatorType::FullDomain || separator == NameSeparatorType::PartDomain
+                               || separator == SeparatorType::ExplicitDomain || separator == SeparatorType::KnowledgeRecord;
+            }
+            // Only what its identifier shows was there is its remains; a folder of its name alone
+            // may be one its editions share: no one's.
+            if (!plain.empty()) {
+                node.addReportMark(QStringLiteral("the plain product of edition %1: %2 items%3")
+                                       .arg(path[i + 1]->getFullName())
+                                       .arg(plain.size())
+                                       .arg(byIdentifier ? QString() : QStringLiteral(", no one's")),
+                                   false);
+                if (byIdentifier)
+                    plainProducts.emplace_back(path[i], std::move(plain));
+                else
+                    noteUncertain(*appNode, plain, AppModelLocalizable::ownershipAnotherProductOfTheMaker());
+            }
+            anotherProduct = true;
+            continue;
         }
-        if (apart > 0)
-            node.addReportMark(QStringLiteral("kept apart from app %1: %2 items").arg(appNode->getFullName()).arg(apart), false);
+        DepItemSet apart;
+        for (const DepFileItemPtr &item : own) {
+            if ((anotherProduct || !belongsToCombinedApplication(*item, node, executableNames, appChannels)) && files.erase(item) > 0)
+                apart.insert(item);
+        }
+        if (!apart.empty()) {
+            node.addReportMark(QStringLiteral("kept apart from app %1: %2 items").arg(appNode->getFullName()).arg(apart.size()), false);
+            noteUncertain(*appNode, apart, AppModelLocalizable::ownershipAnotherProductOfTheMaker());
+        }
     }
     // A component of the vendor goes with its one installed product while no other product is
     // known; otherwise it is shared and no one's to remove.
     for (const auto &[node, taken] : components) {
-        if (!anotherProduct)
+        if (!anotherProduct) {
             files.insert(taken.cbegin(), taken.cend());
-        else if (!taken.empty())
-            node->addReportMark(QStringLiteral("shared component of vendor beside app %1: no one's").arg(appNode->getFullName()), false);
+        } else if (!taken.empty()) {
+            node->addReportMark(QStringLiteral("shared component of vendor beside app %1: uncertain").arg(appNode->getFullName()), false);
+            noteUncertain(*appNode, taken, AppModelLocalizable::ownershipAnotherProductOfTheMaker());
+        }
     }
     return products;
 }

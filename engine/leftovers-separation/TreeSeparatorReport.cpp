@@ -333,12 +333,11 @@ void TreeSeparatorReport::printInfoOfTree(const BundleTreeNodePtr &node, QString
         const BundleTreeNodePtr current = std::move(pending.back());
         pending.pop_back();
         current->printInfoOfTreeIntoString(text);
-        const QHash<QString, BundleTreeNodePtr> &children = current->getSubTrees();
-        QStringList keys = children.keys();
-        std::sort(keys.begin(), keys.end());
-        for (auto it = keys.crbegin(); it != keys.crend(); ++it)
-            if (const BundleTreeNodePtr child = children.value(*it))
-                pending.push_back(child);
+        // The children come in the order of their names: the first on top of the stack.
+        const std::vector<BundleTreeNodePtr> &children = current->getSubTrees();
+        for (auto it = children.crbegin(); it != children.crend(); ++it)
+            if (*it)
+                pending.push_back(*it);
     }
 }
 

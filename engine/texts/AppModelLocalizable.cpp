@@ -28,6 +28,7 @@ QString AppModelLocalizable::localizedDependenciesGroupNameForType(int type, boo
     case 15: return depGroupNameDockIcon();
     case 16: return depGroupNameDesktopAlias();
     case 17: return depGroupNameBrokenAlias();
+    case 18: return depGroupNameUncertain();
     }
     // The dependency model's English name of a type it does not know.
     return QStringLiteral("Group not defined");
@@ -59,6 +60,7 @@ QString AppModelLocalizable::localizedDependenciesGroupDescriptionForType(int ty
     case 15: return depGroupDescriptionDockIcon();
     case 16: return depGroupDescriptionDesktopAlias();
     case 17: return depGroupDescriptionBrokenAlias();
+    case 18: return depGroupDescriptionUncertain();
     }
     return QString();
 }

@@ -4,6 +4,7 @@
 #include "engine/leftovers-engine/AppDependenciesList.h"
 #include "engine/leftovers-engine/AppDependencyGroup.h"
 #include "engine/leftovers-engine/AppDependencyItem.h"
+#include "engine/removal-review/RemoveRequests.h"
 #include "screens/details/AppDependenceTreeItemCellView.h"
 #include "screens/details/QuickLookController.h"
 #include "screens/details/SelectedFilesContexMenuItem.h"
@@ -94,10 +95,19 @@ void showAliasAlert(QWidget *window, const QString &fileName, std::function<void
 } // namespace
 
 /// The view's shared links to the model, which holds listeners weakly.
-class AppDependenciesVC::Links final : public AppItemUserListener, public AppDependenciesListViewModelListener
+class AppDependenciesVC::Links final : public AppItemUserListener,
+                                       public AppDependenciesListViewModelListener,
+                                       public AppsRemoveModeManagerListener
 {
 public:
     explicit Links(AppDependenciesVC *view) : view(view) {}
+    // Expert Mode shows the files of uncertain ownership, and hides them again.
+    void appsRemoveModeManagerModeChanged(AppsRemoveModeManager &) override
+    {
+        if (view)
+            view->reloadContent();
+    }
+    void appsRemoveModeManagerEnabledStateChanged(AppsRemoveModeManager &) override {}
     void onAppItemDependenciesChanged(const AppsContainerPtr &item) override
     {
         if (view && item && item == view->m_selectedAppItem)
@@ -149,6 +159,7 @@ bool AppDependenciesVC::hasHiddenItemRevealer()
 AppDependenciesVC::AppDependenciesVC(QWidget *parent)
     : QWidget(parent), m_links(std::make_shared<Links>(this)), m_actions(defaultFileActions())
 {
+    AppsRemoveModeManager::shared()->addListener(m_links);
     setObjectName(QStringLiteral("AppDependenciesVC"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -372,7 +383,11 @@ const AppDependenciesVC::Node *AppDependenciesVC::nodeAtRow(int row) const
 QStringList AppDependenciesVC::orderedGroupNames() const
 {
     const auto list = dependenciesList();
-    return list ? list->buildOrderedNamesOfGroups() : QStringList();
+    QStringList names = list ? list->buildOrderedNamesOfGroups() : QStringList();
+    // The files another product may also use are shown in Expert Mode only.
+    if (!AppsRemoveModeManager::shared()->isExpertModeTurnOn())
+        names.removeAll(AppDependencyGroup::GetGroupNameByType(AppDependencyGroupName::Uncertain));
+    return names;
 }
 
 int AppDependenciesVC::numberOfChildrenOfItem(const OutlineView &, const OutlineItem &item) const

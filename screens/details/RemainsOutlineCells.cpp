@@ -3,6 +3,7 @@
 
 #include "engine/leftovers-engine/AppDependencyGroup.h"
 #include "engine/leftovers-engine/AppDependencyItem.h"
+#include "engine/files/DepFileItem.h"
 #include "engine/texts/AppDependenciesLocalizable.h"
 #include "engine/texts/AppModelLocalizable.h"
 #include "engine/texts/GeneralStringsLocalizable.h"
@@ -387,7 +388,11 @@ void AppDependenceCellView::display(const AppDependencyItemPtr &item, AppDepende
         }
     } else {
         m_pathLabel->setHidden(false);
-        setPathLine(m_pathLabel, DisplayPathUtility::convertPath(QFileInfo(item->getPath()).path()), FigmaColor::text_6);
+        // Beside the folder, why the file may be another product's too.
+        const DepFileItemPtr file = item->getDepFileItem();
+        const QString folder = DisplayPathUtility::convertPath(QFileInfo(item->getPath()).path());
+        setPathLine(m_pathLabel, file && !file->ownershipNote.isEmpty() ? folder + QStringLiteral(" · ") + file->ownershipNote : folder,
+                    FigmaColor::text_6);
         const bool calculating = item->isSizeCalculating();
         m_progressIndicator->setHidden(!calculating);
         if (calculating)

@@ -401,6 +401,8 @@ QJsonObject ScanEntry::toJson() const
         o.insert(QStringLiteral("groupPath"), groupPath);
     o.insert(QStringLiteral("appPaths"), QJsonArray::fromStringList(appPaths));
     o.insert(QStringLiteral("items"), QJsonArray::fromStringList(items));
+    if (!uncertain.isEmpty())
+        o.insert(QStringLiteral("uncertain"), QJsonArray::fromStringList(uncertain));
     QJsonArray list;
     for (const ScanEntry &child : children)
         list.append(child.toJson());
@@ -419,6 +421,7 @@ ScanEntry ScanEntry::fromJson(const QJsonObject &o)
     entry.groupPath = o.value(QStringLiteral("groupPath")).toString();
     entry.appPaths = stringList(o.value(QStringLiteral("appPaths")));
     entry.items = stringList(o.value(QStringLiteral("items")));
+    entry.uncertain = stringList(o.value(QStringLiteral("uncertain")));
     for (const QJsonValue &child : o.value(QStringLiteral("children")).toArray())
         entry.children.push_back(fromJson(child.toObject()));
     return entry;

@@ -59,6 +59,9 @@ struct ScanEntry
     QStringList appPaths;
     /// Physical paths of the files and folders the entry lists itself.
     QStringList items;
+    /// Physical paths of the files the entry shows apart as of uncertain ownership: never
+    /// selected, never counted, no file it lists.
+    QStringList uncertain;
     std::vector<ScanEntry> children;
 
     /// "app com.x.y", "leftover com.x.y" or "group <identifier>", for messages.

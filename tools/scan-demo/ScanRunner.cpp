@@ -6,6 +6,7 @@
 #include "engine/apps/protocols/AppsContainer.h"
 #include "engine/kb/core/KnowledgeBase.h"
 #include "engine/leftovers-engine/AppDependenciesList.h"
+#include "engine/leftovers-engine/AppDependencyGroupName.h"
 #include "engine/leftovers-engine/AppDependencyItem.h"
 #include "engine/files/FileItemData.h"
 #include "engine/files/internal/DirectoryReader.h"
@@ -55,8 +56,11 @@ ScanEntry entryOf(const AppsContainerPtr &item)
     }
     if (const std::shared_ptr<AppDependenciesList> list = item->getDependencies()) {
         list->iterateAllDependencyItemsWithBlock([&entry](const AppDependencyItemPtr &dependency) {
-            if (dependency && dependency->getType() == AppDependencyItem::FileKind && !dependency->getPath().isEmpty())
-                entry.items.append(dependency->getPath());
+            if (!dependency || dependency->getType() != AppDependencyItem::FileKind || dependency->getPath().isEmpty())
+                return;
+            // What the entry shows apart, never selected with the rest, is no file it lists.
+            const DepFileItemPtr &file = dependency->getDepFileItem();
+            (file && file->getGroupType() == AppDependencyGroupName::Uncertain ? entry.uncertain : entry.items).append(dependency->getPath());
         });
     }
     return entry;

@@ -3,6 +3,7 @@
 #include "engine/apps-model/BaseAppDisplayInfo.h"
 #include "engine/apps-model/tests/AppModelTestItems.h"
 #include "engine/leftovers-engine/AppDependencyGroup.h"
+#include "engine/leftovers-engine/AppDependencyGroupName.h"
 #include "engine/leftovers-engine/DependencyModelServices.h"
 #include "engine/leftovers-engine/tests/ModelTestSupport.h"
 
@@ -10,6 +11,8 @@
 #include <QtCore/QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace purgo;
 using namespace purgo::test;
@@ -251,6 +254,65 @@ TEST_F(ContainerTest, ListEventsReachTheOwnerTheAppsListAndTheDetailsView)
     // Listeners are held weakly.
     container->setListener(nullptr);
     EXPECT_FALSE(container->listener());
+}
+
+TEST_F(ContainerTest, FilesOfUncertainOwnershipAreSelectedOnlyOneByOneAndNeverCounted)
+{
+    // An entry's own files and one that may be another product's: no selection rule of the entry
+    // ticks the uncertain one, no sum holds it, and ticking it alone is no complete removal.
+    constexpr std::int32_t kUncertain = AppDependencyGroupName::Uncertain;
+    const auto editor = app(QStringLiteral("com.example.editor"));
+    const DependenciesContainerProtocolPtr container = editor->dependenciesContainer();
+    add(editor, item(bundle(QStringLiteral("Editor.app"), QStringLiteral("com.example.editor")), kExecutables, 100), kExecutables);
+    add(editor, item(file(QStringLiteral("editor.cache")), kCaches, 10), kCaches);
+    const AppDependencyItemPtr uncertain = item(file(QStringLiteral("Example Shared")), kUncertain, 1000);
+    add(editor, uncertain, kUncertain);
+    const std::shared_ptr<AppDependenciesList> list = editor->getDependencies();
+    ASSERT_TRUE(list->getGroupWithType(kUncertain));
+    EXPECT_EQ(container->getTotalSize(), 110) << "the uncertain file is in no sum";
+    EXPECT_EQ(list->getTotalCountOfDependencies(), 2);
+    expectSumsMatchGroups(*list);
+
+    struct Rule
+    {
+        const char *name;
+        std::function<void()> apply;
+    };
+    const std::vector<Rule> rules = {
+        {"the complete removal", [&] { container->performCompleteRemoveSelection(); }},
+        {"the entry's check box", [&] { container->setSelection(true); }},
+        {"the removal that keeps shared files", [&] { container->selectWithKeepCommonServiceFiles(); }},
+        {"the reset", [&] { container->performResetSelectionWithResetPreviousState(true, false); }},
+        {"the reset that keeps shared files", [&] { container->performResetSelectionWithResetPreviousState(false, true); }},
+    };
+    for (const Rule &rule : rules) {
+        SCOPED_TRACE(rule.name);
+        container->setSelection(false);
+        rule.apply();
+        EXPECT_FALSE(uncertain->isSelectedForRemove());
+        EXPECT_FALSE(list->getRemoveList().empty());
+        EXPECT_LE(container->getSizeOfDependenciesInRemoveList(), 110u);
+    }
+    container->setSelection(false);
+    container->performCompleteRemoveSelection();
+    EXPECT_TRUE(container->areAllSelected()) << "everything but the uncertain file is everything";
+    EXPECT_FALSE(container->hasAnyPossibleToSelect());
+
+    // The user ticks it: it is removed with the rest, and counted in what is removed.
+    uncertain->setSelection(true);
+    EXPECT_TRUE(uncertain->isSelectedForRemove());
+    EXPECT_EQ(container->getSizeOfDependenciesInRemoveList(), 1110u);
+    EXPECT_EQ(container->getRemoveState(), 1);
+    // Ticked alone, or beside part of the rest, it makes no complete removal.
+    container->setSelection(false);
+    EXPECT_FALSE(uncertain->isSelectedForRemove()) << "clearing the entry clears it too";
+    uncertain->setSelection(true);
+    EXPECT_EQ(container->getRemoveState(), -1);
+    EXPECT_FALSE(container->areAllSelected());
+    // Its group's own check box is the user's choice of those files.
+    container->setSelection(false);
+    list->getGroupWithType(kUncertain)->setSelection(true);
+    EXPECT_TRUE(uncertain->isSelectedForRemove());
 }
 
 } // namespace

@@ -582,6 +582,15 @@ TEST_F(AppsSearcherTest, TheWholeSearchDeliversEachApplicationOnce)
     test::writeFile(m_home + "/Library/Preferences/widget-com.example.widget.plist", "x");
     test::writeFile(m_home + "/Library/Preferences/loginwindow.plist", "x");
     QDir().mkpath(m_home + "/Library/Saved Application State/com.example.state.savedState");
+    // What only an application leaves: a recent-documents list, a tile in the Dock.
+    test::writeFile(m_home + "/Library/Application Support/com.apple.sharedfilelist/"
+                             "com.apple.LSSharedFileList.ApplicationRecentDocuments/com.example.recent.sfl3",
+                    "bplist00");
+    ASSERT_TRUE(platform::PropertyList::writeFile(
+                    m_home + "/Library/Preferences/com.apple.dock.plist",
+                    QVariantMap{{"persistent-apps", QVariantList{QVariantMap{{"tile-data", QVariantMap{{"bundle-identifier", "com.example.tile"}}}}}}},
+                    platform::PropertyList::Format::Xml)
+                    .ok());
     m_extGroups = {{QString("com.example.extension"), std::nullopt}, {QString("com.example.small")}};
     const QString elsewhere = makeApp(p("/Users/Shared/Registered.app"), "com.example.sandboxed");
     m_registry.insert("com.example.sandboxed", {elsewhere});
@@ -602,8 +611,10 @@ TEST_F(AppsSearcherTest, TheWholeSearchDeliversEachApplicationOnce)
     QStringList items;
     for (const auto &item : delegate->allItems)
         items.append(item->str + (item->strongAppReference ? "+" : ""));
-    EXPECT_EQ(items, (QStringList{"com.example.sandboxed+", "com.example.shared+", "com.example.small", "com.example.widget",
-                                  "com.example.state", "com.example.extension"}));
+    // A saved state, a recent-documents list and a Dock tile show that an identifier was an
+    // application's, as a container does; they come before the preferences.
+    EXPECT_EQ(items, (QStringList{"com.example.sandboxed+", "com.example.shared+", "com.example.state+", "com.example.recent+",
+                                  "com.example.tile+", "com.apple.dock", "com.example.small", "com.example.widget", "com.example.extension"}));
 
     // The first batch is the metadata query's; everything else waited for the completion.
     ASSERT_GE(delegate->events.size(), 3);
@@ -625,8 +636,8 @@ TEST_F(AppsSearcherTest, TheWholeSearchDeliversEachApplicationOnce)
                                      "End search apps in locations...",
                                      "Start search bundle ids...",
                                      "Start search bundle ids in ~/Library/Containers ...",
-                                     "Start search bundle ids in ~/Library/Preferences ...",
                                      "Start search bundle ids in ~/Library/Saved Application State ...",
+                                     "Start search bundle ids in ~/Library/Preferences ...",
                                      "Start search bundle ids using extensions ...",
                                      "Search apps is about to end...",
                                      "End search apps..."};

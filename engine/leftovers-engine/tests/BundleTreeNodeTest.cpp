@@ -37,8 +37,21 @@ struct TreeRulesFake
         made->isSystemDomainIdentifier = [this](const DomainIdentifierPtr &id) {
             return id && !displaySystem && excluded.contains(id->uniqueIdentifier());
         };
+        // As the shared rule judges: listed, or the knowledge base's marks down the identifier's
+        // domains ("com", "com.apple", "com.apple.dock"), each unmarked one taking the one above.
         made->isActuallySystemDomainIdentifier = [this](const DomainIdentifierPtr &id) {
-            return id && excluded.contains(id->uniqueIdentifier());
+            if (!id)
+                return false;
+            if (excluded.contains(id->uniqueIdentifier()))
+                return true;
+            const QString unique = id->uniqueIdentifier();
+            bool system = false;
+            for (qsizetype end = unique.indexOf(QLatin1Char('.')); ; end = unique.indexOf(QLatin1Char('.'), end + 1)) {
+                const QString domain = end < 0 ? unique : unique.left(end);
+                system = knowledgeBaseMarks.value(domain, system);
+                if (end < 0)
+                    return system;
+            }
         };
         made->displaysSystemApplications = [this] { return displaySystem; };
         made->knowledgeBaseSystemDomain = [this](const DomainIdentifierPtr &id, bool parentIsSystem) {
@@ -189,7 +202,7 @@ TEST_F(BundleTreeTest, EventsOfNewNodesReachTheRootListenerAndForeignNodesAreRef
     EXPECT_FALSE(acme->addSubNode(foreignParent)) << "created with another parent";
     EXPECT_FALSE(acme->addSubNode(foreignListener)) << "created with another listener";
     EXPECT_FALSE(acme->addSubNode(nullptr));
-    EXPECT_TRUE(acme->getSubTrees().isEmpty());
+    EXPECT_TRUE(acme->getSubTrees().empty());
 
     const BundleTreeNodePtr own = BundleTreeNode::make(QStringLiteral("Editor"), acme, acme);
     EXPECT_TRUE(acme->addSubNode(own));
@@ -621,7 +634,7 @@ TEST_F(BundleTreeTest, AnIdentifierWithAnEmptyComponentMakesNoNode)
         SCOPED_TRACE(id);
         EXPECT_EQ(node(QString::fromLatin1(id)), nullptr);
     }
-    EXPECT_TRUE(subRoot->getSubTrees().isEmpty()) << "no level of them is made on the way";
+    EXPECT_TRUE(subRoot->getSubTrees().empty()) << "no level of them is made on the way";
     EXPECT_NE(node(QStringLiteral("com.acme")), nullptr);
 
     // A nameless node that got in all the same is no part of every name.

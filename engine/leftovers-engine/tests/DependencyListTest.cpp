@@ -86,6 +86,7 @@ TEST(DependencyGroupNamesTest, TypesNamesAndKinds)
         {QStringLiteral("Dock Icon"), 15, true, true},
         {QStringLiteral("Aliases"), 16, true, true},
         {QStringLiteral("Broken Alias"), 17, true, true},
+        {QStringLiteral("Uncertain Ownership"), 18, true, false},
         {QStringLiteral("Group not defined"), -1, false, true},
         {QStringLiteral("unknown group"), -1, false, true},
     };
@@ -98,7 +99,7 @@ TEST(DependencyGroupNamesTest, TypesNamesAndKinds)
         EXPECT_EQ(AppDependencyGroup::IsGroupNeedForExecution(row.name), row.neededToRun);
         EXPECT_EQ(AppDependencyGroup::canSelectForRemoveServiceFiles(row.name), row.serviceFiles);
     }
-    EXPECT_EQ(AppDependencyGroupName::GetNameByType(18), QStringLiteral("Group not defined"));
+    EXPECT_EQ(AppDependencyGroupName::GetNameByType(19), QStringLiteral("Group not defined"));
     EXPECT_EQ(AppDependencyGroupName::GetTypeByName(QString()), -1);
     EXPECT_EQ(AppDependencyGroupName::GetBinariesGroupName(), QStringLiteral("Executables"));
     const AppDependencyGroupPtr unnamed = AppDependencyGroup::make(QString());

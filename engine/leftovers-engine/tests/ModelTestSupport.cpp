@@ -111,6 +111,8 @@ void expectSumsMatchGroups(const AppDependenciesList &list)
 {
     std::int64_t size = 0, count = 0, files = 0, folders = 0, nonFile = 0;
     list.iterateAllDependencyGroupsWithBlock([&](const AppDependencyGroupPtr &group) {
+        if (group->getType() == AppDependencyGroupName::Uncertain)
+            return;
         size += group->getTotalSize();
         count += group->getCountOfItems();
         files += group->getCountOfFiles();

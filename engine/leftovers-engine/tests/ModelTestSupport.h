@@ -202,7 +202,7 @@ private:
 /// Runs the main thread's queued work (group registrations, removal completions).
 void drainMainQueue();
 
-/// The sums of a list must equal the sums over its groups.
+/// The sums of a list must equal the sums over its groups (the uncertain one left out).
 void expectSumsMatchGroups(const AppDependenciesList &list);
 
 /// A temporary folder inside the process's tree per test, the generator emptied, the model's

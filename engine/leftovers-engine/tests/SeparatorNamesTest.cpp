@@ -56,11 +56,13 @@ TEST(NamePreparedForSeparatorsTest, PreparesNamesWithAndWithoutTheComputerName)
         {"computer name of separators only", "Tool - Sync", "- . -", "Tool - Sync", "tool - sync", {"tool", "sync"}, "toolsync"},
         {"computer name absent", "Editor", "John's Mac", "Editor", "editor", {"editor"}, "editor"},
         {"two occurrences", "Box Tool Box", "Box", "- Tool -", "- tool -", {"tool"}, "tool"},
-        // "aXa" in "aXaXa": the two occurrences share the middle "a"; the later one is replaced
-        // first and the earlier one is clipped before it.
-        {"overlapping occurrences", "aXaXa", "aXa", "--", "--", {}, ""},
-        {"single-letter overlap", "aaa", "a", "---", "---", {}, ""},
-        {"a dropped partial match restarts at the mismatch", "aaXb", "aXb", "a-", "a-", {"a"}, "a"},
+        // Only whole words go: "aXa" glued into "aXaXa", "a" inside "aaa" and "aXb" after a letter
+        // stay (a computer named "vm" leaves "Tavmarbra" alone).
+        {"occurrences glued into a word stay", "aXaXa", "aXa", "aXaXa", "axaxa", {"axaxa"}, "axaxa"},
+        {"a single letter inside a word stays", "aaa", "a", "aaa", "aaa", {"aaa"}, "aaa"},
+        {"a match after a letter stays", "aaXb", "aXb", "aaXb", "aaxb", {"aaxb"}, "aaxb"},
+        {"a glued name stays", "Tavmarbra", "vm", "Tavmarbra", "tavmarbra", {"tavmarbra"}, "tavmarbra"},
+        {"whole-word occurrences side by side go", "aXa-aXa", "aXa", "---", "---", {}, ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

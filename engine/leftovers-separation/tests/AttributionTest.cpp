@@ -50,7 +50,7 @@ protected:
         m_engine = engine;
     }
 
-    /// The domains an item was reported under, joined; "" when it was not reported.
+    /// The domains an item was reported under, sorted and joined; "" when it was not reported.
     QString reportedUnder(const QString &path) const
     {
         QStringList domains;
@@ -60,6 +60,7 @@ protected:
                 domains.append(report.domain);
         }
         domains.removeDuplicates();
+        domains.sort();
         return domains.join(QLatin1Char(' '));
     }
 
@@ -137,14 +138,14 @@ TEST_F(AttributionTest, AVendorsOnlyInstalledApplicationGetsOnlyTheFilesThatName
     const std::vector<Row> rows = {
         {"Application Support/Acme Notes", "bi:com.acme.notes"},
         {"Preferences/com.acme.notes.plist", "bi:com.acme.notes"},
-        {"Application Support/Acme", ""},
+        {"Application Support/Acme", "bi:com.acme.notes (uncertain)"},
         {"Application Support/Acme Sketch", ""},
-        {"Caches/com.acme.sketch", ""},
+        {"Caches/com.acme.sketch", "bi:com.acme.notes (uncertain)"},
         {"Group Containers/group.com.acme", "bi:com.acme.notes"},
         {"Group Containers/TEAMID1234.com.acme", "bi:com.acme.notes"},
-        {"Preferences/com.acme.sketch.plist", ""},
+        {"Preferences/com.acme.sketch.plist", "bi:com.acme.notes (uncertain)"},
         {"Application Support/Orbit Reader Nightly", "bi:org.orbitproject.orbit.nightly"},
-        {"Application Support/Orbit", ""},
+        {"Application Support/Orbit", "bi:org.orbitproject.orbit.nightly (uncertain)"},
     };
     scanAndExpect(rows, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")},
                          {QStringLiteral("Orbit Reader Nightly"), QStringLiteral("org.orbitproject.orbit.nightly")}});
@@ -160,7 +161,8 @@ TEST_F(AttributionTest, AnotherProductOfTheVendorIsRemainsNotTheInstalledApplica
     // its own (a strong reference), one with a folder named after it. Neither is the installed
     // application's; an identifier that names the application is. One met only by its
     // preferences may be another product or one of the application's own helpers: it is no
-    // one's, and so is the vendor's folder and its shared updater beside it.
+    // one's for sure (uncertain in the application), and so is the vendor's folder and its shared
+    // updater beside it.
     m_foundStrongIdentifiers = {QStringLiteral("com.acme.sketch")};
     const std::vector<Row> rows = {
         {"Preferences/com.acme.notes.plist", "bi:com.acme.notes"},
@@ -172,12 +174,12 @@ TEST_F(AttributionTest, AnotherProductOfTheVendorIsRemainsNotTheInstalledApplica
         {"Application Support/Brush Studio", "bi:com.acme.brushstudio"},
         {"Preferences/com.acme.pen.plist", "bi:com.acme.pen"},
         {"Application Support/Acme Pen", "bi:com.acme.pen"},
-        {"Preferences/com.acme.paint.plist", ""},
-        {"Caches/com.acme.paint", ""},
+        {"Preferences/com.acme.paint.plist", "bi:com.acme.notes (uncertain)"},
+        {"Caches/com.acme.paint", "bi:com.acme.notes (uncertain)"},
         {"Preferences/com.acme.notes-helper.plist", "bi:com.acme.notes"},
-        {"Preferences/com.acme.notespro.plist", ""},
-        {"Caches/com.acme.AcmeUpdater", ""},
-        {"Application Support/Acme", ""},
+        {"Preferences/com.acme.notespro.plist", "bi:com.acme.notes (uncertain)"},
+        {"Caches/com.acme.AcmeUpdater", "bi:com.acme.notes (uncertain)"},
+        {"Application Support/Acme", "bi:com.acme.notes (uncertain)"},
     };
     scanAndExpect(rows, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}},
                   {QStringLiteral("com.acme.paint"), QStringLiteral("com.acme.notes-helper"), QStringLiteral("com.acme.BrushStudio"), QStringLiteral("com.acme.pen"),
@@ -191,7 +193,8 @@ TEST_F(AttributionTest, AVendorsComponentsAreItsInstalledProductsAndNeverRemains
 {
     // What a helper, an updater or a crash reporter of the vendor writes under its own
     // identifier belongs to the vendor's products while any is installed: to the only one while
-    // nothing says another product of the vendor was ever there, else to no one. Never remains.
+    // nothing says another product of the vendor was ever there, else to none for sure (it is
+    // uncertain in each installed one). Never remains.
     const QStringList components = {QStringLiteral("com.acme.helper"), QStringLiteral("com.acme.AcmeUpdater"),
                                     QStringLiteral("com.acme.CrashReporter")};
     const std::vector<Row> alone = {
@@ -211,15 +214,21 @@ TEST_F(AttributionTest, AVendorsComponentsAreItsInstalledProductsAndNeverRemains
     };
     const std::vector<Case> cases = {
         {"beside a deleted product with a container",
-         {{"Preferences/com.acme.helper.plist", ""}, {"Caches/com.acme.AcmeUpdater", ""}, {"Caches/com.acme.sketch", "bi:com.acme.sketch"}},
+         {{"Preferences/com.acme.helper.plist", "bi:com.acme.notes (uncertain)"},
+          {"Caches/com.acme.AcmeUpdater", "bi:com.acme.notes (uncertain)"},
+          {"Caches/com.acme.sketch", "bi:com.acme.sketch"}},
          components,
          {QStringLiteral("com.acme.sketch")}},
         {"beside an identifier of the vendor and nothing more",
-         {{"Preferences/com.acme.helper.plist", ""}, {"Caches/com.acme.AcmeUpdater", ""}, {"Preferences/com.acme.verfen.plist", ""}},
+         {{"Preferences/com.acme.helper.plist", "bi:com.acme.notes (uncertain)"},
+          {"Caches/com.acme.AcmeUpdater", "bi:com.acme.notes (uncertain)"},
+          {"Preferences/com.acme.verfen.plist", "bi:com.acme.notes (uncertain)"}},
          components + QStringList{QStringLiteral("com.acme.verfen")},
          {}},
         {"beside a second installed product",
-         {{"Preferences/com.acme.helper.plist", ""}, {"Caches/com.acme.AcmeUpdater", ""}, {"Caches/com.acme.paint", "bi:com.acme.paint"}},
+         {{"Preferences/com.acme.helper.plist", "bi:com.acme.notes (uncertain) bi:com.acme.paint (uncertain)"},
+          {"Caches/com.acme.AcmeUpdater", "bi:com.acme.notes (uncertain) bi:com.acme.paint (uncertain)"},
+          {"Caches/com.acme.paint", "bi:com.acme.paint"}},
          components,
          {}},
     };
@@ -278,12 +287,16 @@ TEST_F(AttributionTest, TheRuleDocumentsSharedComponentsFollowTheirVendorsInstal
                 apps.append({QStringLiteral("Second"), kind.secondApp});
             scan(apps, kind.identifiers);
             const QString only = QStringLiteral("bi:") + kind.vendorApp.toLower();
+            // Shared by two installed products: uncertain in each.
+            QStringList uncertainInBoth{only + QStringLiteral(" (uncertain)"), QStringLiteral("bi:") + kind.secondApp.toLower() + QStringLiteral(" (uncertain)")};
+            uncertainInBoth.sort();
+            const QString both = uncertainInBoth.join(QLatin1Char(' '));
             for (const QString &relative : kind.files) {
                 const QString under = reportedUnder(home(QStringLiteral("Library/") + relative));
                 if (installed == 1)
                     EXPECT_EQ(under, only) << relative.toStdString();
                 else if (installed == 2)
-                    EXPECT_EQ(under, QString()) << relative.toStdString();
+                    EXPECT_EQ(under, both) << relative.toStdString();
                 else
                     EXPECT_FALSE(under.isEmpty()) << relative.toStdString() << ": the vendor's remains when nothing of it is installed"
                                                   ;
@@ -339,7 +352,7 @@ TEST_F(AttributionTest, WhatAnInstalledApplicationWritesUnderItsHelpersIdentifie
         {"/Library/LaunchDaemons/com.acme.notesd.plist", "bi:com.acme.notes"},
         {"/Library/PrivilegedHelperTools/com.acme.notesd", "bi:com.acme.notes"},
         {"Caches/com.acme.sketch", "bi:com.acme.sketch"},
-        {"Preferences/com.acme.verfen.plist", ""},
+        {"Preferences/com.acme.verfen.plist", "bi:com.acme.notes (uncertain)"},
     };
     for (const Row &row : rows) {
         const QString relative = QString::fromUtf8(row.item);
@@ -375,7 +388,7 @@ TEST_F(AttributionTest, CrashReportsAreTheirProcessesApplications)
         {"Application Support/CrashReporter/Acme Notes Helper_0A1B2C3D-44.plist", "bi:com.acme.notes"},
         {"Logs/DiagnosticReports/TideClock_2026-01-01-120000_Host.crash", "bi:com.tidewell"},
         {"Logs/DiagnosticReports/Orbit_2026-01-01-120000_Host.ips", ""},
-        {"Logs/DiagnosticReports/Acme_2026-01-01-120000_Host.ips", ""},
+        {"Logs/DiagnosticReports/Acme_2026-01-01-120000_Host.ips", "bi:com.acme.notes (uncertain)"},
     };
     for (const Row &row : rows)
         writeFile(home(QStringLiteral("Library/") + QString::fromUtf8(row.item)), "{}\n");
@@ -422,7 +435,7 @@ TEST_F(AttributionTest, AnInstalledApplicationsOtherSpellingsAreItsOwnNotRemains
 
 TEST_F(AttributionTest, AVendorFolderOfTwoInstalledProductsGoesWithNeither)
 {
-    scanAndExpect({{"Application Support/Acme", ""}, {"Application Support/Acme Paint", "bi:com.acme.paint"}},
+    scanAndExpect({{"Application Support/Acme", "bi:com.acme.notes (uncertain) bi:com.acme.paint (uncertain)"}, {"Application Support/Acme Paint", "bi:com.acme.paint"}},
                   {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}, {QStringLiteral("Acme Paint"), QStringLiteral("com.acme.paint")}});
 }
 
@@ -493,17 +506,18 @@ TEST_F(AttributionTest, TheShippedRulesFindEachPlaceAndGiveNothingToANeighbour)
         QString expected;
     };
     const QString notes = QStringLiteral("bi:com.acme.notes");
+    const QString notesUncertain = notes + QStringLiteral(" (uncertain)");
     const QString reader = QStringLiteral("bi:org.orbitproject.reader");
     const std::vector<Place> places = {
         {recent + QStringLiteral("com.acme.notes.sfl2"), false, notes},
         {recent + QStringLiteral("com.acme.notes.sfl3"), false, notes},
-        {recent + QStringLiteral("com.acme.sketch.sfl3"), false, {}},
+        {recent + QStringLiteral("com.acme.sketch.sfl3"), false, notesUncertain},
         {help + QStringLiteral("Generated/com.acme.notes.help*1.2"), true, notes},
         {help + QStringLiteral("Generated/com.tealsoft.compare.help*2.0"), true, {}},
         {help + QStringLiteral("SDMHelpData/Other/English/HelpSDMIndexFile/org.orbitproject.reader.help*4"), false, reader},
         {help + QStringLiteral("SDMHelpData/Other/English/Unrelated/com.acme.notes.help*1.2"), false, {}},
         {QStringLiteral("Library/Application Support/CrashReporter/Acme Notes_0123ABCD-4567.plist"), false, notes},
-        {QStringLiteral("Library/Application Support/CrashReporter/Acme_0123ABCD-4567.plist"), false, {}},
+        {QStringLiteral("Library/Application Support/CrashReporter/Acme_0123ABCD-4567.plist"), false, notesUncertain},
         {QStringLiteral("Library/Logs/DiagnosticReports/Orbit Reader_2024-01-01-120000_Host.crash"), false, reader},
         {QStringLiteral("Library/Logs/DiagnosticReports/Orbit_2024-01-01-120000_Host.ips"), false, {}},
         {QStringLiteral("/Library/Logs/DiagnosticReports/Acme Notes_2024-01-01-120000_Host.ips"), false, notes},
@@ -514,7 +528,7 @@ TEST_F(AttributionTest, TheShippedRulesFindEachPlaceAndGiveNothingToANeighbour)
         {QStringLiteral(".config/Orbit Reader"), true, reader},
         {QStringLiteral(".config/acme-notes"), true, notes},
         {QStringLiteral(".orbit"), true, {}},
-        {QStringLiteral(".acme"), true, {}},
+        {QStringLiteral(".acme"), true, notesUncertain},
         {QStringLiteral(".local"), true, {}},
         {QStringLiteral(".cache"), true, {}},
         {QStringLiteral(".ssh"), true, {}},
@@ -523,6 +537,17 @@ TEST_F(AttributionTest, TheShippedRulesFindEachPlaceAndGiveNothingToANeighbour)
         {QStringLiteral("Library/Caches/com.plausiblelabs.crashreporter.data/com.acme.sketch"), true, {}},
         {QStringLiteral("Library/Caches/KSCrashReports/Orbit Reader"), true, reader},
         {QStringLiteral("Library/Caches/KSCrashReports/Orbit"), true, {}},
+        {QStringLiteral("Library/Caches/com.crashlytics.data/com.acme.notes"), true, notes},
+        {QStringLiteral("Library/Caches/io.fabric.sdk.mac.data/org.orbitproject.reader"), true, reader},
+        {QStringLiteral("Library/Caches/SentryCrash/Orbit Reader"), true, reader},
+        {QStringLiteral("Library/Caches/SentryCrash/Orbit"), true, {}},
+        {QStringLiteral("Library/Autosave Information/com.acme.notes.plist"), false, notes},
+        {QStringLiteral("Library/Autosave Information/Unsaved Orbit Document.rtf"), false, {}},
+        {QStringLiteral("Library/Application Support/FileProvider/com.acme.notes.provider"), true, notes},
+        {QStringLiteral(".cache/Orbit Reader"), true, reader},
+        {QStringLiteral(".cache/orbit"), true, {}},
+        {QStringLiteral(".local/share/acme-notes"), true, notes},
+        {QStringLiteral(".local/share/notes"), true, {}},
         // Never a user's documents or another product's data.
         {QStringLiteral("Library/CloudStorage/Acme Notes"), true, {}},
         {QStringLiteral("Library/Mobile Documents/com~acme~notes"), true, {}},
@@ -543,8 +568,289 @@ TEST_F(AttributionTest, TheShippedRulesFindEachPlaceAndGiveNothingToANeighbour)
         EXPECT_EQ(reportedUnder(pathOf(place)), place.expected) << place.relative.toStdString();
     // Each place's folder itself is no application's.
     for (const char *shared : {"Library/Application Support/com.apple.sharedfilelist", "Library/Caches/com.apple.helpd",
-                               "Library/Application Support/CrashReporter", "Library/Caches/KSCrashReports", ".config"})
+                               "Library/Application Support/CrashReporter", "Library/Caches/KSCrashReports", "Library/Caches/SentryCrash",
+                               "Library/Application Support/FileProvider", ".config", ".cache", ".local/share"})
         EXPECT_EQ(reportedUnder(home(QString::fromUtf8(shared))), QString()) << shared;
+}
+
+TEST_F(AttributionTest, RealProductsShapesGoWithTheProductTheyName)
+{
+    // Shapes of real products' files, each case a tree of its own: the applications installed
+    // (bundle, identifier, executable, version), the identifiers the application search met (a
+    // "+" for one that only an application leaves: a saved state, a container, a Dock tile), and
+    // where each file must go ("" for nowhere: not an installed application's, not remains).
+    useShippedRules();
+    struct App
+    {
+        const char *bundle;
+        const char *identifier;
+        const char *executable;
+        const char *bundleName; // CFBundleName, "" for the bundle's name
+        const char *version;
+    };
+    struct Case
+    {
+        const char *name;
+        std::vector<App> apps;
+        QStringList identifiers;
+        std::vector<Row> rows;
+        QStringList folders = {}; // more folders below ~/Library, inside a row's folder
+    };
+    const std::vector<Case> cases = {
+        {"a deleted edition's files, dotted and spaced, are the edition's, not the installed plain product's",
+         {{"Brave Browser", "com.brave.Browser", "Brave Browser", "", "1.70"}},
+         {QStringLiteral("com.brave.Browser.nightly+")},
+         {{"Caches/com.brave.Browser.nightly", "bi:com.brave.browser.nightly"},
+          {"Preferences/com.brave.Browser.nightly.plist", "bi:com.brave.browser.nightly"},
+          {"Saved Application State/com.brave.Browser.nightly.savedState", "bi:com.brave.browser.nightly"},
+          {"Application Support/Brave Browser Nightly", "bi:com.brave.browser.nightly"},
+          {"Caches/com.brave.Browser", "bi:com.brave.browser"}}},
+        {"the deleted plain product's files are not the installed edition's",
+         {{"Microsoft Edge Beta", "com.microsoft.edgemac.Beta", "Microsoft Edge Beta", "", "131.0"}},
+         {QStringLiteral("com.microsoft.edgemac+")},
+         {{"Application Support/Microsoft Edge", "bi:com.microsoft.edgemac (uncertain)"},
+          {"Preferences/com.microsoft.edgemac.plist", "bi:com.microsoft.edgemac"},
+          {"Saved Application State/com.microsoft.edgemac.savedState", "bi:com.microsoft.edgemac"},
+          {"Preferences/com.microsoft.edgemac.Beta.plist", "bi:com.microsoft.edgemac.beta"}}},
+        {"a major version or a year-release in a name or an identifier is the product's own",
+         {{"iStat Menus", "com.bjango.istatmenus", "iStat Menus", "", "7.2"},
+          {"Skala Preview", "com.bjango.skalapreview", "Skala Preview", "", "2.1"},
+          {"WebStorm", "com.jetbrains.WebStorm", "webstorm", "", "2025.2.1"},
+          {"Rider", "com.jetbrains.rider", "rider", "", "2026.1"}},
+         {QStringLiteral("com.bjango.istatmenus7.extras")},
+         {{"Application Support/iStat Menus 7", "bi:com.bjango.istatmenus"},
+          {"Preferences/com.bjango.istatmenus7.extras.plist", "bi:com.bjango.istatmenus"},
+          {"Logs/WebStorm2025.2", "bi:com.jetbrains.webstorm"},
+          {"Application Support/Rider2026.1", "bi:com.jetbrains.rider"}}},
+        {"identifiers without a top domain, or with a role or an installer glued on, are their product's",
+         {{"WebStorm", "com.jetbrains.WebStorm", "webstorm", "", "2025.2.1"},
+          {"Rider", "com.jetbrains.rider", "rider", "", "2026.1"},
+          {"Little Snitch", "at.obdev.littlesnitch", "Little Snitch", "", "6.1"},
+          {"Micro Snitch", "at.obdev.MicroSnitch", "Micro Snitch", "", "1.5"},
+          {"VMware Fusion", "com.vmware.fusion", "VMware Fusion", "", "13.6"},
+          {"VMware Horizon Client", "com.vmware.horizon", "VMware Horizon Client", "", "8.1"},
+          {"PDF Expert", "com.readdle.PDFExpert-Mac", "PDF Expert", "", "3.10"},
+          {"Spark Desktop", "com.readdle.SparkDesktop", "Spark Desktop", "", "3.18"},
+          {"Dropbox", "com.getdropbox.dropbox", "Dropbox", "", "210.4"}},
+         {QStringLiteral("jetbrains.webstorm.aaac0500"), QStringLiteral("at.obdev.LittleSnitchAgent"), QStringLiteral("com.vmware.fusionDaemon"),
+          QStringLiteral("com.readdle.PDFExpert-Installer"), QStringLiteral("com.dropbox.DropboxMacUpdate")},
+         {{"Preferences/jetbrains.webstorm.aaac0500.plist", "bi:com.jetbrains.webstorm"},
+          {"Preferences/at.obdev.LittleSnitchAgent.plist", "bi:at.obdev.littlesnitch"},
+          {"Preferences/com.vmware.fusionDaemon.plist", "bi:com.vmware.fusion"},
+          {"Preferences/com.readdle.PDFExpert-Installer.plist", "bi:com.readdle.pdfexpert-mac"},
+          {"Preferences/com.dropbox.DropboxMacUpdate.plist", "bi:com.getdropbox.dropbox"}}},
+        {"another domain holding an installed product's word is its front end's, or no one's, never remains",
+         {{"Docker", "com.docker.docker", "Docker", "", "4.36"}, {"calibre", "net.kovidgoyal.calibre", "calibre", "", "7.21"}},
+         {QStringLiteral("com.electron.docker-frontend+"), QStringLiteral("com.calibre-ebook.ebook-viewer+")},
+         {{"Saved Application State/com.electron.docker-frontend.savedState", "bi:com.docker.docker"},
+          {"Preferences/com.electron.docker-frontend.plist", "bi:com.docker.docker"},
+          {"Preferences/com.calibre-ebook.ebook-viewer.plist", "bi:net.kovidgoyal.calibre (uncertain)"},
+          {"Saved Application State/com.calibre-ebook.ebook-viewer.savedState", "bi:net.kovidgoyal.calibre (uncertain)"}}},
+        {"a deleted product's folder named like it and its vendor is its remains, its front end's name beside it",
+         {{"Slack", "com.tinyspeck.slackmacgap", "Slack", "", "4.41"}},
+         {QStringLiteral("com.mattermost.desktop+"), QStringLiteral("com.electron.mattermost")},
+         {{"Application Support/Mattermost", "bi:com.mattermost.desktop"},
+          {"Preferences/com.mattermost.desktop.plist", "bi:com.mattermost.desktop"}}},
+        {"an application is known by each name its bundle goes by, in every place it writes",
+         {{"Visual Studio Code", "com.microsoft.VSCode", "Electron", "Code", "1.95"},
+          {"Visual Studio Code - Insiders", "com.microsoft.VSCodeInsiders", "Electron", "Code - Insiders", "1.96"},
+          {"1Password", "com.1password.1password", "1Password", "", "8.10"}},
+         {},
+         {{"Application Support/Code", "bi:com.microsoft.vscode"},
+          {"Application Support/Code - Insiders", "bi:com.microsoft.vscodeinsiders"},
+          {"~/.vscode-insiders", "bi:com.microsoft.vscodeinsiders"},
+          {"Logs/DiagnosticReports/Code Helper (Renderer)_2025-01-07-101010_Mac.ips", "bi:com.microsoft.vscode"},
+          {"Application Support/Google/Chrome/NativeMessagingHosts/com.1password.1password.json", "bi:com.1password.1password"},
+          {"Application Support/Mozilla/NativeMessagingHosts/com.1password.1password.json", "bi:com.1password.1password"}}},
+        {"a package receipt is the product its identifier names without the packaging word",
+         {{"Tide Clock", "com.rosjor.tideclock", "Tide Clock", "", "3.1"}, {"Chart Room", "com.rosjor.chartroom", "Chart Room", "", "2.0"}},
+         {},
+         {{"/private/var/db/receipts/com.rosjor.pkg.TideClock.plist", "bi:com.rosjor.tideclock"},
+          {"/private/var/db/receipts/com.rosjor.pkg.TideClockPostflight.bom", "bi:com.rosjor.tideclock"},
+          {"/private/var/db/receipts/com.rosjor.chartroom.pkg.plist", "bi:com.rosjor.chartroom"}}},
+        {"each deleted product of one vendor is an entry of its own, not the vendor's",
+         {{"Lamp", "org.lampworks.lamp", "Lamp", "", "1.0"}},
+         {QStringLiteral("com.gantry.BaseMap"), QStringLiteral("com.gantry.RouteLoad")},
+         {{"Preferences/com.gantry.BaseMap.plist", "bi:com.gantry.basemap"},
+          {"Caches/com.gantry.BaseMap", "bi:com.gantry.basemap"},
+          {"Preferences/com.gantry.RouteLoad.plist", "bi:com.gantry.routeload"},
+          {"Caches/com.gantry.RouteLoad", "bi:com.gantry.routeload"}}},
+        {"a maker's folder holding an installed application's folder is that application's, or no one's beside another",
+         {{"Swift Fetch", "org.swiftfetch.fetch6", "Swift Fetch", "", "6.2"}},
+         {QStringLiteral("com.quarrix.Swift Fetch")},
+         {{"Preferences/com.quarrix.Swift Fetch.plist", "bi:org.swiftfetch.fetch6"},
+          {"Application Support/Quarrix", "bi:org.swiftfetch.fetch6"},
+          {"Caches/Quarrix", "bi:org.swiftfetch.fetch6 (uncertain)"}},
+         {QStringLiteral("Application Support/Quarrix/Swift Fetch"), QStringLiteral("Caches/Quarrix/Swift Fetch"),
+          QStringLiteral("Caches/Quarrix/Other Tool")}},
+        {"a vendor named with an installed product's word is no deleted product's",
+         {{"DB Viewer for Lite", "net.sourceforge.liteviewer", "DB Viewer for Lite", "", "3.13"},
+          {"Orbit Studio", "com.google.orbit.studio", "studio", "", "2024.1"},
+          {"Quillpad", "com.quillpadhq.app", "Quillpad", "", "2.4"}},
+         {QStringLiteral("com.liteviewer.liteviewer"), QStringLiteral("com.orbit.Emulator"), QStringLiteral("com.quillpad.menu")},
+         {{"Preferences/com.liteviewer.liteviewer.plist", "bi:net.sourceforge.liteviewer (uncertain)"},
+          {"Preferences/com.orbit.Emulator.plist", "bi:com.google.orbit.studio (uncertain)"},
+          {"Preferences/com.quillpad.menu.plist", "bi:com.quillpadhq.app (uncertain)"}}},
+        {"a product's roles named with an installed product's word below another vendor, and a vendor named with a word two "
+         "installed products share, are no deleted product's",
+         {{"Feather", "com.electron.quill", "Feather", "", "7.1"},
+          {"Orbit Studio", "com.google.orbit.studio", "studio", "", "2024.1"},
+          {"Orbit File Mover", "com.google.orbit.mover", "Orbit File Mover", "", "1.0"}},
+         {QStringLiteral("com.bytefield.quill.helper"), QStringLiteral("com.orbit.Emulator")},
+         {{"Caches/com.bytefield.quill.helper", "bi:com.electron.quill (uncertain)"},
+          {"Preferences/com.orbit.Emulator.plist", "bi:com.google.orbit.mover (uncertain) bi:com.google.orbit.studio (uncertain)"}}},
+        {"a vendor's domain glued into a longer one names another vendor",
+         {{"Orbit Studio", "com.google.orbit.studio", "studio", "", "2024.1"}},
+         {},
+         {{"Preferences/com.googlecode.munki.appusaged.plist", ""}}},
+        {"another product of a vendor one of whose products is an installed application's is no one's",
+         {{"Clip Grabber", "com.openflix.clipgrabber", "Clip Grabber", "", "4.3"}},
+         {QStringLiteral("com.clipworks.Clip Grabber"), QStringLiteral("com.clipworks.AppFolders")},
+         {{"Preferences/com.clipworks.Clip Grabber.plist", "bi:com.openflix.clipgrabber"},
+          {"Preferences/com.clipworks.AppFolders.plist", "bi:com.openflix.clipgrabber (uncertain)"}}},
+        {"the installed application's name with a platform's word is no other product",
+         {{"Rapper", "com.cockel.rapper", "Rapper", "", "7.0"}},
+         {QStringLiteral("com.cockel.rapperhostx8664+")},
+         {{"Saved Application State/com.cockel.rapperhostx8664.savedState", "bi:com.cockel.rapper (uncertain)"}}},
+        {"what no separator placed, named as a deleted product's identifier spells it, is that product's",
+         {{"Lamp", "org.lampworks.lamp", "Lamp", "", "1.0"}},
+         {QStringLiteral("com.amazing.music+"), QStringLiteral("com.gantry.TideTool3"), QStringLiteral("com.cleverish.Disk_Tool"),
+          QStringLiteral("com.cleverish.DiskTool+")},
+         {{"Preferences/com.amazing.music.plist", "bi:com.amazing.music"},
+          {"Application Support/Amazing Music", "bi:com.amazing.music"},
+          {"Preferences/com.gantry.TideTool3.plist", "bi:com.gantry"},
+          {"Caches/TideTool", "bi:com.gantry"},
+          {"Preferences/com.cleverish.Disk_Tool.plist", "bi:com.cleverish.disktool"},
+          {"Preferences/com.cleverish.DiskTool.plist", "bi:com.cleverish.disktool"},
+          {"Application Support/DiskTool", "bi:com.cleverish.disktool"}}},
+        {"an application in a folder of its own goes by that folder's name",
+         {{"Scribe/maintenancetool", "com.nomo.maintenancetool", "maintenancetool", "", "1.0"}},
+         {QStringLiteral("com.nomo-ai.scribe")},
+         {{"Preferences/com.nomo-ai.scribe.plist", "bi:com.nomo.maintenancetool"},
+          {"Application Support/Scribe", "bi:com.nomo.maintenancetool"}}},
+        {"the file providers' store holds each provider's folder by its identifier",
+         {{"Drive Link", "com.kestrel.drivelink", "Drive Link", "", "7.4"}, {"FileProvider", "com.kestrel.fileprovider", "FileProvider", "", "1.0"}},
+         {QStringLiteral("com.tarn.cloudmount+")},
+         {{"Application Support/FileProvider/com.tarn.cloudmount.provider", "bi:com.tarn.cloudmount"},
+          {"Application Support/FileProvider/com.kestrel.drivelink.provider", "bi:com.kestrel.drivelink"}}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        QDir(home(QStringLiteral("Library"))).removeRecursively();
+        QDir(home(QStringLiteral(".vscode-insiders"))).removeRecursively();
+        QDir(path(QStringLiteral("Applications"))).removeRecursively();
+        QStringList paths;
+        for (const App &app : test.apps) {
+            QVariantMap more{{QStringLiteral("CFBundleShortVersionString"), QString::fromUtf8(app.version)}};
+            if (*app.bundleName)
+                more.insert(QStringLiteral("CFBundleName"), QString::fromUtf8(app.bundleName));
+            paths.append(bundleWith(QStringLiteral("Applications/") + QString::fromUtf8(app.bundle) + QStringLiteral(".app"),
+                                    QString::fromUtf8(app.identifier), QString::fromUtf8(app.executable), more));
+        }
+        QDir(path(QStringLiteral("private"))).removeRecursively();
+        for (const QString &folder : test.folders)
+            item(folder);
+        for (const Row &row : test.rows) {
+            const QString relative = QString::fromUtf8(row.item);
+            const bool filled = std::any_of(test.folders.cbegin(), test.folders.cend(), [&](const QString &folder) {
+                return folder.startsWith(relative + QLatin1Char('/'));
+            });
+            if (filled)
+                continue;
+            if (relative.startsWith(QLatin1String("~/")))
+                homeFolder(relative.mid(2));
+            else if (relative.startsWith(QLatin1Char('/')))
+                plistAt(relative, {{QStringLiteral("PackageIdentifier"), QFileInfo(relative).completeBaseName()}});
+            else if (relative.endsWith(QLatin1String(".json")) || relative.endsWith(QLatin1String(".ips")))
+                homeFile(QStringLiteral("Library/") + relative, "{}");
+            else
+                item(relative);
+        }
+        m_foundStrongIdentifiers.clear();
+        QStringList weak;
+        for (const QString &identifier : test.identifiers) {
+            if (identifier.endsWith(QLatin1Char('+')))
+                m_foundStrongIdentifiers.append(identifier.chopped(1));
+            else
+                weak.append(identifier);
+        }
+        m_log = std::make_shared<SeparationLog>();
+        m_delegate = std::make_shared<RecordingSeparatorDelegate>(m_log);
+        const auto engine = makeEngine();
+        runFullScan(engine, paths, weak);
+        for (const Row &row : test.rows) {
+            const QString relative = QString::fromUtf8(row.item);
+            const QString at = relative.startsWith(QLatin1String("~/")) ? home(relative.mid(2))
+                               : relative.startsWith(QLatin1Char('/')) ? modelRoot() + relative
+                                                                       : home(QStringLiteral("Library/") + relative);
+            EXPECT_EQ(reportedUnder(at), QString::fromUtf8(row.expected)) << row.item;
+        }
+    }
+}
+
+TEST_F(AttributionTest, WhatTheEvidenceSplitsIsShownApartWithItsReason)
+{
+    // Files no product can be given for sure are shown apart, under the entry each may belong
+    // to, with the reason; they are no file of any list.
+    struct Case
+    {
+        const char *name;
+        QList<std::pair<QString, QString>> apps; // installed: file name, identifier
+        QStringList identifiers;                 // met by the search ("+": only an application leaves it)
+        const char *item;
+        std::vector<std::pair<const char *, const char *>> shownUnder; // domain, reason
+    };
+    const std::vector<Case> cases = {
+        {"a folder named for the deleted plain product, beside its installed edition",
+         {{QStringLiteral("Microsoft Edge Beta"), QStringLiteral("com.microsoft.edgemac.Beta")}},
+         {QStringLiteral("com.microsoft.edgemac+")},
+         "Application Support/Microsoft Edge",
+         {{"bi:com.microsoft.edgemac", "also used by Microsoft Edge Beta"}}},
+        {"the vendor's folder of two installed products",
+         {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}, {QStringLiteral("Acme Paint"), QStringLiteral("com.acme.paint")}},
+         {},
+         "Application Support/Acme",
+         {{"bi:com.acme.notes", "shared by Acme Notes, Acme Paint"}, {"bi:com.acme.paint", "shared by Acme Notes, Acme Paint"}}},
+        {"an identifier of the vendor met only by its preferences",
+         {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}},
+         {QStringLiteral("com.acme.verfen")},
+         "Preferences/com.acme.verfen.plist",
+         {{"bi:com.acme.notes", "may belong to another product of the same maker"}}},
+        {"another domain holding an installed product's word",
+         {{QStringLiteral("calibre"), QStringLiteral("net.kovidgoyal.calibre")}},
+         {QStringLiteral("com.calibre-ebook.ebook-viewer+")},
+         "Preferences/com.calibre-ebook.ebook-viewer.plist",
+         {{"bi:net.kovidgoyal.calibre", "named like calibre, but may not be its"}}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        QDir(home(QStringLiteral("Library"))).removeRecursively();
+        QDir(path(QStringLiteral("Applications"))).removeRecursively();
+        m_log = std::make_shared<SeparationLog>();
+        m_delegate = std::make_shared<RecordingSeparatorDelegate>(m_log);
+        m_foundStrongIdentifiers.clear();
+        QStringList weak;
+        for (const QString &identifier : test.identifiers) {
+            if (identifier.endsWith(QLatin1Char('+')))
+                m_foundStrongIdentifiers.append(identifier.chopped(1));
+            else
+                weak.append(identifier);
+        }
+        const QString at = item(QString::fromUtf8(test.item));
+        scan(test.apps, weak);
+        QStringList expected;
+        for (const auto &[domain, reason] : test.shownUnder)
+            expected.append(QString::fromUtf8(domain) + QStringLiteral(" (uncertain)"));
+        expected.sort();
+        EXPECT_EQ(reportedUnder(at), expected.join(QLatin1Char(' ')));
+        const std::lock_guard guard(m_log->lock);
+        for (const auto &[domain, reason] : test.shownUnder) {
+            for (const SeparationLog::Files &report : m_log->files) {
+                if (report.domain == QString::fromUtf8(domain) + QStringLiteral(" (uncertain)"))
+                    EXPECT_EQ(report.notes.value(at), QString::fromUtf8(reason)) << domain;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -82,11 +82,13 @@ TEST_F(ResultDistributionTest, WhichNodesAreCombinedAndUnderWhichDomain)
                                                               t.fileOn(engine, QStringLiteral("com.acme.editor.helper"))};
          },
          QStringLiteral("com.acme.editor.helper"), QStringLiteral("combined app com.acme.editor")},
-        {"two visible applications below: each alone, the shared node's own files unreported",
+        {"two visible applications below: each alone, the shared node's own files uncertain in both",
          [](ResultDistributionTest &t, const auto &engine, auto &expected) {
              t.app(engine, QStringLiteral("com.acme.editor"));
              t.app(engine, QStringLiteral("com.acme.viewer"));
-             t.fileOn(engine, QStringLiteral("com.acme"));
+             const QString shared = t.fileOn(engine, QStringLiteral("com.acme"));
+             expected[QStringLiteral("bi:com.acme.editor (uncertain)")] = {shared};
+             expected[QStringLiteral("bi:com.acme.viewer (uncertain)")] = {shared};
              expected[QStringLiteral("bi:com.acme.editor")] = {t.fileOn(engine, QStringLiteral("com.acme.editor"))};
              expected[QStringLiteral("bi:com.acme.viewer")] = {t.fileOn(engine, QStringLiteral("com.acme.viewer"))};
          },
@@ -117,23 +119,24 @@ TEST_F(ResultDistributionTest, WhichNodesAreCombinedAndUnderWhichDomain)
              expected[QStringLiteral("bi:com.multi.b")] = {};
          },
          QString(), QString()},
-        {"a component of a vendor with two installed applications is no one's, even with a strong reference",
+        {"a component of a vendor with two installed applications is no one's for sure, even with a strong reference: uncertain in both",
          [](ResultDistributionTest &t, const auto &engine, auto &expected) {
              t.app(engine, QStringLiteral("com.multi.a"));
              t.app(engine, QStringLiteral("com.multi.b"));
-             t.fileOn(engine, QStringLiteral("com.multi.updater"));
+             const QString updater = t.fileOn(engine, QStringLiteral("com.multi.updater"));
              engine->createDomainNodeWithIdentifier(DomainBundleIdentifier::make(QStringLiteral("com.multi.updater")))
                  ->markAsTreeWithStrongAppReference();
              expected[QStringLiteral("bi:com.multi.a")] = {};
              expected[QStringLiteral("bi:com.multi.b")] = {};
+             expected[QStringLiteral("bi:com.multi.a (uncertain)")] = {updater};
+             expected[QStringLiteral("bi:com.multi.b (uncertain)")] = {updater};
          },
-         QStringLiteral("com.multi.updater"), QStringLiteral("shared component of vendor com.multi: no one's")},
-        {"below a vendor, a node that names an installed application is no other product",
+         QStringLiteral("com.multi.updater"), QStringLiteral("shared component of vendor com.multi: uncertain")},
+        {"below a vendor, a node that names an installed application with a role glued on is that application's",
          [](ResultDistributionTest &t, const auto &engine, auto &expected) {
              t.app(engine, QStringLiteral("com.multi.editor"));
              t.app(engine, QStringLiteral("com.multi.viewer"));
-             t.fileOn(engine, QStringLiteral("com.multi.editorhelper"));
-             expected[QStringLiteral("bi:com.multi.editor")] = {};
+             expected[QStringLiteral("bi:com.multi.editor")] = {t.fileOn(engine, QStringLiteral("com.multi.editorhelper"))};
              expected[QStringLiteral("bi:com.multi.viewer")] = {t.fileOn(engine, QStringLiteral("com.multi.viewer.plugin.old"))};
          },
          QString(), QString()},

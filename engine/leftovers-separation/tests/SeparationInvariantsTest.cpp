@@ -14,6 +14,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
+#include <QtCore/QHashFunctions>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -120,6 +121,39 @@ TEST(SeparationInvariants, AsManySeedsAsAsked)
         std::printf(" %u", seed);
     std::printf("\n");
     EXPECT_TRUE(broken.isEmpty());
+}
+
+TEST(SeparationInvariants, ATreeSeparatesTheSameUnderEveryHashSeed)
+{
+    // Qt's hashes take a new random seed for each run (the process's fixed seed, when
+    // QT_HASH_SEED sets one, is dropped): every list, its order and every report the same.
+    QString error;
+    ASSERT_TRUE(g_trees->runner->isReady(&error)) << error.toStdString();
+    const auto linesOf = [](const SeparationLists &lists) {
+        QStringList lines = lists.reports;
+        for (const auto *list : {&lists.applications, &lists.remains, &lists.skippedRemains}) {
+            QStringList domains = list->keys();
+            domains.sort();
+            for (const QString &domain : std::as_const(domains))
+                lines.append(domain + QStringLiteral(": ") + list->value(domain).join(QStringLiteral(", ")));
+        }
+        return lines + lists.applicationsFound + lists.separationInfo.split(QLatin1Char('\n'));
+    };
+    for (const std::uint32_t seed : {1u, 2u, 3u, 4u}) {
+        const GeneratedTree tree = writeGeneratedTree(g_trees->root, g_trees->home, seed);
+        ASSERT_FALSE(tree.root.isEmpty());
+        const TreeSettings settings = TreeSettings::all().front();
+        QHashSeed::resetRandomGlobalSeed();
+        const QStringList first = linesOf(g_trees->runner->run(tree, settings));
+        for (int round = 0; round < 4; ++round) {
+            QHashSeed::resetRandomGlobalSeed();
+            const QStringList again = linesOf(g_trees->runner->run(tree, settings));
+            const auto differ = std::mismatch(first.cbegin(), first.cend(), again.cbegin(), again.cend());
+            EXPECT_TRUE(again == first) << "seed " << seed << ", round " << round << ": "
+                                        << (differ.first != first.cend() ? differ.first->toStdString() : std::string("(none)")) << " | "
+                                        << (differ.second != again.cend() ? differ.second->toStdString() : std::string("(none)"));
+        }
+    }
 }
 
 TEST(SeparationInvariants, ASeedWritesOneTree)

@@ -1,5 +1,7 @@
 #include "engine/leftovers-separation/tests/SeparationTestSupport.h"
 
+#include "engine/leftovers-engine/AppDependencyGroupName.h"
+
 #include "engine/kb/domains/BundleFilePathPrefixTree.h"
 #include "engine/kb/store/DataDecompressor.h"
 #include "engine/kb/store/KnowledgeBaseDefaults.h"
@@ -74,13 +76,25 @@ void RecordingSeparatorDelegate::foundDependendencies(const std::vector<std::sha
     // As the application search does, an empty result is no result.
     if (items.empty())
         return;
+    // Files of uncertain ownership are listed apart: "<domain> (uncertain)", with their reasons.
     SeparationLog::Files report{identifier ? identifier->uniqueIdentifier() : QString(), {}, isSkipLeftover};
-    for (const auto &item : items)
-        report.paths.append(item->getPath());
+    SeparationLog::Files uncertain{report.domain + QStringLiteral(" (uncertain)"), {}, isSkipLeftover};
+    for (const auto &item : items) {
+        if (item->getGroupType() != AppDependencyGroupName::Uncertain) {
+            report.paths.append(item->getPath());
+        } else {
+            uncertain.paths.append(item->getPath());
+            uncertain.notes.insert(item->getPath(), item->ownershipNote);
+        }
+    }
     report.paths.sort();
+    uncertain.paths.sort();
     {
         const std::lock_guard guard(m_log->lock);
-        m_log->files.push_back(report);
+        for (SeparationLog::Files *files : {&report, &uncertain}) {
+            if (!files->paths.isEmpty())
+                m_log->files.push_back(*files);
+        }
     }
     if (holdGroup && group) {
         group->enter();
@@ -200,7 +214,15 @@ DependenciesTreeSeparatorServices SeparationFixture::testServices()
         rules->isSystemDomainIdentifier = [this](const DomainIdentifierPtr &id) {
             return id && m_systemDomains.contains(id->uniqueIdentifier());
         };
-        rules->isActuallySystemDomainIdentifier = rules->isSystemDomainIdentifier;
+        // Whatever the setting, and below a system domain too, as the shared rule judges.
+        rules->isActuallySystemDomainIdentifier = [this](const DomainIdentifierPtr &id) {
+            if (!id)
+                return false;
+            const QString unique = id->uniqueIdentifier();
+            return std::any_of(m_systemDomains.cbegin(), m_systemDomains.cend(), [&unique](const QString &system) {
+                return unique == system || unique.startsWith(system + QLatin1Char('.'));
+            });
+        };
         rules->displaysSystemApplications = [] { return false; };
         rules->knowledgeBaseSystemDomain = [](const DomainIdentifierPtr &, bool parentIsSystem) { return parentIsSystem; };
         services.treeRules = rules;

@@ -43,9 +43,10 @@ struct SeparationLog
     };
     struct Files
     {
-        QString domain;
+        QString domain; ///< "<domain> (uncertain)" for the files of uncertain ownership
         QStringList paths; // sorted
         bool skipLeftover = false;
+        QHash<QString, QString> notes; ///< path → why it is uncertain
     };
 
     mutable std::mutex lock;

@@ -134,6 +134,7 @@ TEST_F(ListAndModelTextsTest, TablesHoldTheirKeysAndEnglishTexts)
         {"depGroupNameDockIcon", "DepGroupName_DockIcon", "Dock Icon"},
         {"depGroupNameDesktopAlias", "DepGroupName_DesktopAlias", "Aliases"},
         {"depGroupNameBrokenAlias", "DepGroupName_BrokenAlias", "Broken Alias"},
+        {"depGroupNameUncertain", "DepGroupName_Uncertain", "Uncertain Ownership"},
         {"supportedFileTypesGroupName", "DepGroupName_SupportedFileTypes", "Supported Document Types"},
         {"depGroupDescriptionBinaries", "DepGroupDescription_Binaries", "Application's program files. Executables with the same identifier are combined into one group."},
         {"depGroupDescriptionPrefPanes", "DepGroupDescription_PrefPanes", "Special application plugins dynamically loaded to System Preferences to customize application settings."},
@@ -155,6 +156,11 @@ TEST_F(ListAndModelTextsTest, TablesHoldTheirKeysAndEnglishTexts)
         {"depGroupDescriptionDockIcon", "DepGroupDescription_DockIcon", "The alias to the application in the Dock bar."},
         {"depGroupDescriptionDesktopAlias", "DepGroupDescription_DesktopAlias", "The aliases that represent the application and provide a dynamic link to it."},
         {"depGroupDescriptionBrokenAlias", "DepGroupDescription_BrokenAlias", "Broken Alias"},
+        {"depGroupDescriptionUncertain", "DepGroupDescription_Uncertain", "Files that may belong to another application as well. They are never selected for removal with the rest: select one only when you know it is no longer needed."},
+        {"ownershipAlsoUsedBy", "Ownership_AlsoUsedBy", "also used by %1$@"},
+        {"ownershipSharedBy", "Ownership_SharedBy", "shared by %1$@"},
+        {"ownershipAnotherProductOfTheMaker", "Ownership_AnotherProductOfTheMaker", "may belong to another product of the same maker"},
+        {"ownershipNamedLike", "Ownership_NamedLike", "named like %1$@, but may not be its"},
         {"supportedFileTypesGroupDescription", "DepGroupDescription_SupportedFileTypes", "File types supported by the application."},
         {"extGroupNameStartupItems", "ExtGroupName_StartupItems", "Startup Programs"},
         {"extGroupNameInternetPlugins", "ExtGroupName_InternetPlugins", "Internet Plugins"},
@@ -238,7 +244,10 @@ TEST_F(ListAndModelTextsTest, DependencyGroupsByType)
         {16, "Aliases", "Aliases", "The aliases that represent the application and provide a dynamic link to it.",
          "The aliases that represent the application and provide a dynamic link to it."},
         {17, "Broken Alias", "Broken Alias", "Broken Alias", "Broken Alias"},
-        {18, "Group not defined", "Group not defined", "", ""},
+        {18, "Uncertain Ownership", "Uncertain Ownership",
+         "Files that may belong to another application as well. They are never selected for removal with the rest: select one only when you know it is no longer needed.",
+         "Files that may belong to another application as well. They are never selected for removal with the rest: select one only when you know it is no longer needed."},
+        {19, "Group not defined", "Group not defined", "", ""},
         {42, "Group not defined", "Group not defined", "", ""},
         {-1, "Group not defined", "Group not defined", "", ""},
     };
@@ -253,11 +262,11 @@ TEST_F(ListAndModelTextsTest, DependencyGroupsByType)
         EXPECT_EQ(M::localizedDependenciesGroupDescriptionForType(row.type, on12), QString::fromUtf8(row.description12));
         EXPECT_EQ(M::localizedDependenciesGroupDescriptionForType(row.type, on13), QString::fromUtf8(row.description13));
     }
-    // Every type from 0 to 17 has a name of its own.
+    // Every type from 0 to 18 has a name of its own.
     QSet<QString> names;
-    for (int type = 0; type <= 17; ++type)
+    for (int type = 0; type <= 18; ++type)
         names.insert(M::localizedDependenciesGroupNameForType(type, false));
-    EXPECT_EQ(names.size(), 18);
+    EXPECT_EQ(names.size(), 19);
 
     // Without a wording handed over, the running system's version decides at each call.
     EXPECT_EQ(M::localizedDependenciesGroupNameForType(1),

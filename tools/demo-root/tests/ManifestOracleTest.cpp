@@ -261,7 +261,9 @@ TEST(ManifestOracle, ALoneDeletedProductsRemainsUnderItsVendorAreItsOwn)
 
 TEST(ManifestOracle, EntriesSurviveTheirJsonForm)
 {
-    const std::vector<ScanEntry> scan = perfectScan();
+    std::vector<ScanEntry> scan = perfectScan();
+    // What an entry shows apart as uncertain is kept apart, and no file it lists.
+    scan.front().uncertain = {lib("Application Support/Shared Between Two")};
     std::vector<ScanEntry> back;
     for (const ScanEntry &e : scan)
         back.push_back(ScanEntry::fromJson(QJsonDocument::fromJson(QJsonDocument(e.toJson()).toJson()).object()));
@@ -274,6 +276,7 @@ TEST(ManifestOracle, EntriesSurviveTheirJsonForm)
         EXPECT_EQ(back[i].groupPath, scan[i].groupPath);
         EXPECT_EQ(back[i].appPaths, scan[i].appPaths);
         EXPECT_EQ(back[i].items, scan[i].items);
+        EXPECT_EQ(back[i].uncertain, scan[i].uncertain);
         EXPECT_EQ(back[i].children.size(), scan[i].children.size());
     }
     // Scores of the entries read back equal the originals'.

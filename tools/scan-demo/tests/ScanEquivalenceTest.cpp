@@ -4,14 +4,20 @@
 // search, the rules' walks side by side and ahead of the separation). Both must give the same
 // lists (entries, their files, groups and remains, in order), the same status lines and status
 // history, the same size reports in the same order and the same support report.
+//
+// Then the same trees scanned again and again, each scan in a process of its own with Qt's
+// random hash seed, one after another or side by side, and with every folder listed in another
+// order (tests/common/ListingShuffle.c): every scan must give the same lists and report.
 #include "engine/kb/store/internal/ZipMember.h"
 #include "tests/common/TestSupport.h"
 #include "tools/demo-root/DemoTree.h"
 #include "tools/scan-demo/ScanRunner.h"
+#include "engine/leftovers-separation/tests/support/SeparationTrees.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
@@ -44,8 +50,24 @@ QString describe(const ScanEntry &entry)
     return QString::fromUtf8(QJsonDocument(entry.toJson()).toJson(QJsonDocument::Compact));
 }
 
+/// How one scan runs.
+struct ScanForm
+{
+    bool serial = false;
+    /// Qt's hashes in one order (QT_HASH_SEED=0), or in an order of the process's own.
+    bool fixedHashSeed = true;
+    /// Every folder listed in the order of this seed (0: as the file system lists it).
+    int listingShuffle = 0;
+    [[nodiscard]] QString name() const
+    {
+        return QStringLiteral("%1-%2-%3").arg(serial ? QStringLiteral("serial") : QStringLiteral("parallel"),
+                                            fixedHashSeed ? QStringLiteral("seed0") : QStringLiteral("random"))
+            .arg(listingShuffle);
+    }
+};
+
 /// One scan of the tree at `root` by the tool, in a process of its own.
-Outcome scan(const QString &root, const QString &work, bool serial)
+Outcome scan(const QString &root, const QString &work, const ScanForm &form)
 {
     Outcome outcome;
     // Each scan starts without the nested-application search's stored answers.
@@ -57,19 +79,26 @@ Outcome scan(const QString &root, const QString &work, bool serial)
     for (const QString &cache : caches)
         QDir(cache).removeRecursively();
 
-    const QString name = serial ? QStringLiteral("serial") : QStringLiteral("parallel");
+    const QString name = form.name();
     const QString out = work + QLatin1Char('/') + name + QStringLiteral(".json");
     const QString report = work + QLatin1Char('/') + name + QStringLiteral("-report");
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // Qt's hashes in one order for both runs, so that the lists' own order can be compared too.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_HASH_SEED"), QStringLiteral("0"));
+    environment.remove(QStringLiteral("QT_HASH_SEED"));
+    if (form.fixedHashSeed)
+        environment.insert(QStringLiteral("QT_HASH_SEED"), QStringLiteral("0"));
+    if (form.listingShuffle != 0) {
+        environment.insert(QStringLiteral("PURGO_LISTING_SHUFFLE"), QString::number(form.listingShuffle));
+        const QString preload = environment.value(QStringLiteral("LD_PRELOAD"));
+        environment.insert(QStringLiteral("LD_PRELOAD"),
+                           QStringLiteral(PURGO_LISTING_SHUFFLE_LIBRARY) + (preload.isEmpty() ? QString() : QLatin1Char(':') + preload));
+    }
     child.setProcessEnvironment(environment);
     QStringList arguments{QStringLiteral("--root"), root, QStringLiteral("--bundle"), QStringLiteral(PURGO_SCAN_BUNDLE_DIR),
                           QStringLiteral("--report"), report, QStringLiteral("--out"), out, QStringLiteral("--timeout"), QStringLiteral("240"),
                           QStringLiteral("--size-reports")};
-    if (serial)
+    if (form.serial)
         arguments.append(QStringLiteral("--serial"));
     child.start(QStringLiteral(PURGO_SCAN_DEMO_TOOL), arguments);
     if (!child.waitForFinished(270000)) {
@@ -151,9 +180,10 @@ TEST_P(ScanEquivalence, AScanGivesWhatItsPiecesOneAfterAnotherGive)
     const QString root = work.filePath(QStringLiteral("root"));
     QString error;
     ASSERT_TRUE(GetParam().write(root, &error)) << error.toStdString();
-    const Outcome serial = scan(root, work.path(), true);
+    // Qt's hashes in one order for both runs, so that the lists' own order can be compared too.
+    const Outcome serial = scan(root, work.path(), ScanForm{true});
     ASSERT_TRUE(serial.error.isEmpty()) << serial.error.toStdString();
-    const Outcome parallel = scan(root, work.path(), false);
+    const Outcome parallel = scan(root, work.path(), ScanForm{false});
     ASSERT_TRUE(parallel.error.isEmpty()) << parallel.error.toStdString();
 
     ASSERT_GT(serial.entries.size(), 3);
@@ -190,6 +220,91 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"TwentyFourApplications", [](const QString &root, QString *error) { return demoTree(root, 24, 2000, 1, error); }},
         TreeCase{"SixteenApplications", [](const QString &root, QString *error) { return demoTree(root, 16, 300, 3, error); }},
         TreeCase{"EightApplications", [](const QString &root, QString *error) { return demoTree(root, 8, 200, 11, error); }}),
+    [](const ::testing::TestParamInfo<TreeCase> &info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+class ScanDeterminism : public ::testing::TestWithParam<TreeCase>
+{
+};
+
+TEST_P(ScanDeterminism, AScanGivesTheSameWhateverTheHashSeedTheThreadsAndTheListingOrder)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString root = work.filePath(QStringLiteral("root"));
+    QString error;
+    ASSERT_TRUE(GetParam().write(root, &error)) << error.toStdString();
+    // Each scan in a process of its own, so each with a hash seed of its own.
+    const ScanForm forms[] = {{true, false, 0}, {false, false, 0}, {false, false, 1}, {true, false, 2}, {false, false, 3}, {false, false, 4}};
+    const Outcome first = scan(root, work.path(), forms[0]);
+    ASSERT_TRUE(first.error.isEmpty()) << first.error.toStdString();
+    ASSERT_GT(first.entries.size(), 3);
+    const auto sorted = [](QStringList lines) {
+        lines.sort();
+        return lines;
+    };
+    for (std::size_t i = 1; i < std::size(forms); ++i) {
+        SCOPED_TRACE(forms[i].name().toStdString());
+        const Outcome other = scan(root, work.path(), forms[i]);
+        ASSERT_TRUE(other.error.isEmpty()) << other.error.toStdString();
+        // One line a file of an entry: the difference shown is the first file that differs.
+        const auto files = [](const QStringList &entries) {
+            QStringList lines;
+            for (const QString &entry : entries) {
+                const QJsonObject object = QJsonDocument::fromJson(entry.toUtf8()).object();
+                const QString head = object.value(QStringLiteral("kind")).toString() + QLatin1Char(' ')
+                                     + object.value(QStringLiteral("bundleIdentifier")).toString()
+                                     + object.value(QStringLiteral("groupIdentifier")).toString();
+                lines.append(head);
+                for (const QJsonValue &item : object.value(QStringLiteral("items")).toArray())
+                    lines.append(head + QStringLiteral(": ") + item.toString());
+            }
+            return lines;
+        };
+        EXPECT_TRUE(other.entries == first.entries) << firstDifference(files(first.entries), files(other.entries));
+        EXPECT_TRUE(sorted(other.sizeReports) == sorted(first.sizeReports))
+            << firstDifference(sorted(first.sizeReports), sorted(other.sizeReports));
+        EXPECT_TRUE(other.statusesOnMain == first.statusesOnMain) << firstDifference(first.statusesOnMain, other.statusesOnMain);
+        for (auto it = first.report.cbegin(); it != first.report.cend(); ++it) {
+            SCOPED_TRACE(it.key().toStdString());
+            const QStringList firstLines = QString::fromUtf8(it.value()).split(QLatin1Char('\n'));
+            const QStringList otherLines = QString::fromUtf8(other.report.value(it.key())).split(QLatin1Char('\n'));
+            EXPECT_TRUE(otherLines == firstLines) << firstDifference(firstLines, otherLines);
+        }
+    }
+}
+
+/// The first seeded tree (tests/support/SeparationTrees.h) in which a product and an edition of
+/// it are both installed and each nests an extension whose container lies below the plain
+/// product's domain ("….extension" and "….extension.beta"): the shape whose owner once
+/// depended on the hash seed.
+bool editionsTree(const QString &root, QString *error)
+{
+    for (std::uint32_t seed = 1; seed < 400; ++seed) {
+        const purgo::test::GeneratedTree tree = purgo::test::writeGeneratedTree(root, root + QStringLiteral("/Users/demo"), seed);
+        if (tree.root.isEmpty()) {
+            *error = QStringLiteral("the tree of seed %1 could not be written").arg(seed);
+            return false;
+        }
+        int installedContainers = 0;
+        for (const purgo::test::TreeFile &file : tree.files) {
+            if (file.shape.startsWith(QLatin1String("container of the extension")) && file.users.size() == 1 && tree.isInstalled(file.users.first()))
+                ++installedContainers;
+        }
+        if (installedContainers >= 2)
+            return true;
+    }
+    *error = QStringLiteral("no seed writes two installed editions with nested extensions");
+    return false;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trees, ScanDeterminism,
+    ::testing::Values(TreeCase{"TwentyFourApplications", [](const QString &root, QString *error) { return demoTree(root, 24, 2000, 1, error); }},
+                      TreeCase{"InstalledEditionsWithNestedExtensions", editionsTree}),
     [](const ::testing::TestParamInfo<TreeCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "engine/kb/domains/BundleFilePathPrefixTree.h"
 #include "engine/kb/store/DataDecompressor.h"
 #include "engine/kb/store/KnowledgeBaseDefaults.h"
+#include "engine/leftovers-engine/AppDependencyGroupName.h"
 #include "engine/leftovers-engine/BundleExcludeList.h"
 #include "engine/leftovers-engine/SubdomainsSearcher.h"
 #include "engine/files/FileLayerServices.h"
@@ -89,7 +90,8 @@ public:
     {
         if (!identifier || items.empty())
             return;
-        Report report{identifier->uniqueIdentifier(), {}, isSkipLeftover};
+        // The files of uncertain ownership come in reports of their own.
+        Report report{identifier->uniqueIdentifier(), {}, isSkipLeftover, items.front()->getGroupType() == AppDependencyGroupName::Uncertain};
         for (const auto &item : items)
             report.paths.append(item->getPath());
         reports.push_back(report);
@@ -101,6 +103,7 @@ public:
         QString domain;
         QStringList paths;
         bool skipLeftover = false;
+        bool uncertain = false;
     };
     QSet<QString> visible;
     QStringList found;
@@ -309,12 +312,17 @@ SeparationLists SeparationTreeRunner::run(const GeneratedTree &tree, const TreeS
     }
     lists.applicationsFound = recorder->found;
     for (const ListsRecorder::Report &report : recorder->reports)
-        lists.reports.append(QStringLiteral("%1 %2: %3")
+        lists.reports.append(QStringLiteral("%1 %2%3: %4")
                                  .arg(report.domain, report.skipLeftover ? QStringLiteral("skipped") : QStringLiteral("listed"),
-                                      report.paths.join(QStringLiteral(", "))));
+                                      report.uncertain ? QStringLiteral(" uncertain") : QString(), report.paths.join(QStringLiteral(", "))));
     // As the applications model files them: an application's own, the skipped remains (and
     // those the rule file hides from the remains list), the remains.
     for (const ListsRecorder::Report &report : recorder->reports) {
+        if (report.uncertain) {
+            if (!report.skipLeftover)
+                lists.uncertain[report.domain] += report.paths;
+            continue;
+        }
         const DomainIdentifierPtr domain = DomainIdentifierBuilder::restore(report.domain);
         const bool hidden = domain && (s.knowledgeBase->hideDomainIdentifier(domain.get()) || s.knowledgeBase->hideInRemainsDomainIdentifier(domain.get()));
         QHash<QString, QStringList> &list = recorder->visible.contains(report.domain) ? lists.applications

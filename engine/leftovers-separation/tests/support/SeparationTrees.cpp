@@ -152,6 +152,35 @@ struct Product
     bool agentNamesBundle = false;     // the agent also lists the application's identifier
     QString unnamedHelperIdentifier;   // written under, named by nothing
     bool inVendorFolder = false;       // a folder of its own inside the vendor's folder
+    // Editions: the plain product's identifier and the edition's word ("Beta"), empty for a
+    // plain product.
+    QString edition;
+    /// An extension nested in the bundle, with a container of its own ("<plain>.extension", an
+    /// edition's "<plain>.extension.<edition>"): empty for none.
+    QString nestedExtensionIdentifier;
+    /// A major version or a year-release the product's own files carry ("7", "2025.2"); empty
+    /// for none.
+    QString version;
+    bool yearRelease = false;
+    /// Preferences under an identifier that is no reverse domain ("kesmar.board.0a1b2c3d").
+    bool plainDomainPreferences = false;
+    /// A launch agent and preferences under the identifier with a role glued on ("<id>Agent").
+    QString gluedRoleIdentifier;
+    /// A group container and application scripts of the product's own under the team prefix.
+    bool teamPrefixedGroup = false;
+    /// A front end written under the framework's default identifier with a role glued on, with
+    /// no bundle of its own in the application ("com.electron.<word>-frontend").
+    QString unbundledFrontEndIdentifier;
+    /// An identifier of another domain that holds the product's word
+    /// ("com.<word>-books.books-viewer"): never remains while the product is installed.
+    QString wordIdentifier;
+    /// A Dock tile of its own.
+    bool inDock = false;
+    /// Its name is its vendor's ("Kesmar" of "com.kesmar.desktop").
+    bool vendorNamed = false;
+    /// Whether what the product wrote shows it was an application (for a deleted one): a saved
+    /// state, a container, a recent-documents list, a Dock tile.
+    bool evidence = false;
 };
 
 struct Vendor
@@ -163,6 +192,7 @@ struct Vendor
     QString updaterIdentifier;
     QString crashReporterIdentifier;
     bool vendorPreferences = false;
+    bool vendorNamed = false; // its first product is named after it
 };
 
 class TreeBuilder
@@ -180,8 +210,10 @@ public:
         emptyTreeFolders(m_w.root(), m_w.home());
         baseFolders();
         makeVendors();
-        for (Product &product : m_products)
+        for (Product &product : m_products) {
             writeProduct(product);
+            markRemains(product);
+        }
         for (const Vendor &vendor : m_vendors)
             writeVendorItems(vendor);
         writeUpdaterLog();
@@ -204,6 +236,13 @@ private:
         file(path, {product.app.bundleIdentifier}, shape);
         m_tree.files.back().mustBeFound = mustBeFound;
     }
+    /// A file the product wrote under its own identifier: remains that must be found once it
+    /// is deleted, when what it wrote shows it was an application.
+    void ownById(const Product &product, const QString &path, const QString &shape, bool mustBeFound = false)
+    {
+        own(product, path, shape, mustBeFound);
+        m_byIdentifier.push_back(m_tree.files.size() - 1);
+    }
 
     void baseFolders()
     {
@@ -223,9 +262,15 @@ private:
     {
         for (;;) {
             QString name = QLatin1String(m_dice.pick(kFirstWords)) + QLatin1Char(' ') + QLatin1String(m_dice.pick(kSecondWords));
-            // Now and then a product is another one's name with more to it ("Tide Clock Pro").
-            if (!m_names.isEmpty() && m_dice.chance(20))
-                name = m_namesInOrder.at(m_dice.below(int(m_namesInOrder.size()))) + (m_dice.chance(50) ? QStringLiteral(" Pro") : QStringLiteral(" 2"));
+            // Now and then a product is another one's name with more to it ("Tide Clock Pro"). A
+            // number after a name is a version of the same product, never another one.
+            if (!m_names.isEmpty() && m_dice.chance(20)) {
+                const QString base = m_namesInOrder.at(m_dice.below(int(m_namesInOrder.size())));
+                // An edition has no tiers of its own.
+                if (isEditionName(base))
+                    continue;
+                name = base + (m_dice.chance(50) ? QStringLiteral(" Pro") : QStringLiteral(" Plus"));
+            }
             const QString key = compact(name).toLower();
             if (m_names.contains(key))
                 continue;
@@ -256,11 +301,17 @@ private:
                 mode = 1;
             const int count = mode == 1 ? 2 + m_dice.below(3) : 1 + m_dice.below(3);
             mixed = mixed || (mode == 1 && count >= 2);
+            // Now and then the vendor's own name is its first product's ("Kesmar", "com.kesmar.desktop").
+            const bool vendorNamed = m_dice.chance(12) && !m_names.contains(word);
+            vendor.vendorNamed = vendorNamed;
             for (int p = 0; p < count; ++p) {
                 const bool installed = mode == 0 || (mode == 1 && (p == 0 || (p < count - 1 && m_dice.chance(40))));
                 vendor.products.push_back(m_products.size());
-                m_products.push_back(makeProduct(vendor, installed));
+                m_products.push_back(makeProduct(vendor, installed, vendorNamed && p == 0));
             }
+            // Now and then the first product has editions, each installed or deleted on its own.
+            if (m_dice.chance(35))
+                addEditions(vendor);
             if (m_dice.chance(45)) {
                 const int kind = m_dice.below(3);
                 vendor.updaterIdentifier = kind == 0   ? vendor.domain + QLatin1Char('.') + vendor.displayName + QStringLiteral("Updater")
@@ -274,15 +325,23 @@ private:
         }
     }
 
-    Product makeProduct(const Vendor &vendor, bool installed)
+    Product makeProduct(const Vendor &vendor, bool installed, bool vendorNamed = false)
     {
         Product product;
         TreeApp &app = product.app;
-        app.name = uniqueProductName();
+        product.vendorNamed = vendorNamed;
+        if (vendorNamed) {
+            app.name = vendor.displayName;
+            m_names.insert(compact(app.name).toLower());
+            m_namesInOrder.append(app.name);
+        } else {
+            app.name = uniqueProductName();
+        }
         app.executable = m_dice.chance(60) ? compact(app.name) : app.name;
         const QString part = compact(app.name);
         const int style = m_dice.below(10);
-        app.bundleIdentifier = vendor.domain + QLatin1Char('.') + (style == 0 ? part.toLower() : style == 1 ? QStringLiteral("mac.") + part : part);
+        app.bundleIdentifier = vendorNamed ? vendor.domain + (m_dice.chance(50) ? QStringLiteral(".desktop") : QStringLiteral(".client"))
+                               : vendor.domain + QLatin1Char('.') + (style == 0 ? part.toLower() : style == 1 ? QStringLiteral("mac.") + part : part);
         app.vendor = vendor.domain;
         app.installed = installed;
         product.team = vendor.team;
@@ -310,13 +369,83 @@ private:
         }
         if (m_dice.chance(15))
             product.unnamedHelperIdentifier = vendor.domain + QLatin1Char('.') + madeUpWord(m_dice);
-        product.inVendorFolder = m_dice.chance(25);
+        // A vendor's folder and its own product's folder are one.
+        product.inVendorFolder = !vendor.vendorNamed && m_dice.chance(25);
+        if (m_dice.chance(15)) {
+            product.yearRelease = m_dice.chance(50);
+            product.version = product.yearRelease ? QStringLiteral("2025.%1").arg(1 + m_dice.below(3)) : QString::number(3 + m_dice.below(7));
+        }
+        product.plainDomainPreferences = m_dice.chance(12);
+        if (m_dice.chance(12))
+            product.gluedRoleIdentifier = app.bundleIdentifier + (m_dice.chance(50) ? QStringLiteral("Agent") : QStringLiteral("Daemon"));
+        product.teamPrefixedGroup = m_dice.chance(15);
+        if (product.frontEndIdentifier.isEmpty() && m_dice.chance(10))
+            product.unbundledFrontEndIdentifier = QStringLiteral("com.electron.") + part.toLower() + QStringLiteral("-frontend");
+        if (m_dice.chance(8))
+            product.wordIdentifier = QStringLiteral("com.") + part.toLower() + QLatin1Char('-') + madeUpWord(m_dice) + QLatin1Char('.')
+                                     + madeUpWord(m_dice) + QStringLiteral("-viewer");
+        product.inDock = m_dice.chance(25);
         for (const QString *helper : {&product.loginHelperIdentifier, &product.frontEndIdentifier, &product.privilegedHelperIdentifier,
-                                      &product.agentIdentifier, &product.unnamedHelperIdentifier}) {
+                                      &product.agentIdentifier, &product.unnamedHelperIdentifier, &product.gluedRoleIdentifier,
+                                      &product.unbundledFrontEndIdentifier}) {
             if (!helper->isEmpty())
                 app.helperIdentifiers.append(*helper);
         }
         return product;
+    }
+
+    /// Editions of the vendor's first product: "<Name> Beta" under "<id>.beta" (a component of
+    /// the identifier) or "<id>Beta" (glued to it). With an edition of the first kind, the plain
+    /// product and each such edition nest an extension ("<id>.extension", "<id>.extension.beta")
+    /// whose container is its edition's.
+    static bool isEditionName(const QString &name)
+    {
+        for (const char *word : {" Beta", " Nightly", " Canary", " Dev", " Preview", " Insiders", " Pro", " Plus"}) {
+            if (name.contains(QLatin1String(word)))
+                return true;
+        }
+        return false;
+    }
+
+    void addEditions(Vendor &vendor)
+    {
+        const std::size_t baseIndex = vendor.products.front();
+        // Editions of a plain product only.
+        if (isEditionName(m_products[baseIndex].app.name))
+            return;
+        const char *const words[] = {"Beta", "Nightly", "Canary", "Dev", "Preview", "Insiders"};
+        const int count = 1 + m_dice.below(2);
+        const int first = m_dice.below(int(std::size(words)));
+        const bool nests = m_dice.chance(60);
+        for (int i = 0; i < count; ++i) {
+            const QString word = QLatin1String(words[(first + i) % int(std::size(words))]);
+            const Product &base = m_products[baseIndex];
+            const QString name = base.app.name + QLatin1Char(' ') + word;
+            if (m_names.contains(compact(name).toLower()))
+                continue;
+            m_names.insert(compact(name).toLower());
+            m_namesInOrder.append(name);
+            const bool dotted = m_dice.chance(60);
+            Product edition;
+            TreeApp &app = edition.app;
+            app.name = name;
+            app.executable = base.app.executable + (base.app.executable.contains(QLatin1Char(' ')) ? QStringLiteral(" ") : QString()) + word;
+            app.bundleIdentifier = base.app.bundleIdentifier + (dotted ? QLatin1Char('.') + (m_dice.chance(50) ? word : word.toLower()) : word);
+            app.vendor = vendor.domain;
+            app.installed = m_dice.chance(50);
+            edition.team = vendor.team;
+            edition.edition = word;
+            edition.sandboxed = m_dice.chance(35);
+            edition.savedStateNamesIt = m_dice.chance(30);
+            edition.inVendorFolder = !vendor.vendorNamed && m_dice.chance(40);
+            edition.inDock = m_dice.chance(25);
+            if (nests && dotted)
+                edition.nestedExtensionIdentifier = base.app.bundleIdentifier + QStringLiteral(".extension.") + word;
+            vendor.products.push_back(m_products.size());
+            m_products.push_back(edition);
+            if (nests && dotted && m_products[baseIndex].nestedExtensionIdentifier.isEmpty())
+                m_products[baseIndex].nestedExtensionIdentifier = m_products[baseIndex].app.bundleIdentifier + QStringLiteral(".extension");
+        }
     }
 
     QVariantMap infoPlist(const QString &identifier, const QString &name, const QString &executable, bool background) const
@@ -344,6 +473,8 @@ private:
         TreeApp &app = product.app;
         app.bundlePath = m_w.sys(QStringLiteral("/Applications/")) + app.name + QStringLiteral(".app");
         QVariantMap info = infoPlist(app.bundleIdentifier, app.name, app.executable, false);
+        if (!product.version.isEmpty())
+            info.insert(QStringLiteral("CFBundleShortVersionString"), product.version + QStringLiteral(".1"));
         if (!product.privilegedHelperIdentifier.isEmpty())
             info.insert(QStringLiteral("SMPrivilegedExecutables"),
                         QVariantMap{{product.privilegedHelperIdentifier,
@@ -359,6 +490,14 @@ private:
                             infoPlist(app.bundleIdentifier + QStringLiteral(".helper") + (suffix.isEmpty() ? QString() : QStringLiteral(".renderer")),
                                       helper, helper, true));
             }
+        }
+        if (!product.nestedExtensionIdentifier.isEmpty()) {
+            // An extension, not an application: the search of applications does not list it.
+            QVariantMap extension = infoPlist(product.nestedExtensionIdentifier, app.name + QStringLiteral(" Extension"),
+                                              compact(app.name) + QStringLiteral("Extension"), true);
+            extension.insert(QStringLiteral("CFBundlePackageType"), QStringLiteral("XPC!"));
+            m_w.plist(app.bundlePath + QStringLiteral("/Contents/PlugIns/") + compact(app.name) + QStringLiteral("Extension.appex/Contents/Info.plist"),
+                      extension);
         }
         if (product.frontEndBundle) {
             const QString frontEnd = app.name + QStringLiteral(" Desktop");
@@ -378,6 +517,7 @@ private:
         TreeApp &app = product.app;
         const QString id = app.bundleIdentifier;
         const QString lib = m_w.lib();
+        m_byIdentifier.clear();
         if (app.installed)
             writeInstalledBundle(product);
         const QString logicalBundle =
@@ -389,15 +529,15 @@ private:
             prefs.insert(QStringLiteral("CFBundleName"), app.name);
         const QString prefsPath = lib + QStringLiteral("/Preferences/") + id + QStringLiteral(".plist");
         m_w.plist(prefsPath, prefs);
-        own(product, prefsPath, QStringLiteral("preferences by identifier"), true);
+        ownById(product, prefsPath, QStringLiteral("preferences by identifier"), true);
         if (m_dice.chance(20)) {
             const QString byHost = lib + QStringLiteral("/Preferences/ByHost/") + id + QStringLiteral(".0A1B2C3D-4E5F.plist");
             m_w.plist(byHost, QVariantMap{{QStringLiteral("Enabled"), true}});
-            own(product, byHost, QStringLiteral("host preferences by identifier"));
+            ownById(product, byHost, QStringLiteral("host preferences by identifier"));
         }
         if (m_dice.chance(80)) {
             m_w.folder(lib + QStringLiteral("/Caches/") + id, QStringLiteral("Cache.db"));
-            own(product, lib + QStringLiteral("/Caches/") + id, QStringLiteral("caches by identifier"));
+            ownById(product, lib + QStringLiteral("/Caches/") + id, QStringLiteral("caches by identifier"));
         }
         if (m_dice.chance(70)) {
             const QString state = lib + QStringLiteral("/Saved Application State/") + id + QStringLiteral(".savedState");
@@ -405,33 +545,35 @@ private:
             if (product.savedStateNamesIt)
                 windows.prepend(QVariantMap{{QStringLiteral("CFBundleName"), app.name}, {QStringLiteral("CFBundleIdentifier"), id}});
             m_w.plist(state + QStringLiteral("/windows.plist"), windows);
-            own(product, state, QStringLiteral("saved state by identifier"));
+            ownById(product, state, QStringLiteral("saved state by identifier"));
+            product.evidence = true;
         }
         if (m_dice.chance(40)) {
             m_w.folder(lib + QStringLiteral("/HTTPStorages/") + id, QStringLiteral("httpstorages.sqlite"));
-            own(product, lib + QStringLiteral("/HTTPStorages/") + id, QStringLiteral("HTTP storage by identifier"));
+            ownById(product, lib + QStringLiteral("/HTTPStorages/") + id, QStringLiteral("HTTP storage by identifier"));
             m_w.write(lib + QStringLiteral("/Cookies/") + id + QStringLiteral(".binarycookies"), "cook");
-            own(product, lib + QStringLiteral("/Cookies/") + id + QStringLiteral(".binarycookies"), QStringLiteral("cookies by identifier"));
+            ownById(product, lib + QStringLiteral("/Cookies/") + id + QStringLiteral(".binarycookies"), QStringLiteral("cookies by identifier"));
         }
         if (m_dice.chance(30)) {
             m_w.folder(lib + QStringLiteral("/WebKit/") + id + QStringLiteral("/WebsiteData"));
-            own(product, lib + QStringLiteral("/WebKit/") + id, QStringLiteral("WebKit data by identifier"));
+            ownById(product, lib + QStringLiteral("/WebKit/") + id, QStringLiteral("WebKit data by identifier"));
         }
         if (product.sandboxed) {
             const QString container = lib + QStringLiteral("/Containers/") + id;
             m_w.plist(container + QStringLiteral("/.com.apple.containermanagerd.metadata.plist"),
                       QVariantMap{{QStringLiteral("MCMMetadataIdentifier"), id}, {QStringLiteral("MCMMetadataContentClass"), 2}});
             m_w.folder(container + QStringLiteral("/Data/Library/Caches"));
-            own(product, container, QStringLiteral("container"));
+            ownById(product, container, QStringLiteral("container"));
             m_w.folder(lib + QStringLiteral("/Application Scripts/") + id);
-            own(product, lib + QStringLiteral("/Application Scripts/") + id, QStringLiteral("application scripts"));
+            ownById(product, lib + QStringLiteral("/Application Scripts/") + id, QStringLiteral("application scripts"));
+            product.evidence = true;
         }
         if (m_dice.chance(20)) {
             const QString agent = lib + QStringLiteral("/LaunchAgents/") + id + QStringLiteral(".agent.plist");
             m_w.plist(agent, QVariantMap{{QStringLiteral("Label"), id + QStringLiteral(".agent")},
                                          {QStringLiteral("ProgramArguments"),
                                           QStringList{logicalBundle + QStringLiteral("/Contents/MacOS/") + app.executable, QStringLiteral("--agent")}}});
-            own(product, agent, QStringLiteral("launch agent by identifier"));
+            ownById(product, agent, QStringLiteral("launch agent by identifier"));
         }
         if (m_dice.chance(12)) {
             const QString daemon = m_w.sys(QStringLiteral("/Library/LaunchDaemons/")) + id + QStringLiteral(".daemon.plist");
@@ -439,47 +581,56 @@ private:
             m_w.plist(daemon, QVariantMap{{QStringLiteral("Label"), id + QStringLiteral(".daemon")},
                                           {QStringLiteral("Program"), m_w.logical(tool)}});
             m_w.write(tool, "#!/bin/sh\n");
-            own(product, daemon, QStringLiteral("launch daemon by identifier"));
-            own(product, tool, QStringLiteral("privileged tool by identifier"));
+            ownById(product, daemon, QStringLiteral("launch daemon by identifier"));
+            ownById(product, tool, QStringLiteral("privileged tool by identifier"));
         }
         if (m_dice.chance(12)) {
             const QString system = m_w.sys(QStringLiteral("/Library/Preferences/")) + id + QStringLiteral(".plist");
             m_w.plist(system, QVariantMap{{QStringLiteral("Installed"), true}});
-            own(product, system, QStringLiteral("system preferences by identifier"));
+            ownById(product, system, QStringLiteral("system preferences by identifier"));
         }
         if (m_dice.chance(12)) {
-            const QString receipt = m_w.sys(QStringLiteral("/private/var/db/receipts/")) + id + QStringLiteral(".pkg");
-            m_w.plist(receipt + QStringLiteral(".plist"), QVariantMap{{QStringLiteral("PackageIdentifier"), id}});
+            // The packaging word after the identifier or before its last part ("com.acme.pkg.Notes").
+            const QString package = m_dice.chance(50) ? id + QStringLiteral(".pkg")
+                                                      : id.section(QLatin1Char('.'), 0, -2) + QStringLiteral(".pkg.") + id.section(QLatin1Char('.'), -1);
+            const QString receipt = m_w.sys(QStringLiteral("/private/var/db/receipts/")) + package;
+            m_w.plist(receipt + QStringLiteral(".plist"), QVariantMap{{QStringLiteral("PackageIdentifier"), package}});
             m_w.write(receipt + QStringLiteral(".bom"), "bom");
-            own(product, receipt + QStringLiteral(".plist"), QStringLiteral("receipt"));
-            own(product, receipt + QStringLiteral(".bom"), QStringLiteral("receipt"));
+            ownById(product, receipt + QStringLiteral(".plist"), QStringLiteral("receipt"));
+            ownById(product, receipt + QStringLiteral(".bom"), QStringLiteral("receipt"));
         }
         if (m_dice.chance(20)) {
             const QString recent = lib + QStringLiteral("/Application Support/com.apple.sharedfilelist/"
                                                         "com.apple.LSSharedFileList.ApplicationRecentDocuments/")
                                    + id.toLower() + QStringLiteral(".sfl3");
             m_w.write(recent, "bplist00");
-            own(product, recent, QStringLiteral("recent documents by identifier"));
+            ownById(product, recent, QStringLiteral("recent documents by identifier"));
+            product.evidence = true;
         }
         if (m_dice.chance(12)) {
             const QString help = lib + QStringLiteral("/Caches/com.apple.helpd/Generated/") + id + QStringLiteral(".help*2.1");
             m_w.folder(help);
-            own(product, help, QStringLiteral("help cache by identifier"));
+            ownById(product, help, QStringLiteral("help cache by identifier"));
         }
         if (m_dice.chance(15)) {
             m_w.folder(lib + QStringLiteral("/Application Support/") + id);
-            own(product, lib + QStringLiteral("/Application Support/") + id, QStringLiteral("support folder by identifier"));
+            ownById(product, lib + QStringLiteral("/Application Support/") + id, QStringLiteral("support folder by identifier"));
         }
         if (m_dice.chance(12)) {
             const QString shipIt = lib + QStringLiteral("/Caches/") + id + QStringLiteral(".ShipIt");
             m_w.write(shipIt + QStringLiteral("/ShipIt_stdout.log"), "Beginning installation\n");
-            own(product, shipIt, QStringLiteral("updater cache by identifier"));
+            ownById(product, shipIt, QStringLiteral("updater cache by identifier"));
         }
 
         // By name.
-        if (m_dice.chance(75)) {
+        if (product.vendorNamed || m_dice.chance(75)) {
             m_w.folder(lib + QStringLiteral("/Application Support/") + app.name, QStringLiteral("settings.json"));
-            own(product, lib + QStringLiteral("/Application Support/") + app.name, QStringLiteral("support folder by name"));
+            // Named after its vendor, the folder is the product's as surely as its identifier.
+            own(product, lib + QStringLiteral("/Application Support/") + app.name,
+                product.vendorNamed ? QStringLiteral("support folder by the vendor's and the product's name") : QStringLiteral("support folder by name"),
+                product.vendorNamed);
+            if (product.vendorNamed && !vendorHasInstalled(app.vendor))
+                m_byIdentifier.push_back(m_tree.files.size() - 1);
         }
         if (m_dice.chance(40)) {
             m_w.folder(lib + QStringLiteral("/Logs/") + app.name, app.executable + QStringLiteral(".log"));
@@ -531,6 +682,76 @@ private:
             own(product, data, QStringLiteral("crash reporter library's data by identifier"));
         }
 
+        // Real products' shapes: a version in a name or an identifier, an identifier that is no
+        // reverse domain or glues a role on, a team-prefixed group, the framework's identifier or
+        // another domain holding the product's word.
+        if (!product.version.isEmpty()) {
+            if (product.yearRelease) {
+                for (const char *place : {"/Caches/", "/Logs/"}) {
+                    const QString folder = lib + QLatin1String(place) + compact(app.executable) + product.version;
+                    m_w.folder(folder);
+                    own(product, folder, QStringLiteral("folder of a year-release by name"), true);
+                }
+            } else {
+                const QString support = lib + QStringLiteral("/Application Support/") + app.name + QLatin1Char(' ') + product.version;
+                m_w.folder(support, QStringLiteral("settings.json"));
+                own(product, support, QStringLiteral("support folder of a major version by name"), true);
+                const QString extras = lib + QStringLiteral("/Preferences/") + id + product.version + QStringLiteral(".extras.plist");
+                m_w.plist(extras, QVariantMap{{QStringLiteral("Extras"), true}});
+                own(product, extras, QStringLiteral("preferences of an identifier with its major version glued on"), true);
+            }
+        }
+        if (product.plainDomainPreferences) {
+            const QString vendorWord = app.vendor.section(QLatin1Char('.'), 1, 1);
+            const QString prefs = lib + QStringLiteral("/Preferences/") + vendorWord + QLatin1Char('.') + compact(app.name).toLower()
+                                  + QStringLiteral(".0a1b2c3d.plist");
+            m_w.plist(prefs, QVariantMap{{QStringLiteral("Window"), 1}});
+            own(product, prefs, QStringLiteral("preferences of an identifier without its top domain"), true);
+        }
+        if (!product.gluedRoleIdentifier.isEmpty()) {
+            const QString gid = product.gluedRoleIdentifier;
+            const QString agent = lib + QStringLiteral("/LaunchAgents/") + gid + QStringLiteral(".plist");
+            m_w.plist(agent, QVariantMap{{QStringLiteral("Label"), gid},
+                                         {QStringLiteral("Program"), QStringLiteral("/Library/Application Support/") + compact(app.name)
+                                                                         + QStringLiteral("/") + gid.section(QLatin1Char('.'), -1)}});
+            own(product, agent, QStringLiteral("launch agent of the identifier with a role glued on"), true);
+            m_w.plist(lib + QStringLiteral("/Preferences/") + gid + QStringLiteral(".plist"), QVariantMap{{QStringLiteral("Run"), true}});
+            own(product, lib + QStringLiteral("/Preferences/") + gid + QStringLiteral(".plist"),
+                QStringLiteral("preferences of the identifier with a role glued on"), true);
+        }
+        if (product.teamPrefixedGroup) {
+            const QString group = lib + QStringLiteral("/Group Containers/") + product.team + QLatin1Char('.') + id;
+            m_w.folder(group + QStringLiteral("/Library/Preferences"));
+            ownById(product, group, QStringLiteral("group container under the team prefix"), true);
+            const QString scripts = lib + QStringLiteral("/Application Scripts/") + product.team + QLatin1Char('.') + id;
+            m_w.folder(scripts);
+            ownById(product, scripts, QStringLiteral("application scripts under the team prefix"), true);
+        }
+        for (const QString &other : {product.unbundledFrontEndIdentifier, product.wordIdentifier}) {
+            if (other.isEmpty())
+                continue;
+            // The framework's identifier with the product's word is its front end's; another
+            // domain holding the word is no one's surely, but never a deleted product's.
+            const bool framework = other == product.unbundledFrontEndIdentifier;
+            const QString state = lib + QStringLiteral("/Saved Application State/") + other + QStringLiteral(".savedState");
+            m_w.plist(state + QStringLiteral("/windows.plist"), QVariantList{QVariantMap{{QStringLiteral("NSWindowID"), 5}}});
+            own(product, state, framework ? QStringLiteral("unbundled front end's saved state") : QStringLiteral("saved state of another domain holding its word"),
+                framework);
+            m_w.plist(lib + QStringLiteral("/Preferences/") + other + QStringLiteral(".plist"), QVariantMap{{QStringLiteral("Zoom"), 2}});
+            own(product, lib + QStringLiteral("/Preferences/") + other + QStringLiteral(".plist"),
+                framework ? QStringLiteral("unbundled front end's preferences") : QStringLiteral("preferences of another domain holding its word"),
+                framework);
+        }
+        if (!product.nestedExtensionIdentifier.isEmpty()) {
+            const QString container = lib + QStringLiteral("/Containers/") + product.nestedExtensionIdentifier;
+            m_w.plist(container + QStringLiteral("/.com.apple.containermanagerd.metadata.plist"),
+                      QVariantMap{{QStringLiteral("MCMMetadataIdentifier"), product.nestedExtensionIdentifier}});
+            m_w.folder(container + QStringLiteral("/Data/Library/Caches"));
+            own(product, container, QStringLiteral("container of the extension nested in its bundle"), true);
+        }
+        if (product.inDock)
+            product.evidence = true;
+
         // What the helpers write.
         if (!product.loginHelperIdentifier.isEmpty()) {
             const QString hid = product.loginHelperIdentifier;
@@ -581,12 +802,24 @@ private:
             const QString uid = product.unnamedHelperIdentifier;
             m_w.plist(lib + QStringLiteral("/Preferences/") + uid + QStringLiteral(".plist"), QVariantMap{{QStringLiteral("Seen"), true}});
             own(product, lib + QStringLiteral("/Preferences/") + uid + QStringLiteral(".plist"), QStringLiteral("unnamed helper's preferences"));
-            if (m_dice.chance(50)) {
-                const QString state = lib + QStringLiteral("/Saved Application State/") + uid + QStringLiteral(".savedState");
-                m_w.plist(state + QStringLiteral("/windows.plist"), QVariantList{QVariantMap{{QStringLiteral("NSWindowID"), 3}}});
-                own(product, state, QStringLiteral("unnamed helper's saved state"));
-            }
+            // A saved state is an application's: a helper that leaves one is a bundle the
+            // application holds, and named by it (the login helper above).
         }
+    }
+
+    bool vendorHasInstalled(const QString &vendor) const
+    {
+        return std::any_of(m_products.begin(), m_products.end(), [&](const Product &product) { return product.app.vendor == vendor && product.app.installed; });
+    }
+
+    /// The files a deleted product wrote under its identifier are remains that must be found
+    /// when what it wrote shows it was an application.
+    void markRemains(const Product &product)
+    {
+        if (product.app.installed || !product.evidence)
+            return;
+        for (const std::size_t index : m_byIdentifier)
+            m_tree.files[index].mustBeRemains = true;
     }
 
     QStringList productsOf(const Vendor &vendor) const
@@ -602,6 +835,7 @@ private:
         const QString lib = m_w.lib();
         const QStringList all = productsOf(vendor);
         // The vendor's folder: products' folders inside it, the updater's too.
+        // A vendor named like its product has no folder of its own: the product's is it.
         const QString vendorFolder = lib + QStringLiteral("/Application Support/") + vendor.displayName;
         bool folderWritten = false;
         for (const std::size_t index : vendor.products) {
@@ -615,9 +849,11 @@ private:
         if (!vendor.updaterIdentifier.isEmpty()) {
             const QString uid = vendor.updaterIdentifier;
             const QString updater = vendorFolder + QStringLiteral("/Updater");
-            m_w.folder(updater, QStringLiteral("state.db"));
-            file(updater, all, QStringLiteral("vendor updater's folder"));
-            folderWritten = true;
+            if (!vendor.vendorNamed) {
+                m_w.folder(updater, QStringLiteral("state.db"));
+                file(updater, all, QStringLiteral("vendor updater's folder"));
+                folderWritten = true;
+            }
             m_w.folder(lib + QStringLiteral("/Caches/") + uid, QStringLiteral("Cache.db"));
             file(lib + QStringLiteral("/Caches/") + uid, all, QStringLiteral("vendor updater's caches"));
             m_w.plist(lib + QStringLiteral("/Preferences/") + uid + QStringLiteral(".plist"), QVariantMap{{QStringLiteral("LastCheck"), 1}});
@@ -673,7 +909,23 @@ private:
     {
         const QString lib = m_w.lib();
         const auto system = [&](const QString &path, const QString &shape) { file(path, {}, shape); };
-        for (const char *name : {"com.apple.dock.plist", "com.apple.loginitems.plist", "com.apple.finder.plist", "com.apple.HIToolbox.plist"}) {
+        // The Dock's tiles name their applications, installed or gone.
+        QVariantList tiles;
+        for (const Product &product : m_products) {
+            if (!product.inDock)
+                continue;
+            const QString bundle = product.app.installed ? m_w.logical(product.app.bundlePath)
+                                                         : QStringLiteral("/Applications/") + product.app.name + QStringLiteral(".app");
+            tiles.append(QVariantMap{{QStringLiteral("tile-data"),
+                                      QVariantMap{{QStringLiteral("bundle-identifier"), product.app.bundleIdentifier},
+                                                  {QStringLiteral("file-label"), product.app.name},
+                                                  {QStringLiteral("file-data"), QVariantMap{{QStringLiteral("_CFURLString"), QStringLiteral("file://") + bundle + QLatin1Char('/')},
+                                                                                            {QStringLiteral("_CFURLStringType"), 15}}}}},
+                                     {QStringLiteral("tile-type"), QStringLiteral("file-tile")}});
+        }
+        m_w.plist(lib + QStringLiteral("/Preferences/com.apple.dock.plist"), QVariantMap{{QStringLiteral("version"), 1}, {QStringLiteral("persistent-apps"), tiles}});
+        system(lib + QStringLiteral("/Preferences/com.apple.dock.plist"), QStringLiteral("the Dock's preferences"));
+        for (const char *name : {"com.apple.loginitems.plist", "com.apple.finder.plist", "com.apple.HIToolbox.plist"}) {
             m_w.plist(lib + QStringLiteral("/Preferences/") + QLatin1String(name), QVariantMap{{QStringLiteral("version"), 1}});
             system(lib + QStringLiteral("/Preferences/") + QLatin1String(name), QStringLiteral("the system's preferences"));
         }
@@ -701,7 +953,13 @@ private:
             const char *identifier;
             bool container;
         };
+        // Half the trees have none: without them, nothing but the rule that judges a domain the
+        // system's whatever the settings say keeps the system's domain out of the remains when
+        // system applications are shown.
+        const bool systemApplications = m_dice.chance(50);
         for (const SystemApp &made : {SystemApp{"TextEdit", "com.apple.TextEdit", true}, SystemApp{"Calculator", "com.apple.calculator", false}}) {
+            if (!systemApplications)
+                continue;
             TreeApp app;
             app.name = QLatin1String(made.name);
             app.executable = app.name;
@@ -742,6 +1000,8 @@ private:
     std::vector<Vendor> m_vendors;
     QSet<QString> m_names;
     QStringList m_namesInOrder;
+    /// The files the product being written wrote under its own identifier.
+    std::vector<std::size_t> m_byIdentifier;
 };
 
 /// True when `inner` is `outer` or lies inside it (whole components).
@@ -834,6 +1094,21 @@ QStringList invariantViolations(const GeneratedTree &tree, const TreeSettings &s
             }
         }
     }
+    // Uncertain: shown apart, unticked; never a system item, never in a list of what is removed.
+    for (auto it = lists.uncertain.cbegin(); it != lists.uncertain.cend(); ++it) {
+        for (const QString &listed : it.value()) {
+            for (const TreeFile *file : filesOf(listed)) {
+                if (file->users.isEmpty())
+                    faults.append(QStringLiteral("uncertain %1 holds a system item: %2").arg(it.key(), describe(*file)));
+            }
+            for (const QHash<QString, QStringList> *other : {&lists.applications, &lists.remains}) {
+                for (auto at = other->cbegin(); at != other->cend(); ++at) {
+                    if (at.value().contains(listed))
+                        faults.append(QStringLiteral("uncertain %1 is listed in %2 as well: %3").arg(it.key(), at.key(), listed.mid(tree.root.size())));
+                }
+            }
+        }
+    }
 
     // What must be found.
     const auto listedIn = [](const QHash<QString, QStringList> &lists, const QString &path) {
@@ -856,6 +1131,10 @@ QStringList invariantViolations(const GeneratedTree &tree, const TreeSettings &s
         const QStringList own = lists.applications.value(domain);
         if (!std::any_of(own.begin(), own.end(), [&](const QString &listed) { return isAtOrInside(file.path, QDir::cleanPath(listed)); }))
             faults.append(QStringLiteral("application %1 misses its file %2 (%3)").arg(domain, file.path.mid(tree.root.size()), file.shape));
+    }
+    for (const TreeFile &file : tree.files) {
+        if (file.mustBeRemains && !listedIn(lists.remains, file.path) && !listedIn(lists.skippedRemains, file.path))
+            faults.append(QStringLiteral("the remains miss %1 (%2 of deleted %3)").arg(file.path.mid(tree.root.size()), file.shape, file.users.join(QStringLiteral(", "))));
     }
     for (const TreeApp &app : tree.apps) {
         if (!app.installed && !vendorsWithInstalled.contains(app.vendor)) {

@@ -4,12 +4,20 @@
 // made of one.
 //
 // A tree holds vendors with several products, some installed and some deleted (the deleted ones
-// only by what they left behind); the products' helpers (login items, agents whose program lies
+// only by what they left behind), among them a product's editions (Beta, Nightly, Canary… in
+// their three spellings: glued to the identifier, a component of it, a word of the name) each
+// installed or deleted on its own, with the extension each edition nests in its bundle; the
+// products' helpers (login items, agents whose program lies
 // inside the application, privileged helpers its Info.plist names, front ends written under a
 // framework's default identifier, helper processes in a framework folder); the vendors' shared
 // components (an updater, a crash reporter) and vendor-wide items (the vendor's folder, its
 // group containers, its preferences); system items of no application and the system's own
-// applications. Files are written by identifier, by name and by process name in every place the
+// applications; the shapes of real products' files: a major version or a year-release in a name
+// or an identifier ("Meter 7", "<id>7.extras", "Board2025.2"), identifiers that are no reverse
+// domain ("kesmar.board.0a1b2c3d") or that glue a role on ("<id>Agent"), team-prefixed group
+// containers and scripts, identifiers of another domain that hold an installed product's word
+// ("com.electron.<word>-frontend", "com.<word>-books.books-viewer"), the Dock's tiles and a
+// vendor whose own name is its product's. Files are written by identifier, by name and by process name in every place the
 // separation reads: Preferences (and ByHost), Caches, Saved Application State, HTTP storages,
 // WebKit, cookies, containers, group containers, application scripts, launch agents and
 // daemons, privileged helper tools, the system Library, receipts, recent-document lists, help
@@ -70,6 +78,11 @@ struct TreeFile
     /// application's bundle holds or names, a process name of the application or of a helper in
     /// it): while that application is installed and listed, its list must hold the file.
     bool mustBeFound = false;
+    /// The file of a deleted product that the disk shows was an application (its saved state,
+    /// its container, a recent-documents list or a Dock tile of its identifier) and that names
+    /// it by its identifier, or by its name where the vendor's own name is the product's: the
+    /// remains must hold it (or the skipped remains, when they are skipped).
+    bool mustBeRemains = false;
 };
 
 /// The settings that change what the lists hold.
@@ -120,6 +133,9 @@ struct SeparationLists
     QHash<QString, QStringList> remains;
     /// The remains the user skipped (shown nowhere, offered for nothing).
     QHash<QString, QStringList> skippedRemains;
+    /// The files of uncertain ownership shown apart in an application's or a deleted product's
+    /// list, never selected with the rest, by the domain they are shown under.
+    QHash<QString, QStringList> uncertain;
     /// What the separation noted on each node (the support report's "SeparationInfo.txt"), for
     /// reading a fault; empty when the separation keeps no notes.
     QString separationInfo;
@@ -142,9 +158,11 @@ struct SeparationLists
 ///   - an installed application's removal list holds no file of a deleted product, of another
 ///     application or of the system, and a shared item only when the application is one of its
 ///     users and no other user is installed;
+///   - a file of uncertain ownership is no system item, and in no other list;
 /// and every file a separation must find that it missed: each file of a listed application that
-/// must be found (`TreeFile::mustBeFound`), and the container of a deleted product whose vendor
-/// has nothing installed.
+/// must be found (`TreeFile::mustBeFound`), each deleted product's file the remains must hold
+/// (`TreeFile::mustBeRemains`), and the container of a deleted product whose vendor has nothing
+/// installed.
 [[nodiscard]] QStringList invariantViolations(const GeneratedTree &tree, const TreeSettings &settings, const SeparationLists &lists);
 
 /// Runs the separation engine on trees, on the calling thread (the main thread of a Qt
