@@ -207,7 +207,6 @@ void setIcon(QLabel *label, const QImage &image, int side)
     label->setPixmap(pixmap);
 }
 
-/// The plain path line: a middle-truncated text in the palette's colour.
 /// The line cut in its middle to the label's width; `lead`, shown before it, is cut only when
 /// nothing of the line fits beside it.
 void elideInto(QLabel *label, const QString &lead, const QString &text)
@@ -224,6 +223,7 @@ void elideInto(QLabel *label, const QString &lead, const QString &text)
                                                                            : metrics.elidedText(lead, Qt::ElideRight, width));
 }
 
+/// The plain path line: a middle-truncated text in the palette's colour, after `lead` when given.
 void setPathLine(QLabel *label, const QString &text, FigmaColor colour, const QString &lead = QString())
 {
     label->setProperty("fullText", text);
