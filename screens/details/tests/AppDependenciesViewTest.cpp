@@ -655,6 +655,7 @@ TEST_F(AppDependenciesViewTest, FilesOfUncertainOwnershipShowInExpertModeOnlyUnt
         m_view->hide();
         container->setSelection(false);
     }
+    mode->setIsPosibleToChangeMode(true);
     platform::UserDefaults::standard()->set(QStringLiteral("expertModeKey"), QVariant());
 }
 
