@@ -282,8 +282,9 @@ bool AppDependenciesList::isAllDependenciesCalculated()
 
 bool AppDependenciesList::hasSharedItemsExcludingSelected(bool excludingSelected) const
 {
+    // What may be another product's is never selected with the entry: nothing to ask about.
     return std::any_of(m_arrGroups.cbegin(), m_arrGroups.cend(), [excludingSelected](const AppDependencyGroupPtr &group) {
-        return group->hasSharedItemsExcludingSelected(excludingSelected);
+        return group->getType() != AppDependencyGroupName::Uncertain && group->hasSharedItemsExcludingSelected(excludingSelected);
     });
 }
 

@@ -119,6 +119,8 @@ public:
     [[nodiscard]] bool isAllDependenciesCalculated();
     void setNeedRecalculateSize() { m_bIsSizeOfAllDepItemsCalculated = false; }
     [[nodiscard]] bool hasSharedItems() const { return hasSharedItemsExcludingSelected(false); }
+    /// Some group but the uncertain one holds an item another entry lists too (a selected one
+    /// only when `excludingSelected` is false).
     [[nodiscard]] bool hasSharedItemsExcludingSelected(bool excludingSelected) const;
     [[nodiscard]] bool hasUniqueItems() const { return hasUniqueItemsExcludingSelected(false); }
     [[nodiscard]] bool hasUniqueItemsExcludingSelected(bool excludingSelected) const;

@@ -2,6 +2,8 @@
 
 #include "engine/apps/protocols/DependenciesContainerProtocol.h"
 #include "engine/leftovers-engine/AppDependenciesList.h"
+#include "engine/leftovers-engine/AppDependencyGroup.h"
+#include "engine/leftovers-engine/AppDependencyGroupName.h"
 #include "engine/files/DepFileItem.h"
 #include "engine/files/FileItemData.h"
 
@@ -73,9 +75,15 @@ QList<AppDependencyItemInterfacePtr> AppsContainerDisplaySource::dependencyItems
 {
     QList<AppDependencyItemInterfacePtr> items;
     if (const std::shared_ptr<AppDependenciesList> list = m_app->getDependencies()) {
-        list->iterateAllDependencyItemsWithBlock([&items](const AppDependencyItemPtr &item) {
-            if (auto source = AppDependencyDisplaySource::make(item))
-                items.append(source);
+        list->iterateAllDependencyGroupsWithBlock([&items](const AppDependencyGroupPtr &group) {
+            // What may be another product's goes with the entry only where the user ticked it.
+            const bool ticked = group->getType() == AppDependencyGroupName::Uncertain;
+            group->iterateAllDependencyItemsWithBlock([&items, ticked](const AppDependencyItemPtr &item) {
+                if (ticked && !item->isSelectedForRemove())
+                    return;
+                if (auto source = AppDependencyDisplaySource::make(item))
+                    items.append(source);
+            });
         });
     }
     return items;

@@ -60,7 +60,8 @@ public:
     /// The main bundle's path, whose picture is the application's.
     [[nodiscard]] QString getIconPath() const override { return interactivePath(); }
     [[nodiscard]] bool isLeftover() const override { return m_app->isLeftover(); }
-    /// Every dependency item of the entry, group by group.
+    /// Every dependency item of the entry, group by group; of the files of uncertain ownership
+    /// only those ticked for removal.
     [[nodiscard]] QList<AppDependencyItemInterfacePtr> dependencyItems() const override;
     [[nodiscard]] bool isSizeCalculated() const override;
     /// True without a list; with one, what the installed membership test says (none installed:

@@ -1,7 +1,11 @@
 #include "engine/removal-review/RemoveRequests.h"
 
 #include "engine/files/SimpleSizeCalculation.h"
+#include "engine/apps-list/AppsList.h"
+#include "engine/apps-list/AppsListManager.h"
+#include "engine/leftovers-engine/AppDependenciesList.h"
 #include "engine/leftovers-engine/AppDependencyGroup.h"
+#include "engine/leftovers-engine/AppDependencyGroupName.h"
 #include "engine/leftovers-engine/AppDependencyItem.h"
 #include "engine/files/PathsGenerator.h"
 #include "foundation/base/DisplayNameCacher.h"
@@ -405,12 +409,31 @@ void AppsRemoveModeManager::setIsPosibleToChangeMode(bool possible)
     m_listeners.notify([this](const auto &listener) { listener->appsRemoveModeManagerEnabledStateChanged(*this); });
 }
 
+void AppsRemoveModeManager::deselectFilesOfUncertainOwnership()
+{
+    // Only Expert Mode shows them: what the user cannot see is never removed. Every entry
+    // (sort -1: in no order).
+    const std::shared_ptr<AppsListManager> manager = AppsListManager::sharedManager();
+    if (!manager)
+        return;
+    for (const AppsListPtr &list : {manager->getList(), manager->getLeftovers()}) {
+        for (const AppsContainerPtr &app : list ? list->getAppsWithSort(-1) : QList<AppsContainerPtr>()) {
+            const std::shared_ptr<AppDependenciesList> dependencies = app ? app->getDependencies() : nullptr;
+            if (const AppDependencyGroupPtr group = dependencies ? dependencies->getGroupWithType(AppDependencyGroupName::Uncertain) : nullptr) {
+                group->iterateAllDependencyItemsWithBlock([](const AppDependencyItemPtr &item) { item->setSelection(false); });
+            }
+        }
+    }
+}
+
 void AppsRemoveModeManager::setIsExpertModeTurnOn(bool on)
 {
     if (!m_isPosibleToChangeMode)
         return;
     setIsPosibleToChangeMode(false);
     platform::UserDefaults::standard()->set(ExpertModeKey, on);
+    if (!on)
+        deselectFilesOfUncertainOwnership();
     m_listeners.notify([this](const auto &listener) { listener->appsRemoveModeManagerModeChanged(*this); });
     std::weak_ptr<AppsRemoveModeManager> weakSelf = weak_from_this();
     platform::DispatchQueue::main().asyncAfter(ModeLockMs, [weakSelf] {

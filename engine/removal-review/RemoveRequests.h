@@ -176,7 +176,8 @@ public:
 };
 
 /// The expert-mode switch of the applications list, stored as "expertModeKey" in the standard
-/// defaults. An accepted change locks further changes for 0.7 s (on the main queue's clock).
+/// defaults. An accepted change locks further changes for 0.7 s (on the main queue's clock);
+/// leaving Expert Mode unticks the files of uncertain ownership, which only it shows.
 /// One shared instance; the main thread only.
 class AppsRemoveModeManager final : public std::enable_shared_from_this<AppsRemoveModeManager>
 {
@@ -197,6 +198,9 @@ public:
     static constexpr qint64 ModeLockMs = 700;
 
 private:
+    /// Unticks every file of uncertain ownership of the shared list manager's entries.
+    static void deselectFilesOfUncertainOwnership();
+
     bool m_isPosibleToChangeMode = true;
     Listeners<AppsRemoveModeManagerListener> m_listeners;
 };

@@ -4,6 +4,7 @@
 #include "engine/apps/protocols/AppsGroupContainer.h"
 #include "engine/leftovers-engine/AppDependenciesList.h"
 #include "engine/leftovers-engine/AppDependencyGroup.h"
+#include "engine/leftovers-engine/AppDependencyGroupName.h"
 #include "engine/leftovers-engine/AppDependencyItem.h"
 #include "platform/FileSystem.h"
 
@@ -99,7 +100,8 @@ void SpecificRemoveInfo::addCustomSelectionsThatRepresentDefinitions(
         if (!dependencies)
             continue;
         dependencies->iterateAllDependencyGroupsWithBlock([&](const AppDependencyGroupPtr &group) {
-            if (!group)
+            // What may be another product's goes only where the user ticked it.
+            if (!group || group->getType() == AppDependencyGroupName::Uncertain)
                 return;
             if (definition.deleteBinaryPath) {
                 if (group->getType() != 0)

@@ -216,11 +216,28 @@ void colourPathLine(QLabel *label)
     label->setPalette(palette);
 }
 
-/// The plain path line: a middle-truncated text in the palette's colour.
-void setPathLine(QLabel *label, const QString &text, FigmaColor colour)
+/// The line cut in its middle to the label's width; `lead`, shown before it, is cut only when
+/// nothing of the line fits beside it.
+void elideInto(QLabel *label, const QString &lead, const QString &text)
+{
+    const int width = std::max(0, label->width());
+    const QFontMetrics metrics = label->fontMetrics();
+    if (lead.isEmpty()) {
+        label->setText(metrics.elidedText(text, Qt::ElideMiddle, width));
+        return;
+    }
+    const QString kept = lead + QStringLiteral(" · ");
+    const int rest = width - metrics.horizontalAdvance(kept);
+    label->setText(rest > metrics.horizontalAdvance(QStringLiteral("…/…")) ? kept + metrics.elidedText(text, Qt::ElideMiddle, rest)
+                                                                           : metrics.elidedText(lead, Qt::ElideRight, width));
+}
+
+/// The plain path line: a middle-truncated text in the palette's colour, after `lead` when given.
+void setPathLine(QLabel *label, const QString &text, FigmaColor colour, const QString &lead = QString())
 {
     label->setProperty("fullText", text);
-    label->setToolTip(text);
+    label->setProperty("leadText", lead);
+    label->setToolTip(lead.isEmpty() ? text : lead + QStringLiteral(" · ") + text);
     QFont font = label->font();
     font.setPixelSize(12);
     label->setFont(font);
@@ -230,13 +247,12 @@ void setPathLine(QLabel *label, const QString &text, FigmaColor colour)
         colourPathLine(label);
     else
         followAppAppearance(label, [label] { colourPathLine(label); });
-    label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, std::max(0, label->width())));
+    elideInto(label, lead, text);
 }
 
 void reElide(QLabel *label)
 {
-    const QString text = label->property("fullText").toString();
-    label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, std::max(0, label->width())));
+    elideInto(label, label->property("leadText").toString(), label->property("fullText").toString());
 }
 
 void placeLabel(TQTextField *field, int x, int centreY, int maxWidth)
@@ -388,11 +404,11 @@ void AppDependenceCellView::display(const AppDependencyItemPtr &item, AppDepende
         }
     } else {
         m_pathLabel->setHidden(false);
-        // Beside the folder, why the file may be another product's too.
+        // Before the folder, why the file may be another product's too: a long folder is cut,
+        // not the reason.
         const DepFileItemPtr file = item->getDepFileItem();
-        const QString folder = DisplayPathUtility::convertPath(QFileInfo(item->getPath()).path());
-        setPathLine(m_pathLabel, file && !file->ownershipNote.isEmpty() ? folder + QStringLiteral(" · ") + file->ownershipNote : folder,
-                    FigmaColor::text_6);
+        setPathLine(m_pathLabel, DisplayPathUtility::convertPath(QFileInfo(item->getPath()).path()), FigmaColor::text_6,
+                    file ? file->ownershipNote : QString());
         const bool calculating = item->isSizeCalculating();
         m_progressIndicator->setHidden(!calculating);
         if (calculating)
@@ -462,7 +478,7 @@ void AppDependenceCellView::setBackgroundStyle(BackgroundStyle style)
         m_isCellSelected = selected;
         updateComponent(1, m_version);
         updateComponent(2, m_size);
-        setPathLine(m_pathLabel, m_pathLabel->property("fullText").toString(), FigmaColor::text_6);
+        setPathLine(m_pathLabel, m_pathLabel->property("fullText").toString(), FigmaColor::text_6, m_pathLabel->property("leadText").toString());
     }
     m_checkbox->updateWithEmphasizeState(style == BackgroundStyle::emphasized);
 }

@@ -1021,7 +1021,33 @@ void writeOwnershipCases(Writer &w, DemoTree &tree, const QString &lib)
     tree.separationCases.insert(QStringLiteral("an application's crash report by its process name"), appReport);
     tree.separationCases.insert(QStringLiteral("a helper's crash report by its process name"), helperReport);
 
-    for (DemoApp *app : {&browser, &mail, &shelf, &yard, &desk})
+    // A browser's Beta edition and another product of its maker, installed beside the remains of
+    // the deleted plain browser: the maker's folder may be either installed product's, and the
+    // folder named for the plain browser may be the Beta's as well. Neither is anyone's for sure.
+    DemoApp beta = makeApp(QStringLiteral("Lantern Browser Beta"), QStringLiteral("com.lantern.Browser.Beta"),
+                           QStringLiteral("Lantern Browser Beta"), QStringLiteral("LANTERN001"));
+    install(beta);
+    DemoApp notes = makeApp(QStringLiteral("Lantern Notes"), QStringLiteral("com.lantern.Notes"), QStringLiteral("Lantern Notes"),
+                            beta.teamIdentifier);
+    install(notes);
+    const QString makerFolder = lib + QStringLiteral("/Application Support/Lantern");
+    w.write(makerFolder + QStringLiteral("/Crashpad/settings.dat"), w.filler(256));
+    beta.sharedFiles.append(makerFolder);
+    notes.sharedFiles.append(makerFolder);
+    DemoApp plain = makeApp(QStringLiteral("Lantern Browser"), QStringLiteral("com.lantern.Browser"), QStringLiteral("Lantern Browser"),
+                            beta.teamIdentifier);
+    plain.installed = false;
+    plain.serviceFiles.append(plist(lib + QStringLiteral("/Preferences/com.lantern.Browser.plist"), Plist().integer(QStringLiteral("Tabs"), 9)));
+    const QString plainState = lib + QStringLiteral("/Saved Application State/com.lantern.Browser.savedState");
+    w.write(plainState + QStringLiteral("/windows.plist"), Plist().integer(QStringLiteral("NSWindowID"), 9).bytes());
+    plain.serviceFiles.append(plainState);
+    const QString plainProfile = lib + QStringLiteral("/Application Support/Lantern Browser");
+    w.write(plainProfile + QStringLiteral("/Default/History"), w.filler(2048));
+    plain.uncertainFiles.append(plainProfile);
+    tree.separationCases.insert(QStringLiteral("the folder of a maker's installed products"), makerFolder);
+    tree.separationCases.insert(QStringLiteral("the deleted plain product's folder beside its installed edition"), plainProfile);
+
+    for (DemoApp *app : {&browser, &mail, &shelf, &yard, &desk, &beta, &notes, &plain})
         tree.apps.push_back(*app);
 }
 

@@ -267,8 +267,13 @@ TEST_F(ContainerTest, FilesOfUncertainOwnershipAreSelectedOnlyOneByOneAndNeverCo
     add(editor, item(file(QStringLiteral("editor.cache")), kCaches, 10), kCaches);
     const AppDependencyItemPtr uncertain = item(file(QStringLiteral("Example Shared")), kUncertain, 1000);
     add(editor, uncertain, kUncertain);
+    // The other product it may be, installed too, shows it apart as well.
+    const auto beta = app(QStringLiteral("com.example.editor.beta"));
+    add(beta, uncertain, kUncertain);
     const std::shared_ptr<AppDependenciesList> list = editor->getDependencies();
     ASSERT_TRUE(list->getGroupWithType(kUncertain));
+    ASSERT_TRUE(uncertain->isShared());
+    EXPECT_FALSE(list->hasSharedItems()) << "an uninstall asks nothing about files it never takes";
     EXPECT_EQ(container->getTotalSize(), 110) << "the uncertain file is in no sum";
     EXPECT_EQ(list->getTotalCountOfDependencies(), 2);
     expectSumsMatchGroups(*list);

@@ -13,6 +13,8 @@
 #include "engine/apps-list/AppsList.h"
 #include "engine/leftovers-engine/AppDependenciesList.h"
 #include "engine/leftovers-engine/AppDependencyGroup.h"
+#include "engine/leftovers-engine/AppDependencyGroupName.h"
+#include "engine/removal-review/RemoveRequests.h"
 #include "engine/files/SimpleFileTree.h"
 #include "platform/UserDefaults.h"
 #include "engine/removal-engine/DependencyDisplaySource.h"
@@ -21,6 +23,8 @@
 #include "engine/updates-core/ApplicationUpdate.h"
 
 #include <QtCore/QFile>
+
+#include <functional>
 
 namespace purgo::test {
 namespace {
@@ -234,6 +238,98 @@ TEST_F(SelectionAndGroupingTest, CustomSelectionsOfAllFilesUninstall)
     const auto nothing = RemoverDisplayInfo::make();
     TrashCollector::addRemoveDisplayItemsToInfo(*nothing, nullptr);
     EXPECT_TRUE(nothing->items().isEmpty());
+}
+
+TEST_F(SelectionAndGroupingTest, FilesOfUncertainOwnershipGoOnlyWhereTheUserTickedThem)
+{
+    // Beside its own files, a file of the installed tool and one of the remains that may be
+    // another product's: no request removes them, no figure counts them, until the user ticks
+    // them; leaving Expert Mode, which alone shows them, unticks them.
+    constexpr std::int32_t kUncertain = AppDependencyGroupName::Uncertain;
+    const QString vendor = file(QStringLiteral("Support/Vendor"));
+    const QString profile = file(QStringLiteral("Support/gone-profile"));
+    tool->dependenciesContainer()->addAppDependencyItem(item(vendor, kUncertain, 1000));
+    gone->dependenciesContainer()->addAppDependencyItem(item(profile, kUncertain, 1000));
+    drainMainQueue();
+    tool->dependenciesContainer()->performCompleteRemoveSelection();
+    gone->dependenciesContainer()->performCompleteRemoveSelection();
+    drainMainQueue();
+    const auto manager = TrashManager::sharedInstance();
+
+    // The files of the review's rows, and whether the first row uninstalls its application.
+    struct Review
+    {
+        QStringList files;
+        bool whole = false;
+    };
+    const auto review = [&](const SpecificRemoveInfoPtr &request) {
+        const auto info = RemoverDisplayInfo::make();
+        manager->fillRemoverDisplayInfo(*info, request.get());
+        Review out;
+        for (const RemoveDisplayItemPtr &row : info->items()) {
+            const auto app = std::dynamic_pointer_cast<RemoveDisplayAppItem>(row);
+            if (!app)
+                continue;
+            out.whole = out.whole || app->removeType() == RemoveDisplayAppItemRemoveType::Whole;
+            for (const AppDependencyItemInterfacePtr &dependency : app->cachedRemoveList())
+                out.files.append(dependency->getPath());
+        }
+        out.files.sort();
+        return out;
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<SpecificRemoveInfoPtr()> request;
+        QStringList unticked;
+        QStringList ticked;
+        bool whole;
+    };
+    const std::vector<Case> cases = {
+        {"the uninstall outside Expert Mode", [&] { return SpecificRemoveInfo::buildFor(tool, false); }, {caches, prefs}, {caches, prefs}, true},
+        {"the uninstall that keeps shared files", [&] { return SpecificRemoveInfo::buildFor(tool, true); }, {caches, prefs}, {caches, prefs}, true},
+        {"the applications ticked in Expert Mode",
+         [&] { return manager->buildCurrentSelectionSpecificRemoveInfo(SpecificRemoveInfoModeApplications); },
+         {caches, prefs},
+         {caches, prefs, vendor},
+         true},
+        {"the remains ticked", [&] { return manager->buildCurrentSelectionSpecificRemoveInfo(SpecificRemoveInfoModeLeftovers); }, {remains},
+         {remains, profile}, false},
+    };
+    platform::UserDefaults::standard()->set(QStringLiteral("expertModeKey"), true);
+    const auto figures = [&] {
+        manager->markAsChanged();
+        const auto applications = manager->selectionInfoForScreenState(ScreenStateApplications);
+        const auto leftovers = manager->selectionInfoForScreenState(ScreenStateRemains);
+        return QStringLiteral("%1 files %2 bytes, remains %3 files %4 bytes")
+            .arg(applications->count)
+            .arg(applications->size)
+            .arg(leftovers->count)
+            .arg(leftovers->size);
+    };
+    for (const bool ticked : {false, true}) {
+        SCOPED_TRACE(ticked ? "ticked by hand" : "unticked");
+        for (const Case &row : cases) {
+            SCOPED_TRACE(row.name);
+            const Review got = review(row.request());
+            EXPECT_EQ(got.files, ticked ? row.ticked : row.unticked);
+            EXPECT_EQ(got.whole, row.whole);
+        }
+        EXPECT_EQ(figures(), ticked ? QStringLiteral("3 files 1020 bytes, remains 2 files 1010 bytes")
+                                    : QStringLiteral("2 files 20 bytes, remains 1 files 10 bytes"));
+        EXPECT_EQ(tool->dependenciesContainer()->getTotalSize(), 20) << "the entry's own size";
+        dependency(vendor)->setSelection(true);
+        dependency(profile)->setSelection(true);
+        drainMainQueue();
+    }
+
+    AppsRemoveModeManager::shared()->setIsExpertModeTurnOn(false);
+    drainMainQueue();
+    EXPECT_FALSE(dependency(vendor)->isSelectedForRemove());
+    EXPECT_FALSE(dependency(profile)->isSelectedForRemove());
+    EXPECT_TRUE(dependency(prefs)->isSelectedForRemove()) << "the rest stays as the user left it";
+    EXPECT_EQ(review(manager->buildCurrentSelectionSpecificRemoveInfo(SpecificRemoveInfoModeLeftovers)).files, QStringList{remains});
+    AppsRemoveModeManager::setShared(nullptr);
 }
 
 TEST_F(SelectionAndGroupingTest, GroupingByKind)

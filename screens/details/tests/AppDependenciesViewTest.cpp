@@ -3,6 +3,10 @@
 #include "screens/details/AppDependenciesVC.h"
 #include "screens/details/SupportedDocumentTypesItemRowView.h"
 #include "engine/leftovers-engine/AppDependencyGroup.h"
+#include "platform/UserDefaults.h"
+#include "engine/files/DepFileItem.h"
+#include "engine/removal-review/RemoveRequests.h"
+#include "engine/leftovers-engine/AppDependencyGroupName.h"
 #include "screens/details/tests/ScriptedRemainsHost.h"
 
 #include "screens/main-window-selection/ConcurrentSelectionAlertManager.h"
@@ -606,6 +610,91 @@ TEST_F(AppDependenciesViewTest, DocumentTypeRowsHaveTheirOwnRowViewAndEveryRowAb
     outline->selectRow(typeRows[1]);
     drain();
     save(QStringLiteral("remains-view-document-types"));
+}
+
+TEST_F(AppDependenciesViewTest, FilesOfUncertainOwnershipShowInExpertModeOnlyUntickedWithTheirReason)
+{
+    // The list of an installed application (the uninstall's review in Expert Mode) and of a
+    // deleted one's remains, each with a file that may be another product's.
+    constexpr std::int32_t kUncertain = AppDependencyGroupName::Uncertain;
+    const std::int64_t applicationSize = m_app->dependenciesContainer()->getTotalSize();
+    const FakeEntryPtr remains = FakeEntry::make(QStringLiteral("com.example.sketch"), true);
+    const AppDependencyItemPtr vendor = item(file(QStringLiteral("Library/Application Support/Example/state.db")), kUncertain, 1 << 20);
+    vendor->getDepFileItem()->ownershipNote = QStringLiteral("shared by Example Notes, Example Paint");
+    m_app->getDependencies()->addDependencyItem(vendor, kUncertain);
+    const AppDependencyItemPtr profile = item(file(QStringLiteral("Library/Application Support/Example Sketch/History")), kUncertain, 1 << 20);
+    profile->getDepFileItem()->ownershipNote = QStringLiteral("also used by Example Sketch Beta");
+    const AppDependencyItemPtr sketchPrefs = item(file(QStringLiteral("Library/Preferences/com.example.sketch.plist")), kPreferences, 512);
+    remains->getDependencies()->addDependencyItem(sketchPrefs, kPreferences);
+    remains->getDependencies()->addDependencyItem(profile, kUncertain);
+    drainMainQueue();
+    const auto mode = AppsRemoveModeManager::shared();
+    const auto setExpert = [&](bool on) {
+        mode->setIsPosibleToChangeMode(true);
+        mode->setIsExpertModeTurnOn(on);
+        drain();
+    };
+    const QString title = QStringLiteral("group:Uncertain Ownership");
+    struct Case
+    {
+        const char *name;
+        FakeEntryPtr entry;
+        AppDependencyItemPtr uncertain;
+        const char *reason;
+        std::int64_t ownSize;
+    };
+    const std::vector<Case> cases = {
+        {"an installed application", m_app, vendor, "shared by Example Notes, Example Paint", applicationSize},
+        {"a deleted application's remains", remains, profile, "also used by Example Sketch Beta", 512},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto container = c.entry->dependenciesContainer();
+        // Outside Expert Mode the group is not shown, and ticking the entry leaves it.
+        setExpert(false);
+        m_view->setSelectedAppItem(c.entry, 0, c.entry == remains);
+        drain();
+        EXPECT_FALSE(rows().contains(title)) << rows().join(QLatin1Char(' ')).toStdString();
+        container->setSelection(true);
+        drain();
+        EXPECT_EQ(container->getRemoveState(), 1) << "every file of the entry's own is ticked";
+        EXPECT_FALSE(c.uncertain->isSelectedForRemove());
+        EXPECT_EQ(container->getTotalSize(), c.ownSize) << "the entry's size holds only its own files";
+        EXPECT_EQ(container->getSizeOfDependenciesInRemoveList(), std::uint64_t(c.ownSize));
+
+        // Expert Mode shows it last of the file groups, its file unticked with the reason.
+        setExpert(true);
+        const QStringList shown = rows();
+        ASSERT_TRUE(shown.contains(title)) << shown.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(shown.at(shown.indexOf(title) + 1), QStringLiteral("item:") + c.uncertain->getName());
+        m_view->show();
+        drain();
+        auto *cell = qobject_cast<AppDependenceCellView *>(m_view->outlineView()->viewAtColumn(0, rowOf(c.uncertain), true));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->checkbox()->savedState(), ControlStateValue::off);
+        EXPECT_TRUE(cell->pathLabel()->text().startsWith(QString::fromUtf8(c.reason) + QStringLiteral(" · ")))
+            << cell->pathLabel()->text().toStdString();
+        auto *header = qobject_cast<AppDependenceHeaderCellView *>(
+            m_view->outlineView()->viewAtColumn(0, rowOfGroup(QStringLiteral("Uncertain Ownership")), true));
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->checkbox()->savedState(), ControlStateValue::off);
+        EXPECT_EQ(m_view->selectAllCheckbox()->savedState(), ControlStateValue::on) << "every file of the entry's own is ticked";
+        save(QStringLiteral("remains-view-uncertain-%1").arg(c.entry == remains ? QStringLiteral("remains") : QStringLiteral("application")));
+
+        // Ticked by hand, it goes with the rest and is counted in what goes.
+        m_host.response = 0;
+        m_view->performSelectionOfAppDependencyItem(c.uncertain);
+        drain();
+        EXPECT_TRUE(c.uncertain->isSelectedForRemove());
+        EXPECT_EQ(container->getSizeOfDependenciesInRemoveList(), std::uint64_t(c.ownSize + (1 << 20)));
+        // Leaving Expert Mode hides it again.
+        setExpert(false);
+        EXPECT_FALSE(rows().contains(title));
+        m_view->hide();
+        container->setSelection(false);
+    }
+    mode->setIsPosibleToChangeMode(true);
+    platform::UserDefaults::standard()->set(QStringLiteral("expertModeKey"), QVariant());
 }
 
 TEST_F(AppDependenciesViewTest, PicturesOfSeveralApplicationsStatesAndTheSharedQuestion)

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -124,15 +125,47 @@ TEST_F(ScanEndToEnd, EachHarderShapeGoesToItsOwnProduct)
     // identifiers and its helpers' crash reports are that product's. A sibling known only by an
     // identifier of the vendor is no one's.
     const QMap<QString, QString> &cases = s_run->manifest->separationCases;
-    EXPECT_EQ(cases.size(), 14);
+    EXPECT_EQ(cases.size(), 16);
     for (auto it = cases.cbegin(); it != cases.cend(); ++it) {
         SCOPED_TRACE(it.key().toStdString());
         const auto verdict = std::find_if(s_run->score.items.cbegin(), s_run->score.items.cend(),
                                           [&](const ItemVerdict &item) { return item.path == it.value(); });
         ASSERT_NE(verdict, s_run->score.items.cend()) << it.value().toStdString();
-        EXPECT_EQ(verdictName(verdict->verdict), verdict->uncertainFile ? QStringLiteral("uncertain") : QStringLiteral("right"))
+        EXPECT_EQ(verdictName(verdict->verdict), verdict->uncertainFile ? QStringLiteral("uncertain")
+                                                 : verdict->sharedFile  ? QStringLiteral("shared")
+                                                                        : QStringLiteral("right"))
             << verdict->path.toStdString() << " of " << verdict->owner.toStdString() << ", held by "
             << verdict->heldBy.join(QStringLiteral(", ")).toStdString();
+    }
+}
+
+TEST_F(ScanEndToEnd, WhatNoOneOwnsForSureIsShownApartUnderEachEntryItMayBelongTo)
+{
+    // The entries that show a file apart as of uncertain ownership.
+    const auto shownUnder = [](const QString &path) {
+        QStringList entries;
+        const std::function<void(const std::vector<ScanEntry> &)> walk = [&](const std::vector<ScanEntry> &list) {
+            for (const ScanEntry &entry : list) {
+                if (entry.uncertain.contains(path))
+                    entries.append(entry.describe());
+                walk(entry.children);
+            }
+        };
+        walk(s_run->result.entries);
+        entries.sort();
+        return entries;
+    };
+    // The folder named for a deleted plain browser beside its installed Beta is among the plain
+    // browser's remains; the maker's folder of two installed products is under each of them.
+    const QMap<QString, QString> &cases = s_run->manifest->separationCases;
+    EXPECT_EQ(shownUnder(cases.value(QStringLiteral("the deleted plain product's folder beside its installed edition"))),
+              QStringList{QStringLiteral("leftover com.lantern.browser")});
+    EXPECT_EQ(shownUnder(cases.value(QStringLiteral("the folder of a maker's installed products"))),
+              (QStringList{QStringLiteral("app com.lantern.browser.beta"), QStringLiteral("app com.lantern.notes")}));
+    // Every file whose owner nothing on the disk tells can be found by the user.
+    for (const ManifestApp &app : s_run->manifest->apps) {
+        for (const QString &path : app.uncertainFiles)
+            EXPECT_FALSE(shownUnder(path).isEmpty()) << path.toStdString() << " of " << app.bundleIdentifier.toStdString();
     }
 }
 
