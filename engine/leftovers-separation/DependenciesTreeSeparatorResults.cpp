@@ -1229,6 +1229,17 @@ DependenciesTreeSeparator::BesideApplication DependenciesTreeSeparator::classify
             return digit && letter;
         }))
         return BesideApplication::uncertain;
+    // The installed application's name without its vendor's, with something glued before it
+    // ("com.acme.webnotes" beside "Acme Notes", "com.acme.acmenotes"): the application's own
+    // framework or another product of the vendor's alike: no one's.
+    if (const BundleTreeNodePtr vendor = node.getParent(); vendor && vendor->getLevel() == 2) {
+        const QString vendorName = NamePreparedForSeparators(vendor->getLevelName()).alphanumericName();
+        if (vendorName.size() >= 3 && std::any_of(appNames.cbegin(), appNames.cend(), [&](const QString &app) {
+                const QString own = app.startsWith(vendorName) ? app.mid(vendorName.size()) : QString();
+                return own.size() >= 4 && name.size() > own.size() && name.endsWith(own);
+            }))
+            return BesideApplication::uncertain;
+    }
     return hasProductEvidence(node) ? BesideApplication::product : BesideApplication::uncertain;
 }
 
