@@ -5,6 +5,7 @@
 #include "engine/apps-list/AppItemInfo.h"
 #include "engine/apps-list/AppsListManager.h"
 #include "engine/apps-model/BaseAppDisplayInfo.h"
+#include "engine/files/DepFileItem.h"
 #include "engine/apps/protocols/AppsGroupContainer.h"
 #include "engine/leftovers-engine/AppDependenciesList.h"
 #include "engine/leftovers-engine/AppDependencyGroup.h"
@@ -137,10 +138,17 @@ std::int64_t SingleAppItem::collectInfoFromGroup(AppItemInfoCollector &collector
     const AppDependencyGroupPtr group = list ? list->getGroupWithName(AppDependencyGroup::GetGroupNameByType(groupType)) : nullptr;
     if (!group)
         return 0;
-    for (std::int64_t i = 0; i < group->getCountOfItems(); ++i)
-        if (const AppDependencyItemPtr item = group->getItemWithIndex(i))
-            collector.updateUsingAppDepItem(item);
-    return group->getCountOfItems();
+    std::int64_t counted = 0;
+    for (std::int64_t i = 0; i < group->getCountOfItems(); ++i) {
+        const AppDependencyItemPtr item = group->getItemWithIndex(i);
+        // A plain file among the executables (a privileged helper tool) is no application: it
+        // stays behind when its application is deleted, and never makes an entry installed.
+        if (!item || (groupType == kExecutablesGroup && !(item->getDepFileItem() && item->getDepFileItem()->isBundleDepItem())))
+            continue;
+        collector.updateUsingAppDepItem(item);
+        ++counted;
+    }
+    return counted;
 }
 
 void SingleAppItem::updateInfoBecausePathsChanged()

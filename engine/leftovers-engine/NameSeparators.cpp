@@ -28,6 +28,25 @@ std::optional<SeparatorByName::NodeSet> separatorSetUnder(const SeparatorByName:
     return std::nullopt;
 }
 
+/// The lower-case letters and digits of each word of `name` with a single letter glued to its end
+/// by a hyphen ("dosbox-x" of "com.dosbox-x" gives "dosboxx"): such a letter is part of the
+/// product's name ("Tool-X" is another product than Tool), never a word that may be missing.
+QStringList wordsWithAGluedLetter(const QString &name)
+{
+    QStringList glued;
+    for (qsizetype at = name.indexOf(QLatin1Char('-')); at >= 0; at = name.indexOf(QLatin1Char('-'), at + 1)) {
+        const qsizetype end = at + 2;
+        if (end > name.size() || !name.at(at + 1).isLetter() || (end < name.size() && name.at(end).isLetterOrNumber()))
+            continue;
+        qsizetype start = at;
+        while (start > 0 && name.at(start - 1).isLetterOrNumber())
+            --start;
+        if (at - start >= 3)
+            glued.append((name.mid(start, at - start) + name.at(at + 1)).toLower());
+    }
+    return glued;
+}
+
 } // namespace
 
 SeparatorByName::SeparatorByName(RootTreeNodePtr root, KBSeparatorsPtr separators, platform::HostNameSourcePtr hostName)
@@ -270,6 +289,21 @@ SeparatorByName::findTreeNodesUsingPartNameSearchExpanded(const QString &name, c
     // Scope" is not Photo Reader's for its "photo"), unless the name holds an executable name of
     // the node's; words of a service role ("Helper"), edition words (which the edition filter
     // weighs) and words the rule file excludes may be missing.
+    // A word with a letter glued on that no application or domain carries names a product not
+    // installed: the installed application of the plain word is not it.
+    const QStringList gluedWords = wordsWithAGluedLetter(name);
+    const bool namesAnotherProduct = std::any_of(gluedWords.cbegin(), gluedWords.cend(), [this](const QString &word) {
+        return !m_arrAppNameAndDomainComponents.setOfObjectsWithSeparatorKey(word)
+               && !m_arrAppNamesOnlyLettersAndNumbers.setOfObjectsWithSeparatorKey(word);
+    });
+    const auto notAnInstalledOne = [namesAnotherProduct](std::optional<NodeSet> found) -> std::optional<NodeSet> {
+        if (!namesAnotherProduct || !found)
+            return found;
+        const bool installed = std::any_of(found->cbegin(), found->cend(), [](const BundleTreeNodePtr &node) {
+            return node && !node->getAppInfos().empty();
+        });
+        return installed ? std::nullopt : found;
+    };
     QHash<BundleTreeNode *, std::pair<BundleTreeNodePtr, int>> counts;
     QHash<BundleTreeNode *, QSet<QString>> carried;
     int wanted = 0;
@@ -304,11 +338,11 @@ SeparatorByName::findTreeNodesUsingPartNameSearchExpanded(const QString &name, c
         return std::nullopt;
     if (winners.size() > 1 || best < wanted) {
         if (BundleTreeNodePtr only = tryToGetOnlyOneTreeNode(name, winners))
-            return NodeSet{only};
+            return notAnInstalledOne(NodeSet{only});
         if (best < wanted)
-            return nodeCarryingWordsAlongItsBranch(counts, carried, wantedWords);
+            return notAnInstalledOne(nodeCarryingWordsAlongItsBranch(counts, carried, wantedWords));
     }
-    return winners;
+    return notAnInstalledOne(winners);
 }
 
 std::optional<SeparatorByName::NodeSet>

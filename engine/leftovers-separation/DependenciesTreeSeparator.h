@@ -336,6 +336,9 @@ public:
     // The result distribution and the application groups.
     /// Notes files of the node's entry that may be another product's (nothing for none).
     void noteUncertain(const BundleTreeNode &owner, const DepItemSet &files, const QString &note) const;
+    /// Takes out of `files` the folders given to the application at `appNode` by their name that
+    /// hold one named by another identifier, and notes them uncertain under it.
+    void keepApartFoldersOfOtherIdentifiers(BundleTreeNode &appNode, DepItemSet &files) const;
     /// Notes files a vendor's installed products share as uncertain in each of them, with their
     /// names.
     void noteSharedByInstalled(const BundleTreeNode &vendor, const DepItemSet &files) const;

@@ -394,6 +394,41 @@ DomainIdentifierPtr DependenciesTreeSeparator::installedApplicationOfNode(const 
     return owner;
 }
 
+void DependenciesTreeSeparator::keepApartFoldersOfOtherIdentifiers(BundleTreeNode &appNode, DepItemSet &files) const
+{
+    // A folder given to the application by its name ("Maker Software") that holds one named by
+    // another identifier ("com.maker.other" beside the application's own "com.maker.app") is the
+    // maker's, shared with another product: not surely the application's, so no one's.
+    const QString own = appNode.getFullName().toLower();
+    const auto namesAnotherIdentifier = [&own](const QString &entry) {
+        const QString lower = entry.toLower();
+        if (lower.count(QLatin1Char('.')) < 2 || lower.contains(QLatin1Char(' ')) || !SeparatorByDomain::isTopDomain(lower.section(QLatin1Char('.'), 0, 0)))
+            return false;
+        return lower != own && !lower.startsWith(own + QLatin1Char('.')) && !own.startsWith(lower + QLatin1Char('.'));
+    };
+    DepItemSet apart;
+    for (auto it = files.begin(); it != files.end();) {
+        const DepFileItem &item = **it;
+        const std::int32_t separator = item.getCurrentSeparatorType();
+        const bool byName = separator == NameSeparatorType::FullName || separator == NameSeparatorType::PartName;
+        if (!byName || !item.getFileItem() || !item.getFileItem()->isDir()) {
+            ++it;
+            continue;
+        }
+        const QStringList entries = QDir(item.getPath()).entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+        if (std::none_of(entries.cbegin(), entries.cend(), namesAnotherIdentifier)) {
+            ++it;
+            continue;
+        }
+        apart.insert(*it);
+        it = files.erase(it);
+    }
+    if (apart.empty())
+        return;
+    appNode.addReportMark(QStringLiteral("%1 folders holding another identifier's kept apart").arg(apart.size()), false);
+    noteUncertain(appNode, apart, AppModelLocalizable::ownershipAnotherProductOfTheMaker());
+}
+
 bool DependenciesTreeSeparator::namesInstalledApplicationBelow(const BundleTreeNode &vendor) const
 {
     for (const BundleTreeNodePtr &child : vendor.getSubTrees()) {
@@ -806,6 +841,8 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
         std::vector<std::pair<BundleTreeNodePtr, DepItemSet>> plainProducts;
         if (visibleApp && visibleApp != tree)
             otherProducts = decideBesideApplication(tree, visibleApp, hideLeftovers, files, plainProducts);
+        if (visibleApp)
+            keepApartFoldersOfOtherIdentifiers(*visibleApp, files);
         // Another edition below the remains' product, or below the application when the branch
         // is its own ("com.acme.browser.nightly" below "com.acme.browser"), is a product of its
         // own (decideBesideApplication takes out those below an application within the branch).
@@ -1229,6 +1266,17 @@ DependenciesTreeSeparator::BesideApplication DependenciesTreeSeparator::classify
             return digit && letter;
         }))
         return BesideApplication::uncertain;
+    // The installed application's name without its vendor's, with something glued before it
+    // ("com.acme.webnotes" beside "Acme Notes", "com.acme.acmenotes"): the application's own
+    // framework or another product of the vendor's alike: no one's.
+    if (const BundleTreeNodePtr vendor = node.getParent(); vendor && vendor->getLevel() == 2) {
+        const QString vendorName = NamePreparedForSeparators(vendor->getLevelName()).alphanumericName();
+        if (vendorName.size() >= 3 && std::any_of(appNames.cbegin(), appNames.cend(), [&](const QString &app) {
+                const QString own = app.startsWith(vendorName) ? app.mid(vendorName.size()) : QString();
+                return own.size() >= 4 && name.size() > own.size() && name.endsWith(own);
+            }))
+            return BesideApplication::uncertain;
+    }
     return hasProductEvidence(node) ? BesideApplication::product : BesideApplication::uncertain;
 }
 

@@ -194,6 +194,16 @@ TEST_F(SingleAppItemTest, ListMovesWhenTheBundleGoesOrComesBack)
     gone->updateInfoBecausePathsChanged();
     EXPECT_TRUE(m_manager->getLeftovers()->isContainsAppItem(gone));
     EXPECT_TRUE(gone->isLeftover());
+    // ...and so does one whose privileged helper tool, a plain file among its executables, stays.
+    const auto tooled = installed(QStringLiteral("Tooled"), QStringLiteral("com.acme.tooled"));
+    const AppDependencyItemPtr tool = item(file(QStringLiteral("com.acme.tooled.HelperTool")), 0, 5);
+    tooled->getDependencies()->addDependencyItem(tool, 0);
+    drainMainQueue();
+    tooled->getDependencies()->removeItem(executableOf(tooled), AppDependencyGroup::GetBinariesGroupName());
+    ASSERT_EQ(executableOf(tooled), tool);
+    tooled->updateInfoBecausePathsChanged();
+    EXPECT_TRUE(tooled->isLeftover());
+    EXPECT_TRUE(m_manager->getLeftovers()->isContainsAppItem(tooled));
     // ...unless the knowledge base hides its identifier in remains: then it just leaves.
     const auto hidden = installed(QStringLiteral("Hidden"), QStringLiteral("com.acme.hidden"));
     m_hiddenInRemains.insert(hidden->domainIdentifier()->uniqueIdentifier());
