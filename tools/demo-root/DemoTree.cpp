@@ -1022,8 +1022,9 @@ void writeOwnershipCases(Writer &w, DemoTree &tree, const QString &lib)
     tree.separationCases.insert(QStringLiteral("a helper's crash report by its process name"), helperReport);
 
     // A browser's Beta edition and another product of its maker, installed beside the remains of
-    // the deleted plain browser: the maker's folder may be either installed product's, and the
-    // folder named for the plain browser may be the Beta's as well. Neither is anyone's for sure.
+    // the deleted plain browser: the maker's folder may be either installed product's, so it is
+    // no one's for sure; the folder named for the plain browser is the plain browser's, as an
+    // edition keeps its files under its own name.
     DemoApp beta = makeApp(QStringLiteral("Lantern Browser Beta"), QStringLiteral("com.lantern.Browser.Beta"),
                            QStringLiteral("Lantern Browser Beta"), QStringLiteral("LANTERN001"));
     install(beta);
@@ -1043,7 +1044,7 @@ void writeOwnershipCases(Writer &w, DemoTree &tree, const QString &lib)
     plain.serviceFiles.append(plainState);
     const QString plainProfile = lib + QStringLiteral("/Application Support/Lantern Browser");
     w.write(plainProfile + QStringLiteral("/Default/History"), w.filler(2048));
-    plain.uncertainFiles.append(plainProfile);
+    plain.serviceFiles.append(plainProfile);
     tree.separationCases.insert(QStringLiteral("the folder of a maker's installed products"), makerFolder);
     tree.separationCases.insert(QStringLiteral("the deleted plain product's folder beside its installed edition"), plainProfile);
 

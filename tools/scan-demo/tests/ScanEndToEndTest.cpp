@@ -155,11 +155,11 @@ TEST_F(ScanEndToEnd, WhatNoOneOwnsForSureIsShownApartUnderEachEntryItMayBelongTo
         entries.sort();
         return entries;
     };
-    // The folder named for a deleted plain browser beside its installed Beta is among the plain
-    // browser's remains; the maker's folder of two installed products is under each of them.
+    // The maker's folder of two installed products is under each of them; the folder named for
+    // the deleted plain browser beside its installed Beta is the plain browser's remains, so it
+    // is shown apart nowhere.
     const QMap<QString, QString> &cases = s_run->manifest->separationCases;
-    EXPECT_EQ(shownUnder(cases.value(QStringLiteral("the deleted plain product's folder beside its installed edition"))),
-              QStringList{QStringLiteral("leftover com.lantern.browser")});
+    EXPECT_EQ(shownUnder(cases.value(QStringLiteral("the deleted plain product's folder beside its installed edition"))), QStringList{});
     EXPECT_EQ(shownUnder(cases.value(QStringLiteral("the folder of a maker's installed products"))),
               (QStringList{QStringLiteral("app com.lantern.browser.beta"), QStringLiteral("app com.lantern.notes")}));
     // Every file whose owner nothing on the disk tells can be found by the user.
