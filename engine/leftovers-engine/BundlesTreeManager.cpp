@@ -1,5 +1,7 @@
 #include "engine/leftovers-engine/BundlesTreeManager.h"
 
+#include "engine/files/BundleDepFileItem.h"
+
 #include <algorithm>
 
 namespace purgo {

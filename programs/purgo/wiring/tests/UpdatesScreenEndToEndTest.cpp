@@ -209,10 +209,12 @@ protected:
         manager->waitUntilIdle();
         drainEvents();
     }
-    UpdaterEmptyViewController *emptyState() const
+    /// The scene on screen now. The right pane makes a new scene whenever it rebuilds, and the old
+    /// one goes with its state, so callers ask again after events ran rather than keep the answer.
+    std::shared_ptr<UpdaterEmptyViewController> emptyState() const
     {
         auto *scene = m_window->window()->findChild<UpdaterViewBase *>();
-        return scene && scene->updaterEmptyView() ? scene->updaterEmptyView().get() : nullptr;
+        return scene ? scene->updaterEmptyView() : nullptr;
     }
 
     QTemporaryDir m_dir;
@@ -359,9 +361,12 @@ TEST_F(UpdatesScreenEndToEndTest, ScanTickUpdateThroughTheReviewPanelAndNoConnec
     m_readers->failAll = true;
     scanUpdates();
     EXPECT_EQ(UpdatesManager::shared()->scanState()->state(), UpdatesScanState::State::noIntenetConnection);
-    ASSERT_TRUE(spinUntil([&] { return emptyState() != nullptr; }, 5000));
-    UpdaterEmptyViewController *state = emptyState();
-    ASSERT_TRUE(spinUntil([&] { return !state->emptyStateInfoContainer()->isHidden(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] {
+        const auto shown = emptyState();
+        return shown && !shown->emptyStateInfoContainer()->isHidden();
+    }, 5000));
+    const auto state = emptyState();
+    ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->emptyStateTitleLabel()->stringValue(), QStringLiteral("No Internet connection."));
     EXPECT_TRUE(state->checkBox()->isHidden());
     QTest::qWait(kSceneSettlesMs);
