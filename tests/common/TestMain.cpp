@@ -17,6 +17,9 @@
 #include <memory>
 #include <string>
 
+#include <csignal>
+
+#include <execinfo.h>
 #include <unistd.h>
 
 #if defined(__has_feature)
@@ -60,6 +63,43 @@ void nameSanitizerReports()
 #endif
 }
 
+#ifndef PURGO_SANITIZED
+// A test that crashes says where: the test's name and the stack go to standard error before the
+// signal ends the process as it would have, so a crash seen once on a loaded machine can be read
+// from the log. (Sanitizer builds print their own reports.)
+void writeError(const char *text)
+{
+    if (text)
+        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text, std::strlen(text));
+}
+
+void reportCrash(int signal)
+{
+    writeError("\n*** the test process got signal ");
+    writeError(strsignal(signal));
+    if (const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info()) {
+        writeError(" in ");
+        writeError(test->test_suite_name());
+        writeError(".");
+        writeError(test->name());
+    }
+    writeError("; its stack:\n");
+    void *frames[64];
+    backtrace_symbols_fd(frames, backtrace(frames, 64), STDERR_FILENO);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void reportCrashes()
+{
+    // Loaded before any crash, so that the handler itself allocates nothing.
+    void *frame = nullptr;
+    backtrace(&frame, 1);
+    for (const int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+        std::signal(signal, reportCrash);
+}
+#endif
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -73,6 +113,9 @@ int main(int argc, char **argv)
     if (listing)
         return RUN_ALL_TESTS();
     nameSanitizerReports();
+#ifndef PURGO_SANITIZED
+    reportCrashes();
+#endif
 
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toUtf8());
     std::unique_ptr<QCoreApplication> app;
