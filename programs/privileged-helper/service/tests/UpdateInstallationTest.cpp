@@ -19,6 +19,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QThread>
 
 #include <openssl/bio.h>
 #include <openssl/dsa.h>
@@ -1713,8 +1714,17 @@ TEST_F(UpdateInstallationTest, AnAdministratorIsAskedThroughTheSystemsAuthorityF
             const QByteArray pid = test::readFile(notes + QLatin1Char('/') + which).trimmed();
             if (pid.isEmpty())
                 continue;
-            const QByteArray stat = test::readFile(QStringLiteral("/proc/") + QString::fromLatin1(pid) + QStringLiteral("/stat"));
-            EXPECT_TRUE(stat.isEmpty() || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z") << which.toStdString() << " " << pid.constData();
+            // A killed process ends when the kernel next runs it, which on a loaded machine can be
+            // a moment after the kill.
+            const auto gone = [&] {
+                const QByteArray stat = test::readFile(QStringLiteral("/proc/") + QString::fromLatin1(pid) + QStringLiteral("/stat"));
+                return stat.isEmpty() || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z";
+            };
+            QElapsedTimer waited;
+            waited.start();
+            while (!gone() && waited.elapsed() < 5000)
+                QThread::msleep(20);
+            EXPECT_TRUE(gone()) << which.toStdString() << " " << pid.constData();
         }
     }
 }
