@@ -379,7 +379,8 @@ private:
     /// What the bill of materials of the cask's package `package` lists, relative to "/", as far
     /// as the facts tell it. An application arrives in a package where the facts say the cask
     /// installs by a package (the bundle's name comes from the package install or the installer,
-    /// or the uninstall deletes the bundle, which a package leaves behind). With one package (no
+    /// its identifier is a package's, or the uninstall deletes the bundle, which a package leaves
+    /// behind). With one package (no
     /// other and no pattern of others in the stanzas) that package holds every such application
     /// and the system-wide files the cask lists that a package lays down (launch jobs, privileged
     /// helper tools, extensions, plug-ins, frameworks and support folders of /Library; not logs,
@@ -399,6 +400,7 @@ private:
         QStringList paths;
         for (const CaskApplication &application : cask.applications) {
             const bool byPackage = application.from.contains(QLatin1String("package")) || application.from.contains(QLatin1String("installer"))
+                                   || application.from.contains(QLatin1String("pkgutil"))
                                    || application.from.contains(QLatin1String("uninstall delete"))
                                    || application.from.contains(QLatin1String("uninstall script"));
             const bool named = !application.identifier.isEmpty() && product.compare(application.identifier, Qt::CaseInsensitive) == 0;
