@@ -337,8 +337,6 @@ public:
     /// (never an installed application's node), else a remain of its own under `product`, its
     /// identifier without the packaging word (two components at least).
     bool separateReceiptOfDeletedApplication(const DepFileItemPtr &item, const QString &receipt, const QString &product);
-    QHash<QString, ReceiptBill> m_receiptBills;
-    std::optional<QHash<QString, DomainIdentifierPtr>> m_receiptInstalledBundles;
     /// A package receipt ("<package id>.plist", ".bom") by its package identifier without its
     /// "pkg" components, where that names a node: "com.acme.pkg.notes" is "com.acme.notes"'s.
     bool separatePackageReceipt(const DepFileItemPtr &item);
@@ -549,6 +547,9 @@ private:
     std::vector<BundleDepFileItemPtr> m_nestedBundles;
     /// The node of each nested bundle's own identifier → its installed application's node.
     QHash<const BundleTreeNode *, BundleTreeNodePtr> m_nestedOwners;
+    /// The receipts' bills read in this run, and the installed bundles they are judged by.
+    QHash<QString, ReceiptBill> m_receiptBills;
+    std::optional<QHash<QString, DomainIdentifierPtr>> m_receiptInstalledBundles;
     QSet<QString> m_arrNewUserSelectedApps;
     QSet<QString> m_arrUserSelectedApps;
     mutable std::mutex m_selectedLock; // guards the two user-selected sets (the skip list drops from the main thread)

@@ -96,8 +96,11 @@ bool DependenciesTreeSeparator::separateReceiptOfDeletedApplication(const DepFil
     }
     if (!node)
         node = m_pSeparatorByName->findTreeNodeNamedByWholeName(bill.deletedBundleName);
-    if (node && (node->hasVisibleApps() || node->hasSkippedApps()))
-        return false;
+    // A node of an installed application, below one or moved into one is no deleted product's.
+    for (BundleTreeNodePtr at = node; at; at = at->getParent()) {
+        if (at->hasVisibleApps() || at->hasSkippedApps() || m_nestedOwners.contains(at.get()))
+            return false;
+    }
     if (!node && product.count(QLatin1Char('.')) >= 1 && !product.startsWith(QLatin1Char('.')) && !product.endsWith(QLatin1Char('.')))
         node = getTreeWithDomainIdentifier(DomainBundleIdentifier::make(product.toLower()), true);
     if (!node)

@@ -916,6 +916,11 @@ TEST_F(AttributionTest, AReceiptGoesWithTheApplicationItsBillOfMaterialsInstalle
           {"Amazon.Kindle.Previewer.pkg", "/", {QStringLiteral("Applications/Kindle Previewer.app")}, "bi:amazon"},
           {"com.other.notes", "/", {QStringLiteral("Applications/Old/Notes.app")}, ""}},
          "bi:com.rosjor"},
+        {"a gone bundle named like a domain below an installed application is no remain of it",
+         {{QStringLiteral("Notes"), QStringLiteral("com.acme.notes")}},
+         {QStringLiteral("com.acme.notes.sync")},
+         {{"com.installers.SY", "/", {QStringLiteral("Applications/Sync.app")}, ""}},
+         "bi:com.acme.notes"},
     };
     const QString receipts = modelRoot() + QStringLiteral("/private/var/db/receipts/");
     const QString here = platform::SystemRoot::toLogical(path(QStringLiteral("x"))).chopped(2);
