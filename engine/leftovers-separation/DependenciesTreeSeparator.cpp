@@ -794,6 +794,8 @@ void DependenciesTreeSeparator::findAllDependenciesAndAddItToDelegate()
     m_arrPartlyNotProcessedItems = {};
     m_arrSystemItems.clear();
     m_editionOnlyMatches.clear();
+    m_receiptBills.clear();
+    m_receiptInstalledBundles.reset();
 
     status(QStringLiteral("Start search dependencies..."));
     registerNestedApplicationNames();

@@ -317,6 +317,26 @@ public:
     /// folder.
     [[nodiscard]] bool isHomeFolderEntry(const QString &path) const;
     bool separatePackageDepItem(const DepFileItemPtr &item);
+    /// What a receipt's bill of materials shows of the application bundles its package installed.
+    struct ReceiptBill
+    {
+        /// The one installed application whose bundle the bill lists (or a path inside it).
+        DomainIdentifierPtr installed;
+        /// Else the name of the one application bundle it lists that is on the disk no more.
+        QString deletedBundleName;
+    };
+    /// The bill of the receipt at `receipt` (its path without ".plist" or ".bom"): read once a run,
+    /// with the receipt's install prefix; nothing when either file cannot be read, when it lists
+    /// bundles of two installed applications, or no application bundle.
+    [[nodiscard]] const ReceiptBill &receiptBill(const QString &receipt);
+    /// A receipt goes with the installed application whose bundle its bill lists. False: the bill
+    /// names none.
+    bool separateReceiptOfInstalledApplication(const DepFileItemPtr &item, const QString &receipt);
+    /// A receipt whose bill lists only the bundle of an application that is gone, and that its
+    /// identifier ties to no node: with that product's remains where the bundle's name ties them
+    /// (never an installed application's node), else a remain of its own under `product`, its
+    /// identifier without the packaging word (two components at least).
+    bool separateReceiptOfDeletedApplication(const DepFileItemPtr &item, const QString &receipt, const QString &product);
     /// A package receipt ("<package id>.plist", ".bom") by its package identifier without its
     /// "pkg" components, where that names a node: "com.acme.pkg.notes" is "com.acme.notes"'s.
     bool separatePackageReceipt(const DepFileItemPtr &item);
@@ -527,6 +547,9 @@ private:
     std::vector<BundleDepFileItemPtr> m_nestedBundles;
     /// The node of each nested bundle's own identifier → its installed application's node.
     QHash<const BundleTreeNode *, BundleTreeNodePtr> m_nestedOwners;
+    /// The receipts' bills read in this run, and the installed bundles they are judged by.
+    QHash<QString, ReceiptBill> m_receiptBills;
+    std::optional<QHash<QString, DomainIdentifierPtr>> m_receiptInstalledBundles;
     QSet<QString> m_arrNewUserSelectedApps;
     QSet<QString> m_arrUserSelectedApps;
     mutable std::mutex m_selectedLock; // guards the two user-selected sets (the skip list drops from the main thread)

@@ -224,12 +224,16 @@ bool DependenciesTreeSeparator::separatePackageReceipt(const DepFileItemPtr &ite
         if (identifier.endsWith(suffix, Qt::CaseInsensitive))
             identifier.chop(suffix.size());
     }
+    const QString receipt = path.left(slash + 1) + identifier;
+    if (separateReceiptOfInstalledApplication(item, receipt))
+        return true;
     // The packaging word names no product: "com.acme.pkg.notes", "com.acme.notes.pkg".
     QStringList components = identifier.split(QLatin1Char('.'));
-    if (components.removeIf([](const QString &component) { return component.compare(QLatin1String("pkg"), Qt::CaseInsensitive) == 0; }) == 0
-        || components.size() < 2)
-        return false;
+    const bool packagingWord =
+        components.removeIf([](const QString &component) { return component.compare(QLatin1String("pkg"), Qt::CaseInsensitive) == 0; }) > 0;
     const QString product = components.join(QLatin1Char('.'));
+    if (!packagingWord || components.size() < 2)
+        return separateReceiptOfDeletedApplication(item, receipt, product);
     BundleTreeNodePtr node = m_pSeparatorByDomain->findTreeNodeUsingFullDomainSearch(product);
     std::int32_t separator = NameSeparatorType::FullDomain;
     if (!node) {
@@ -241,7 +245,7 @@ bool DependenciesTreeSeparator::separatePackageReceipt(const DepFileItemPtr &ite
             node = nullptr;
     }
     if (!node)
-        return false;
+        return separateReceiptOfDeletedApplication(item, receipt, product);
     item->addToBundleTreeNode(node, separator);
     return true;
 }

@@ -1,6 +1,8 @@
 // The tree of real applications' facts and the judging of its scan. See the header.
 #include "tools/demo-root/CaskTree.h"
 
+#include "tools/demo-root/BomWriter.h"
+
 #include "tools/demo-root/TreeWriter.h"
 
 #include <QtCore/QJsonArray>
@@ -374,6 +376,52 @@ private:
         return QByteArrayLiteral("data\n");
     }
 
+    /// What the bill of materials of the cask's package `package` lists, relative to "/", as far
+    /// as the facts tell it. An application arrives in a package where the facts say the cask
+    /// installs by a package (the bundle's name comes from the package install or the installer,
+    /// its identifier is a package's, or the uninstall deletes the bundle, which a package leaves
+    /// behind). With one package (no
+    /// other and no pattern of others in the stanzas) that package holds every such application
+    /// and the system-wide files the cask lists that a package lays down (launch jobs, privileged
+    /// helper tools, extensions, plug-ins, frameworks and support folders of /Library; not logs,
+    /// caches or preferences, which the program writes as it runs). With several, a package holds
+    /// an application only where its identifier, the packaging word taken out, is the
+    /// application's or ends in the bundle's name ("com.acme.pkg.Notes" and "Notes.app"), and no
+    /// system-wide file, since the facts do not say which package laid it down. Any other bill
+    /// lists only the root.
+    static QStringList billOf(const CaskFacts &cask, const QString &package)
+    {
+        int packages = 0;
+        for (const auto &[identifier, role] : cask.identifiers)
+            packages += role == QLatin1String("pkgutil") ? 1 : 0;
+        QStringList parts = package.split(QLatin1Char('.'));
+        parts.removeIf([](const QString &part) { return part.compare(QLatin1String("pkg"), Qt::CaseInsensitive) == 0; });
+        const QString product = parts.join(QLatin1Char('.'));
+        QStringList paths;
+        for (const CaskApplication &application : cask.applications) {
+            const bool byPackage = application.from.contains(QLatin1String("package")) || application.from.contains(QLatin1String("installer"))
+                                   || application.from.contains(QLatin1String("pkgutil"))
+                                   || application.from.contains(QLatin1String("uninstall delete"))
+                                   || application.from.contains(QLatin1String("uninstall script"));
+            const bool named = !application.identifier.isEmpty() && product.compare(application.identifier, Qt::CaseInsensitive) == 0;
+            const bool endsInName = lowerCompact(product.section(QLatin1Char('.'), -1)) == lowerCompact(bundleName(application.bundle));
+            if (byPackage && (packages == 1 || named || endsInName)) {
+                paths.append(QStringLiteral("Applications/") + application.bundle);
+                paths.append(QStringLiteral("Applications/") + application.bundle + QStringLiteral("/Contents/Info.plist"));
+            }
+        }
+        if (packages != 1)
+            return paths;
+        static const QRegularExpression laidDown(QStringLiteral(
+            "^/Library/(LaunchDaemons|LaunchAgents|PrivilegedHelperTools|Extensions|Frameworks|Application Support|Audio|Internet Plug-Ins"
+            "|Input Methods|Filesystems|PreferencePanes|Screen Savers|QuickLook|Spotlight)/"));
+        for (const CaskFile &file : cask.files) {
+            if (laidDown.match(file.path).hasMatch())
+                paths.append(file.path.mid(1));
+        }
+        return paths;
+    }
+
     /// A file or folder of the fixture, with what such an item holds on a disk.
     void writeItem(const CaskFacts &cask, const CaskFile &file)
     {
@@ -463,7 +511,7 @@ private:
                       xmlPlist(QVariantMap{{QStringLiteral("PackageIdentifier"), identifier},
                                            {QStringLiteral("PackageVersion"), QStringLiteral("1.0")},
                                            {QStringLiteral("InstallPrefixPath"), QStringLiteral("/")}}));
-            m_w.write(physical(receipt + QStringLiteral(".bom")), "BOMStore");
+            m_w.write(physical(receipt + QStringLiteral(".bom")), billOfMaterials(billOf(cask, identifier)));
             place(receipt + QStringLiteral(".plist"), physical(receipt + QStringLiteral(".plist")));
             place(receipt + QStringLiteral(".bom"), physical(receipt + QStringLiteral(".bom")));
         }
@@ -539,7 +587,7 @@ std::optional<CaskFixture> CaskFixture::fromJson(const QByteArray &json, QString
         if (cask.token.isEmpty() || cask.path.isEmpty() || !commit.match(cask.commit).hasMatch())
             return fail(QStringLiteral("a cask without its provenance: %1").arg(cask.token));
         for (const QJsonValue &a : o.value(QStringLiteral("applications")).toArray())
-            cask.applications.push_back({stringOf(a.toObject(), "bundle"), stringOf(a.toObject(), "identifier")});
+            cask.applications.push_back({stringOf(a.toObject(), "bundle"), stringOf(a.toObject(), "identifier"), stringOf(a.toObject(), "from")});
         if (cask.applications.empty() || std::any_of(cask.applications.begin(), cask.applications.end(), [](const CaskApplication &app) {
                 return !app.bundle.endsWith(QLatin1String(".app"));
             }))

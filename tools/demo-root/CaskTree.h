@@ -44,6 +44,7 @@ struct CaskApplication
 {
     QString bundle;     ///< its path in /Applications ("TeX/BibDesk.app")
     QString identifier; ///< the bundle identifier the cask shows; empty when it shows none
+    QString from;       ///< how the facts know the bundle ("… (package install names no bundle …)")
 };
 
 /// A bundle inside an application.

@@ -4,6 +4,7 @@
 
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
+#include "tools/demo-root/BomWriter.h"
 
 #include <QtCore/QDir>
 
@@ -866,6 +867,90 @@ TEST_F(AttributionTest, WhatTheEvidenceSplitsIsShownApartWithItsReason)
             for (const SeparationLog::Files &report : m_log->files) {
                 if (report.domain == QString::fromUtf8(domain) + QStringLiteral(" (uncertain)"))
                     EXPECT_EQ(report.notes.value(at), QString::fromUtf8(reason)) << domain;
+            }
+        }
+    }
+}
+
+TEST_F(AttributionTest, AReceiptGoesWithTheApplicationItsBillOfMaterialsInstalled)
+{
+    // A receipt's package identifier may name no one; the bill beside it lists what the package
+    // installed, below the receipt's install prefix ("@" stands for this test's folder, "-" for
+    // a bill that is no bill).
+    useShippedRules();
+    struct Receipt
+    {
+        const char *package;
+        const char *prefix;
+        QStringList bill;
+        const char *expected; // where both files go; "" for nowhere
+    };
+    struct Case
+    {
+        const char *name;
+        QList<std::pair<QString, QString>> apps; // installed: file name, identifier
+        QStringList identifiers;                 // met by the search, with their preferences
+        std::vector<Receipt> receipts;
+        const char *preferencesUnder = "";        // where those preferences go
+    };
+    const std::vector<Case> cases = {
+        {"the bill lists an installed application's bundle, or a file inside it, under another identifier",
+         {{QStringLiteral("Japanese Input"), QStringLiteral("com.google.inputmethod.Japanese")},
+          {QStringLiteral("Disk Manager"), QStringLiteral("com.paragon-software.ntfs.fsapp")}},
+         {},
+         {{"com.google.pkg.JapaneseIME", "/", {QStringLiteral("@/Applications/Japanese Input.app/Contents/Info.plist")},
+           "bi:com.google.inputmethod.japanese"},
+          {"com.paragon-software.pkg.ntfs", "@/Applications",
+           {QStringLiteral("Disk Manager.app/Contents/Resources/ntfs.icns"), QStringLiteral("Library/Filesystems/ufsd_NTFS.fs")},
+           "bi:com.paragon-software.ntfs.fsapp"}}},
+        {"a bill of two installed applications, of system items only, or no bill, decides nothing",
+         {{QStringLiteral("Notes"), QStringLiteral("com.acme.notes")}, {QStringLiteral("Paint"), QStringLiteral("org.brushes.paint")}},
+         {},
+         {{"com.suites.both", "@/Applications", {QStringLiteral("Notes.app"), QStringLiteral("Paint.app")}, ""},
+          {"com.drivers.audio", "/", {QStringLiteral("Library/Audio/Plug-Ins/HAL/Driver.plugin")}, ""},
+          {"com.drivers.broken", "@/Applications", {QStringLiteral("-")}, ""}}},
+        {"a bill of an application that is gone goes with its product's remains, or is a remain of its own",
+         {{QStringLiteral("Notes"), QStringLiteral("com.acme.notes")}},
+         {QStringLiteral("com.rosjor.tideclock")},
+         {{"com.installers.TC", "/", {QStringLiteral("Applications/Tide Clock.app/Contents/Info.plist")}, "bi:com.rosjor"},
+          {"Amazon.Kindle.Previewer.pkg", "/", {QStringLiteral("Applications/Kindle Previewer.app")}, "bi:amazon"},
+          {"com.other.notes", "/", {QStringLiteral("Applications/Old/Notes.app")}, ""}},
+         "bi:com.rosjor"},
+        {"a gone bundle named like a domain below an installed application is no remain of it",
+         {{QStringLiteral("Notes"), QStringLiteral("com.acme.notes")}},
+         {QStringLiteral("com.acme.notes.sync")},
+         {{"com.installers.SY", "/", {QStringLiteral("Applications/Sync.app")}, ""}},
+         "bi:com.acme.notes"},
+    };
+    const QString receipts = modelRoot() + QStringLiteral("/private/var/db/receipts/");
+    const QString here = platform::SystemRoot::toLogical(path(QStringLiteral("x"))).chopped(2);
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        QDir(home(QStringLiteral("Library"))).removeRecursively();
+        QDir(path(QStringLiteral("Applications"))).removeRecursively();
+        QDir(receipts).removeRecursively();
+        m_log = std::make_shared<SeparationLog>();
+        m_delegate = std::make_shared<RecordingSeparatorDelegate>(m_log);
+        for (const QString &identifier : test.identifiers)
+            item(QStringLiteral("Preferences/") + identifier + QStringLiteral(".plist"));
+        for (const Receipt &receipt : test.receipts) {
+            const QString at = receipts + QString::fromUtf8(receipt.package);
+            plistAt(platform::SystemRoot::toLogical(at) + QStringLiteral(".plist"),
+                    {{QStringLiteral("PackageIdentifier"), QString::fromUtf8(receipt.package)},
+                     {QStringLiteral("InstallPrefixPath"), QString::fromUtf8(receipt.prefix).replace(QLatin1Char('@'), here)}});
+            QStringList bill;
+            for (const QString &listed : receipt.bill)
+                bill.append(QString(listed).replace(QLatin1Char('@'), here).remove(QRegularExpression(QStringLiteral("^/"))));
+            writeFile(at + QStringLiteral(".bom"), bill == QStringList{QStringLiteral("-")} ? QByteArray("BOMStore") : demo::billOfMaterials(bill));
+        }
+        scan(test.apps, test.identifiers);
+        for (const QString &identifier : test.identifiers)
+            EXPECT_EQ(reportedUnder(home(QStringLiteral("Library/Preferences/") + identifier + QStringLiteral(".plist"))),
+                      QString::fromUtf8(test.preferencesUnder));
+        for (const Receipt &receipt : test.receipts) {
+            for (const char *suffix : {".plist", ".bom"}) {
+                const QString at = receipts + QString::fromUtf8(receipt.package) + QLatin1String(suffix);
+                EXPECT_EQ(reportedUnder(at), QString::fromUtf8(receipt.expected)) << receipt.package << suffix;
             }
         }
     }

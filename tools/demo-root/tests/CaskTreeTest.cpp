@@ -3,6 +3,7 @@
 // counts the five figures as worked out by hand on a tree of three casks.
 #include "tools/demo-root/CaskTree.h"
 
+#include "platform/BillOfMaterials.h"
 #include "platform/PropertyList.h"
 #include "tests/common/TestSupport.h"
 
@@ -331,6 +332,55 @@ TEST(CaskTree, LaysTheFactsOutAsADiskHoldsThemAndDeletesHalfByTheSeed)
         deletedOnce.unite(deleted);
     }
     EXPECT_EQ(deletedOnce.size(), 3);
+}
+
+TEST(CaskTree, APackagesBillListsWhatTheFactsSayItInstalled)
+{
+    // One: installed by its one package, with a launch daemon (laid down) and logs (written as it
+    // runs). Two: two packages, one named for the application. Three: a bundle the facts do not
+    // say a package brought, beside a driver's package.
+    const char *const casks = R"json({"repository": "Homebrew/homebrew-cask", "casks": [
+  {"token": "one", "path": "Casks/o/one.rb", "commit": "0123456789abcdef0123456789abcdef01234567",
+   "applications": [{"bundle": "One.app", "identifier": "com.one.app", "from": "quit (package install names no bundle: name from the cask)"}],
+   "identifiers": [{"identifier": "com.one.pkg.Installer", "role": "pkgutil"}],
+   "files": [{"path": "/Library/LaunchDaemons/com.one.helper.plist", "kind": "file"}, {"path": "/Library/Logs/One", "kind": "folder"}]},
+  {"token": "two", "path": "Casks/t/two.rb", "commit": "1123456789abcdef0123456789abcdef01234567",
+   "applications": [{"bundle": "Two Edit.app", "identifier": "com.two.edit", "from": "zap; bundle path from uninstall delete"}],
+   "identifiers": [{"identifier": "com.two.pkg.TwoEdit", "role": "pkgutil"}, {"identifier": "com.two.fonts", "role": "pkgutil"}],
+   "files": [{"path": "/Library/Application Support/Two", "kind": "folder"}]},
+  {"token": "three", "path": "Casks/t/three.rb", "commit": "2123456789abcdef0123456789abcdef01234567",
+   "applications": [{"bundle": "Three.app", "identifier": "com.three.app", "from": "zap"}],
+   "identifiers": [{"identifier": "com.three.driver", "role": "pkgutil"}]}]})json";
+    QString error;
+    const auto fixture = CaskFixture::fromJson(casks, &error);
+    ASSERT_TRUE(fixture) << error.toStdString();
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("root"));
+    ASSERT_FALSE(writeCaskTree(root, *fixture, 1, &error).root.isEmpty()) << error.toStdString();
+    const std::vector<std::pair<const char *, QStringList>> bills = {
+        {"com.one.pkg.Installer",
+         {QStringLiteral("."), QStringLiteral("./Applications"), QStringLiteral("./Applications/One.app"), QStringLiteral("./Applications/One.app/Contents"),
+          QStringLiteral("./Applications/One.app/Contents/Info.plist"), QStringLiteral("./Library"), QStringLiteral("./Library/LaunchDaemons"),
+          QStringLiteral("./Library/LaunchDaemons/com.one.helper.plist")}},
+        {"com.two.pkg.TwoEdit",
+         {QStringLiteral("."), QStringLiteral("./Applications"), QStringLiteral("./Applications/Two Edit.app"),
+          QStringLiteral("./Applications/Two Edit.app/Contents"), QStringLiteral("./Applications/Two Edit.app/Contents/Info.plist")}},
+        {"com.two.fonts", {QStringLiteral(".")}},
+        {"com.three.driver", {QStringLiteral(".")}},
+    };
+    for (const auto &[package, expected] : bills) {
+        QStringList listed;
+        EXPECT_TRUE(purgo::platform::BillOfMaterials::visitPathsOfFile(root + QStringLiteral("/private/var/db/receipts/") + QLatin1String(package)
+                                                                            + QStringLiteral(".bom"),
+                                                                        [&](const QString &path) {
+                                                                            listed.append(path);
+                                                                            return true;
+                                                                        })
+                        .ok())
+            << package;
+        listed.sort();
+        EXPECT_EQ(listed, expected) << package;
+    }
 }
 
 TEST(CaskTree, TheFiveFiguresOfAScanAreTheOnesCountedByHand)
