@@ -706,11 +706,22 @@ void quitHelper(Program &helper)
 
 /// Closes every window of `program` but its main one, as a user closes them, and waits until
 /// they are gone.
+/// A window that opens of itself meanwhile (an offer that a loaded machine brings late) is
+/// closed too, as a user would close it.
 void closeAllButMain(Program &program, const QString &mainClass)
 {
-    for (const QJsonValue &value : windowsOf(program.ask(QStringLiteral("state"))))
-        if (const QString className = value.toObject().value(QStringLiteral("class")).toString(); className != mainClass)
-            program.ask(QStringLiteral("close"), className);
+    const auto closeOthers = [&](const QJsonObject &report) {
+        bool closed = false;
+        for (const QJsonValue &value : windowsOf(report))
+            if (const QString className = value.toObject().value(QStringLiteral("class")).toString(); className != mainClass) {
+                program.ask(QStringLiteral("close"), className);
+                closed = true;
+            }
+        return closed;
+    };
+    closeOthers(program.ask(QStringLiteral("state")));
+    // Close again what opened after the first round, then wait for every window to go.
+    program.waitFor([&](const QJsonObject &report) { return !closeOthers(report); }, 10000);
     waitForOnlyMain(program, mainClass, QStringLiteral("closing them"));
 }
 
@@ -820,15 +831,6 @@ QJsonObject textStartingWith(Program &program, const QString &prefix, int timeou
                 return value.toObject();
         serveEvents(200);
     }
-    return {};
-}
-
-/// The window of `report` whose class is `className`, or an empty object.
-QJsonObject windowOfClass(const QJsonObject &report, const QString &className)
-{
-    for (const QJsonValue &value : windowsOf(report))
-        if (value.toObject().value(QStringLiteral("class")).toString() == className)
-            return value.toObject();
     return {};
 }
 
