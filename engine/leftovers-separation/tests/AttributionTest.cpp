@@ -871,5 +871,18 @@ TEST_F(AttributionTest, WhatTheEvidenceSplitsIsShownApartWithItsReason)
     }
 }
 
+TEST_F(AttributionTest, AMakerOfACountrysDomainNamedAsAnInstalledApplicationsDivisionIsNeverRemains)
+{
+    // A maker of a country's domain ("pfu" of "jp.co.pfu") named as an installed application's
+    // division ("com.fujitsu.pfu") may be that application's under another identifier: its
+    // product's files are no one's for sure (uncertain), never remains.
+    m_foundStrongIdentifiers = {QStringLiteral("jp.co.pfu.scanwizard")};
+    const std::vector<Row> rows = {
+        {"Caches/jp.co.pfu.ScanWizard", "bi:com.fujitsu.pfu.scanhome (uncertain)"},
+        {"Saved Application State/jp.co.pfu.ScanWizard.savedState", "bi:com.fujitsu.pfu.scanhome (uncertain)"},
+    };
+    scanAndExpect(rows, {{QStringLiteral("Scan Home"), QStringLiteral("com.fujitsu.pfu.ScanHome")}});
+}
+
 } // namespace
 } // namespace purgo::test
