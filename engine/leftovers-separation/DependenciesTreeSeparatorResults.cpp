@@ -83,6 +83,20 @@ bool hasEnclosingFolderIn(const QString &path, const QSet<QString> &folders)
 /// Nightly, not for Orbit Reader; "Orbit" for neither); or placed by a domain at
 /// which its name ends, only a team or "group." prefix before it ("group.com.acme" yes,
 /// "com.acme.sketch" no).
+bool namesAnyOf(const QString &component, const QStringList &appNames);
+
+/// True when the identifier `name` is the domain's with one more component that names one of
+/// the applications ("com.maker.gitfox" of installed "Gitfox" with the identifier
+/// "com.maker.gitfox-retail"): the application's own, not another product's.
+bool namesTheApplicationBelow(const QString &name, const QString &domain, const QStringList &appNames)
+{
+    if (!name.startsWith(domain + QLatin1Char('.')))
+        return false;
+    const QString component = name.mid(domain.size() + 1);
+    return !component.isEmpty() && !component.contains(QLatin1Char('.')) && !NamePreparedForSeparators(component).alphanumericName().isEmpty()
+           && namesAnyOf(component, appNames);
+}
+
 bool belongsToCombinedApplication(const DepFileItem &item, const BundleTreeNode &node, const QStringList &appNames,
                                   const QSet<QString> &appChannels)
 {
@@ -104,7 +118,8 @@ bool belongsToCombinedApplication(const DepFileItem &item, const BundleTreeNode 
         // extension ("com.acme.plist" is matched as "com.acme").
         const QString name = item.getNameUsedToSeparateItem().toLower();
         return !domain.isEmpty()
-               && (name == domain || (name.endsWith(domain) && name.at(name.size() - domain.size() - 1) == QLatin1Char('.')));
+               && (name == domain || (name.endsWith(domain) && name.at(name.size() - domain.size() - 1) == QLatin1Char('.'))
+                   || namesTheApplicationBelow(name, domain, appNames));
     }
     default:
         return false;

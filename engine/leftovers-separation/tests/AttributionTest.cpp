@@ -914,5 +914,16 @@ TEST_F(AttributionTest, AFileWhoseIdentifiersProductIsAnInstalledApplicationsNam
                   {{QStringLiteral("Darkroom"), QStringLiteral("net.studio.viewer")}}, {QStringLiteral("org.maker.Cutter")});
 }
 
+TEST_F(AttributionTest, TheMakersIdentifierWithTheApplicationsNameIsItsOwn)
+{
+    // "com.maker.Gitfox" beside installed "Gitfox" of the identifier "com.maker.Gitfox-retail":
+    // the maker's domain with the application's name (or its role) is the application's; with
+    // another name it is not.
+    scanAndExpect({{"Caches/com.maker.Gitfox", "bi:com.maker.gitfox-retail"},
+                   {"Application Support/com.maker.GitfoxHelper", "bi:com.maker.gitfox-retail"},
+                   {"Preferences/com.maker.Gitfox-retail.plist", "bi:com.maker.gitfox-retail"}},
+                  {{QStringLiteral("Gitfox"), QStringLiteral("com.maker.Gitfox-retail")}});
+}
+
 } // namespace
 } // namespace purgo::test
