@@ -430,6 +430,25 @@ private:
     /// folder placed by the name, the bundle name its saved state or preferences state) that is
     /// neither a service role's nor an installed application's.
     [[nodiscard]] bool hasProductEvidence(const BundleTreeNode &node) const;
+    /// True when the only thing a branch holds is one record that an application ran under its
+    /// identifier (a saved state, a container, a recent-documents list) and no bundle: beside the
+    /// vendor's one installed application that shows a process ran, not that it was another
+    /// product than the installed one under an identifier of its own (an extension's container,
+    /// a helper application's saved state).
+    [[nodiscard]] static bool holdsOnlyOneRecord(const BundleTreeNode &node);
+    /// Takes all of `files` out when the branch of remains at `tree`, below a vendor with
+    /// installed applications, holds only one record (`holdsOnlyOneRecord`), and notes them
+    /// uncertain in each of those applications.
+    void keepApartOneRecordBesideInstalled(BundleTreeNode &tree, DepItemSet &files) const;
+    /// Takes all of `files` out when the maker of the remains at `tree`, of a country's domain
+    /// ("pfu" of "jp.co.pfu"), is named as a division in the identifier of exactly one installed application
+    /// ("com.fujitsu.pfu.scanner"), and notes them uncertain in it.
+    void keepApartDivisionOfInstalled(BundleTreeNode &tree, DepItemSet &files) const;
+    /// True when all a branch holds is one preferences file.
+    [[nodiscard]] static bool holdsOnlyPreferences(const BundleTreeNode &node);
+    /// The application's names with a trailing version taken off ("spyder" of "Spyder-6",
+    /// "Spyder 6"), added to `appNames`: a version is the product's own.
+    static void addNamesWithoutVersion(QStringList &appNames);
     /// The products below a vendor with no installed application, each shown to be one by a
     /// strong application reference or by files named with its whole identifier in the places
     /// an application's process writes (its preferences, caches, saved state, containers): with

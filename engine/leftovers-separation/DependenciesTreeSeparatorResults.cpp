@@ -19,6 +19,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 
 #include <algorithm>
@@ -82,6 +83,20 @@ bool hasEnclosingFolderIn(const QString &path, const QSet<QString> &folders)
 /// Nightly, not for Orbit Reader; "Orbit" for neither); or placed by a domain at
 /// which its name ends, only a team or "group." prefix before it ("group.com.acme" yes,
 /// "com.acme.sketch" no).
+bool namesAnyOf(const QString &component, const QStringList &appNames);
+
+/// True when the identifier `name` is the domain's with one more component that names one of
+/// the applications ("com.maker.gitfox" of installed "Gitfox" with the identifier
+/// "com.maker.gitfox-retail"): the application's own, not another product's.
+bool namesTheApplicationBelow(const QString &name, const QString &domain, const QStringList &appNames)
+{
+    if (!name.startsWith(domain + QLatin1Char('.')))
+        return false;
+    const QString component = name.mid(domain.size() + 1);
+    return !component.isEmpty() && !component.contains(QLatin1Char('.')) && !NamePreparedForSeparators(component).alphanumericName().isEmpty()
+           && namesAnyOf(component, appNames);
+}
+
 bool belongsToCombinedApplication(const DepFileItem &item, const BundleTreeNode &node, const QStringList &appNames,
                                   const QSet<QString> &appChannels)
 {
@@ -103,7 +118,8 @@ bool belongsToCombinedApplication(const DepFileItem &item, const BundleTreeNode 
         // extension ("com.acme.plist" is matched as "com.acme").
         const QString name = item.getNameUsedToSeparateItem().toLower();
         return !domain.isEmpty()
-               && (name == domain || (name.endsWith(domain) && name.at(name.size() - domain.size() - 1) == QLatin1Char('.')));
+               && (name == domain || (name.endsWith(domain) && name.at(name.size() - domain.size() - 1) == QLatin1Char('.'))
+                   || namesTheApplicationBelow(name, domain, appNames));
     }
     default:
         return false;
@@ -163,6 +179,22 @@ bool hasBundleInBranch(const BundleTreeNode &node)
         return true;
     const auto children = node.getSubTrees();
     return std::any_of(children.cbegin(), children.cend(), [](const BundleTreeNodePtr &child) { return child && hasBundleInBranch(*child); });
+}
+
+/// True for a node that is a domain suffix and no maker: a top domain ("ch", "com") or the
+/// generic second level below a country's ("co" of "jp.co", "co.uk").
+bool isDomainSuffixNode(const BundleTreeNode &node)
+{
+    const QString name = node.getLevelName().toLower();
+    if (node.getLevel() == 1)
+        return SeparatorByDomain::isTopDomain(name);
+    if (node.getLevel() != 2)
+        return false;
+    const BundleTreeNodePtr top = node.getParent();
+    static const QSet<QString> generic{QStringLiteral("co"),  QStringLiteral("com"), QStringLiteral("ac"),  QStringLiteral("ne"),
+                                       QStringLiteral("or"),  QStringLiteral("org"), QStringLiteral("net"), QStringLiteral("gov"),
+                                       QStringLiteral("edu"), QStringLiteral("go"),  QStringLiteral("gv"),  QStringLiteral("ltd")};
+    return top && top->getLevelName().size() == 2 && generic.contains(name);
 }
 
 /// True when what follows an application's name in an identifier component is the application's
@@ -492,6 +524,14 @@ DependenciesTreeSeparator::installedApplicationsFilesInRemains(BundleTreeNode &t
         const QString name = NamePreparedForSeparators(QFileInfo(fileName).completeBaseName()).alphanumericName();
         return name.size() < 3 ? nullptr : m_installedNames.byName.value(name);
     };
+    const auto installedNamedByProduct = [&installedNamed](const QString &path) -> DomainIdentifierPtr {
+        // Top domain, maker and product; never an edition's word ("com.maker.app.preview").
+        static const QRegularExpression suffix(QStringLiteral("\\.(plist|bom|savedState|binarycookies|sfl\\d?)$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        const QString base = QFileInfo(path).fileName().remove(suffix);
+        const QString product = base.section(QLatin1Char('.'), -1);
+        return base.count(QLatin1Char('.')) == 2 && releaseChannelOfComponent(product).isEmpty() ? installedNamed(product) : nullptr;
+    };
     // A maker's folder holding one named like an installed application: the folder is that
     // application's where it holds nothing else; else it is no one's (`uncertain` true).
     const auto heldFolderOwner = [&](const DepFileItem &item, bool *uncertain) -> DomainIdentifierPtr {
@@ -578,6 +618,21 @@ DependenciesTreeSeparator::installedApplicationsFilesInRemains(BundleTreeNode &t
         }
     };
     visit(tree);
+    // A file left that is named by an identifier whose product is an installed application's
+    // whole name ("org.maker.photos.plist" beside installed "Photos" of another identifier): no
+    // one's surely, and no remains.
+    std::map<QString, DepFileItemPtr> byPath; // in one order whatever the set's
+    for (const DepFileItemPtr &item : files)
+        byPath.emplace(item->getPath(), item);
+    for (const auto &[path, item] : byPath) {
+        const DomainIdentifierPtr like = installedNamedByProduct(path);
+        const BundleTreeNodePtr app = like ? BundleTreeNode::GetTreeWithDomainIdentifier(like, m_rootTreeElement, false) : nullptr;
+        if (!app)
+            continue;
+        tree.addReportMark(QStringLiteral("%1 names installed app %2 as its product: uncertain").arg(path, like->uniqueIdentifier()), false);
+        noteUncertain(*app, {item}, AppModelLocalizable::ownershipNamedLike(applicationNameOf(*app)));
+        files.erase(item);
+    }
     return owned;
 }
 
@@ -762,7 +817,9 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
     const bool clean = !tree->isSystemBundleID() && own->countOfSystemApps == 0 && own->countOfSystemBundleTrees == 0;
     const bool systemBelow = deep->countOfSystemApps > 0 || deep->countOfSystemBundleTrees > 0;
     const bool candidate = clean && !systemBelow && !tree->isCommonDomain() && visible <= 1;
-    bool combine = candidate && (level != 1 || own->countOfVisibleApps > 0 || (strong <= 1 && visible == 0));
+    // A domain suffix is no one's entry: its makers are decided below it.
+    bool combine = candidate && (level != 1 || own->countOfVisibleApps > 0 || (strong <= 1 && visible == 0))
+                   && !(own->countOfVisibleApps == 0 && isDomainSuffixNode(*tree));
     if (combine && visible == 0 && strong == 1 && isMovedIntoAnotherApplication(*tree, *deep->strongAppTrees))
         combine = false;
 
@@ -821,6 +878,8 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
                     product->addReportMark(QStringLiteral("a deleted product of its own below %1").arg(tree->getFullName()), false);
             }
             installedFiles = installedApplicationsFilesInRemains(*tree, files);
+            keepApartOneRecordBesideInstalled(*tree, files);
+            keepApartDivisionOfInstalled(*tree, files);
             if (vendorOfInstalled && !files.empty()) {
                 tree->addReportMark(QStringLiteral("vendor of an installed app: %1 items uncertain").arg(files.size()), false);
                 for (const auto &[owner, owned] : installedFiles) {
@@ -892,7 +951,7 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
             }
         }
     }
-    const bool hideChildren = tree->isCommonDomain() ? false : (hideLeftovers ? true : level > 1);
+    const bool hideChildren = tree->isCommonDomain() ? false : (hideLeftovers ? true : level > 1 && !isDomainSuffixNode(*tree));
     // A vendor's node, or a family of its products below it ("com.acme.mac" of "com.acme.mac.notes").
     const bool family = hideChildren && level >= 2 && visible > 0 && own->countOfAllTypeApps() == 0;
     if (reportsOwnFiles(*tree, *own, clean) && (own->countOfVisibleApps > 0 || (!isOwnSuiteNode(*tree) && !tree->isActuallySystem()))) {
@@ -905,7 +964,7 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
         tree->addDependenciesToSet(files, false);
         noteSharedByInstalled(*tree, files);
     }
-    if (visible == 0 && strong == 0 && !tree->isCommonDomain())
+    if (visible == 0 && strong == 0 && !tree->isCommonDomain() && !isDomainSuffixNode(*tree))
         return;
     // Below a vendor with installed applications, another product of the vendor shown to be one
     // is a deleted product: it is shown among the remains. A component the vendor's products
@@ -1277,7 +1336,91 @@ DependenciesTreeSeparator::BesideApplication DependenciesTreeSeparator::classify
             }))
             return BesideApplication::uncertain;
     }
-    return hasProductEvidence(node) ? BesideApplication::product : BesideApplication::uncertain;
+    return hasProductEvidence(node) && !holdsOnlyOneRecord(node) ? BesideApplication::product : BesideApplication::uncertain;
+}
+
+bool DependenciesTreeSeparator::holdsOnlyOneRecord(const BundleTreeNode &node)
+{
+    if (hasBundleInBranch(node))
+        return false;
+    DepItemSet branch;
+    node.addDependenciesToSet(branch, true);
+    if (branch.size() != 1 || !*branch.begin())
+        return false;
+    // The record is the one file itself, not a cache beside a launch job or a Dock entry.
+    static const QSet<QString> records{QStringLiteral("Saved Application State"), QStringLiteral("Containers"),
+                                       QStringLiteral("com.apple.LSSharedFileList.ApplicationRecentDocuments")};
+    return records.contains(QFileInfo(QFileInfo((*branch.begin())->getPath()).path()).fileName());
+}
+
+void DependenciesTreeSeparator::keepApartOneRecordBesideInstalled(BundleTreeNode &tree, DepItemSet &files) const
+{
+    if (files.empty() || tree.getLevel() < 3 || !holdsOnlyOneRecord(tree))
+        return;
+    const BundleTreeNode *vendor = &tree;
+    while (vendor && vendor->getLevel() > 2)
+        vendor = vendor->getParent().get();
+    const BundleTreeNodeStatisticsPtr deep = vendor ? vendor->currentNodeStatsPlusSubNodes() : nullptr;
+    if (!vendor || vendor->isCommonDomain() || !deep || !deep->visibleTrees || deep->visibleTrees->empty())
+        return;
+    tree.addReportMark(QStringLiteral("one record beside the installed apps of %1: uncertain").arg(vendor->getFullName()), false);
+    noteSharedByInstalled(*vendor, files);
+    files.clear();
+}
+
+void DependenciesTreeSeparator::keepApartDivisionOfInstalled(BundleTreeNode &tree, DepItemSet &files) const
+{
+    // The maker's node: the first one below the domain suffixes.
+    const BundleTreeNode *maker = &tree;
+    while (maker && maker->getParent() && maker->getParent()->getLevel() >= 1 && !isDomainSuffixNode(*maker->getParent()))
+        maker = maker->getParent().get();
+    // Only a maker of a country's domain: one known there by its division's name.
+    const BundleTreeNode *top = maker;
+    while (top && top->getLevel() > 1)
+        top = top->getParent().get();
+    if (files.empty() || !maker || maker->getLevel() < 2 || !top || top->getLevelName().size() != 2)
+        return;
+    const QString word = NamePreparedForSeparators(maker->getLevelName()).alphanumericName();
+    if (word.size() < 3)
+        return;
+    // An installed application whose identifier holds the word between its maker and its product.
+    std::vector<BundleTreeNodePtr> holders;
+    for (const DomainIdentifierPtr &owner : installedApplicationBundles()) {
+        const BundleTreeNodePtr app = owner ? BundleTreeNode::GetTreeWithDomainIdentifier(owner, m_rootTreeElement, false) : nullptr;
+        if (!app)
+            continue;
+        for (BundleTreeNodePtr at = app->getParent(); at && at->getLevel() >= 3; at = at->getParent()) {
+            if (at.get() != maker && NamePreparedForSeparators(at->getLevelName()).alphanumericName() == word) {
+                holders.push_back(app);
+                break;
+            }
+        }
+    }
+    std::sort(holders.begin(), holders.end());
+    holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
+    if (holders.size() != 1)
+        return;
+    tree.addReportMark(QStringLiteral("a maker named like a division of app %1: uncertain").arg(holders.front()->getFullName()), false);
+    noteUncertain(*holders.front(), files, AppModelLocalizable::ownershipAnotherProductOfTheMaker());
+    files.clear();
+}
+
+bool DependenciesTreeSeparator::holdsOnlyPreferences(const BundleTreeNode &node)
+{
+    DepItemSet branch;
+    node.addDependenciesToSet(branch, true);
+    return !hasBundleInBranch(node) && branch.size() == 1 && *branch.begin()
+           && QFileInfo(QFileInfo((*branch.begin())->getPath()).path()).fileName() == QLatin1String("Preferences");
+}
+
+void DependenciesTreeSeparator::addNamesWithoutVersion(QStringList &appNames)
+{
+    const QStringList names = appNames;
+    for (const QString &name : names) {
+        const QString unversioned = nameWithoutTrailingVersion(name);
+        if (unversioned.size() >= 4 && unversioned != name && !appNames.contains(unversioned))
+            appNames.append(unversioned);
+    }
 }
 
 std::vector<std::pair<BundleTreeNodePtr, bool>>
@@ -1287,6 +1430,7 @@ DependenciesTreeSeparator::decideBesideApplication(const BundleTreeNodePtr &tree
     QStringList appNames = visibleApplicationNames(*appNode);
     appNames.append(NamePreparedForSeparators(appNode->getLevelName()).alphanumericName());
     appNames.removeAll(QString());
+    addNamesWithoutVersion(appNames);
     // The nodes from `tree` down to the application's node, top first.
     std::vector<BundleTreeNodePtr> path;
     for (BundleTreeNodePtr node = appNode; node; node = node->getParent()) {
@@ -1372,12 +1516,20 @@ DependenciesTreeSeparator::decideBesideApplication(const BundleTreeNodePtr &tree
     // An application the user skipped beside it is another installed product.
     anotherProduct = anotherProduct || !skippedNames.isEmpty();
     // Another edition below the application is a product of its own.
+    // One known by nothing but its preferences may be the application's own former identifier:
+    // no one's.
     for (const BundleTreeNodePtr &edition : editionNodesBelow(*appNode)) {
-        if (!takeOut(*edition, true).empty()) {
+        const bool onlyPreferences = holdsOnlyPreferences(*edition);
+        const DepItemSet taken = takeOut(*edition, true);
+        if (!taken.empty()) {
             anotherProduct = true;
-            edition->addReportMark(QStringLiteral("another edition below %1").arg(appNode->getFullName()), false);
+            edition->addReportMark(QStringLiteral("another edition below %1%2").arg(appNode->getFullName(), onlyPreferences ? QStringLiteral(", no one's") : QString()),
+                                   false);
         }
-        products.emplace_back(edition, false);
+        if (!onlyPreferences)
+            products.emplace_back(edition, false);
+        else
+            noteUncertain(*appNode, taken, AppModelLocalizable::ownershipAnotherProductOfTheMaker());
     }
 
     // The vendor's own nodes above the application: what names it goes with it while no other

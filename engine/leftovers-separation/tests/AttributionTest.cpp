@@ -956,5 +956,59 @@ TEST_F(AttributionTest, AReceiptGoesWithTheApplicationItsBillOfMaterialsInstalle
     }
 }
 
+TEST_F(AttributionTest, AMakerOfACountrysDomainNamedAsAnInstalledApplicationsDivisionIsNeverRemains)
+{
+    // A maker of a country's domain ("pfu" of "jp.co.pfu") named as an installed application's
+    // division ("com.fujitsu.pfu") may be that application's under another identifier: its
+    // product's files are no one's for sure (uncertain), never remains.
+    m_foundStrongIdentifiers = {QStringLiteral("jp.co.pfu.scanwizard")};
+    const std::vector<Row> rows = {
+        {"Caches/jp.co.pfu.ScanWizard", "bi:com.fujitsu.pfu.scanhome (uncertain)"},
+        {"Saved Application State/jp.co.pfu.ScanWizard.savedState", "bi:com.fujitsu.pfu.scanhome (uncertain)"},
+    };
+    scanAndExpect(rows, {{QStringLiteral("Scan Home"), QStringLiteral("com.fujitsu.pfu.ScanHome")}});
+}
+
+TEST_F(AttributionTest, BesideTheOnlyInstalledApplicationWhatMayBeItUnderAnotherIdentifierIsNoOnesForSure)
+{
+    // One saved state of an identifier of the vendor and nothing else (a helper application's,
+    // an extension's) and an edition known by nothing but its preferences (the application's own
+    // former identifier as often as another edition's) may be the installed application's:
+    // uncertain in it, never remains.
+    m_foundStrongIdentifiers = {QStringLiteral("com.acme.remote")};
+    scanAndExpect({{"Saved Application State/com.acme.Remote.savedState", "bi:com.acme.notes (uncertain)"},
+                   {"Preferences/com.acme.notes.preview.plist", "bi:com.acme.notes (uncertain)"},
+                   {"Preferences/com.acme.notes.plist", "bi:com.acme.notes"}},
+                  {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}}, {QStringLiteral("com.acme.notes.preview")});
+}
+
+TEST_F(AttributionTest, TheApplicationsIdentifierWithoutItsVersionIsTheApplications)
+{
+    // "org.acme.Viewer" beside installed "org.acme.Viewer-6": a version is the product's own.
+    scanAndExpect({{"Saved Application State/org.acme-ide.Viewer.savedState", "bi:org.acme-ide.viewer-6"},
+                   {"Preferences/org.acme-ide.Viewer-6.plist", "bi:org.acme-ide.viewer-6"}},
+                  {{QStringLiteral("Viewer 6"), QStringLiteral("org.acme-ide.Viewer-6")}}, {QStringLiteral("org.acme-ide.Viewer")});
+}
+
+TEST_F(AttributionTest, AFileWhoseIdentifiersProductIsAnInstalledApplicationsNameIsNeverRemains)
+{
+    // "org.maker.darkroom.plist" where installed "Darkroom" has an identifier of another maker:
+    // no one's for sure; the maker's other product stays remains.
+    scanAndExpect({{"Preferences/org.maker.darkroom.plist", "bi:net.studio.viewer (uncertain)"},
+                   {"Preferences/org.maker.Cutter.plist", "bi:org.maker"}},
+                  {{QStringLiteral("Darkroom"), QStringLiteral("net.studio.viewer")}}, {QStringLiteral("org.maker.Cutter")});
+}
+
+TEST_F(AttributionTest, TheMakersIdentifierWithTheApplicationsNameIsItsOwn)
+{
+    // "com.maker.Gitfox" beside installed "Gitfox" of the identifier "com.maker.Gitfox-retail":
+    // the maker's domain with the application's name (or its role) is the application's; with
+    // another name it is not.
+    scanAndExpect({{"Caches/com.maker.Gitfox", "bi:com.maker.gitfox-retail"},
+                   {"Application Support/com.maker.GitfoxHelper", "bi:com.maker.gitfox-retail"},
+                   {"Preferences/com.maker.Gitfox-retail.plist", "bi:com.maker.gitfox-retail"}},
+                  {{QStringLiteral("Gitfox"), QStringLiteral("com.maker.Gitfox-retail")}});
+}
+
 } // namespace
 } // namespace purgo::test

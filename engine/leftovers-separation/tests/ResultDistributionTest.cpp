@@ -183,10 +183,19 @@ TEST_F(ResultDistributionTest, WhichNodesAreCombinedAndUnderWhichDomain)
          [](ResultDistributionTest &t, const auto &engine, auto &expected) {
              t.app(engine, QStringLiteral("com.acme.editor"));
              expected[QStringLiteral("bi:com.acme.editor")] = {};
-             expected[QStringLiteral("bi:io")] = {t.fileOn(engine, QStringLiteral("io.lonely")),
-                                                 t.fileOn(engine, QStringLiteral("io.lonely.helper"))};
+             expected[QStringLiteral("bi:lonelysoft")] = {t.fileOn(engine, QStringLiteral("lonelysoft.lonely")),
+                                                          t.fileOn(engine, QStringLiteral("lonelysoft.lonely.helper"))};
          },
-         QStringLiteral("io.lonely"), QStringLiteral("combined remains io")},
+         QStringLiteral("lonelysoft.lonely"), QStringLiteral("combined remains lonelysoft")},
+        {"a top domain is no one's result: its makers are",
+         [](ResultDistributionTest &t, const auto &engine, auto &expected) {
+             t.app(engine, QStringLiteral("com.acme.editor"));
+             expected[QStringLiteral("bi:com.acme.editor")] = {};
+             expected[QStringLiteral("bi:io.lonely")] = {t.fileOn(engine, QStringLiteral("io.lonely")),
+                                                        t.fileOn(engine, QStringLiteral("io.lonely.helper"))};
+             expected[QStringLiteral("bi:io.other")] = {t.fileOn(engine, QStringLiteral("io.other.tool"))};
+         },
+         QStringLiteral("io.lonely"), QStringLiteral("combined remains io.lonely")},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
