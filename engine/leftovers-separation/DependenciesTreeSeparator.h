@@ -448,6 +448,15 @@ private:
     /// system's, left to the walk.
     bool reportBelowApplication(const BundleTreeNodePtr &child, const BundleTreeNodePtr &application,
                                 const platform::DispatchGroup &dispatchGroup);
+    /// An item placed by its name on a maker's node (a vendor's, below its top domain) whose name
+    /// is the maker's, spaces, case and a legal form ("ltd", "Inc") aside: "Many Tricks" and
+    /// "Smart Code ltd" of "com.manytricks" and "com.smartcodeltd". It goes with the maker's one
+    /// installed application while no other product of the maker is known; a name another
+    /// identifier gives too, or a folder holding another identifier's file, is no such item.
+    [[nodiscard]] bool isNamedAsItsMaker(const DepFileItem &item, const BundleTreeNode &maker, const BundleTreeNode &application) const;
+    /// The identifiers' nodes by their own names without a legal form, and by the components
+    /// below theirs of the identifiers their files are named by; made on first use in a walk.
+    [[nodiscard]] const QHash<QString, std::vector<const BundleTreeNode *>> &nodesByOwnName() const;
     /// The one installed application below the vendor whose name the node's name is, alone or
     /// with a role or a version; null for none or several.
     [[nodiscard]] static BundleTreeNodePtr applicationNamedBy(const BundleTreeNode &node, const BundleTreeNode &vendor);
@@ -497,6 +506,8 @@ private:
 
     const Services m_services;
     InstalledNames m_installedNames;
+    /// `nodesByOwnName` of this walk, once made.
+    mutable std::optional<QHash<QString, std::vector<const BundleTreeNode *>>> m_nodesByOwnName;
     std::weak_ptr<DependenciesTreeSeparatorDelegate> m_pDelegate;
     std::atomic<bool> _isCanBeUsed{false};
     /// Readers of other threads hold the read side; a run takes the write side to turn off.
