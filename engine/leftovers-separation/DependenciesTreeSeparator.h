@@ -275,6 +275,13 @@ public:
     /// "com.acme.Tool3"), goes to that product: only where the name names one product of one
     /// vendor, and no node of an installed application.
     void placeUnplacedByProductName();
+    /// What no separator placed and whose name is one identifier's component with a short word
+    /// glued on or off ("WaveboxApp", "slobs-client", "xbar" of "com.xbarapp", "bruno" of
+    /// "com.usebruno"), or a product's component after its maker's name or first word ("Tencent
+    /// Lemon", "Waves Central" of "com.WavesAudio.central"), goes to that identifier's node: an
+    /// installed application's, or a deleted product's its files or a strong reference show.
+    /// A name of fewer than four letters, or one that several identifiers give, names no one.
+    void placeUnplacedByGluedName();
     /// Places a crash report or crash record by the process name its file name begins with
     /// ("<process>_<date>_<host>.ips", "<process>_<host id>.plist"): an application's or a
     /// helper's in it; failing that, a helper's role taken off ("<process> Helper (Renderer)");

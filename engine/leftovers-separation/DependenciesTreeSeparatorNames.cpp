@@ -1,5 +1,6 @@
 // Folders and files named by words that spell an identifier's components another way: a maker's
-// name with its spaces and legal form ("Smart Code ltd" of "com.smartcodeltd").
+// name with its spaces and legal suffix ("Smart Code ltd" of "com.smartcodeltd"), a component
+// with a short word glued on ("WaveboxApp" of "io.wavebox.wavebox").
 
 #include "engine/leftovers-separation/DependenciesTreeSeparator.h"
 
@@ -9,9 +10,11 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace purgo {
 
@@ -34,7 +37,129 @@ QString withoutLegalForm(const QString &name)
     return squashed;
 }
 
+/// The short words a product's name or its web domain glues to the product's own word: "App",
+/// "Desktop", "Client" after it ("WaveboxApp", "slobs-client", "xbarapp"), "get", "use", "try"
+/// before it in a domain ("usebruno").
+const QStringList &wordsGluedAfter()
+{
+    static const QStringList words{QStringLiteral("app"), QStringLiteral("desktop"), QStringLiteral("client"), QStringLiteral("hq"),
+                                   QStringLiteral("web"), QStringLiteral("pc"),      QStringLiteral("mac"),    QStringLiteral("osx")};
+    return words;
+}
+const QStringList &wordsGluedBefore()
+{
+    static const QStringList words{QStringLiteral("get"), QStringLiteral("use"), QStringLiteral("try")};
+    return words;
+}
+
+/// A word that can name a product on its own: four or more letters or digits, not all digits,
+/// neither a service role, an edition's word nor one of the glued words.
+bool isProductWord(const QString &word)
+{
+    return word.size() >= 4 && std::any_of(word.cbegin(), word.cend(), [](QChar c) { return c.isLetter(); }) && !isServiceRoleName(word)
+           && releaseChannelOfComponent(word).isEmpty() && !wordsGluedAfter().contains(word) && !wordsGluedBefore().contains(word);
+}
+
+/// The names a node's own component goes by with a short word or a legal form glued on or off
+/// ("waveboxapp" of "wavebox", "xbar" of "xbarapp", "smartcode" of "smartcodeltd"), and, below
+/// a maker, with the maker's name or its first word before it ("tencentlemon" and
+/// "wavescentral" of "com.tencent.lemon" and "com.WavesAudio.central").
+QSet<QString> gluedNamesOf(const BundleTreeNode &node)
+{
+    QSet<QString> names;
+    const QString own = withoutLegalForm(node.getLevelName());
+    if (own != NamePreparedForSeparators(node.getLevelName()).alphanumericName())
+        names.insert(own);
+    for (const QString &word : wordsGluedAfter()) {
+        if (isProductWord(own))
+            names.insert(own + word);
+        if (own.endsWith(word) && isProductWord(own.chopped(word.size())))
+            names.insert(own.chopped(word.size()));
+    }
+    for (const QString &word : wordsGluedBefore()) {
+        if (own.startsWith(word) && isProductWord(own.mid(word.size())))
+            names.insert(own.mid(word.size()));
+    }
+    // The maker's words are glued in its component and their case is gone ("wavesaudio"): its
+    // first word is a beginning of it that leaves a word of three letters or more.
+    const BundleTreeNodePtr maker = node.getParent();
+    if (node.getLevel() >= 3 && maker && maker->getLevel() == 2 && own.size() >= 3) {
+        const QString makerName = withoutLegalForm(maker->getLevelName());
+        if (isProductWord(makerName))
+            names.insert(makerName + own);
+        for (qsizetype size = 4; size + 3 <= makerName.size(); ++size) {
+            if (isProductWord(makerName.left(size)))
+                names.insert(makerName.left(size) + own);
+        }
+    }
+    return names;
+}
+
 } // namespace
+
+void DependenciesTreeSeparator::placeUnplacedByGluedName()
+{
+    if (m_arrFullyNotProcessedItems.empty())
+        return;
+    // By path: every run places in one order.
+    std::vector<std::pair<DepFileItemPtr, QString>> items;
+    QSet<QString> wanted;
+    for (const DepFileItemPtr &item : m_arrFullyNotProcessedItems) {
+        if (!item || item->isInSkipList || item->getGroupType() == kCrashReportsGroup)
+            continue;
+        const QString name = withoutLegalForm(QFileInfo(item->getPath()).completeBaseName());
+        if (name.size() < 4)
+            continue;
+        items.emplace_back(item, name);
+        wanted.insert(name);
+    }
+    if (items.empty())
+        return;
+    std::sort(items.begin(), items.end(), [](const auto &a, const auto &b) { return a.first->getPath() < b.first->getPath(); });
+    QHash<QString, std::vector<BundleTreeNodePtr>> byName;
+    const std::function<void(const BundleTreeNodePtr &)> index = [&](const BundleTreeNodePtr &node) {
+        for (const BundleTreeNodePtr &child : node->getSubTrees()) {
+            if (child)
+                index(child);
+        }
+        if (node->getLevel() < 2 || node->isCommonDomain())
+            return;
+        for (const QString &name : gluedNamesOf(*node)) {
+            if (wanted.contains(name))
+                byName[name].push_back(node);
+        }
+    };
+    if (const BundleTreeNodePtr subRoot = m_rootTreeElement->rootTreeWithBundleIdentifier())
+        index(subRoot);
+    // An application's node, or a branch that shows a product was there: its own files, a
+    // strong reference.
+    const std::function<bool(const BundleTreeNode &)> shown = [&](const BundleTreeNode &node) {
+        if (!node.getAppInfos().empty() || node.isStrongAppReference() || !node.getDependencies().isEmpty())
+            return true;
+        const auto children = node.getSubTrees();
+        return std::any_of(children.cbegin(), children.cend(), [&](const BundleTreeNodePtr &child) { return child && shown(*child); });
+    };
+    for (const auto &[item, name] : items) {
+        const auto found = byName.constFind(name);
+        if (found == byName.constEnd())
+            continue;
+        // One identifier: the nodes form one chain (a maker and its product of the same name);
+        // the deepest is the product's.
+        BundleTreeNodePtr node = found->front();
+        for (const BundleTreeNodePtr &candidate : *found) {
+            if (node->isHasChildTreeNode(candidate.get()))
+                node = candidate;
+        }
+        const bool chain = std::all_of(found->cbegin(), found->cend(), [&](const BundleTreeNodePtr &candidate) {
+            return candidate == node || candidate->isHasChildTreeNode(node.get());
+        });
+        if (!chain || node->isActuallySystem() || isOwnSuiteNode(*node) || !shown(*node))
+            continue;
+        item->addToBundleTreeNode(node, NameSeparatorType::PartName);
+        m_arrFullyNotProcessedItems.erase(item);
+        node->addReportMark(QStringLiteral("%1 named as %2 with a short word glued").arg(item->getPath(), node->getFullName()), false);
+    }
+}
 
 const QHash<QString, std::vector<const BundleTreeNode *>> &DependenciesTreeSeparator::nodesByOwnName() const
 {
