@@ -38,12 +38,13 @@ QString withoutLegalForm(const QString &name)
 }
 
 /// The short words a product's name or its web domain glues to the product's own word: "App",
-/// "Desktop", "Client" after it ("WaveboxApp", "slobs-client", "xbarapp"), "get", "use", "try"
+/// "Desktop", "Client", "Gui" after it ("WaveboxApp", "slobs-client", "xbarapp"), "get", "use", "try"
 /// before it in a domain ("usebruno").
 const QStringList &wordsGluedAfter()
 {
-    static const QStringList words{QStringLiteral("app"), QStringLiteral("desktop"), QStringLiteral("client"), QStringLiteral("hq"),
-                                   QStringLiteral("web"), QStringLiteral("pc"),      QStringLiteral("mac"),    QStringLiteral("osx")};
+    static const QStringList words{QStringLiteral("app"), QStringLiteral("desktop"), QStringLiteral("client"), QStringLiteral("gui"),
+                                   QStringLiteral("hq"),  QStringLiteral("web"),     QStringLiteral("pc"),     QStringLiteral("mac"),
+                                   QStringLiteral("osx")};
     return words;
 }
 const QStringList &wordsGluedBefore()
@@ -67,29 +68,50 @@ bool isProductWord(const QString &word)
 QSet<QString> gluedNamesOf(const BundleTreeNode &node)
 {
     QSet<QString> names;
-    const QString own = withoutLegalForm(node.getLevelName());
-    if (own != NamePreparedForSeparators(node.getLevelName()).alphanumericName())
-        names.insert(own);
-    for (const QString &word : wordsGluedAfter()) {
-        if (isProductWord(own))
-            names.insert(own + word);
-        if (own.endsWith(word) && isProductWord(own.chopped(word.size())))
-            names.insert(own.chopped(word.size()));
-    }
-    for (const QString &word : wordsGluedBefore()) {
-        if (own.startsWith(word) && isProductWord(own.mid(word.size())))
-            names.insert(own.mid(word.size()));
+    const QString squashed = NamePreparedForSeparators(node.getLevelName()).alphanumericName();
+    // The component and, a version being the product's own, the component without its version.
+    const auto unversioned = [](const QString &name) { return NamePreparedForSeparators(nameWithoutTrailingVersion(name)).alphanumericName(); };
+    QStringList owns{withoutLegalForm(node.getLevelName())};
+    if (const QString bare = unversioned(owns.front()); bare != owns.front() && isProductWord(bare))
+        owns.append(bare);
+    for (const QString &own : owns) {
+        if (own != squashed)
+            names.insert(own);
+        for (const QString &word : wordsGluedAfter()) {
+            if (isProductWord(own))
+                names.insert(own + word);
+            if (own.endsWith(word) && isProductWord(own.chopped(word.size()))) {
+                names.insert(own.chopped(word.size()));
+                if (const QString bare = unversioned(own.chopped(word.size())); isProductWord(bare))
+                    names.insert(bare);
+            }
+        }
+        for (const QString &word : wordsGluedBefore()) {
+            if (own.startsWith(word) && isProductWord(own.mid(word.size())))
+                names.insert(own.mid(word.size()));
+        }
     }
     // The maker's words are glued in its component and their case is gone ("wavesaudio"): its
     // first word is a beginning of it that leaves a word of three letters or more.
     const BundleTreeNodePtr maker = node.getParent();
-    if (node.getLevel() >= 3 && maker && maker->getLevel() == 2 && own.size() >= 3) {
+    if (node.getLevel() >= 3 && maker && maker->getLevel() == 2) {
         const QString makerName = withoutLegalForm(maker->getLevelName());
+        QStringList starts;
         if (isProductWord(makerName))
-            names.insert(makerName + own);
+            starts.append(makerName);
         for (qsizetype size = 4; size + 3 <= makerName.size(); ++size) {
             if (isProductWord(makerName.left(size)))
-                names.insert(makerName.left(size) + own);
+                starts.append(makerName.left(size));
+        }
+        for (const QString &own : owns) {
+            for (const QString &start : starts) {
+                if (own.size() >= 3)
+                    names.insert(start + own);
+            }
+        }
+        if (const QString bare = unversioned(owns.front()); bare.size() >= 3 && bare != owns.front()) {
+            for (const QString &start : starts)
+                names.insert(start + bare);
         }
     }
     return names;
