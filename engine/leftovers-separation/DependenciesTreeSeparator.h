@@ -320,8 +320,8 @@ public:
     bool separateDepItemUsingKnowledgeBase(const DepFileItemPtr &item);
     /// By name and domain: full name, full domain, part domain, part name.
     void separateDepItem(const DepFileItemPtr &item);
-    /// True for an entry of the home folder itself or of its ".config", ".cache" or ".local/share"
-    /// folder.
+    /// True for an entry of the home folder itself or of its ".config", ".cache", ".local/share"
+    /// or "Library" folder.
     [[nodiscard]] bool isHomeFolderEntry(const QString &path) const;
     bool separatePackageDepItem(const DepFileItemPtr &item);
     /// A package receipt ("<package id>.plist", ".bom") by its package identifier without its
