@@ -38,13 +38,14 @@ QString withoutLegalForm(const QString &name)
 }
 
 /// The short words a product's name or its web domain glues to the product's own word: "App",
-/// "Desktop", "Client", "Gui" after it ("WaveboxApp", "slobs-client", "xbarapp"), "get", "use", "try"
-/// before it in a domain ("usebruno").
+/// "Desktop", "Client", "Gui", "Server" after it ("WaveboxApp", "slobs-client", "xbarapp"), "rc"
+/// after it in a settings file's name ("kritarc"); "get", "use", "try" before it in a domain
+/// ("usebruno").
 const QStringList &wordsGluedAfter()
 {
     static const QStringList words{QStringLiteral("app"), QStringLiteral("desktop"), QStringLiteral("client"), QStringLiteral("gui"),
-                                   QStringLiteral("hq"),  QStringLiteral("web"),     QStringLiteral("pc"),     QStringLiteral("mac"),
-                                   QStringLiteral("osx")};
+                                   QStringLiteral("server"), QStringLiteral("hq"),   QStringLiteral("web"),    QStringLiteral("pc"),
+                                   QStringLiteral("mac"), QStringLiteral("osx"),     QStringLiteral("rc")};
     return words;
 }
 const QStringList &wordsGluedBefore()
@@ -129,7 +130,11 @@ void DependenciesTreeSeparator::placeUnplacedByGluedName()
     for (const DepFileItemPtr &item : m_arrFullyNotProcessedItems) {
         if (!item || item->isInSkipList || item->getGroupType() == kCrashReportsGroup)
             continue;
-        const QString name = withoutLegalForm(QFileInfo(item->getPath()).completeBaseName());
+        // A dot file's name is what follows its dot (".lmmsrc.xml": "lmmsrc").
+        QString file = QFileInfo(item->getPath()).fileName();
+        if (file.startsWith(QLatin1Char('.')))
+            file.remove(0, 1);
+        const QString name = withoutLegalForm(QFileInfo(file).completeBaseName());
         if (name.size() < 4)
             continue;
         items.emplace_back(item, name);
