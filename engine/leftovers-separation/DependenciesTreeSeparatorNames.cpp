@@ -20,6 +20,27 @@ namespace purgo {
 
 namespace {
 
+/// The letters, marks and digits of a name in lower case, as the separators compare names.
+QString squashedName(const QString &name)
+{
+    QString squashed;
+    squashed.reserve(name.size());
+    for (const QChar c : name) {
+        if (c.isLetterOrNumber() || c.isMark())
+            squashed += c.toLower();
+    }
+    return squashed;
+}
+
+/// A squashed name without the version at its end ("taskpaper" of "taskpaper3"), or itself.
+QString withoutTrailingDigits(const QString &squashed)
+{
+    qsizetype end = squashed.size();
+    while (end > 0 && squashed.at(end - 1).isDigit())
+        --end;
+    return end == 0 ? squashed : squashed.left(end);
+}
+
 /// The letters and digits of a name in lower case without a company's legal form at its end
 /// ("smartcode" of "Smart Code ltd" and of "smartcodeltd"), when a name of four or more is left.
 QString withoutLegalForm(const QString &name)
@@ -27,7 +48,7 @@ QString withoutLegalForm(const QString &name)
     static const QStringList forms{QStringLiteral("inc"),     QStringLiteral("ltd"),  QStringLiteral("llc"),
                                    QStringLiteral("gmbh"),    QStringLiteral("corp"), QStringLiteral("limited"),
                                    QStringLiteral("plc"),     QStringLiteral("sarl"), QStringLiteral("bv")};
-    QString squashed = NamePreparedForSeparators(name).alphanumericName();
+    QString squashed = squashedName(name);
     for (const QString &form : forms) {
         if (squashed.size() >= form.size() + 4 && squashed.endsWith(form)) {
             squashed.chop(form.size());
@@ -66,24 +87,24 @@ bool isProductWord(const QString &word)
 /// ("waveboxapp" of "wavebox", "xbar" of "xbarapp", "smartcode" of "smartcodeltd"), and, below
 /// a maker, with the maker's name or its first word before it ("tencentlemon" and
 /// "wavescentral" of "com.tencent.lemon" and "com.WavesAudio.central").
-QSet<QString> gluedNamesOf(const BundleTreeNode &node)
+QSet<QString> gluedNamesOf(const BundleTreeNode &node, const QSet<QString> &wantedBases, const QSet<QString> &wantedEnds)
 {
     QSet<QString> names;
-    const QString squashed = NamePreparedForSeparators(node.getLevelName()).alphanumericName();
+    const QString squashed = squashedName(node.getLevelName());
     // The component and, a version being the product's own, the component without its version.
-    const auto unversioned = [](const QString &name) { return NamePreparedForSeparators(nameWithoutTrailingVersion(name)).alphanumericName(); };
     QStringList owns{withoutLegalForm(node.getLevelName())};
-    if (const QString bare = unversioned(owns.front()); bare != owns.front() && isProductWord(bare))
+    if (const QString bare = withoutTrailingDigits(owns.front()); bare != owns.front() && isProductWord(bare))
         owns.append(bare);
     for (const QString &own : owns) {
         if (own != squashed)
             names.insert(own);
+        const bool glued = wantedBases.contains(own) && isProductWord(own);
         for (const QString &word : wordsGluedAfter()) {
-            if (isProductWord(own))
+            if (glued)
                 names.insert(own + word);
             if (own.endsWith(word) && isProductWord(own.chopped(word.size()))) {
                 names.insert(own.chopped(word.size()));
-                if (const QString bare = unversioned(own.chopped(word.size())); isProductWord(bare))
+                if (const QString bare = withoutTrailingDigits(own.chopped(word.size())); isProductWord(bare))
                     names.insert(bare);
             }
         }
@@ -94,8 +115,10 @@ QSet<QString> gluedNamesOf(const BundleTreeNode &node)
     }
     // The maker's words are glued in its component and their case is gone ("wavesaudio"): its
     // first word is a beginning of it that leaves a word of three letters or more.
+    // Only where a wanted name ends with the component: the maker's beginnings are many.
     const BundleTreeNodePtr maker = node.getParent();
-    if (node.getLevel() >= 3 && maker && maker->getLevel() == 2) {
+    const bool wantedAfterAMaker = wantedEnds.contains(owns.front()) || wantedEnds.contains(withoutTrailingDigits(owns.front()));
+    if (node.getLevel() >= 3 && maker && maker->getLevel() == 2 && wantedAfterAMaker) {
         const QString makerName = withoutLegalForm(maker->getLevelName());
         QStringList starts;
         if (isProductWord(makerName))
@@ -110,7 +133,7 @@ QSet<QString> gluedNamesOf(const BundleTreeNode &node)
                     names.insert(start + own);
             }
         }
-        if (const QString bare = unversioned(owns.front()); bare.size() >= 3 && bare != owns.front()) {
+        if (const QString bare = withoutTrailingDigits(owns.front()); bare.size() >= 3 && bare != owns.front()) {
             for (const QString &start : starts)
                 names.insert(start + bare);
         }
@@ -143,6 +166,18 @@ void DependenciesTreeSeparator::placeUnplacedByGluedName()
     if (items.empty())
         return;
     std::sort(items.begin(), items.end(), [](const auto &a, const auto &b) { return a.first->getPath() < b.first->getPath(); });
+    // What a product's component may be in the wanted names: before a short word glued after
+    // it, or at the end after a maker's name.
+    QSet<QString> wantedBases;
+    QSet<QString> wantedEnds;
+    for (const QString &name : std::as_const(wanted)) {
+        for (const QString &word : wordsGluedAfter()) {
+            if (name.endsWith(word))
+                wantedBases.insert(name.chopped(word.size()));
+        }
+        for (qsizetype at = 4; at + 3 <= name.size(); ++at)
+            wantedEnds.insert(name.mid(at));
+    }
     QHash<QString, std::vector<BundleTreeNodePtr>> byName;
     const std::function<void(const BundleTreeNodePtr &)> index = [&](const BundleTreeNodePtr &node) {
         for (const BundleTreeNodePtr &child : node->getSubTrees()) {
@@ -151,7 +186,7 @@ void DependenciesTreeSeparator::placeUnplacedByGluedName()
         }
         if (node->getLevel() < 2 || node->isCommonDomain())
             return;
-        for (const QString &name : gluedNamesOf(*node)) {
+        for (const QString &name : gluedNamesOf(*node, wantedBases, wantedEnds)) {
             if (wanted.contains(name))
                 byName[name].push_back(node);
         }
