@@ -1,6 +1,6 @@
 // Folders and files named by words that spell an identifier's components another way: a maker's
-// name with its spaces and legal suffix ("Smart Code ltd" of "com.smartcodeltd"), a component
-// with a short word glued on ("WaveboxApp" of "io.wavebox.wavebox").
+// name with its spaces and legal form ("Smart Code ltd" of "com.smartcodeltd"), a component with
+// a short word glued on ("WaveboxApp" of "io.wavebox.wavebox").
 
 #include "engine/leftovers-separation/DependenciesTreeSeparator.h"
 
@@ -295,13 +295,14 @@ bool DependenciesTreeSeparator::isNamedAsItsMaker(const DepFileItem &item, const
     const FileItemPtr &file = item.getFileItem();
     if (!file || !file->isDir())
         return true;
-    // Three levels and a few hundred entries say enough of a maker's folder.
+    // Three levels and a few hundred entries say enough of a maker's folder; one larger is not
+    // known to be the application's alone.
     int budget = 400;
     const std::function<bool(const QString &, int)> holdsAnother = [&](const QString &folder, int depth) {
         const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
         for (const QFileInfo &entry : entries) {
             if (--budget < 0)
-                return false;
+                return true;
             if (namesAnotherIdentifier(entry.fileName()))
                 return true;
             if (entry.isDir() && depth < 3 && holdsAnother(entry.filePath(), depth + 1))
