@@ -275,6 +275,10 @@ public:
     /// "com.acme.Tool3"), goes to that product: only where the name names one product of one
     /// vendor, and no node of an installed application.
     void placeUnplacedByProductName();
+    /// What no separator placed with the name `nameOf` gives it, by path, where that name has four
+    /// characters or more (not in the skip list); the names also into `names`.
+    [[nodiscard]] std::vector<std::pair<DepFileItemPtr, QString>>
+    unplacedItemsNamed(const std::function<QString(const DepFileItem &)> &nameOf, QSet<QString> &names) const;
     /// What no separator placed and whose name is one identifier's component with a short word
     /// glued on or off ("WaveboxApp", "slobs-client", "xbar" of "com.xbarapp", "bruno" of
     /// "com.usebruno"), or a product's component after its maker's name or first word ("Tencent

@@ -143,29 +143,42 @@ QSet<QString> gluedNamesOf(const BundleTreeNode &node, const QSet<QString> &want
 
 } // namespace
 
+std::vector<std::pair<DepFileItemPtr, QString>>
+DependenciesTreeSeparator::unplacedItemsNamed(const std::function<QString(const DepFileItem &)> &nameOf, QSet<QString> &names) const
+{
+    std::vector<std::pair<DepFileItemPtr, QString>> items;
+    for (const DepFileItemPtr &item : m_arrFullyNotProcessedItems) {
+        if (!item || item->isInSkipList)
+            continue;
+        const QString name = nameOf(*item);
+        if (name.size() < 4)
+            continue;
+        items.emplace_back(item, name);
+        names.insert(name);
+    }
+    // By path: every run places in one order.
+    std::sort(items.begin(), items.end(), [](const auto &a, const auto &b) { return a.first->getPath() < b.first->getPath(); });
+    return items;
+}
+
 void DependenciesTreeSeparator::placeUnplacedByGluedName()
 {
     if (m_arrFullyNotProcessedItems.empty())
         return;
-    // By path: every run places in one order.
-    std::vector<std::pair<DepFileItemPtr, QString>> items;
     QSet<QString> wanted;
-    for (const DepFileItemPtr &item : m_arrFullyNotProcessedItems) {
-        if (!item || item->isInSkipList || item->getGroupType() == kCrashReportsGroup)
-            continue;
-        // A dot file's name is what follows its dot (".lmmsrc.xml": "lmmsrc").
-        QString file = QFileInfo(item->getPath()).fileName();
-        if (file.startsWith(QLatin1Char('.')))
-            file.remove(0, 1);
-        const QString name = withoutLegalForm(QFileInfo(file).completeBaseName());
-        if (name.size() < 4)
-            continue;
-        items.emplace_back(item, name);
-        wanted.insert(name);
-    }
+    const std::vector<std::pair<DepFileItemPtr, QString>> items = unplacedItemsNamed(
+        [](const DepFileItem &item) {
+            if (item.getGroupType() == kCrashReportsGroup)
+                return QString();
+            // A dot file's name is what follows its dot (".lmmsrc.xml": "lmmsrc").
+            QString file = QFileInfo(item.getPath()).fileName();
+            if (file.startsWith(QLatin1Char('.')))
+                file.remove(0, 1);
+            return withoutLegalForm(QFileInfo(file).completeBaseName());
+        },
+        wanted);
     if (items.empty())
         return;
-    std::sort(items.begin(), items.end(), [](const auto &a, const auto &b) { return a.first->getPath() < b.first->getPath(); });
     // What a product's component may be in the wanted names: before a short word glued after
     // it, or at the end after a maker's name.
     QSet<QString> wantedBases;
