@@ -803,6 +803,7 @@ void DependenciesTreeSeparator::findAllDependenciesAndAddItToDelegate()
     status(QStringLiteral("End search dependencies..."));
     attachNamedHelpers();
     placeUnplacedByProductName();
+    placeUnplacedByGluedName();
 
     m_rootTreeElement->addDepFileItemsToMainBundleTreeWithSearcher(
         [weak = weak_from_this()](const DomainIdentifierPtr &identifier) -> BundleTreeNodePtr {

@@ -275,6 +275,17 @@ public:
     /// "com.acme.Tool3"), goes to that product: only where the name names one product of one
     /// vendor, and no node of an installed application.
     void placeUnplacedByProductName();
+    /// What no separator placed with the name `nameOf` gives it, by path, where that name has four
+    /// characters or more (not in the skip list); the names also into `names`.
+    [[nodiscard]] std::vector<std::pair<DepFileItemPtr, QString>>
+    unplacedItemsNamed(const std::function<QString(const DepFileItem &)> &nameOf, QSet<QString> &names) const;
+    /// What no separator placed and whose name is one identifier's component with a short word
+    /// glued on or off ("WaveboxApp", "slobs-client", "xbar" of "com.xbarapp", "bruno" of
+    /// "com.usebruno"), or a product's component after its maker's name or first word ("Tencent
+    /// Lemon", "Waves Central" of "com.WavesAudio.central"), goes to that identifier's node: an
+    /// installed application's, or a deleted product's its files or a strong reference show.
+    /// A name of fewer than four letters, or one that several identifiers give, names no one.
+    void placeUnplacedByGluedName();
     /// Places a crash report or crash record by the process name its file name begins with
     /// ("<process>_<date>_<host>.ips", "<process>_<host id>.plist"): an application's or a
     /// helper's in it; failing that, a helper's role taken off ("<process> Helper (Renderer)");
@@ -313,8 +324,8 @@ public:
     bool separateDepItemUsingKnowledgeBase(const DepFileItemPtr &item);
     /// By name and domain: full name, full domain, part domain, part name.
     void separateDepItem(const DepFileItemPtr &item);
-    /// True for an entry of the home folder itself or of its ".config", ".cache" or ".local/share"
-    /// folder.
+    /// True for an entry of the home folder itself or of its ".config", ".cache", ".local/share"
+    /// or "Library" folder.
     [[nodiscard]] bool isHomeFolderEntry(const QString &path) const;
     bool separatePackageDepItem(const DepFileItemPtr &item);
     /// What a receipt's bill of materials shows of the application bundles its package installed.
@@ -487,6 +498,15 @@ private:
     /// system's, left to the walk.
     bool reportBelowApplication(const BundleTreeNodePtr &child, const BundleTreeNodePtr &application,
                                 const platform::DispatchGroup &dispatchGroup);
+    /// An item placed by its name on a maker's node (a vendor's, below its top domain) whose name
+    /// is the maker's, spaces, case and a legal form ("ltd", "Inc") aside: "Many Tricks" and
+    /// "Smart Code ltd" of "com.manytricks" and "com.smartcodeltd". It goes with the maker's one
+    /// installed application while no other product of the maker is known; a name another
+    /// identifier gives too, or a folder holding another identifier's file, is no such item.
+    [[nodiscard]] bool isNamedAsItsMaker(const DepFileItem &item, const BundleTreeNode &maker, const BundleTreeNode &application) const;
+    /// The identifiers' nodes by their own names without a legal form, and by the components
+    /// below theirs of the identifiers their files are named by; made on first use in a walk.
+    [[nodiscard]] const QHash<QString, std::vector<const BundleTreeNode *>> &nodesByOwnName() const;
     /// The one installed application below the vendor whose name the node's name is, alone or
     /// with a role or a version; null for none or several.
     [[nodiscard]] static BundleTreeNodePtr applicationNamedBy(const BundleTreeNode &node, const BundleTreeNode &vendor);
@@ -536,6 +556,8 @@ private:
 
     const Services m_services;
     InstalledNames m_installedNames;
+    /// `nodesByOwnName` of this walk, once made.
+    mutable std::optional<QHash<QString, std::vector<const BundleTreeNode *>>> m_nodesByOwnName;
     std::weak_ptr<DependenciesTreeSeparatorDelegate> m_pDelegate;
     std::atomic<bool> _isCanBeUsed{false};
     /// Readers of other threads hold the read side; a run takes the write side to turn off.

@@ -416,21 +416,12 @@ void DependenciesTreeSeparator::placeUnplacedByProductName()
     };
     QHash<QString, Named> byName;
     const auto alphanumeric = [](const QString &text) { return NamePreparedForSeparators(text).alphanumericName(); };
-    // By path: every run places in one order. Only the names the items carry are looked for.
-    std::vector<std::pair<DepFileItemPtr, QString>> items;
+    // Only the names the items carry are looked for.
     QSet<QString> wanted;
-    for (const DepFileItemPtr &item : m_arrFullyNotProcessedItems) {
-        if (!item || item->isInSkipList)
-            continue;
-        const QString name = alphanumeric(QFileInfo(item->getPath()).completeBaseName());
-        if (name.size() < 4)
-            continue;
-        items.emplace_back(item, name);
-        wanted.insert(name);
-    }
+    const std::vector<std::pair<DepFileItemPtr, QString>> items =
+        unplacedItemsNamed([&](const DepFileItem &item) { return alphanumeric(QFileInfo(item.getPath()).completeBaseName()); }, wanted);
     if (items.empty())
         return;
-    std::sort(items.begin(), items.end(), [](const auto &a, const auto &b) { return a.first->getPath() < b.first->getPath(); });
     const std::function<void(const BundleTreeNodePtr &)> index = [&](const BundleTreeNodePtr &node) {
         for (const BundleTreeNodePtr &child : node->getSubTrees()) {
             if (child)

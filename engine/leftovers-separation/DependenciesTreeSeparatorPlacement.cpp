@@ -202,7 +202,7 @@ bool DependenciesTreeSeparator::isHomeFolderEntry(const QString &path) const
         return false;
     const QStringView folder = QStringView(path).left(slash);
     return folder == home || folder == QString(home + QStringLiteral("/.config")) || folder == QString(home + QStringLiteral("/.cache"))
-           || folder == QString(home + QStringLiteral("/.local/share"));
+           || folder == QString(home + QStringLiteral("/.local/share")) || folder == QString(home + QStringLiteral("/Library"));
 }
 
 bool DependenciesTreeSeparator::separatePackageDepItem(const DepFileItemPtr &item)

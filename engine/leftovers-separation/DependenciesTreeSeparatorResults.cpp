@@ -782,6 +782,7 @@ void DependenciesTreeSeparator::addAllDependendenciesUsingDelegate()
 {
     moveEditionsToTheirApplications();
     m_installedNames = gatherInstalledNames();
+    m_nodesByOwnName.reset();
     m_rootTreeElement->recalculateDeepCountStatistics();
     m_uncertain.clear();
     noteEditionOnlyMatches();
@@ -789,6 +790,7 @@ void DependenciesTreeSeparator::addAllDependendenciesUsingDelegate()
     for (const BundleTreeNodePtr &subRoot : m_rootTreeElement->getSubTrees())
         addAllDependenciesFromTree(subRoot, false, group);
     reportUncertain(group);
+    m_nodesByOwnName.reset();
     m_rootTreeElement->clearStatsTreesInfo();
     if (!platform::isMainThread() && !group.wait(m_services.resultsWaitMs))
         status(QStringLiteral("Results were not taken over within %1 ms").arg(m_services.resultsWaitMs));
@@ -1572,7 +1574,8 @@ DependenciesTreeSeparator::decideBesideApplication(const BundleTreeNodePtr &tree
         }
         DepItemSet apart;
         for (const DepFileItemPtr &item : own) {
-            if ((anotherProduct || !belongsToCombinedApplication(*item, node, executableNames, appChannels)) && files.erase(item) > 0)
+            const bool belongs = belongsToCombinedApplication(*item, node, executableNames, appChannels) || isNamedAsItsMaker(*item, node, *appNode);
+            if ((anotherProduct || !belongs) && files.erase(item) > 0)
                 apart.insert(item);
         }
         if (!apart.empty()) {
