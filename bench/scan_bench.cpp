@@ -3,18 +3,20 @@
 // known), against `find <root> -printf ''` and the parallel walker `fdfind -u --threads=8`, in
 // the same run: one unmeasured walk warms the page cache, then the median of 3 rounds. The scan
 // runs in a child process (purgo-scan-demo) that loads the knowledge base and scans, without the
-// sub-application search's stored answers; its peak memory is the child's ru_maxrss. Also prints
-// the time of each scan status and of each phase between them, how often a folder was read, the
-// metadata walk alone (in this process, the applications search's scopes and predicate, keeping
-// its listings as the scan does) against both walkers, and the oracle's figures for the scan.
+// sub-application search's stored answers; its peak memory is the child's ru_maxrss (the largest
+// and the median of the rounds). Also prints the time of each scan status and of each phase
+// between them, how often a folder was read, the metadata walk alone (in this process, the
+// applications search's scopes and predicate, keeping its listings as the scan does) against
+// both walkers, and the oracle's figures for the scan.
 //
 //   purgo_bench_scan [--root <existing demo root>] [--apps N] [--files N] [--rounds N]
 //                    [--baseline <another purgo-scan-demo> [--baseline-bundle <its bundle>]] [--details]
 //
 // With --baseline, every round also scans with the other program right after this one, so that
-// two builds are compared side by side under the same load; --baseline-bundle gives that build
-// its own bundle (its rule file), else it reads this build's. --details prints every file the
-// oracle finds wrong, missed, given to an installed application or offered as remains.
+// two builds are compared side by side under the same load, and the ratios of time, processor
+// time and peak memory to it are printed; --baseline-bundle gives that build its own bundle (its
+// rule file), else it reads this build's. --details prints every file the oracle finds wrong,
+// missed, given to an installed application or offered as remains.
 //
 // Without --root a demo tree is written to a temporary folder first and removed at the end.
 
@@ -132,7 +134,7 @@ void printPhases(const QStringList &lines, double sizesMs)
 
 /// One scan by `tool`; false when it failed.
 bool runScan(const QString &tool, const QString &bundle, const QString &root, const QString &out, purgo::demo::ScanRunResult *last,
-             std::vector<double> *sizesMs, std::vector<double> *cpuMs, long *peakKb)
+             std::vector<double> *sizesMs, std::vector<double> *cpuMs, std::vector<double> *peakKb)
 {
     // Each scan starts without the sub-application search's stored answers.
     const QString support = root + QStringLiteral("/Users/demo/Library/Application Support");
@@ -147,7 +149,7 @@ bool runScan(const QString &tool, const QString &bundle, const QString &root, co
     *last = purgo::demo::ScanRunResult::fromJson(QJsonDocument::fromJson(result.readAll()).object());
     sizesMs->push_back(last->sizesMs);
     cpuMs->push_back(s.cpuMs);
-    *peakKb = std::max(*peakKb, s.maxRssKb);
+    peakKb->push_back(double(s.maxRssKb));
     return true;
 }
 
@@ -204,8 +206,7 @@ int main(int argc, char **argv)
 
     std::vector<double> findMs, fdMs, scanMs, walkMs, baselineMs;
     std::vector<double> fdCpuMs, scanCpuMs, walkCpuMs, baselineCpuMs; // processor time, less bent by the load
-    long peakKb = 0;
-    long baselinePeakKb = 0;
+    std::vector<double> peakKb, baselinePeakKb; // of each scan
     purgo::demo::ScanRunResult last;
     purgo::demo::ScanRunResult baselineLast;
     for (int round = 0; round < rounds; ++round) {
@@ -252,10 +253,26 @@ int main(int argc, char **argv)
     if (!baseline.isEmpty())
         std::printf(", baseline scan process %.0f", median(baselineCpuMs));
     std::printf("\n");
-    std::printf("peak memory of the scanning process: %.1f MiB (goal < 150)", double(peakKb) / 1024);
+    const auto largest = [](const std::vector<double> &values) { return values.empty() ? 0.0 : *std::max_element(values.cbegin(), values.cend()); };
+    std::printf("peak memory of the scanning process: %.1f MiB (goal < 150), median %.1f MiB", largest(peakKb) / 1024, median(peakKb) / 1024);
     if (!baseline.isEmpty())
-        std::printf("; of the baseline: %.1f MiB", double(baselinePeakKb) / 1024);
-    std::printf("\nfolders in the tree: %d; folders opened by the scan: %llu (%.2f per folder)", folders,
+        std::printf("; of the baseline: %.1f MiB, median %.1f MiB", largest(baselinePeakKb) / 1024, median(baselinePeakKb) / 1024);
+    std::printf("\n");
+    if (!baseline.isEmpty()) {
+        // Each round's two scans ran one after the other under the same load: the median of the
+        // rounds' ratios is less bent by the load than the ratio of the medians.
+        const auto pairedRatio = [](const std::vector<double> &ours, const std::vector<double> &theirs) {
+            std::vector<double> ratios;
+            for (std::size_t i = 0; i < std::min(ours.size(), theirs.size()); ++i)
+                ratios.push_back(ours[i] / theirs[i]);
+            return median(ratios);
+        };
+        std::printf("ratios to the baseline (median of the rounds' ratios; of the medians): scan time %.3f; %.3f, processor time %.3f; %.3f, "
+                    "peak memory %.3f; %.3f\n",
+                    pairedRatio(scanMs, baselineMs), median(scanMs) / median(baselineMs), pairedRatio(scanCpuMs, baselineCpuMs),
+                    median(scanCpuMs) / median(baselineCpuMs), pairedRatio(peakKb, baselinePeakKb), median(peakKb) / median(baselinePeakKb));
+    }
+    std::printf("folders in the tree: %d; folders opened by the scan: %llu (%.2f per folder)", folders,
                 static_cast<unsigned long long>(last.folderReads), double(last.folderReads) / double(folders));
     if (!baseline.isEmpty())
         std::printf("; by the baseline: %.2f per folder", double(baselineLast.folderReads) / double(folders));

@@ -6,6 +6,7 @@ target_sources(purgo_engine_files PRIVATE
   FileItem.cpp FileItem.h
   FileItemData.cpp FileItemData.h
   FileItemStateFootPrint.cpp FileItemStateFootPrint.h
+  FolderEntryNames.cpp FolderEntryNames.h
   FileLayerServices.cpp FileLayerServices.h
   LightDirSizeCalculator.cpp LightDirSizeCalculator.h
   MetadataQuery.cpp MetadataQuery.h
@@ -26,6 +27,7 @@ if(TARGET purgo_engine_files_tests)
   target_sources(purgo_engine_files_tests PRIVATE
     tests/DepFileItemTest.cpp
     tests/FileItemTest.cpp
+    tests/FolderEntryNamesTest.cpp
     tests/FolderSizeTest.cpp
     tests/KeptFoldersTest.cpp
     tests/ObjectsProcessorTest.cpp

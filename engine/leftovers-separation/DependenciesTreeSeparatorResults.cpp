@@ -12,6 +12,7 @@
 #include "engine/leftovers-engine/NameSeparators.h"
 #include "engine/leftovers-engine/NamePreparedForSeparators.h"
 #include "engine/files/BundleDepFileItem.h"
+#include "engine/files/FolderEntryNames.h"
 #include "engine/leftovers-engine/AppDependencyGroupName.h"
 #include "engine/texts/AppModelLocalizable.h"
 #include "foundation/utilities/StringExtensions.h"
@@ -447,7 +448,7 @@ void DependenciesTreeSeparator::keepApartFoldersOfOtherIdentifiers(BundleTreeNod
             ++it;
             continue;
         }
-        const QStringList entries = QDir(item.getPath()).entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+        const QStringList entries = folderEntryNames(item.getPath(), false);
         if (std::none_of(entries.cbegin(), entries.cend(), namesAnotherIdentifier)) {
             ++it;
             continue;
@@ -540,8 +541,9 @@ DependenciesTreeSeparator::installedApplicationsFilesInRemains(BundleTreeNode &t
         // a whole identifier.
         if (!item.getFileItem() || !item.getFileItem()->isDir() || item.getCurrentSeparatorType() == NameSeparatorType::FullDomain)
             return nullptr;
-        QStringList entries = QDir(item.getPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+        QStringList entries = folderEntryNames(item.getPath(), true);
         entries.removeAll(QStringLiteral(".DS_Store"));
+        std::sort(entries.begin(), entries.end()); // the first named like an installed one, by name
         for (const QString &entry : entries) {
             if (const DomainIdentifierPtr inside = installedNamed(entry)) {
                 *uncertain = entries.size() > 1;
