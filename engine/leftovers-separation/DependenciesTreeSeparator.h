@@ -370,6 +370,9 @@ public:
     /// Takes out of `files` the folders given to the application at `appNode` by their name that
     /// hold one named by another identifier, and notes them uncertain under it.
     void keepApartFoldersOfOtherIdentifiers(BundleTreeNode &appNode, DepItemSet &files) const;
+    /// Whether an entry's name is a reverse-domain identifier other than the application's own
+    /// `ownIdentifier` (lower case), or one above or below it.
+    [[nodiscard]] static bool namesAnotherIdentifier(const QString &name, const QString &ownIdentifier);
     /// Notes files a vendor's installed products share as uncertain in each of them, with their
     /// names.
     void noteSharedByInstalled(const BundleTreeNode &vendor, const DepItemSet &files) const;

@@ -287,20 +287,19 @@ bool DependenciesTreeSeparator::isNamedAsItsMaker(const DepFileItem &item, const
         }))
         return false;
     const QString own = application.getFullName().toLower();
-    const auto namesAnotherIdentifier = [&own](QString name) {
+    // A file's name without the suffix its kind adds.
+    const auto namesAnother = [&own](QString name) {
         name = name.toLower();
         for (const QLatin1String suffix : {QLatin1String(".json"), QLatin1String(".plist"), QLatin1String(".savedstate")}) {
             if (name.endsWith(suffix))
                 name.chop(suffix.size());
         }
-        if (name.count(QLatin1Char('.')) < 2 || name.contains(QLatin1Char(' ')) || !SeparatorByDomain::isTopDomain(name.section(QLatin1Char('.'), 0, 0)))
-            return false;
-        return name != own && !name.startsWith(own + QLatin1Char('.')) && !own.startsWith(name + QLatin1Char('.'));
+        return namesAnotherIdentifier(name, own);
     };
     // Another identifier of the maker its files are named by shows another product.
     const auto &makersOwn = maker.getDependencies();
     if (std::any_of(makersOwn.cbegin(), makersOwn.cend(), [&](const DepFileItemPtr &other) {
-            return other && namesAnotherIdentifier(QFileInfo(other->getPath()).fileName());
+            return other && namesAnother(QFileInfo(other->getPath()).fileName());
         }))
         return false;
     // A maker's folder that holds a file or folder named by another identifier (a browser maker's
@@ -316,7 +315,7 @@ bool DependenciesTreeSeparator::isNamedAsItsMaker(const DepFileItem &item, const
         for (const QFileInfo &entry : entries) {
             if (--budget < 0)
                 return true;
-            if (namesAnotherIdentifier(entry.fileName()))
+            if (namesAnother(entry.fileName()))
                 return true;
             if (entry.isDir() && depth < 3 && holdsAnother(entry.filePath(), depth + 1))
                 return true;

@@ -427,18 +427,21 @@ DomainIdentifierPtr DependenciesTreeSeparator::installedApplicationOfNode(const 
     return owner;
 }
 
+bool DependenciesTreeSeparator::namesAnotherIdentifier(const QString &name, const QString &ownIdentifier)
+{
+    const QString lower = name.toLower();
+    if (lower.count(QLatin1Char('.')) < 2 || lower.contains(QLatin1Char(' ')) || !SeparatorByDomain::isTopDomain(lower.section(QLatin1Char('.'), 0, 0)))
+        return false;
+    return lower != ownIdentifier && !lower.startsWith(ownIdentifier + QLatin1Char('.')) && !ownIdentifier.startsWith(lower + QLatin1Char('.'));
+}
+
 void DependenciesTreeSeparator::keepApartFoldersOfOtherIdentifiers(BundleTreeNode &appNode, DepItemSet &files) const
 {
     // A folder given to the application by its name ("Maker Software") that holds one named by
     // another identifier ("com.maker.other" beside the application's own "com.maker.app") is the
     // maker's, shared with another product: not surely the application's, so no one's.
     const QString own = appNode.getFullName().toLower();
-    const auto namesAnotherIdentifier = [&own](const QString &entry) {
-        const QString lower = entry.toLower();
-        if (lower.count(QLatin1Char('.')) < 2 || lower.contains(QLatin1Char(' ')) || !SeparatorByDomain::isTopDomain(lower.section(QLatin1Char('.'), 0, 0)))
-            return false;
-        return lower != own && !lower.startsWith(own + QLatin1Char('.')) && !own.startsWith(lower + QLatin1Char('.'));
-    };
+    const auto namesAnother = [&own](const QString &entry) { return namesAnotherIdentifier(entry, own); };
     DepItemSet apart;
     for (auto it = files.begin(); it != files.end();) {
         const DepFileItem &item = **it;
@@ -449,7 +452,7 @@ void DependenciesTreeSeparator::keepApartFoldersOfOtherIdentifiers(BundleTreeNod
             continue;
         }
         const QStringList entries = folderEntryNames(item.getPath(), false);
-        if (std::none_of(entries.cbegin(), entries.cend(), namesAnotherIdentifier)) {
+        if (std::none_of(entries.cbegin(), entries.cend(), namesAnother)) {
             ++it;
             continue;
         }
