@@ -153,7 +153,9 @@ bool WatcherOfferWindow::event(QEvent *event)
             if (self && self->m_delegate)
                 self->m_delegate->watcherOfferWindowShouldBeClosedAutomatically(self);
         });
+        m_closingOnResign = true;
         close();
+        m_closingOnResign = false;
     }
     return CustomCanBecomeKeyWindowWithoutTitleBar::event(event);
 }
@@ -214,6 +216,12 @@ WatcherOfferWC::WatcherOfferWC(Environment environment, QObject *parent)
         button->setImagePosition(ImagePosition::imageOverlaps);
         button->awakeFromNib();
     }
+    // Closed from outside while it offers (the window system, a close shortcut): the offer is
+    // dismissed as when it loses focus, so that it is never taken for shown and the next one shows.
+    QObject::connect(m_window, &Window::willClose, this, [this] {
+        if (m_visible && !m_fadingOut && !m_window->closingOnResign())
+            closedFromOutside();
+    });
     QObject::connect(m_yesButton, &Button::activated, this, [this] { yesButtonPressed(); });
     QObject::connect(m_noButton, &Button::activated, this, [this] { noButtonPressed(); });
     QObject::connect(close, &Button::activated, this, [this] { closeButtonPressed(); });
@@ -398,6 +406,17 @@ void WatcherOfferWC::hideItself()
         self->m_visible = false;
         self->m_window->close();
     });
+}
+
+void WatcherOfferWC::closedFromOutside()
+{
+    if (m_fade)
+        m_fade->stop();
+    m_window->setDismissesOnResign(false);
+    m_visible = false;
+    RecommendationsManager::sharedManager()->someRecommendationProcessed();
+    AppNotification::CreateHideRecommendationWithTypeNotification(std::nullopt);
+    completedWithResponse(3);
 }
 
 void WatcherOfferWC::displayInfoText(const QString &text)

@@ -52,6 +52,8 @@ public:
     [[nodiscard]] bool keepsKeyboardAway() const { return !m_keyboardOwner.isNull(); }
     /// The field that keeps the keyboard while the offer shows; null when none does.
     [[nodiscard]] QWidget *keyboardOwner() const { return m_keyboardOwner; }
+    /// Whether the window is closing itself because it lost focus (its delegate is told later).
+    [[nodiscard]] bool closingOnResign() const { return m_closingOnResign; }
 
 protected:
     bool event(QEvent *event) override;
@@ -59,6 +61,7 @@ protected:
 private:
     WatcherOfferWindowDelegate *m_delegate = nullptr;
     bool m_dismissesOnResign = false;
+    bool m_closingOnResign = false;
     QPointer<QWidget> m_keyboardOwner;
 };
 
@@ -149,6 +152,8 @@ public:
     void showControllerAtPosition(const QPoint &position);
     /// Fades the window out and closes it.
     void hideItself();
+    /// Closed from outside while it offers: answered 3, as when it loses focus.
+    void closedFromOutside();
     /// The foot note; an empty one is hidden and the buttons move to the window's bottom.
     void displayInfoText(const QString &text);
 

@@ -1749,6 +1749,9 @@ int main(int argc, char *argv[])
         QFile::copy(temporary.filePath(log), QDir(out).filePath(log));
     }
     if (!failures.isEmpty()) {
+        // Said again at the end, where a shortened log still shows them.
+        for (const QString &failure : std::as_const(failures))
+            std::fprintf(stderr, "FAIL: %s\n", qPrintable(failure));
         std::fprintf(stderr, "%lld failure(s); pictures in %s\n", qlonglong(failures.size()), qPrintable(out));
         return 1;
     }

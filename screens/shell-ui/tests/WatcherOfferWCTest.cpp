@@ -408,6 +408,34 @@ TEST_F(WatcherOfferWCTest, AnUnansweredOfferIsDismissedByTheNextOne)
     EXPECT_FALSE(ShellDefaults::showMonitorTrashFolderAlertButton());
 }
 
+TEST_F(WatcherOfferWCTest, AnOfferClosedByTheWindowSystemIsAnsweredAndTheNextOneShows)
+{
+    // Closed from outside (the window system, a close shortcut) while it fades in and once it
+    // has: it stays closed, is answered 3 (nothing acts), and a later offer shows again.
+    for (const bool whileFadingIn : {true, false}) {
+        SCOPED_TRACE(whileFadingIn ? "while fading in" : "shown");
+        posted.clear();
+        m_clock->advance(1000);
+        offer->showControllerAtPosition(QPoint(300, 400), 2, {{RecommendationsManager::leftoversSizeKey, 5000000}});
+        if (!whileFadingIn)
+            ASSERT_TRUE(fadeEnds());
+        offer->offerWindow()->close();
+        ASSERT_TRUE(fadeEnds());
+        QTest::qWait(50);
+        EXPECT_FALSE(offer->offerWindow()->isVisible());
+        EXPECT_FALSE(offer->isVisible());
+        EXPECT_FALSE(offer->hasPendingCompletion());
+        EXPECT_EQ(postedNames(), QStringList{QStringLiteral("HideRecommendationWithType")});
+
+        offer->showControllerAtPosition(QPoint(300, 400), 2, {{RecommendationsManager::leftoversSizeKey, 5000000}});
+        EXPECT_TRUE(offer->offerWindow()->isVisible());
+        EXPECT_TRUE(offer->hasPendingCompletion());
+        offer->closeButtonPressed();
+        ASSERT_TRUE(fadeEnds());
+        EXPECT_FALSE(offer->offerWindow()->isVisible());
+    }
+}
+
 TEST_F(WatcherOfferWCTest, NamesAndSizesAreShownAsTextNotMarkup)
 {
     auto odd = FakeEntry::make(QStringLiteral("com.example.odd"));
