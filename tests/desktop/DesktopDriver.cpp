@@ -891,32 +891,45 @@ void menuWindowsComeToTheFront(Driver &driver, Program &purgo)
 {
     if (!xServer().isValid())
         return;
+    bool offerAnswered = false;
     for (const QString &entry : {QStringLiteral("About Purgo"), QStringLiteral("Settings…"), QStringLiteral("Contact Us..."),
                                  QStringLiteral("News"), QStringLiteral("Help Desk"), QStringLiteral("Removal History")}) {
-        const QStringList before = classesOf(purgo.ask(QStringLiteral("state")));
-        if (!purgo.ask(QStringLiteral("choose"), entry).value(QStringLiteral("triggered")).toBool()) {
-            note(QStringLiteral("Purgo: the menus show no enabled \"%1\" to choose").arg(entry));
-            continue;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const QStringList before = classesOf(purgo.ask(QStringLiteral("state")));
+            if (!purgo.ask(QStringLiteral("choose"), entry).value(QStringLiteral("triggered")).toBool()) {
+                note(QStringLiteral("Purgo: the menus show no enabled \"%1\" to choose").arg(entry));
+                break;
+            }
+            const QJsonObject shown = waitForNewWindow(purgo, before, 5000);
+            if (shown.isEmpty()) {
+                fail(QStringLiteral("Purgo: \"%1\" chosen in its menu opened no window").arg(entry));
+                break;
+            }
+            purgo.settle(QStringLiteral("the window \"%1\" chose").arg(entry));
+            const QJsonObject report = purgo.ask(QStringLiteral("report"));
+            // Two minutes after its start Purgo may offer to watch the Trash, as it is meant to; on a
+            // slow machine that falls here. The offer is closed and the entry chosen again, once.
+            if (!offerAnswered && classesOf(report).contains(QStringLiteral("purgo::WatcherOfferWindow"))
+                && !before.contains(QStringLiteral("purgo::WatcherOfferWindow"))) {
+                offerAnswered = true;
+                note(QStringLiteral("Purgo: its offer showed while \"%1\" was chosen; closed, and chosen again").arg(entry));
+                closeAllButMain(purgo, driver.m_mainClass);
+                continue;
+            }
+            // Of the windows it opened (a sheet comes with its backdrop), the one with the keyboard.
+            QJsonObject opened;
+            for (const QJsonValue &value : windowsOf(report))
+                if (!before.contains(value.toObject().value(QStringLiteral("class")).toString())
+                    && (opened.isEmpty() || quint32(value.toObject().value(QStringLiteral("winId")).toInteger()) == xServer().focus()))
+                    opened = value.toObject();
+            if (const QString wrong = aboveTheOthersWithTheKeyboard(report, opened); !wrong.isEmpty())
+                fail(QStringLiteral("Purgo: the window \"%1\" chose in its menu %2").arg(entry, wrong));
+            else
+                note(QStringLiteral("Purgo: \"%1\" from the menu is in front with the keyboard").arg(entry));
+            driver.check(purgo, report, QStringLiteral("purgo-menu-") + slug(entry));
+            closeAllButMain(purgo, driver.m_mainClass);
+            break;
         }
-        const QJsonObject shown = waitForNewWindow(purgo, before, 5000);
-        if (shown.isEmpty()) {
-            fail(QStringLiteral("Purgo: \"%1\" chosen in its menu opened no window").arg(entry));
-            continue;
-        }
-        purgo.settle(QStringLiteral("the window \"%1\" chose").arg(entry));
-        const QJsonObject report = purgo.ask(QStringLiteral("report"));
-        // Of the windows it opened (a sheet comes with its backdrop), the one with the keyboard.
-        QJsonObject opened;
-        for (const QJsonValue &value : windowsOf(report))
-            if (!before.contains(value.toObject().value(QStringLiteral("class")).toString())
-                && (opened.isEmpty() || quint32(value.toObject().value(QStringLiteral("winId")).toInteger()) == xServer().focus()))
-                opened = value.toObject();
-        if (const QString wrong = aboveTheOthersWithTheKeyboard(report, opened); !wrong.isEmpty())
-            fail(QStringLiteral("Purgo: the window \"%1\" chose in its menu %2").arg(entry, wrong));
-        else
-            note(QStringLiteral("Purgo: \"%1\" from the menu is in front with the keyboard").arg(entry));
-        driver.check(purgo, report, QStringLiteral("purgo-menu-") + slug(entry));
-        closeAllButMain(purgo, driver.m_mainClass);
     }
 }
 
