@@ -312,6 +312,7 @@ void DependenciesTreeSeparator::report(const DepItemSet &items, const DomainIden
     });
     files.erase(std::unique(files.begin(), files.end(), [](const DepFileItemPtr &a, const DepFileItemPtr &b) { return a->getPath() == b->getPath(); }),
                 files.end());
+    handOutUnlaunchedToolsAsRemains(files, domain);
     delegate->foundDependendencies(files, domain, skipLeftover, dispatchGroup);
 }
 
