@@ -796,6 +796,7 @@ void DependenciesTreeSeparator::findAllDependenciesAndAddItToDelegate()
     m_editionOnlyMatches.clear();
     m_receiptBills.clear();
     m_receiptInstalledBundles.reset();
+    m_launchedPrograms.reset();
 
     status(QStringLiteral("Start search dependencies..."));
     registerNestedApplicationNames();

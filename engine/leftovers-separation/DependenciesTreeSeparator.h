@@ -19,6 +19,7 @@
 #include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QVariantMap>
 
 #include <atomic>
 #include <cstdint>
@@ -406,6 +407,16 @@ private:
     void startRulesAhead();
     void report(const DepItemSet &items, const DomainIdentifierPtr &domain, bool skipLeftover,
                 const platform::DispatchGroup &dispatchGroup) const;
+    /// A plain file among the executables of an entry that no installed application is (a
+    /// privileged helper tool its deleted application left) makes the entry an application only
+    /// while a launch job runs it; otherwise it is handed out as one of the entry's remains.
+    void handOutUnlaunchedToolsAsRemains(std::vector<DepFileItemPtr> &files, const DomainIdentifierPtr &domain) const;
+    /// The launch jobs the scan found (their property lists), by path.
+    [[nodiscard]] std::vector<DepFileItemPtr> launchJobItems() const;
+    /// A launch job's property list, read whole up to a limit; none when it cannot be read.
+    [[nodiscard]] static std::optional<QVariantMap> readLaunchJob(const QString &path);
+    /// The program a launch job runs: its "Program", else the first of its "ProgramArguments".
+    [[nodiscard]] static QString programOfLaunchJob(const QVariantMap &job);
     /// A node's own files are reported under its own domain: it is clean and holds a visible
     /// application, or a strong reference and no skipped application.
     /// True for a node of one of the suite's own identifiers or below one.
@@ -594,6 +605,8 @@ private:
     /// The receipts' bills read in this run, and the installed bundles they are judged by.
     QHash<QString, ReceiptBill> m_receiptBills;
     std::optional<QHash<QString, DomainIdentifierPtr>> m_receiptInstalledBundles;
+    /// The programs the launch jobs of this run name (physical paths), read once a tool asks.
+    mutable std::optional<QSet<QString>> m_launchedPrograms;
     QSet<QString> m_arrNewUserSelectedApps;
     QSet<QString> m_arrUserSelectedApps;
     mutable std::mutex m_selectedLock; // guards the two user-selected sets (the skip list drops from the main thread)

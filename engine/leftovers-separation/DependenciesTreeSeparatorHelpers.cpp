@@ -208,6 +208,51 @@ void DependenciesTreeSeparator::separateUpdaterLog(const DepFileItemPtr &item)
         item->addToBundleTreeNode(node, SeparatorType::ExplicitDomain);
 }
 
+std::vector<DepFileItemPtr> DependenciesTreeSeparator::launchJobItems() const
+{
+    std::vector<DepFileItemPtr> jobs;
+    const auto isJob = [](const DepFileItemPtr &item) {
+        return item && item->getGroupType() == kLoginItemsGroup && item->getPath().endsWith(QLatin1String(".plist"));
+    };
+    const std::function<void(const BundleTreeNodePtr &)> collect = [&](const BundleTreeNodePtr &node) {
+        for (const DepFileItemPtr &item : node->getDependencies()) {
+            if (isJob(item))
+                jobs.push_back(item);
+        }
+        for (const BundleTreeNodePtr &child : node->getSubTrees()) {
+            if (child)
+                collect(child);
+        }
+    };
+    collect(m_rootTreeElement);
+    for (const DepFileItemPtr &item : m_arrFullyNotProcessedItems) {
+        if (isJob(item))
+            jobs.push_back(item);
+    }
+    std::sort(jobs.begin(), jobs.end(), [](const DepFileItemPtr &a, const DepFileItemPtr &b) { return a->getPath() < b->getPath(); });
+    return jobs;
+}
+
+std::optional<QVariantMap> DependenciesTreeSeparator::readLaunchJob(const QString &path)
+{
+    const auto data = platform::FileSystem::readFile(path, kLaunchJobMaxBytes);
+    if (!data)
+        return std::nullopt;
+    auto job = platform::PropertyList::readDictionary(*data);
+    if (!job)
+        return std::nullopt;
+    return std::move(*job);
+}
+
+QString DependenciesTreeSeparator::programOfLaunchJob(const QVariantMap &job)
+{
+    const QString program = job.value(QStringLiteral("Program")).toString();
+    if (!program.isEmpty())
+        return program;
+    const QVariantList arguments = job.value(QStringLiteral("ProgramArguments")).toList();
+    return arguments.isEmpty() ? QString() : arguments.first().toString();
+}
+
 void DependenciesTreeSeparator::attachNamedHelpers()
 {
     const QHash<QString, DomainIdentifierPtr> installed = installedApplicationBundles();
@@ -248,25 +293,9 @@ void DependenciesTreeSeparator::attachNamedHelpers()
 
     // Launch agents and daemons whose program lies inside an installed application, or that
     // name it as their associated bundle: the job is the application's, and so is its label.
-    std::vector<DepFileItemPtr> jobs;
-    const std::function<void(const BundleTreeNodePtr &)> collect = [&](const BundleTreeNodePtr &node) {
-        for (const DepFileItemPtr &item : node->getDependencies()) {
-            if (item && item->getGroupType() == kLoginItemsGroup && item->getPath().endsWith(QLatin1String(".plist")))
-                jobs.push_back(item);
-        }
-        for (const BundleTreeNodePtr &child : node->getSubTrees()) {
-            if (child)
-                collect(child);
-        }
-    };
-    collect(m_rootTreeElement);
-    for (const DepFileItemPtr &item : m_arrFullyNotProcessedItems) {
-        if (item && item->getGroupType() == kLoginItemsGroup && item->getPath().endsWith(QLatin1String(".plist")))
-            jobs.push_back(item);
-    }
     // A label an earlier job gave its application names it for the later ones: by path, so
     // that every run decides them in one order.
-    std::sort(jobs.begin(), jobs.end(), [](const DepFileItemPtr &a, const DepFileItemPtr &b) { return a->getPath() < b->getPath(); });
+    const std::vector<DepFileItemPtr> jobs = launchJobItems();
     QHash<QString, DomainIdentifierPtr> byIdentifier;
     for (auto it = installed.cbegin(); it != installed.cend(); ++it)
         byIdentifier.insert(it.value()->uniqueIdentifier(), it.value());
@@ -291,19 +320,12 @@ void DependenciesTreeSeparator::attachNamedHelpers()
     std::vector<LaunchJob> parsed(jobs.size());
     {
         const auto parse = [&jobs, &parsed, &installed](std::size_t index) {
-            const auto data = platform::FileSystem::readFile(jobs[index]->getPath(), kLaunchJobMaxBytes);
-            if (!data)
-                return;
-            const auto job = platform::PropertyList::readDictionary(*data);
+            const std::optional<QVariantMap> job = readLaunchJob(jobs[index]->getPath());
             if (!job)
                 return;
             LaunchJob &out = parsed[index];
             out.read = true;
-            out.program = job->value(QStringLiteral("Program")).toString();
-            if (out.program.isEmpty()) {
-                const QVariantList arguments = job->value(QStringLiteral("ProgramArguments")).toList();
-                out.program = arguments.isEmpty() ? QString() : arguments.first().toString();
-            }
+            out.program = programOfLaunchJob(*job);
             if (out.program.startsWith(QLatin1Char('/')))
                 out.around = installedApplicationAround(installed, platform::SystemRoot::toPhysical(out.program));
             out.label = job->value(QStringLiteral("Label")).toString();

@@ -141,6 +141,24 @@ QSet<QString> gluedNamesOf(const BundleTreeNode &node, const QSet<QString> &want
     return names;
 }
 
+/// The nodes without those that are a sibling's component with a version after it
+/// ("riverstudio4" beside "riverstudio"): a version is the product's own, so the plain node
+/// stands for both.
+std::vector<BundleTreeNodePtr> withoutVersionedSiblings(const std::vector<BundleTreeNodePtr> &nodes)
+{
+    std::vector<BundleTreeNodePtr> kept;
+    for (const BundleTreeNodePtr &node : nodes) {
+        const QString own = squashedName(node->getLevelName());
+        const QString bare = withoutTrailingDigits(own);
+        const bool versioned = bare != own && std::any_of(nodes.cbegin(), nodes.cend(), [&](const BundleTreeNodePtr &other) {
+            return other != node && other->getParent() == node->getParent() && squashedName(other->getLevelName()) == bare;
+        });
+        if (!versioned)
+            kept.push_back(node);
+    }
+    return kept;
+}
+
 } // namespace
 
 std::vector<std::pair<DepFileItemPtr, QString>>
@@ -218,14 +236,15 @@ void DependenciesTreeSeparator::placeUnplacedByGluedName()
         const auto found = byName.constFind(name);
         if (found == byName.constEnd())
             continue;
+        const std::vector<BundleTreeNodePtr> candidates = withoutVersionedSiblings(*found);
         // One identifier: the nodes form one chain (a maker and its product of the same name);
         // the deepest is the product's.
-        BundleTreeNodePtr node = found->front();
-        for (const BundleTreeNodePtr &candidate : *found) {
+        BundleTreeNodePtr node = candidates.front();
+        for (const BundleTreeNodePtr &candidate : candidates) {
             if (node->isHasChildTreeNode(candidate.get()))
                 node = candidate;
         }
-        const bool chain = std::all_of(found->cbegin(), found->cend(), [&](const BundleTreeNodePtr &candidate) {
+        const bool chain = std::all_of(candidates.cbegin(), candidates.cend(), [&](const BundleTreeNodePtr &candidate) {
             return candidate == node || candidate->isHasChildTreeNode(node.get());
         });
         if (!chain || node->isActuallySystem() || isOwnSuiteNode(*node) || !shown(*node))

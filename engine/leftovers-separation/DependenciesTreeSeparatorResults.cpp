@@ -312,6 +312,7 @@ void DependenciesTreeSeparator::report(const DepItemSet &items, const DomainIden
     });
     files.erase(std::unique(files.begin(), files.end(), [](const DepFileItemPtr &a, const DepFileItemPtr &b) { return a->getPath() == b->getPath(); }),
                 files.end());
+    handOutUnlaunchedToolsAsRemains(files, domain);
     delegate->foundDependendencies(files, domain, skipLeftover, dispatchGroup);
 }
 
@@ -1368,7 +1369,9 @@ void DependenciesTreeSeparator::keepApartOneRecordBesideInstalled(BundleTreeNode
     while (vendor && vendor->getLevel() > 2)
         vendor = vendor->getParent().get();
     const BundleTreeNodeStatisticsPtr deep = vendor ? vendor->currentNodeStatsPlusSubNodes() : nullptr;
-    if (!vendor || vendor->isCommonDomain() || !deep || !deep->visibleTrees || deep->visibleTrees->empty())
+    // An application the user skipped is installed too: beside it alone the record is in no list.
+    const auto any = [](const std::optional<BundleTreeNodeStatistics::NodeSet> &set) { return set && !set->empty(); };
+    if (!vendor || vendor->isCommonDomain() || !deep || (!any(deep->visibleTrees) && !any(deep->skipTrees)))
         return;
     tree.addReportMark(QStringLiteral("one record beside the installed apps of %1: uncertain").arg(vendor->getFullName()), false);
     noteSharedByInstalled(*vendor, files);
@@ -1403,12 +1406,16 @@ void DependenciesTreeSeparator::keepApartDivisionOfInstalled(BundleTreeNode &tre
             }
         }
     }
-    std::sort(holders.begin(), holders.end());
-    holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
-    if (holders.size() != 1)
+    if (holders.empty())
         return;
-    tree.addReportMark(QStringLiteral("a maker named like a division of app %1: uncertain").arg(holders.front()->getFullName()), false);
-    noteUncertain(*holders.front(), files, AppModelLocalizable::ownershipAnotherProductOfTheMaker());
+    // Several installed applications of the division (a product and its edition): it may be
+    // any of theirs, uncertain in each, in the order of their identifiers.
+    std::sort(holders.begin(), holders.end(), [](const BundleTreeNodePtr &a, const BundleTreeNodePtr &b) { return a->getFullName() < b->getFullName(); });
+    holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
+    for (const BundleTreeNodePtr &holder : holders) {
+        tree.addReportMark(QStringLiteral("a maker named like a division of app %1: uncertain").arg(holder->getFullName()), false);
+        noteUncertain(*holder, files, AppModelLocalizable::ownershipAnotherProductOfTheMaker());
+    }
     files.clear();
 }
 

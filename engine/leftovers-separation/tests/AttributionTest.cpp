@@ -795,6 +795,16 @@ TEST_F(AttributionTest, RealProductsShapesGoWithTheProductTheyName)
           {"~/.fennelIDE", "bi:com.fennel.ide2"},
           {"Preferences/quillarc", "bi:org.quilla"},
           {"Application Support/mosaic-server", "bi:com.tarnworks.mosaic"}}},
+        {"a product's component with a short word glued on is its own beside its identifier with a version",
+         {{"Ferry", "com.harbor.Ferry", "Ferry", "", "4.0"}},
+         {QStringLiteral("com.harbor.Ferry4.extras")},
+         {{"Preferences/com.harbor.Ferry4.extras.plist", "bi:com.harbor.ferry"},
+          {"Application Support/FerryDesktop", "bi:com.harbor.ferry"},
+          {"~/.ferry-server", "bi:com.harbor.ferry"}}},
+        {"a maker of a country's domain named as the division of two installed applications may be either's",
+         {{"Scan Home", "com.fujitsu.pfu.ScanHome", "Scan Home", "", "2.0"}, {"Scan Snap", "com.fujitsu.pfu.ScanSnap", "Scan Snap", "", "1.0"}},
+         {QStringLiteral("jp.co.pfu.scanwizard+")},
+         {{"Caches/jp.co.pfu.ScanWizard", "bi:com.fujitsu.pfu.scanhome (uncertain) bi:com.fujitsu.pfu.scansnap (uncertain)"}}},
         {"a short word glued to a component several identifiers give, or to a component of three letters, names no one",
          {{"Zed", "dev.zed.zed", "Zed", "", "0.1"}},
          {QStringLiteral("com.orbit.orbit+"), QStringLiteral("com.planets.orbit+")},
@@ -1039,6 +1049,15 @@ TEST_F(AttributionTest, BesideTheOnlyInstalledApplicationWhatMayBeItUnderAnother
                    {"Preferences/com.acme.notes.preview.plist", "bi:com.acme.notes (uncertain)"},
                    {"Preferences/com.acme.notes.plist", "bi:com.acme.notes"}},
                   {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}}, {QStringLiteral("com.acme.notes.preview")});
+}
+
+TEST_F(AttributionTest, BesideOnlyASkippedApplicationALoneRecordOfItsVendorIsInNoList)
+{
+    // The application the user skipped is installed still: one saved state of its vendor's that
+    // may be its own is offered nowhere, neither as remains nor in its list.
+    m_foundStrongIdentifiers = {QStringLiteral("com.acme.remote")};
+    m_skipPaths = {path(QStringLiteral("Applications/Acme Notes.app"))};
+    scanAndExpect({{"Saved Application State/com.acme.Remote.savedState", ""}}, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}});
 }
 
 TEST_F(AttributionTest, TheApplicationsIdentifierWithoutItsVersionIsTheApplications)

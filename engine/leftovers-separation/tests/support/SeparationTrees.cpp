@@ -181,6 +181,9 @@ struct Product
     /// Whether what the product wrote shows it was an application (for a deleted one): a saved
     /// state, a container, a recent-documents list, a Dock tile.
     bool evidence = false;
+    /// A division between the vendor and the product in its identifier ("com.kesmar.lumver.Notes"),
+    /// empty for none.
+    QString division;
 };
 
 struct Vendor
@@ -193,12 +196,17 @@ struct Vendor
     QString crashReporterIdentifier;
     bool vendorPreferences = false;
     bool vendorNamed = false; // its first product is named after it
+    /// The name of its folder in Application Support: its display name, or its name with its
+    /// words apart ("Kes Marwyn") or with a legal form ("Kesmar Ltd"), which its domain may
+    /// hold glued ("com.kesmarltd").
+    QString folderName;
 };
 
 class TreeBuilder
 {
 public:
-    TreeBuilder(const QString &root, const QString &home, std::uint32_t seed) : m_dice(seed), m_w(root, home)
+    TreeBuilder(const QString &root, const QString &home, std::uint32_t seed)
+        : m_dice(seed), m_shapes(seed * 2654435761u + 97u), m_w(root, home)
     {
         m_tree.seed = seed;
         m_tree.root = root;
@@ -214,8 +222,10 @@ public:
             writeProduct(product);
             markRemains(product);
         }
-        for (const Vendor &vendor : m_vendors)
+        for (const Vendor &vendor : m_vendors) {
             writeVendorItems(vendor);
+            writeLoneRecord(vendor);
+        }
         writeUpdaterLog();
         writeSystem();
         chooseSkipped();
@@ -304,6 +314,18 @@ private:
             // Now and then the vendor's own name is its first product's ("Kesmar", "com.kesmar.desktop").
             const bool vendorNamed = m_dice.chance(12) && !m_names.contains(word);
             vendor.vendorNamed = vendorNamed;
+            vendor.folderName = vendor.displayName;
+            if (!vendorNamed) {
+                const int spelling = m_shapes.below(8);
+                if (spelling == 0) {
+                    vendor.folderName = vendor.displayName.left(3) + QLatin1Char(' ') + capitalised(word.mid(3));
+                } else if (spelling == 1) {
+                    const bool glued = m_shapes.chance(50);
+                    if (glued)
+                        vendor.domain += QStringLiteral("ltd");
+                    vendor.folderName = vendor.displayName + (glued ? QStringLiteral(" ltd") : QStringLiteral(" Inc."));
+                }
+            }
             for (int p = 0; p < count; ++p) {
                 const bool installed = mode == 0 || (mode == 1 && (p == 0 || (p < count - 1 && m_dice.chance(40))));
                 vendor.products.push_back(m_products.size());
@@ -342,6 +364,10 @@ private:
         const int style = m_dice.below(10);
         app.bundleIdentifier = vendorNamed ? vendor.domain + (m_dice.chance(50) ? QStringLiteral(".desktop") : QStringLiteral(".client"))
                                : vendor.domain + QLatin1Char('.') + (style == 0 ? part.toLower() : style == 1 ? QStringLiteral("mac.") + part : part);
+        if (!vendorNamed && m_shapes.chance(8)) {
+            product.division = madeUpWord(m_shapes);
+            app.bundleIdentifier = vendor.domain + QLatin1Char('.') + product.division + QLatin1Char('.') + part;
+        }
         app.vendor = vendor.domain;
         app.installed = installed;
         product.team = vendor.team;
@@ -751,6 +777,7 @@ private:
         }
         if (product.inDock)
             product.evidence = true;
+        writeNameShapes(product);
 
         // What the helpers write.
         if (!product.loginHelperIdentifier.isEmpty()) {
@@ -807,6 +834,77 @@ private:
         }
     }
 
+    /// Names that spell the product another way than its identifier and name do: its component
+    /// with a short word glued on, a dot folder in the home of its component as spelled or with a
+    /// server's word, preferences of an edition nothing else shows, and a maker of a country's domain
+    /// named as the product's division.
+    void writeNameShapes(const Product &product)
+    {
+        const TreeApp &app = product.app;
+        const QString lib = m_w.lib();
+        const QString component = app.bundleIdentifier.section(QLatin1Char('.'), -1);
+        const bool plain = product.edition.isEmpty() && !product.vendorNamed && compact(component).size() >= 4;
+        // A name that another identifier's component gives too (a front end's under the
+        // framework's identifier) names no one for sure.
+        const bool onlyItsOwn = std::none_of(app.helperIdentifiers.begin(), app.helperIdentifiers.end(), [&](const QString &helper) {
+            return helper.section(QLatin1Char('.'), -1).compare(component, Qt::CaseInsensitive) == 0;
+        }) && product.frontEndIdentifier.section(QLatin1Char('.'), -1).compare(component, Qt::CaseInsensitive) != 0;
+        if (plain && m_shapes.chance(15)) {
+            const char *const glued[] = {"App", "Desktop", "-client"};
+            const QString folder = lib + QStringLiteral("/Application Support/") + component + QLatin1String(m_shapes.pick(glued));
+            m_w.folder(folder, QStringLiteral("settings.json"));
+            own(product, folder, QStringLiteral("support folder of its identifier's component with a short word glued on"), onlyItsOwn);
+        }
+        if (plain && m_shapes.chance(12)) {
+            const QString name = m_w.home() + QStringLiteral("/.") + (m_shapes.chance(50) ? component : component.toLower() + QStringLiteral("-server"));
+            m_w.folder(name, QStringLiteral("config.json"));
+            own(product, name, QStringLiteral("folder in the home by its identifier's component"), onlyItsOwn);
+        }
+        // An edition known only by its preferences is that edition's, never the plain product's.
+        const bool hasEditions = std::any_of(m_products.begin(), m_products.end(), [&](const Product &other) {
+            return !other.edition.isEmpty() && other.app.bundleIdentifier.startsWith(app.bundleIdentifier, Qt::CaseInsensitive);
+        });
+        if (product.edition.isEmpty() && !hasEditions && m_shapes.chance(10)) {
+            const char *const words[] = {"Beta", "Nightly", "Canary", "Dev", "Preview", "Insiders"};
+            const QString word = QLatin1String(m_shapes.pick(words));
+            const QString edition = app.bundleIdentifier + (m_shapes.chance(50) ? QLatin1Char('.') + word.toLower() : word);
+            const QString prefs = lib + QStringLiteral("/Preferences/") + edition + QStringLiteral(".plist");
+            m_w.plist(prefs, QVariantMap{{QStringLiteral("Channel"), word}});
+            file(prefs, {edition}, QStringLiteral("preferences of an edition nothing else shows"));
+        }
+        // What a maker of a country's domain named as its division writes may be the product's
+        // under another identifier: never remains while it is installed.
+        if (!product.division.isEmpty() && m_shapes.chance(60)) {
+            const QString other = QStringLiteral("jp.co.") + product.division + QLatin1Char('.') + capitalised(madeUpWord(m_shapes));
+            m_w.folder(lib + QStringLiteral("/Caches/") + other, QStringLiteral("Cache.db"));
+            own(product, lib + QStringLiteral("/Caches/") + other, QStringLiteral("caches of a country's maker named as its division"));
+            const QString state = lib + QStringLiteral("/Saved Application State/") + other + QStringLiteral(".savedState");
+            m_w.plist(state + QStringLiteral("/windows.plist"), QVariantList{QVariantMap{{QStringLiteral("NSWindowID"), 3}}});
+            own(product, state, QStringLiteral("saved state of a country's maker named as its division"));
+        }
+    }
+
+    /// One saved state of another identifier of a vendor with installed products, and nothing
+    /// else of it: perhaps one of theirs under another identifier, never remains.
+    void writeLoneRecord(const Vendor &vendor)
+    {
+        QStringList installed;
+        for (const std::size_t index : vendor.products) {
+            if (m_products[index].app.installed)
+                installed.append(m_products[index].app.bundleIdentifier);
+        }
+        if (installed.isEmpty() || !m_shapes.chance(20))
+            return;
+        // A word of its own: a maker's name in it would make it another maker's product.
+        QString word = madeUpWord(m_shapes);
+        while (std::any_of(m_vendors.begin(), m_vendors.end(), [&](const Vendor &other) { return other.domain.contains(word); }))
+            word = madeUpWord(m_shapes);
+        const QString state = m_w.lib() + QStringLiteral("/Saved Application State/") + vendor.domain + QLatin1Char('.')
+                              + capitalised(word) + QStringLiteral(".savedState");
+        m_w.plist(state + QStringLiteral("/windows.plist"), QVariantList{QVariantMap{{QStringLiteral("NSWindowID"), 4}}});
+        file(state, installed, QStringLiteral("one saved state of another identifier of the vendor"));
+    }
+
     bool vendorHasInstalled(const QString &vendor) const
     {
         return std::any_of(m_products.begin(), m_products.end(), [&](const Product &product) { return product.app.vendor == vendor && product.app.installed; });
@@ -836,7 +934,7 @@ private:
         const QStringList all = productsOf(vendor);
         // The vendor's folder: products' folders inside it, the updater's too.
         // A vendor named like its product has no folder of its own: the product's is it.
-        const QString vendorFolder = lib + QStringLiteral("/Application Support/") + vendor.displayName;
+        const QString vendorFolder = lib + QStringLiteral("/Application Support/") + vendor.folderName;
         bool folderWritten = false;
         for (const std::size_t index : vendor.products) {
             const Product &product = m_products[index];
@@ -994,6 +1092,9 @@ private:
     }
 
     Dice m_dice;
+    /// The names' shapes draw from dice of their own, so that each tree holds what it held
+    /// before they were added, and more.
+    Dice m_shapes;
     Writer m_w;
     GeneratedTree m_tree;
     std::vector<Product> m_products;

@@ -17,7 +17,12 @@
 // domain ("kesmar.board.0a1b2c3d") or that glue a role on ("<id>Agent"), team-prefixed group
 // containers and scripts, identifiers of another domain that hold an installed product's word
 // ("com.electron.<word>-frontend", "com.<word>-books.books-viewer"), the Dock's tiles and a
-// vendor whose own name is its product's. Files are written by identifier, by name and by process name in every place the
+// vendor whose own name is its product's; names spelled as real products spell them: a maker's
+// folder with its words apart or a legal form ("Kes Marwyn", "Kesmar ltd" of "com.kesmarltd"),
+// a component with a short word glued on ("<Component>App", "~/.<component>-server"), an
+// edition known only by its preferences, a maker of a country's domain named as the product's
+// division ("jp.co.<division>.…" beside "com.kesmar.<division>.Notes") and one saved state of
+// another identifier beside the vendor's installed products. Files are written by identifier, by name and by process name in every place the
 // separation reads: Preferences (and ByHost), Caches, Saved Application State, HTTP storages,
 // WebKit, cookies, containers, group containers, application scripts, launch agents and
 // daemons, privileged helper tools, the system Library, receipts, recent-document lists, help
