@@ -274,7 +274,8 @@ public:
     /// What no separator placed and whose name is a deleted product's, as its identifier spells
     /// it ("Amazing Music" of "com.amazing.music", "DeskTool" of "com.acme.DeskTool", "Tool" of
     /// "com.acme.Tool3"), goes to that product: only where the name names one product of one
-    /// vendor, and no node of an installed application.
+    /// vendor, and no node of an installed application. A name that is also a maker's with
+    /// installed applications goes to that maker instead.
     void placeUnplacedByProductName();
     /// What no separator placed with the name `nameOf` gives it, by path, where that name has four
     /// characters or more (not in the skip list); the names also into `names`.
@@ -540,6 +541,9 @@ private:
         QHash<QString, QList<DomainIdentifierPtr>> byProductWord;
     };
     [[nodiscard]] InstalledNames gatherInstalledNames() const;
+    /// The makers' nodes of the installed applications ("com.belgal" of "com.belgal.Sketch") by
+    /// their alphanumeric names; null for a name two makers share.
+    [[nodiscard]] QHash<QString, BundleTreeNodePtr> makersOfInstalledApplications(const InstalledNames &installed);
     /// The installed applications a node of remains is named like: a vendor's node named with
     /// an installed product's word (`byProductWord`) or an installed application's whole name, or
     /// a product's node of that word holding only its roles; none for any other node.

@@ -427,6 +427,23 @@ void DependenciesTreeSeparator::attachNamedHelpers()
     }
 }
 
+QHash<QString, BundleTreeNodePtr> DependenciesTreeSeparator::makersOfInstalledApplications(const InstalledNames &installed)
+{
+    QHash<QString, BundleTreeNodePtr> makers;
+    for (const DomainIdentifierPtr &owner : installed.byBundlePath) {
+        BundleTreeNodePtr maker = owner ? getTreeWithDomainIdentifier(owner, false) : nullptr;
+        while (maker && maker->getLevel() > 2)
+            maker = maker->getParent();
+        if (!maker || maker->getLevel() != 2 || maker->isCommonDomain())
+            continue;
+        const QString name = NamePreparedForSeparators(maker->getLevelName()).alphanumericName();
+        // Two makers of one name ("com.belgal", "org.belgal") name neither.
+        const auto known = makers.constFind(name);
+        makers.insert(name, known == makers.constEnd() || known.value() == maker ? maker : nullptr);
+    }
+    return makers;
+}
+
 void DependenciesTreeSeparator::placeUnplacedByProductName()
 {
     if (m_arrFullyNotProcessedItems.empty())
@@ -479,10 +496,24 @@ void DependenciesTreeSeparator::placeUnplacedByProductName()
         if (wanted.contains(it.key()))
             byName[it.key()].installed = true;
     }
+    const QHash<QString, BundleTreeNodePtr> makers = makersOfInstalledApplications(installed);
     for (const auto &[item, name] : items) {
         const auto found = byName.constFind(name);
         if (found == byName.constEnd() || found->installed || found->nodes.empty())
             continue;
+        // The name of a maker with installed applications ("Bel Gal" of "com.belgal") is that
+        // maker's, never a deleted product's another maker gave that word ("com.verbel.Belgal"):
+        // it goes to the maker, whose installed applications' rules settle it.
+        if (const auto maker = makers.constFind(name); maker != makers.constEnd()) {
+            if (maker.value()) {
+                item->addToBundleTreeNode(maker.value(), NameSeparatorType::FullName);
+                m_arrFullyNotProcessedItems.erase(item);
+                maker.value()->addReportMark(QStringLiteral("%1 named like maker %2 of installed apps, not like deleted product %3")
+                                                 .arg(item->getPath(), maker.value()->getFullName(), found->nodes.front()->getFullName()),
+                                             false);
+            }
+            continue;
+        }
         const BundleTreeNodePtr vendor = found->nodes.front()->getParent();
         if (!std::all_of(found->nodes.cbegin(), found->nodes.cend(), [&](const BundleTreeNodePtr &node) { return node->getParent() == vendor; }))
             continue;

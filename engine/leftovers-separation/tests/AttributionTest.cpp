@@ -1088,5 +1088,20 @@ TEST_F(AttributionTest, TheMakersIdentifierWithTheApplicationsNameIsItsOwn)
                   {{QStringLiteral("Gitfox"), QStringLiteral("com.maker.Gitfox-retail")}});
 }
 
+TEST_F(AttributionTest, AMakersFolderIsNeverTheRemainsOfADeletedProductNamedByTheSameWord)
+{
+    // "Bel Gal" and "Belgal" name the maker "com.belgal" of installed River Sketch as much as the
+    // deleted "com.verbel.Belgal" of another maker: no one's for sure, never remains; what the
+    // deleted product's identifier names stays its remains.
+    m_foundStrongIdentifiers = {QStringLiteral("com.verbel.belgal")};
+    scanAndExpect({{"Application Support/Bel Gal", "bi:com.belgal.riversketch (uncertain)"},
+                   {"Application Support/Belgal", "bi:com.belgal.riversketch (uncertain)"},
+                   {"Caches/com.verbel.Belgal", "bi:com.verbel.belgal"},
+                   {"Saved Application State/com.verbel.Belgal.savedState", "bi:com.verbel.belgal"}},
+                  {{QStringLiteral("River Sketch"), QStringLiteral("com.belgal.riversketch")},
+                   {QStringLiteral("Bright Reader"), QStringLiteral("com.verbel.BrightReader")}},
+                  {QStringLiteral("com.verbel.Belgal")});
+}
+
 } // namespace
 } // namespace purgo::test

@@ -895,10 +895,8 @@ private:
         }
         if (installed.isEmpty() || !m_shapes.chance(20))
             return;
-        // A word of its own: a maker's name in it would make it another maker's product.
-        QString word = madeUpWord(m_shapes);
-        while (std::any_of(m_vendors.begin(), m_vendors.end(), [&](const Vendor &other) { return other.domain.contains(word); }))
-            word = madeUpWord(m_shapes);
+        // Its word may be another maker's name: that maker's folders stay its own.
+        const QString word = madeUpWord(m_shapes);
         const QString state = m_w.lib() + QStringLiteral("/Saved Application State/") + vendor.domain + QLatin1Char('.')
                               + capitalised(word) + QStringLiteral(".savedState");
         m_w.plist(state + QStringLiteral("/windows.plist"), QVariantList{QVariantMap{{QStringLiteral("NSWindowID"), 4}}});

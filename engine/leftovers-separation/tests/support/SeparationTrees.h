@@ -22,7 +22,8 @@
 // a component with a short word glued on ("<Component>App", "~/.<component>-server"), an
 // edition known only by its preferences, a maker of a country's domain named as the product's
 // division ("jp.co.<division>.…" beside "com.kesmar.<division>.Notes") and one saved state of
-// another identifier beside the vendor's installed products. Files are written by identifier, by name and by process name in every place the
+// another identifier beside the vendor's installed products, its word perhaps another
+// maker's name ("com.kesmar.Lumver" beside "com.lumver"). Files are written by identifier, by name and by process name in every place the
 // separation reads: Preferences (and ByHost), Caches, Saved Application State, HTTP storages,
 // WebKit, cookies, containers, group containers, application scripts, launch agents and
 // daemons, privileged helper tools, the system Library, receipts, recent-document lists, help
