@@ -450,6 +450,11 @@ private:
     /// product than the installed one under an identifier of its own (an extension's container,
     /// a helper application's saved state).
     [[nodiscard]] static bool holdsOnlyOneRecord(const BundleTreeNode &node);
+    /// True when a branch of a product's own name, unlike every installed name in `appNames`,
+    /// holds two kinds of the records an application keeps under its own main
+    /// bundle's identifier (its caches, HTTP storage, web data, container, saved state, list of
+    /// recent documents): an application of that identifier ran, and none installed carries it.
+    [[nodiscard]] static bool ranAsAnotherApplication(const BundleTreeNode &node, const QStringList &appNames);
     /// Takes all of `files` out when the branch of remains at `tree`, below a vendor with
     /// installed applications, holds only one record (`holdsOnlyOneRecord`), and notes them
     /// uncertain in each of those applications.

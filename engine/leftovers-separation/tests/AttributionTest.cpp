@@ -17,6 +17,7 @@ constexpr const char *kLibraryRules = R"(<rules>
   <rule path="~/Library/Preferences" deep="1"><f deep="1" type="file" nameSuffix=".plist" group="preferences"/></rule>
   <rule path="~/Library/Group Containers" deep="1"><f deep="1" type="folder" group="containers" goDeeper="no"/></rule>
   <rule path="~/Library/Saved Application State" deep="1"><f deep="1" nameSuffix=".savedState" group="caches" goDeeper="no"/></rule>
+  <rule path="~/Library/HTTPStorages" deep="1"><f deep="1" group="caches" goDeeper="no"/></rule>
 </rules>)";
 
 /// Where each item under ~/Library went: the domain it was reported under, or "" when nowhere.
@@ -1067,6 +1068,26 @@ TEST_F(AttributionTest, TheMakersIdentifierWithTheApplicationsNameIsItsOwn)
                    {"Application Support/com.maker.GitfoxHelper", "bi:com.maker.gitfox-retail"},
                    {"Preferences/com.maker.Gitfox-retail.plist", "bi:com.maker.gitfox-retail"}},
                   {{QStringLiteral("Gitfox"), QStringLiteral("com.maker.Gitfox-retail")}});
+}
+
+TEST_F(AttributionTest, AnIdentifierThatRanAsAnApplicationBesideTheMakersInstalledOneIsRemains)
+{
+    // Caches and HTTP storage are kept under the running process's own main bundle identifier:
+    // both of an identifier no installed bundle carries, whose product is unlike the installed
+    // one's, show another application of the maker ran there, now deleted. One of them alone, or
+    // a product holding the installed one's name, may still be the installed application's.
+    const std::vector<Row> rows = {
+        {"Preferences/com.acme.Explorer.plist", "bi:com.acme.explorer"},
+        {"Caches/com.acme.Explorer", "bi:com.acme.explorer"},
+        {"HTTPStorages/com.acme.Explorer", "bi:com.acme.explorer"},
+        {"Preferences/com.acme.Lantern.plist", "bi:com.acme.notes (uncertain)"},
+        {"Caches/com.acme.Lantern", "bi:com.acme.notes (uncertain)"},
+        {"Caches/com.acme.NotesLink", "bi:com.acme.notes (uncertain)"},
+        {"HTTPStorages/com.acme.NotesLink", "bi:com.acme.notes (uncertain)"},
+        {"Preferences/com.acme.notes.plist", "bi:com.acme.notes"},
+    };
+    scanAndExpect(rows, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}},
+                  {QStringLiteral("com.acme.Explorer"), QStringLiteral("com.acme.Lantern"), QStringLiteral("com.acme.NotesLink")});
 }
 
 } // namespace
