@@ -1,5 +1,5 @@
-// What shows that an identifier beside an installed application of its maker was a deleted
-// application of its own, not one of the installed application's helpers.
+// What shows that an identifier was a deleted application of its own (not one of an installed
+// application's helpers), and what else on the disk goes with that deleted product.
 
 #include "engine/leftovers-separation/DependenciesTreeSeparator.h"
 
@@ -7,9 +7,12 @@
 #include "engine/leftovers-engine/NameSeparators.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QSet>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace purgo {
 
@@ -51,6 +54,109 @@ bool DependenciesTreeSeparator::ranAsAnotherApplication(const BundleTreeNode &no
             kinds.insert(QStringLiteral("recent documents"));
     }
     return kinds.size() >= 2;
+}
+
+bool DependenciesTreeSeparator::isNamedByItsOwnIdentifier(const BundleTreeNode &node)
+{
+    const QString identifier = node.getFullName();
+    for (const DepFileItemPtr &item : node.getDependencies()) {
+        if (!item)
+            continue;
+        const QString file = QFileInfo(item->getPath()).fileName();
+        if (!file.startsWith(identifier, Qt::CaseInsensitive))
+            continue;
+        const QString rest = file.mid(identifier.size());
+        if (rest.isEmpty() || rest.compare(QLatin1String(".plist"), Qt::CaseInsensitive) == 0
+            || rest.compare(QLatin1String(".savedState"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void DependenciesTreeSeparator::placeUnplacedByDeletedProductName()
+{
+    if (m_arrFullyNotProcessedItems.empty())
+        return;
+    const auto alphanumeric = [](const QString &text) { return NamePreparedForSeparators(text).alphanumericName(); };
+    QSet<QString> wanted;
+    const std::vector<std::pair<DepFileItemPtr, QString>> items = unplacedItemsNamed(
+        [&](const DepFileItem &item) {
+            if (item.getGroupType() == kCrashReportsGroup)
+                return QString();
+            return alphanumeric(QFileInfo(item.getPath()).completeBaseName());
+        },
+        wanted);
+    if (items.empty())
+        return;
+    // The deleted products by their own component, a version at its end aside: a product's
+    // node right below its maker, or a two-part identifier's ("tonyapp.devutils"), shown by a
+    // strong reference or a file named by its whole identifier.
+    struct Product
+    {
+        BundleTreeNodePtr node;
+        QString maker;
+    };
+    QHash<QString, std::vector<Product>> byName;
+    QSet<QString> installedWords;
+    const std::function<void(const BundleTreeNodePtr &)> index = [&](const BundleTreeNodePtr &node) {
+        for (const BundleTreeNodePtr &child : node->getSubTrees()) {
+            if (child)
+                index(child);
+        }
+        const BundleTreeNodePtr parent = node->getParent();
+        const QString own = alphanumeric(node->getLevelName());
+        const bool installed = node->hasVisibleApps() || node->hasSkippedApps() || !node->getAppInfos().empty();
+        if (installed && node->getLevel() >= 2)
+            installedWords.insert(own);
+        if (installed || !parent || node->getLevel() < 2 || node->getLevel() > 3 || node->isCommonDomain() || parent->isCommonDomain()
+            || node->isActuallySystem() || isOwnSuiteNode(*node) || own.size() < 4 || isServiceRoleName(own)
+            || !releaseChannelOfComponent(own).isEmpty())
+            return;
+        if (node->getLevel() == 2 && !node->getSubTrees().empty())
+            return;
+        if (!node->isStrongAppReference() && !isNamedByItsOwnIdentifier(*node))
+            return;
+        const QString maker = node->getLevel() == 3 ? alphanumeric(parent->getLevelName()) : own;
+        QSet<QString> keys{own};
+        if (const QString unversioned = nameWithoutTrailingVersion(own); unversioned.size() >= 4)
+            keys.insert(unversioned);
+        for (const QString &key : std::as_const(keys)) {
+            if (wanted.contains(key))
+                byName[key].push_back({node, maker});
+        }
+    };
+    if (const BundleTreeNodePtr subRoot = m_rootTreeElement->rootTreeWithBundleIdentifier())
+        index(subRoot);
+    const InstalledNames installed = gatherInstalledNames();
+    for (const auto &[item, name] : items) {
+        QString key = name;
+        auto found = byName.constFind(key);
+        if (found == byName.constEnd()) {
+            key = nameWithoutTrailingVersion(name);
+            found = byName.constFind(key);
+        }
+        if (found == byName.constEnd() || installed.byName.contains(key) || installed.byName.contains(name) || installedWords.contains(key))
+            continue;
+        // One product: every identifier giving the name has the same maker's and product's
+        // names ("io.openrct2.OpenRCT2" and "website.openrct2.OpenRCT2").
+        const std::vector<Product> &products = *found;
+        const QString own = alphanumeric(products.front().node->getLevelName());
+        if (!std::all_of(products.cbegin(), products.cend(), [&](const Product &product) {
+                return product.maker == products.front().maker && alphanumeric(product.node->getLevelName()) == own;
+            }))
+            continue;
+        // The one a strong reference shows, then the first by name: the same on every run.
+        BundleTreeNodePtr node = products.front().node;
+        for (const Product &product : products) {
+            const bool stronger = product.node->isStrongAppReference() && !node->isStrongAppReference();
+            const bool asStrong = product.node->isStrongAppReference() == node->isStrongAppReference();
+            if (stronger || (asStrong && product.node->getFullName() < node->getFullName()))
+                node = product.node;
+        }
+        item->addToBundleTreeNode(node, NameSeparatorType::FullName);
+        m_arrFullyNotProcessedItems.erase(item);
+        node->addReportMark(QStringLiteral("%1 named as deleted product %2").arg(item->getPath(), node->getFullName()), false);
+    }
 }
 
 } // namespace purgo

@@ -1090,5 +1090,27 @@ TEST_F(AttributionTest, AnIdentifierThatRanAsAnApplicationBesideTheMakersInstall
                   {QStringLiteral("com.acme.Explorer"), QStringLiteral("com.acme.Lantern"), QStringLiteral("com.acme.NotesLink")});
 }
 
+TEST_F(AttributionTest, WhatNoSeparatorPlacedNamedAsOneDeletedProductsComponentIsItsRemains)
+{
+    // A folder named as a deleted product's own component goes with it also where the product's
+    // identifier is there under two top domains of the same maker (one product, renamed).
+    // Named as the products of two makers, or as an installed application's identifier spells
+    // it, it names no one here.
+    m_foundStrongIdentifiers = {QStringLiteral("io.orbit.Orbit")};
+    const std::vector<Row> rows = {
+        {"Saved Application State/io.orbit.Orbit.savedState", "bi:io.orbit.orbit"},
+        {"Preferences/website.orbit.Orbit.plist", "bi:website"},
+        {"Application Support/Orbit", "bi:io.orbit.orbit"},
+        {"Preferences/com.lantern.Lamp.plist", "bi:com.lantern"},
+        {"Preferences/org.glow.Lamp.plist", "bi:org.glow"},
+        {"Application Support/Lamp", ""},
+        {"Preferences/com.studio.Notes.plist", "bi:com.studio"},
+        {"Application Support/Notes", ""},
+    };
+    scanAndExpect(rows, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}},
+                  {QStringLiteral("website.orbit.Orbit"), QStringLiteral("com.lantern.Lamp"), QStringLiteral("org.glow.Lamp"),
+                   QStringLiteral("com.studio.Notes")});
+}
+
 } // namespace
 } // namespace purgo::test
