@@ -286,9 +286,9 @@ public:
     /// installed application's, or a deleted product's its files or a strong reference show.
     /// A name of fewer than four letters, or one that several identifiers give, names no one.
     void placeUnplacedByGluedName();
-    /// What no separator placed and whose name, a version at its end aside, is a deleted
-    /// product's own component ("OpenRCT2", "DevUtils" of "tonyapp.devutils", "Writer2024.3" of
-    /// "com.acme.writer") goes to that product: only a product a strong reference or a file named
+    /// What no separator placed and whose name (`nameOfProductIn`), a version at its end aside,
+    /// is a deleted product's own component ("OpenRCT2", "DevUtils" of "tonyapp.devutils",
+    /// "Writer2024.3" of "com.acme.writer") goes to that product: only a product a strong reference or a file named
     /// by its whole identifier shows, where every identifier giving the name is that one product
     /// (its maker's and its own names alike under other top domains) and no installed
     /// application's name or identifier gives it.
@@ -296,6 +296,10 @@ public:
     /// True when a file on the node itself is named by its whole identifier (its preferences,
     /// saved state, caches).
     [[nodiscard]] static bool isNamedByItsOwnIdentifier(const BundleTreeNode &node);
+    /// The product's name an item's name gives: a crash report's process, a help book's
+    /// application ("TextMate Help*2.0" of the help viewer's cache), else its name without its
+    /// extension.
+    [[nodiscard]] static QString nameOfProductIn(const DepFileItem &item);
     /// Places a crash report or crash record by the process name its file name begins with
     /// ("<process>_<date>_<host>.ips", "<process>_<host id>.plist"): an application's or a
     /// helper's in it; failing that, a helper's role taken off ("<process> Helper (Renderer)");

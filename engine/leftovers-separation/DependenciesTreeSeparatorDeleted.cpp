@@ -73,6 +73,24 @@ bool DependenciesTreeSeparator::isNamedByItsOwnIdentifier(const BundleTreeNode &
     return false;
 }
 
+QString DependenciesTreeSeparator::nameOfProductIn(const DepFileItem &item)
+{
+    const QFileInfo info(item.getPath());
+    const QString file = info.fileName();
+    // A crash report or record begins with its process's name ("<process>_<date>_<host>.crash").
+    if (item.getGroupType() == kCrashReportsGroup) {
+        const qsizetype end = file.indexOf(QLatin1Char('_'));
+        return end > 0 ? file.left(end) : QString();
+    }
+    // The help viewer's cache of a book: "<application's name> Help*<version>".
+    if (const QFileInfo folder(info.path()); folder.fileName() == QLatin1String("Generated")
+                                             && QFileInfo(folder.path()).fileName() == QLatin1String("com.apple.helpd")) {
+        const qsizetype end = file.lastIndexOf(QLatin1String(" Help*"));
+        return end > 0 ? file.left(end) : QString();
+    }
+    return info.completeBaseName();
+}
+
 void DependenciesTreeSeparator::placeUnplacedByDeletedProductName()
 {
     if (m_arrFullyNotProcessedItems.empty())
@@ -80,11 +98,7 @@ void DependenciesTreeSeparator::placeUnplacedByDeletedProductName()
     const auto alphanumeric = [](const QString &text) { return NamePreparedForSeparators(text).alphanumericName(); };
     QSet<QString> wanted;
     const std::vector<std::pair<DepFileItemPtr, QString>> items = unplacedItemsNamed(
-        [&](const DepFileItem &item) {
-            if (item.getGroupType() == kCrashReportsGroup)
-                return QString();
-            return alphanumeric(QFileInfo(item.getPath()).completeBaseName());
-        },
+        [&](const DepFileItem &item) { return alphanumeric(nameOfProductIn(item)); },
         wanted);
     if (items.empty())
         return;

@@ -1112,5 +1112,28 @@ TEST_F(AttributionTest, WhatNoSeparatorPlacedNamedAsOneDeletedProductsComponentI
                    QStringLiteral("com.studio.Notes")});
 }
 
+TEST_F(AttributionTest, ACrashRecordAndAHelpBookOfADeletedProductGoWithItsRemains)
+{
+    // A crash record begins with its process's name and the help viewer's cache with the
+    // application's: a deleted product's own component (its maker of the same name above it)
+    // places them with that product, and an installed application's name with no deleted one.
+    m_kbBody = QByteArrayLiteral(R"(<rules>
+  <rule path="~/Library/Application Support/CrashReporter" deep="1"><f deep="1" type="file" nameSuffix=".plist" group="crash-reports"/></rule>
+  <rule path="~/Library/Caches" deep="1"><f deep="1" group="caches" goDeeper="no"/><f deep="1" name="com.apple.helpd" separate="no"/></rule>
+  <rule path="~/Library/Caches/com.apple.helpd/Generated" deep="1"><f deep="1" group="caches" goDeeper="no"/></rule>
+  <rule path="~/Library/Preferences" deep="1"><f deep="1" type="file" nameSuffix=".plist" group="preferences"/></rule>
+  <rule path="~/Library/Saved Application State" deep="1"><f deep="1" nameSuffix=".savedState" group="caches" goDeeper="no"/></rule>
+</rules>)");
+    m_foundStrongIdentifiers = {QStringLiteral("org.tideclock.TideClock")};
+    const std::vector<Row> rows = {
+        {"Saved Application State/org.tideclock.TideClock.savedState", "bi:org.tideclock.tideclock"},
+        {"Preferences/org.tideclock.TideClock.plist", "bi:org.tideclock.tideclock"},
+        {"Application Support/CrashReporter/TideClock_8C1F3A2E-5B7D-4E90-A6C2-1D3F5E7A9B0C.plist", "bi:org.tideclock.tideclock"},
+        {"Caches/com.apple.helpd/Generated/TideClock 2 Help*2.1", "bi:org.tideclock.tideclock"},
+        {"Preferences/com.acme.notes.plist", "bi:com.acme.notes"},
+    };
+    scanAndExpect(rows, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}});
+}
+
 } // namespace
 } // namespace purgo::test
