@@ -804,6 +804,7 @@ void DependenciesTreeSeparator::findAllDependenciesAndAddItToDelegate()
     attachNamedHelpers();
     placeUnplacedByProductName();
     placeUnplacedByGluedName();
+    placeUnplacedTwoPartIdentifiers();
     placeUnplacedByDeletedProductName();
 
     m_rootTreeElement->addDepFileItemsToMainBundleTreeWithSearcher(

@@ -293,6 +293,12 @@ public:
     /// (its maker's and its own names alike under other top domains) and no installed
     /// application's name or identifier gives it.
     void placeUnplacedByDeletedProductName();
+    /// What no separator placed in the user's Preferences, Caches, HTTP storage or web data
+    /// named by an identifier of a top domain and a product only ("org.cryptomator.plist",
+    /// "Caches/io.acme"): the identifier's own node (made where none was), an application that
+    /// ran under it; never one whose product holds an installed application's name or is held
+    /// in it.
+    void placeUnplacedTwoPartIdentifiers();
     /// True when a file on the node itself is named by its whole identifier (its preferences,
     /// saved state, caches).
     [[nodiscard]] static bool isNamedByItsOwnIdentifier(const BundleTreeNode &node);

@@ -6,6 +6,7 @@
 #include "engine/leftovers-engine/NamePreparedForSeparators.h"
 #include "engine/leftovers-engine/NameSeparators.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QSet>
@@ -73,6 +74,59 @@ bool DependenciesTreeSeparator::isNamedByItsOwnIdentifier(const BundleTreeNode &
     return false;
 }
 
+void DependenciesTreeSeparator::placeUnplacedTwoPartIdentifiers()
+{
+    if (m_arrFullyNotProcessedItems.empty())
+        return;
+    // The places an application keeps a record under its identifier, and the record's suffix.
+    static const QHash<QString, QString> places{{QStringLiteral("Preferences"), QStringLiteral(".plist")},
+                                                {QStringLiteral("Caches"), QString()},
+                                                {QStringLiteral("HTTPStorages"), QString()},
+                                                {QStringLiteral("WebKit"), QString()}};
+    const QString library = QDir::cleanPath(m_services.homeDirectory + QStringLiteral("/Library"));
+    std::vector<std::pair<DepFileItemPtr, QString>> found;
+    for (const DepFileItemPtr &item : m_arrFullyNotProcessedItems) {
+        if (!item || item->isInSkipList)
+            continue;
+        const QFileInfo info(item->getPath());
+        const QString place = QFileInfo(info.path()).fileName();
+        const auto suffix = places.constFind(place);
+        if (suffix == places.constEnd() || QDir::cleanPath(QFileInfo(info.path()).path()) != library)
+            continue;
+        QString name = info.fileName();
+        if (!name.endsWith(*suffix, Qt::CaseInsensitive))
+            continue;
+        name.chop(suffix->size());
+        const QStringList parts = name.split(QLatin1Char('.'));
+        if (parts.size() != 2 || !SeparatorByDomain::isTopDomain(parts.front().toLower()))
+            continue;
+        const QString product = NamePreparedForSeparators(parts.back()).alphanumericName();
+        if (product.size() < 4 || isServiceRoleName(product) || !releaseChannelOfComponent(product).isEmpty())
+            continue;
+        found.emplace_back(item, name.toLower());
+    }
+    if (found.empty())
+        return;
+    std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first->getPath() < b.first->getPath(); });
+    const InstalledNames installed = gatherInstalledNames();
+    for (const auto &[item, identifier] : found) {
+        // A product holding an installed application's name, or held in it, may be its own.
+        const QString product = NamePreparedForSeparators(identifier.section(QLatin1Char('.'), 1)).alphanumericName();
+        const QStringList names = installed.byName.keys();
+        if (std::any_of(names.cbegin(), names.cend(), [&](const QString &name) {
+                return name == product || (name.size() >= 4 && (product.contains(name) || name.contains(product)));
+            }))
+            continue;
+        const BundleTreeNodePtr node = getTreeWithDomainIdentifier(DomainBundleIdentifier::make(identifier), true);
+        if (!node || node->getLevel() != 2 || node->isActuallySystem() || node->isCommonDomain() || node->hasVisibleApps()
+            || node->hasSkippedApps() || !node->getAppInfos().empty())
+            continue;
+        item->addToBundleTreeNode(node, SeparatorType::ExplicitDomain);
+        m_arrFullyNotProcessedItems.erase(item);
+        node->addReportMark(QStringLiteral("%1 named by the two-part identifier %2").arg(item->getPath(), identifier), false);
+    }
+}
+
 QString DependenciesTreeSeparator::nameOfProductIn(const DepFileItem &item)
 {
     const QFileInfo info(item.getPath());
@@ -122,7 +176,7 @@ void DependenciesTreeSeparator::placeUnplacedByDeletedProductName()
         const bool installed = node->hasVisibleApps() || node->hasSkippedApps() || !node->getAppInfos().empty();
         if (installed && node->getLevel() >= 2)
             installedWords.insert(own);
-        if (installed || !parent || node->getLevel() < 2 || node->getLevel() > 3 || node->isCommonDomain() || parent->isCommonDomain()
+        if (installed || !parent || node->getLevel() < 2 || node->getLevel() > 3 || node->isCommonDomain() || (node->getLevel() == 3 && parent->isCommonDomain())
             || node->isActuallySystem() || isOwnSuiteNode(*node) || own.size() < 4 || isServiceRoleName(own)
             || !releaseChannelOfComponent(own).isEmpty())
             return;

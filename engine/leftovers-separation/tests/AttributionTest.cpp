@@ -1135,5 +1135,20 @@ TEST_F(AttributionTest, ACrashRecordAndAHelpBookOfADeletedProductGoWithItsRemain
     scanAndExpect(rows, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}});
 }
 
+TEST_F(AttributionTest, ARecordNamedByATopDomainAndAProductIsThatDeletedProductsRemains)
+{
+    // "org.vaultkeeper.plist" is an application's identifier of two parts: with nothing else
+    // naming it, its record and a folder of the product's name are that deleted product's (a top
+    // domain is a common one no maker owns).
+    m_kbBody += QByteArrayLiteral(R"(<domains><d v="org" domain="y"/></domains>)");
+    const std::vector<Row> rows = {
+        {"Preferences/org.vaultkeeper.plist", "bi:org.vaultkeeper"},
+        {"Caches/org.vaultkeeper", "bi:org.vaultkeeper"},
+        {"Application Support/VaultKeeper", "bi:org.vaultkeeper"},
+        {"Preferences/com.acme.notes.plist", "bi:com.acme.notes"},
+    };
+    scanAndExpect(rows, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}});
+}
+
 } // namespace
 } // namespace purgo::test
