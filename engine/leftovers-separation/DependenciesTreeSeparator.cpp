@@ -804,6 +804,7 @@ void DependenciesTreeSeparator::findAllDependenciesAndAddItToDelegate()
     attachNamedHelpers();
     placeUnplacedByProductName();
     placeUnplacedByGluedName();
+    placeUnplacedLaunchJobsOfGoneApplications();
     placeUnplacedTwoPartIdentifiers();
     placeUnplacedByDeletedProductName();
 

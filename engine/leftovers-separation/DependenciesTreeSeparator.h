@@ -299,6 +299,12 @@ public:
     /// ran under it; never one whose product holds an installed application's name or is held
     /// in it.
     void placeUnplacedTwoPartIdentifiers();
+    /// A launch job no separator placed whose label is an identifier of a maker and a product
+    /// and whose program lies in an application bundle of that product's name that is gone
+    /// ("com.acme.tool.agent" running "/Applications/Tool.app/…"): a deleted product's, on the
+    /// node of the label's maker and product (made where none was); never one whose product holds
+    /// an installed application's name or is held in it.
+    void placeUnplacedLaunchJobsOfGoneApplications();
     /// True when a file on the node itself is named by its whole identifier (its preferences,
     /// saved state, caches).
     [[nodiscard]] static bool isNamedByItsOwnIdentifier(const BundleTreeNode &node);

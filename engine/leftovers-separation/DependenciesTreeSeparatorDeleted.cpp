@@ -5,6 +5,9 @@
 
 #include "engine/leftovers-engine/NamePreparedForSeparators.h"
 #include "engine/leftovers-engine/NameSeparators.h"
+#include "platform/FileSystem.h"
+#include "platform/PropertyList.h"
+#include "platform/SystemRoot.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -124,6 +127,64 @@ void DependenciesTreeSeparator::placeUnplacedTwoPartIdentifiers()
         item->addToBundleTreeNode(node, SeparatorType::ExplicitDomain);
         m_arrFullyNotProcessedItems.erase(item);
         node->addReportMark(QStringLiteral("%1 named by the two-part identifier %2").arg(item->getPath(), identifier), false);
+    }
+}
+
+void DependenciesTreeSeparator::placeUnplacedLaunchJobsOfGoneApplications()
+{
+    constexpr qint64 kLaunchJobMaxBytes = 256 * 1024;
+    std::vector<DepFileItemPtr> jobs;
+    for (const DepFileItemPtr &item : m_arrFullyNotProcessedItems) {
+        const QFileInfo info(item ? item->getPath() : QString());
+        const QString place = QFileInfo(info.path()).fileName();
+        if (item && !item->isInSkipList && (place == QLatin1String("LaunchAgents") || place == QLatin1String("LaunchDaemons"))
+            && info.fileName().endsWith(QLatin1String(".plist")))
+            jobs.push_back(item);
+    }
+    if (jobs.empty())
+        return;
+    std::sort(jobs.begin(), jobs.end(), [](const DepFileItemPtr &a, const DepFileItemPtr &b) { return a->getPath() < b->getPath(); });
+    const InstalledNames installed = gatherInstalledNames();
+    const QStringList installedNames = installed.byName.keys();
+    const auto alphanumeric = [](const QString &text) { return NamePreparedForSeparators(text).alphanumericName(); };
+    for (const DepFileItemPtr &item : jobs) {
+        // The job's label is its file's name, an identifier of a maker and a product at least.
+        const QString label = QFileInfo(item->getPath()).completeBaseName();
+        const QStringList parts = label.split(QLatin1Char('.'));
+        if (parts.size() < 3 || !SeparatorByDomain::isTopDomain(parts.front().toLower()))
+            continue;
+        const auto data = platform::FileSystem::readFile(item->getPath(), kLaunchJobMaxBytes);
+        if (!data)
+            continue;
+        const auto job = platform::PropertyList::readDictionary(*data);
+        if (!job || job->value(QStringLiteral("Label")).toString() != label)
+            continue;
+        QString program = job->value(QStringLiteral("Program")).toString();
+        if (program.isEmpty()) {
+            const QVariantList arguments = job->value(QStringLiteral("ProgramArguments")).toList();
+            program = arguments.isEmpty() ? QString() : arguments.first().toString();
+        }
+        // Its program lies in an application bundle that is gone, named as the label's product.
+        const qsizetype end = program.indexOf(QLatin1String(".app/"), 0, Qt::CaseInsensitive);
+        if (!program.startsWith(QLatin1Char('/')) || end < 0)
+            continue;
+        const QString bundle = program.left(end + 4);
+        const QString product = alphanumeric(parts.at(2));
+        if (product.size() < 4 || alphanumeric(QFileInfo(bundle).completeBaseName()) != product
+            || QFileInfo::exists(platform::SystemRoot::toPhysical(bundle)))
+            continue;
+        if (std::any_of(installedNames.cbegin(), installedNames.cend(), [&](const QString &name) {
+                return name == product || (name.size() >= 4 && (product.contains(name) || name.contains(product)));
+            }))
+            continue;
+        const QString identifier = parts.mid(0, 3).join(QLatin1Char('.')).toLower();
+        const BundleTreeNodePtr node = getTreeWithDomainIdentifier(DomainBundleIdentifier::make(identifier), true);
+        if (!node || node->isActuallySystem() || node->hasVisibleApps() || node->hasSkippedApps() || !node->getAppInfos().empty())
+            continue;
+        node->markAsTreeWithStrongAppReference();
+        item->addToBundleTreeNode(node, SeparatorType::ExplicitDomain);
+        m_arrFullyNotProcessedItems.erase(item);
+        node->addReportMark(QStringLiteral("launch job %1 runs the gone %2").arg(item->getPath(), bundle), false);
     }
 }
 

@@ -1150,5 +1150,23 @@ TEST_F(AttributionTest, ARecordNamedByATopDomainAndAProductIsThatDeletedProducts
     scanAndExpect(rows, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}});
 }
 
+TEST_F(AttributionTest, ALaunchJobOfAGoneApplicationIsItsProductsRemains)
+{
+    // A launch job whose program lies in a bundle that is gone, named as the product its label
+    // gives, shows that deleted product; one whose bundle has another name shows no product.
+    m_kbBody.replace("</rules>", R"(<rule path="~/Library/LaunchAgents" deep="1"><f deep="1" type="file" nameSuffix=".plist" group="login-items"/></rule></rules>)");
+    const auto job = [this](const QString &label, const QString &program) {
+        plistAt(QStringLiteral("LaunchAgents/%1.plist").arg(label),
+                {{QStringLiteral("Label"), label}, {QStringLiteral("ProgramArguments"), QStringList{program}}});
+    };
+    job(QStringLiteral("com.toolworks.lathe.updatecheck"), QStringLiteral("/Applications/Lathe.app/Contents/MacOS/Lathe"));
+    job(QStringLiteral("com.toolworks.lathe.sync"), QStringLiteral("/Applications/Lathe.app/Contents/Resources/sync"));
+    job(QStringLiteral("com.toolworks.mill.helper"), QStringLiteral("/Applications/Grinder.app/Contents/MacOS/Grinder"));
+    scan({{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}});
+    expectPlaced({{"LaunchAgents/com.toolworks.lathe.updatecheck.plist", "bi:com.toolworks.lathe"},
+                  {"LaunchAgents/com.toolworks.lathe.sync.plist", "bi:com.toolworks.lathe"},
+                  {"LaunchAgents/com.toolworks.mill.helper.plist", ""}});
+}
+
 } // namespace
 } // namespace purgo::test
