@@ -20,6 +20,19 @@
 
 namespace purgo {
 
+namespace {
+
+/// True when a product's name is one of `names`, holds one of four letters or more, or is held
+/// in one: it may be that application's own part.
+bool isLikeAnyOf(const QString &product, const QStringList &names)
+{
+    return std::any_of(names.cbegin(), names.cend(), [&](const QString &name) {
+        return name == product || (name.size() >= 4 && (product.contains(name) || name.contains(product)));
+    });
+}
+
+} // namespace
+
 bool DependenciesTreeSeparator::ranAsAnotherApplication(const BundleTreeNode &node, const QStringList &appNames)
 {
     if (node.getLevel() < 3)
@@ -27,10 +40,7 @@ bool DependenciesTreeSeparator::ranAsAnotherApplication(const BundleTreeNode &no
     const QString name = NamePreparedForSeparators(node.getLevelName()).alphanumericName();
     if (name.size() < 4 || isServiceRoleName(name) || !releaseChannelOfComponent(name).isEmpty())
         return false;
-    // A name holding an installed one, or held in one, may be the application's own part.
-    if (std::any_of(appNames.cbegin(), appNames.cend(), [&](const QString &app) {
-            return app.size() >= 4 && (name.contains(app) || app.contains(name));
-        }))
+    if (isLikeAnyOf(name, appNames))
         return false;
     // The records a process keeps under its own main bundle's identifier: a helper keeps them
     // under the helper's, and preferences can be anyone's suite.
@@ -111,14 +121,9 @@ void DependenciesTreeSeparator::placeUnplacedTwoPartIdentifiers()
     if (found.empty())
         return;
     std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first->getPath() < b.first->getPath(); });
-    const InstalledNames installed = gatherInstalledNames();
+    const QStringList installedNames = gatherInstalledNames().byName.keys();
     for (const auto &[item, identifier] : found) {
-        // A product holding an installed application's name, or held in it, may be its own.
-        const QString product = NamePreparedForSeparators(identifier.section(QLatin1Char('.'), 1)).alphanumericName();
-        const QStringList names = installed.byName.keys();
-        if (std::any_of(names.cbegin(), names.cend(), [&](const QString &name) {
-                return name == product || (name.size() >= 4 && (product.contains(name) || name.contains(product)));
-            }))
+        if (isLikeAnyOf(NamePreparedForSeparators(identifier.section(QLatin1Char('.'), 1)).alphanumericName(), installedNames))
             continue;
         const BundleTreeNodePtr node = getTreeWithDomainIdentifier(DomainBundleIdentifier::make(identifier), true);
         if (!node || node->getLevel() != 2 || node->isActuallySystem() || node->isCommonDomain() || node->hasVisibleApps()
@@ -144,8 +149,7 @@ void DependenciesTreeSeparator::placeUnplacedLaunchJobsOfGoneApplications()
     if (jobs.empty())
         return;
     std::sort(jobs.begin(), jobs.end(), [](const DepFileItemPtr &a, const DepFileItemPtr &b) { return a->getPath() < b->getPath(); });
-    const InstalledNames installed = gatherInstalledNames();
-    const QStringList installedNames = installed.byName.keys();
+    const QStringList installedNames = gatherInstalledNames().byName.keys();
     const auto alphanumeric = [](const QString &text) { return NamePreparedForSeparators(text).alphanumericName(); };
     for (const DepFileItemPtr &item : jobs) {
         // The job's label is its file's name, an identifier of a maker and a product at least.
@@ -171,11 +175,7 @@ void DependenciesTreeSeparator::placeUnplacedLaunchJobsOfGoneApplications()
         const QString bundle = program.left(end + 4);
         const QString product = alphanumeric(parts.at(2));
         if (product.size() < 4 || alphanumeric(QFileInfo(bundle).completeBaseName()) != product
-            || QFileInfo::exists(platform::SystemRoot::toPhysical(bundle)))
-            continue;
-        if (std::any_of(installedNames.cbegin(), installedNames.cend(), [&](const QString &name) {
-                return name == product || (name.size() >= 4 && (product.contains(name) || name.contains(product)));
-            }))
+            || QFileInfo::exists(platform::SystemRoot::toPhysical(bundle)) || isLikeAnyOf(product, installedNames))
             continue;
         const QString identifier = parts.mid(0, 3).join(QLatin1Char('.')).toLower();
         const BundleTreeNodePtr node = getTreeWithDomainIdentifier(DomainBundleIdentifier::make(identifier), true);
