@@ -525,6 +525,8 @@ TEST_F(AttributionTest, TheShippedRulesFindEachPlaceAndGiveNothingToANeighbour)
         {QStringLiteral("/Library/Logs/DiagnosticReports/Acme Notes_2024-01-01-120000_Host.ips"), false, notes},
         {QStringLiteral("Library/Preferences/com.acme.notes"), true, notes},
         {QStringLiteral("Library/Preferences/Orbit Reader"), true, reader},
+        {QStringLiteral("Library/Preferences/Orbit Reader.conf"), false, reader},
+        {QStringLiteral("Library/Preferences/com.acme.notes.plist.lockfile"), false, {}},
         {QStringLiteral("Library/Application Support/com.acme.notes.bundle"), true, notes},
         {QStringLiteral(".orbit-reader"), true, reader},
         {QStringLiteral(".config/Orbit Reader"), true, reader},
