@@ -288,10 +288,10 @@ public:
     void placeUnplacedByGluedName();
     /// What no separator placed and whose name (`nameOfProductIn`), a version at its end aside,
     /// is a deleted product's own component ("OpenRCT2", "DevUtils" of "tonyapp.devutils",
-    /// "Writer2024.3" of "com.acme.writer") goes to that product: only a product a strong reference or a file named
-    /// by its whole identifier shows, where every identifier giving the name is that one product
-    /// (its maker's and its own names alike under other top domains) and no installed
-    /// application's name or identifier gives it.
+    /// "Writer2024.3" of "com.acme.writer") goes to that product: only a product a strong
+    /// reference or a file named by its whole identifier shows, where every identifier giving
+    /// the name is that one product (its maker's and its own names alike under other top
+    /// domains) and no installed application's name or identifier gives it.
     void placeUnplacedByDeletedProductName();
     /// What no separator placed in the user's Preferences, Caches, HTTP storage or web data
     /// named by an identifier of a top domain and a product only ("org.cryptomator.plist",
@@ -477,9 +477,9 @@ private:
     /// a helper application's saved state).
     [[nodiscard]] static bool holdsOnlyOneRecord(const BundleTreeNode &node);
     /// True when a branch of a product's own name, unlike every installed name in `appNames`,
-    /// holds two kinds of the records an application keeps under its own main
-    /// bundle's identifier (its caches, HTTP storage, web data, container, saved state, list of
-    /// recent documents): an application of that identifier ran, and none installed carries it.
+    /// holds two kinds of the records an application keeps under its own main bundle's
+    /// identifier (its caches, HTTP storage, web data, container, saved state, list of recent
+    /// documents): an application of that identifier ran, and none installed carries it.
     [[nodiscard]] static bool ranAsAnotherApplication(const BundleTreeNode &node, const QStringList &appNames);
     /// Takes all of `files` out when the branch of remains at `tree`, below a vendor with
     /// installed applications, holds only one record (`holdsOnlyOneRecord`), and notes them

@@ -56,7 +56,8 @@ bool DependenciesTreeSeparator::ranAsAnotherApplication(const BundleTreeNode &no
         const QFileInfo info(item->getPath());
         const QString place = QFileInfo(info.path()).fileName();
         const QString file = info.fileName();
-        if ((place == QLatin1String("Caches") || place == QLatin1String("WebKit") || place == QLatin1String("Containers")) && is(file, QString()))
+        const bool ownFolder = place == QLatin1String("Caches") || place == QLatin1String("WebKit") || place == QLatin1String("Containers");
+        if (ownFolder && is(file, QString()))
             kinds.insert(place);
         else if (place == QLatin1String("HTTPStorages") && (is(file, QString()) || is(file, QStringLiteral(".binarycookies"))))
             kinds.insert(place);
@@ -237,9 +238,10 @@ void DependenciesTreeSeparator::placeUnplacedByDeletedProductName()
         const bool installed = node->hasVisibleApps() || node->hasSkippedApps() || !node->getAppInfos().empty();
         if (installed && node->getLevel() >= 2)
             installedWords.insert(own);
-        if (installed || !parent || node->getLevel() < 2 || node->getLevel() > 3 || node->isCommonDomain() || (node->getLevel() == 3 && parent->isCommonDomain())
-            || node->isActuallySystem() || isOwnSuiteNode(*node) || own.size() < 4 || isServiceRoleName(own)
-            || !releaseChannelOfComponent(own).isEmpty())
+        // A two-part identifier's top domain is a common one: only a product's maker may not be.
+        if (installed || !parent || node->getLevel() < 2 || node->getLevel() > 3 || node->isCommonDomain()
+            || (node->getLevel() == 3 && parent->isCommonDomain()) || node->isActuallySystem() || isOwnSuiteNode(*node)
+            || own.size() < 4 || isServiceRoleName(own) || !releaseChannelOfComponent(own).isEmpty())
             return;
         if (node->getLevel() == 2 && !node->getSubTrees().empty())
             return;
