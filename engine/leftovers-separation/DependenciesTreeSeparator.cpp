@@ -805,6 +805,9 @@ void DependenciesTreeSeparator::findAllDependenciesAndAddItToDelegate()
     attachNamedHelpers();
     placeUnplacedByProductName();
     placeUnplacedByGluedName();
+    placeUnplacedLaunchJobsOfGoneApplications();
+    placeUnplacedTwoPartIdentifiers();
+    placeUnplacedByDeletedProductName();
 
     m_rootTreeElement->addDepFileItemsToMainBundleTreeWithSearcher(
         [weak = weak_from_this()](const DomainIdentifierPtr &identifier) -> BundleTreeNodePtr {

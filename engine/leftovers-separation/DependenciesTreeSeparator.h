@@ -288,6 +288,32 @@ public:
     /// installed application's, or a deleted product's its files or a strong reference show.
     /// A name of fewer than four letters, or one that several identifiers give, names no one.
     void placeUnplacedByGluedName();
+    /// What no separator placed and whose name (`nameOfProductIn`), a version at its end aside,
+    /// is a deleted product's own component ("OpenRCT2", "DevUtils" of "tonyapp.devutils",
+    /// "Writer2024.3" of "com.acme.writer") goes to that product: only a product a strong
+    /// reference or a file named by its whole identifier shows, where every identifier giving
+    /// the name is that one product (its maker's and its own names alike under other top
+    /// domains) and no installed application's name or identifier gives it.
+    void placeUnplacedByDeletedProductName();
+    /// What no separator placed in the user's Preferences, Caches, HTTP storage or web data
+    /// named by an identifier of a top domain and a product only ("org.cryptomator.plist",
+    /// "Caches/io.acme"): the identifier's own node (made where none was), an application that
+    /// ran under it; never one whose product holds an installed application's name or is held
+    /// in it.
+    void placeUnplacedTwoPartIdentifiers();
+    /// A launch job no separator placed whose label is an identifier of a maker and a product
+    /// and whose program lies in an application bundle of that product's name that is gone
+    /// ("com.acme.tool.agent" running "/Applications/Tool.app/…"): a deleted product's, on the
+    /// node of the label's maker and product (made where none was); never one whose product holds
+    /// an installed application's name or is held in it.
+    void placeUnplacedLaunchJobsOfGoneApplications();
+    /// True when a file on the node itself is named by its whole identifier (its preferences,
+    /// saved state, caches).
+    [[nodiscard]] static bool isNamedByItsOwnIdentifier(const BundleTreeNode &node);
+    /// The product's name an item's name gives: a crash report's process, a help book's
+    /// application ("TextMate Help*2.0" of the help viewer's cache), else its name without its
+    /// extension.
+    [[nodiscard]] static QString nameOfProductIn(const DepFileItem &item);
     /// Places a crash report or crash record by the process name its file name begins with
     /// ("<process>_<date>_<host>.ips", "<process>_<host id>.plist"): an application's or a
     /// helper's in it; failing that, a helper's role taken off ("<process> Helper (Renderer)");
@@ -462,6 +488,11 @@ private:
     /// product than the installed one under an identifier of its own (an extension's container,
     /// a helper application's saved state).
     [[nodiscard]] static bool holdsOnlyOneRecord(const BundleTreeNode &node);
+    /// True when a branch of a product's own name, unlike every installed name in `appNames`,
+    /// holds two kinds of the records an application keeps under its own main bundle's
+    /// identifier (its caches, HTTP storage, web data, container, saved state, list of recent
+    /// documents): an application of that identifier ran, and none installed carries it.
+    [[nodiscard]] static bool ranAsAnotherApplication(const BundleTreeNode &node, const QStringList &appNames);
     /// Takes all of `files` out when the branch of remains at `tree`, below a vendor with
     /// installed applications, holds only one record (`holdsOnlyOneRecord`), and notes them
     /// uncertain in each of those applications.

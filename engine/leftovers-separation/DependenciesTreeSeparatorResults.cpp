@@ -1344,6 +1344,8 @@ DependenciesTreeSeparator::BesideApplication DependenciesTreeSeparator::classify
             }))
             return BesideApplication::uncertain;
     }
+    if (ranAsAnotherApplication(node, appNames))
+        return BesideApplication::product;
     return hasProductEvidence(node) && !holdsOnlyOneRecord(node) ? BesideApplication::product : BesideApplication::uncertain;
 }
 

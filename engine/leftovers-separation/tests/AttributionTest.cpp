@@ -17,6 +17,7 @@ constexpr const char *kLibraryRules = R"(<rules>
   <rule path="~/Library/Preferences" deep="1"><f deep="1" type="file" nameSuffix=".plist" group="preferences"/></rule>
   <rule path="~/Library/Group Containers" deep="1"><f deep="1" type="folder" group="containers" goDeeper="no"/></rule>
   <rule path="~/Library/Saved Application State" deep="1"><f deep="1" nameSuffix=".savedState" group="caches" goDeeper="no"/></rule>
+  <rule path="~/Library/HTTPStorages" deep="1"><f deep="1" group="caches" goDeeper="no"/></rule>
 </rules>)";
 
 /// Where each item under ~/Library went: the domain it was reported under, or "" when nowhere.
@@ -524,6 +525,8 @@ TEST_F(AttributionTest, TheShippedRulesFindEachPlaceAndGiveNothingToANeighbour)
         {QStringLiteral("/Library/Logs/DiagnosticReports/Acme Notes_2024-01-01-120000_Host.ips"), false, notes},
         {QStringLiteral("Library/Preferences/com.acme.notes"), true, notes},
         {QStringLiteral("Library/Preferences/Orbit Reader"), true, reader},
+        {QStringLiteral("Library/Preferences/Orbit Reader.conf"), false, reader},
+        {QStringLiteral("Library/Preferences/com.acme.notes.plist.lockfile"), false, {}},
         {QStringLiteral("Library/Application Support/com.acme.notes.bundle"), true, notes},
         {QStringLiteral(".orbit-reader"), true, reader},
         {QStringLiteral(".config/Orbit Reader"), true, reader},
@@ -1101,6 +1104,104 @@ TEST_F(AttributionTest, AMakersFolderIsNeverTheRemainsOfADeletedProductNamedByTh
                   {{QStringLiteral("River Sketch"), QStringLiteral("com.belgal.riversketch")},
                    {QStringLiteral("Bright Reader"), QStringLiteral("com.verbel.BrightReader")}},
                   {QStringLiteral("com.verbel.Belgal")});
+}
+
+TEST_F(AttributionTest, AnIdentifierThatRanAsAnApplicationBesideTheMakersInstalledOneIsRemains)
+{
+    // Caches and HTTP storage are kept under the running process's own main bundle identifier:
+    // both of an identifier no installed bundle carries, whose product is unlike the installed
+    // one's, show another application of the maker ran there, now deleted. One of them alone, or
+    // a product holding the installed one's name, may still be the installed application's.
+    const std::vector<Row> rows = {
+        {"Preferences/com.acme.Explorer.plist", "bi:com.acme.explorer"},
+        {"Caches/com.acme.Explorer", "bi:com.acme.explorer"},
+        {"HTTPStorages/com.acme.Explorer", "bi:com.acme.explorer"},
+        {"Preferences/com.acme.Lantern.plist", "bi:com.acme.notes (uncertain)"},
+        {"Caches/com.acme.Lantern", "bi:com.acme.notes (uncertain)"},
+        {"Caches/com.acme.NotesLink", "bi:com.acme.notes (uncertain)"},
+        {"HTTPStorages/com.acme.NotesLink", "bi:com.acme.notes (uncertain)"},
+        {"Preferences/com.acme.notes.plist", "bi:com.acme.notes"},
+    };
+    scanAndExpect(rows, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}},
+                  {QStringLiteral("com.acme.Explorer"), QStringLiteral("com.acme.Lantern"), QStringLiteral("com.acme.NotesLink")});
+}
+
+TEST_F(AttributionTest, WhatNoSeparatorPlacedNamedAsOneDeletedProductsComponentIsItsRemains)
+{
+    // A folder named as a deleted product's own component goes with it also where the product's
+    // identifier is there under two top domains of the same maker (one product, renamed).
+    // Named as the products of two makers, or as an installed application's identifier spells
+    // it, it names no one here.
+    m_foundStrongIdentifiers = {QStringLiteral("io.orbit.Orbit")};
+    const std::vector<Row> rows = {
+        {"Saved Application State/io.orbit.Orbit.savedState", "bi:io.orbit.orbit"},
+        {"Preferences/website.orbit.Orbit.plist", "bi:website"},
+        {"Application Support/Orbit", "bi:io.orbit.orbit"},
+        {"Preferences/com.lantern.Lamp.plist", "bi:com.lantern"},
+        {"Preferences/org.glow.Lamp.plist", "bi:org.glow"},
+        {"Application Support/Lamp", ""},
+        {"Preferences/com.studio.Notes.plist", "bi:com.studio"},
+        {"Application Support/Notes", ""},
+    };
+    scanAndExpect(rows, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}},
+                  {QStringLiteral("website.orbit.Orbit"), QStringLiteral("com.lantern.Lamp"), QStringLiteral("org.glow.Lamp"),
+                   QStringLiteral("com.studio.Notes")});
+}
+
+TEST_F(AttributionTest, ACrashRecordAndAHelpBookOfADeletedProductGoWithItsRemains)
+{
+    // A crash record begins with its process's name and the help viewer's cache with the
+    // application's: a deleted product's own component (its maker of the same name above it)
+    // places them with that product, and an installed application's name with no deleted one.
+    m_kbBody = QByteArrayLiteral(R"(<rules>
+  <rule path="~/Library/Application Support/CrashReporter" deep="1"><f deep="1" type="file" nameSuffix=".plist" group="crash-reports"/></rule>
+  <rule path="~/Library/Caches" deep="1"><f deep="1" group="caches" goDeeper="no"/><f deep="1" name="com.apple.helpd" separate="no"/></rule>
+  <rule path="~/Library/Caches/com.apple.helpd/Generated" deep="1"><f deep="1" group="caches" goDeeper="no"/></rule>
+  <rule path="~/Library/Preferences" deep="1"><f deep="1" type="file" nameSuffix=".plist" group="preferences"/></rule>
+  <rule path="~/Library/Saved Application State" deep="1"><f deep="1" nameSuffix=".savedState" group="caches" goDeeper="no"/></rule>
+</rules>)");
+    m_foundStrongIdentifiers = {QStringLiteral("org.tideclock.TideClock")};
+    const std::vector<Row> rows = {
+        {"Saved Application State/org.tideclock.TideClock.savedState", "bi:org.tideclock.tideclock"},
+        {"Preferences/org.tideclock.TideClock.plist", "bi:org.tideclock.tideclock"},
+        {"Application Support/CrashReporter/TideClock_8C1F3A2E-5B7D-4E90-A6C2-1D3F5E7A9B0C.plist", "bi:org.tideclock.tideclock"},
+        {"Caches/com.apple.helpd/Generated/TideClock 2 Help*2.1", "bi:org.tideclock.tideclock"},
+        {"Preferences/com.acme.notes.plist", "bi:com.acme.notes"},
+    };
+    scanAndExpect(rows, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}});
+}
+
+TEST_F(AttributionTest, ARecordNamedByATopDomainAndAProductIsThatDeletedProductsRemains)
+{
+    // "org.vaultkeeper.plist" is an application's identifier of two parts: with nothing else
+    // naming it, its record and a folder of the product's name are that deleted product's (a top
+    // domain is a common one no maker owns).
+    m_kbBody += QByteArrayLiteral(R"(<domains><d v="org" domain="y"/></domains>)");
+    const std::vector<Row> rows = {
+        {"Preferences/org.vaultkeeper.plist", "bi:org.vaultkeeper"},
+        {"Caches/org.vaultkeeper", "bi:org.vaultkeeper"},
+        {"Application Support/VaultKeeper", "bi:org.vaultkeeper"},
+        {"Preferences/com.acme.notes.plist", "bi:com.acme.notes"},
+    };
+    scanAndExpect(rows, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}});
+}
+
+TEST_F(AttributionTest, ALaunchJobOfAGoneApplicationIsItsProductsRemains)
+{
+    // A launch job whose program lies in a bundle that is gone, named as the product its label
+    // gives, shows that deleted product; one whose bundle has another name shows no product.
+    m_kbBody.replace("</rules>", R"(<rule path="~/Library/LaunchAgents" deep="1"><f deep="1" type="file" nameSuffix=".plist" group="login-items"/></rule></rules>)");
+    const auto job = [this](const QString &label, const QString &program) {
+        plistAt(QStringLiteral("LaunchAgents/%1.plist").arg(label),
+                {{QStringLiteral("Label"), label}, {QStringLiteral("ProgramArguments"), QStringList{program}}});
+    };
+    job(QStringLiteral("com.toolworks.lathe.updatecheck"), QStringLiteral("/Applications/Lathe.app/Contents/MacOS/Lathe"));
+    job(QStringLiteral("com.toolworks.lathe.sync"), QStringLiteral("/Applications/Lathe.app/Contents/Resources/sync"));
+    job(QStringLiteral("com.toolworks.mill.helper"), QStringLiteral("/Applications/Grinder.app/Contents/MacOS/Grinder"));
+    scan({{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}});
+    expectPlaced({{"LaunchAgents/com.toolworks.lathe.updatecheck.plist", "bi:com.toolworks.lathe"},
+                  {"LaunchAgents/com.toolworks.lathe.sync.plist", "bi:com.toolworks.lathe"},
+                  {"LaunchAgents/com.toolworks.mill.helper.plist", ""}});
 }
 
 } // namespace

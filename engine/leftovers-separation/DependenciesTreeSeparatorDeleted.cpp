@@ -1,0 +1,293 @@
+// What shows that an identifier was a deleted application of its own (not one of an installed
+// application's helpers), and what else on the disk goes with that deleted product.
+
+#include "engine/leftovers-separation/DependenciesTreeSeparator.h"
+
+#include "engine/leftovers-engine/NamePreparedForSeparators.h"
+#include "engine/leftovers-engine/NameSeparators.h"
+#include "platform/FileSystem.h"
+#include "platform/PropertyList.h"
+#include "platform/SystemRoot.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace purgo {
+
+namespace {
+
+/// True when a product's name is one of `names`, holds one of four letters or more, or is held
+/// in one: it may be that application's own part.
+bool isLikeAnyOf(const QString &product, const QStringList &names)
+{
+    return std::any_of(names.cbegin(), names.cend(), [&](const QString &name) {
+        return name == product || (name.size() >= 4 && (product.contains(name) || name.contains(product)));
+    });
+}
+
+} // namespace
+
+bool DependenciesTreeSeparator::ranAsAnotherApplication(const BundleTreeNode &node, const QStringList &appNames)
+{
+    if (node.getLevel() < 3)
+        return false;
+    const QString name = NamePreparedForSeparators(node.getLevelName()).alphanumericName();
+    if (name.size() < 4 || isServiceRoleName(name) || !releaseChannelOfComponent(name).isEmpty())
+        return false;
+    if (isLikeAnyOf(name, appNames))
+        return false;
+    // The records a process keeps under its own main bundle's identifier: a helper keeps them
+    // under the helper's, and preferences can be anyone's suite.
+    const QString identifier = node.getFullName();
+    const auto is = [&identifier](const QString &file, const QString &suffix) {
+        return file.size() == identifier.size() + suffix.size() && file.startsWith(identifier, Qt::CaseInsensitive)
+               && file.endsWith(suffix, Qt::CaseInsensitive);
+    };
+    QSet<QString> kinds;
+    for (const DepFileItemPtr &item : node.getDependencies()) {
+        if (!item)
+            continue;
+        const QFileInfo info(item->getPath());
+        const QString place = QFileInfo(info.path()).fileName();
+        const QString file = info.fileName();
+        const bool ownFolder = place == QLatin1String("Caches") || place == QLatin1String("WebKit") || place == QLatin1String("Containers");
+        if (ownFolder && is(file, QString()))
+            kinds.insert(place);
+        else if (place == QLatin1String("HTTPStorages") && (is(file, QString()) || is(file, QStringLiteral(".binarycookies"))))
+            kinds.insert(place);
+        else if (place == QLatin1String("Saved Application State") && is(file, QStringLiteral(".savedState")))
+            kinds.insert(place);
+        else if ((place == QLatin1String("Preferences") && is(file, QStringLiteral(".LSSharedFileList.plist")))
+                 || (place == QLatin1String("com.apple.LSSharedFileList.ApplicationRecentDocuments")
+                     && (is(file, QStringLiteral(".sfl2")) || is(file, QStringLiteral(".sfl3")) || is(file, QStringLiteral(".sfl")))))
+            kinds.insert(QStringLiteral("recent documents"));
+    }
+    return kinds.size() >= 2;
+}
+
+bool DependenciesTreeSeparator::isNamedByItsOwnIdentifier(const BundleTreeNode &node)
+{
+    const QString identifier = node.getFullName();
+    for (const DepFileItemPtr &item : node.getDependencies()) {
+        if (!item)
+            continue;
+        const QString file = QFileInfo(item->getPath()).fileName();
+        if (!file.startsWith(identifier, Qt::CaseInsensitive))
+            continue;
+        const QString rest = file.mid(identifier.size());
+        if (rest.isEmpty() || rest.compare(QLatin1String(".plist"), Qt::CaseInsensitive) == 0
+            || rest.compare(QLatin1String(".savedState"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void DependenciesTreeSeparator::placeUnplacedTwoPartIdentifiers()
+{
+    if (m_arrFullyNotProcessedItems.empty())
+        return;
+    // The places an application keeps a record under its identifier, and the record's suffix.
+    static const QHash<QString, QString> places{{QStringLiteral("Preferences"), QStringLiteral(".plist")},
+                                                {QStringLiteral("Caches"), QString()},
+                                                {QStringLiteral("HTTPStorages"), QString()},
+                                                {QStringLiteral("WebKit"), QString()}};
+    const QString library = QDir::cleanPath(m_services.homeDirectory + QStringLiteral("/Library"));
+    std::vector<std::pair<DepFileItemPtr, QString>> found;
+    for (const DepFileItemPtr &item : m_arrFullyNotProcessedItems) {
+        if (!item || item->isInSkipList)
+            continue;
+        const QFileInfo info(item->getPath());
+        const QString place = QFileInfo(info.path()).fileName();
+        const auto suffix = places.constFind(place);
+        if (suffix == places.constEnd() || QDir::cleanPath(QFileInfo(info.path()).path()) != library)
+            continue;
+        QString name = info.fileName();
+        if (!name.endsWith(*suffix, Qt::CaseInsensitive))
+            continue;
+        name.chop(suffix->size());
+        const QStringList parts = name.split(QLatin1Char('.'));
+        if (parts.size() != 2 || !SeparatorByDomain::isTopDomain(parts.front().toLower()))
+            continue;
+        const QString product = NamePreparedForSeparators(parts.back()).alphanumericName();
+        if (product.size() < 4 || isServiceRoleName(product) || !releaseChannelOfComponent(product).isEmpty())
+            continue;
+        found.emplace_back(item, name.toLower());
+    }
+    if (found.empty())
+        return;
+    std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first->getPath() < b.first->getPath(); });
+    const QStringList installedNames = gatherInstalledNames().byName.keys();
+    for (const auto &[item, identifier] : found) {
+        if (isLikeAnyOf(NamePreparedForSeparators(identifier.section(QLatin1Char('.'), 1)).alphanumericName(), installedNames))
+            continue;
+        const BundleTreeNodePtr node = getTreeWithDomainIdentifier(DomainBundleIdentifier::make(identifier), true);
+        if (!node || node->getLevel() != 2 || node->isActuallySystem() || node->isCommonDomain() || node->hasVisibleApps()
+            || node->hasSkippedApps() || !node->getAppInfos().empty())
+            continue;
+        item->addToBundleTreeNode(node, SeparatorType::ExplicitDomain);
+        m_arrFullyNotProcessedItems.erase(item);
+        node->addReportMark(QStringLiteral("%1 named by the two-part identifier %2").arg(item->getPath(), identifier), false);
+    }
+}
+
+void DependenciesTreeSeparator::placeUnplacedLaunchJobsOfGoneApplications()
+{
+    constexpr qint64 kLaunchJobMaxBytes = 256 * 1024;
+    std::vector<DepFileItemPtr> jobs;
+    for (const DepFileItemPtr &item : m_arrFullyNotProcessedItems) {
+        const QFileInfo info(item ? item->getPath() : QString());
+        const QString place = QFileInfo(info.path()).fileName();
+        if (item && !item->isInSkipList && (place == QLatin1String("LaunchAgents") || place == QLatin1String("LaunchDaemons"))
+            && info.fileName().endsWith(QLatin1String(".plist")))
+            jobs.push_back(item);
+    }
+    if (jobs.empty())
+        return;
+    std::sort(jobs.begin(), jobs.end(), [](const DepFileItemPtr &a, const DepFileItemPtr &b) { return a->getPath() < b->getPath(); });
+    const QStringList installedNames = gatherInstalledNames().byName.keys();
+    const auto alphanumeric = [](const QString &text) { return NamePreparedForSeparators(text).alphanumericName(); };
+    for (const DepFileItemPtr &item : jobs) {
+        // The job's label is its file's name, an identifier of a maker and a product at least.
+        const QString label = QFileInfo(item->getPath()).completeBaseName();
+        const QStringList parts = label.split(QLatin1Char('.'));
+        if (parts.size() < 3 || !SeparatorByDomain::isTopDomain(parts.front().toLower()))
+            continue;
+        const auto data = platform::FileSystem::readFile(item->getPath(), kLaunchJobMaxBytes);
+        if (!data)
+            continue;
+        const auto job = platform::PropertyList::readDictionary(*data);
+        if (!job || job->value(QStringLiteral("Label")).toString() != label)
+            continue;
+        QString program = job->value(QStringLiteral("Program")).toString();
+        if (program.isEmpty()) {
+            const QVariantList arguments = job->value(QStringLiteral("ProgramArguments")).toList();
+            program = arguments.isEmpty() ? QString() : arguments.first().toString();
+        }
+        // Its program lies in an application bundle that is gone, named as the label's product.
+        const qsizetype end = program.indexOf(QLatin1String(".app/"), 0, Qt::CaseInsensitive);
+        if (!program.startsWith(QLatin1Char('/')) || end < 0)
+            continue;
+        const QString bundle = program.left(end + 4);
+        const QString product = alphanumeric(parts.at(2));
+        if (product.size() < 4 || alphanumeric(QFileInfo(bundle).completeBaseName()) != product
+            || QFileInfo::exists(platform::SystemRoot::toPhysical(bundle)) || isLikeAnyOf(product, installedNames))
+            continue;
+        const QString identifier = parts.mid(0, 3).join(QLatin1Char('.')).toLower();
+        const BundleTreeNodePtr node = getTreeWithDomainIdentifier(DomainBundleIdentifier::make(identifier), true);
+        if (!node || node->isActuallySystem() || node->hasVisibleApps() || node->hasSkippedApps() || !node->getAppInfos().empty())
+            continue;
+        node->markAsTreeWithStrongAppReference();
+        item->addToBundleTreeNode(node, SeparatorType::ExplicitDomain);
+        m_arrFullyNotProcessedItems.erase(item);
+        node->addReportMark(QStringLiteral("launch job %1 runs the gone %2").arg(item->getPath(), bundle), false);
+    }
+}
+
+QString DependenciesTreeSeparator::nameOfProductIn(const DepFileItem &item)
+{
+    const QFileInfo info(item.getPath());
+    const QString file = info.fileName();
+    // A crash report or record begins with its process's name ("<process>_<date>_<host>.crash").
+    if (item.getGroupType() == kCrashReportsGroup) {
+        const qsizetype end = file.indexOf(QLatin1Char('_'));
+        return end > 0 ? file.left(end) : QString();
+    }
+    // The help viewer's cache of a book: "<application's name> Help*<version>".
+    if (const QFileInfo folder(info.path()); folder.fileName() == QLatin1String("Generated")
+                                             && QFileInfo(folder.path()).fileName() == QLatin1String("com.apple.helpd")) {
+        const qsizetype end = file.lastIndexOf(QLatin1String(" Help*"));
+        return end > 0 ? file.left(end) : QString();
+    }
+    return info.completeBaseName();
+}
+
+void DependenciesTreeSeparator::placeUnplacedByDeletedProductName()
+{
+    if (m_arrFullyNotProcessedItems.empty())
+        return;
+    const auto alphanumeric = [](const QString &text) { return NamePreparedForSeparators(text).alphanumericName(); };
+    QSet<QString> wanted;
+    const std::vector<std::pair<DepFileItemPtr, QString>> items = unplacedItemsNamed(
+        [&](const DepFileItem &item) { return alphanumeric(nameOfProductIn(item)); },
+        wanted);
+    if (items.empty())
+        return;
+    // The deleted products by their own component, a version at its end aside: a product's
+    // node right below its maker, or a two-part identifier's ("tonyapp.devutils"), shown by a
+    // strong reference or a file named by its whole identifier.
+    struct Product
+    {
+        BundleTreeNodePtr node;
+        QString maker;
+    };
+    QHash<QString, std::vector<Product>> byName;
+    QSet<QString> installedWords;
+    const std::function<void(const BundleTreeNodePtr &)> index = [&](const BundleTreeNodePtr &node) {
+        for (const BundleTreeNodePtr &child : node->getSubTrees()) {
+            if (child)
+                index(child);
+        }
+        const BundleTreeNodePtr parent = node->getParent();
+        const QString own = alphanumeric(node->getLevelName());
+        const bool installed = node->hasVisibleApps() || node->hasSkippedApps() || !node->getAppInfos().empty();
+        if (installed && node->getLevel() >= 2)
+            installedWords.insert(own);
+        // A two-part identifier's top domain is a common one: only a product's maker may not be.
+        if (installed || !parent || node->getLevel() < 2 || node->getLevel() > 3 || node->isCommonDomain()
+            || (node->getLevel() == 3 && parent->isCommonDomain()) || node->isActuallySystem() || isOwnSuiteNode(*node)
+            || own.size() < 4 || isServiceRoleName(own) || !releaseChannelOfComponent(own).isEmpty())
+            return;
+        if (node->getLevel() == 2 && !node->getSubTrees().empty())
+            return;
+        if (!node->isStrongAppReference() && !isNamedByItsOwnIdentifier(*node))
+            return;
+        const QString maker = node->getLevel() == 3 ? alphanumeric(parent->getLevelName()) : own;
+        QSet<QString> keys{own};
+        if (const QString unversioned = nameWithoutTrailingVersion(own); unversioned.size() >= 4)
+            keys.insert(unversioned);
+        for (const QString &key : std::as_const(keys)) {
+            if (wanted.contains(key))
+                byName[key].push_back({node, maker});
+        }
+    };
+    if (const BundleTreeNodePtr subRoot = m_rootTreeElement->rootTreeWithBundleIdentifier())
+        index(subRoot);
+    const InstalledNames installed = gatherInstalledNames();
+    for (const auto &[item, name] : items) {
+        QString key = name;
+        auto found = byName.constFind(key);
+        if (found == byName.constEnd()) {
+            key = nameWithoutTrailingVersion(name);
+            found = byName.constFind(key);
+        }
+        if (found == byName.constEnd() || installed.byName.contains(key) || installed.byName.contains(name) || installedWords.contains(key))
+            continue;
+        // One product: every identifier giving the name has the same maker's and product's
+        // names ("io.openrct2.OpenRCT2" and "website.openrct2.OpenRCT2").
+        const std::vector<Product> &products = *found;
+        const QString own = alphanumeric(products.front().node->getLevelName());
+        if (!std::all_of(products.cbegin(), products.cend(), [&](const Product &product) {
+                return product.maker == products.front().maker && alphanumeric(product.node->getLevelName()) == own;
+            }))
+            continue;
+        // The one a strong reference shows, then the first by name: the same on every run.
+        BundleTreeNodePtr node = products.front().node;
+        for (const Product &product : products) {
+            const bool stronger = product.node->isStrongAppReference() && !node->isStrongAppReference();
+            const bool asStrong = product.node->isStrongAppReference() == node->isStrongAppReference();
+            if (stronger || (asStrong && product.node->getFullName() < node->getFullName()))
+                node = product.node;
+        }
+        item->addToBundleTreeNode(node, NameSeparatorType::FullName);
+        m_arrFullyNotProcessedItems.erase(item);
+        node->addReportMark(QStringLiteral("%1 named as deleted product %2").arg(item->getPath(), node->getFullName()), false);
+    }
+}
+
+} // namespace purgo
