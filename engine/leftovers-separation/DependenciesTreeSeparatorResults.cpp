@@ -451,7 +451,10 @@ void DependenciesTreeSeparator::keepApartFoldersOfOtherIdentifiers(BundleTreeNod
             ++it;
             continue;
         }
-        const QStringList entries = folderEntryNames(item.getPath(), false);
+        // Only a name with two dots and no space can be an identifier: the others are not decoded.
+        const QStringList entries = folderEntryNames(item.getPath(), false, [](QByteArrayView bytes) {
+            return bytes.count('.') >= 2 && !bytes.contains(' ');
+        });
         if (std::none_of(entries.cbegin(), entries.cend(), namesAnother)) {
             ++it;
             continue;
