@@ -357,16 +357,18 @@ DependenciesTreeSeparator::InstalledNames DependenciesTreeSeparator::gatherInsta
         if (std::none_of(owners.cbegin(), owners.cend(), [&](const DomainIdentifierPtr &known) { return known->uniqueIdentifier() == owner->uniqueIdentifier(); }))
             owners.append(owner);
     };
+    // Each application's names, gathered once rather than looked for among all for each bundle.
+    QHash<QString, QStringList> namesOfApplication;
+    for (auto name = names.byName.cbegin(); name != names.byName.cend(); ++name) {
+        if (name.value())
+            namesOfApplication[name.value()->uniqueIdentifier()].append(name.key());
+    }
     for (auto it = names.byBundlePath.cbegin(); it != names.byBundlePath.cend(); ++it) {
         const QStringList components = it.value()->uniqueIdentifier().toLower().split(QLatin1Char('.'));
         if (components.size() < 2)
             continue;
         addWord(NamePreparedForSeparators(components.last()).alphanumericName(), it.value());
-        QStringList nameWords;
-        for (auto name = names.byName.cbegin(); name != names.byName.cend(); ++name) {
-            if (name.value() && name.value()->uniqueIdentifier() == it.value()->uniqueIdentifier())
-                nameWords.append(name.key());
-        }
+        const QStringList nameWords = namesOfApplication.value(it.value()->uniqueIdentifier());
         for (const QString &component : components.mid(1)) {
             for (const QString &word : splitIntoNameComponents(component)) {
                 if (std::any_of(nameWords.cbegin(), nameWords.cend(), [&](const QString &name) { return name.startsWith(word); }))
