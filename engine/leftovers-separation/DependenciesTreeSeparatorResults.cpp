@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <unordered_set>
 
 namespace purgo {
@@ -282,17 +283,19 @@ DependenciesTreeSeparator::DepItemSet DependenciesTreeSeparator::removeDoubleCon
     // folder in a set replaces the comparison of every pair.
     QSet<QString> folderPaths;
     folderPaths.reserve(qsizetype(split.folders.size()));
+    std::vector<QString> cleanFolderPaths; // each folder's path, cleaned once
+    cleanFolderPaths.reserve(split.folders.size());
     for (const DepFileItemPtr &folder : split.folders)
-        folderPaths.insert(QDir::cleanPath(folder->getPath()));
+        folderPaths.insert(cleanFolderPaths.emplace_back(QDir::cleanPath(folder->getPath())));
     DepItemSet result;
-    const auto keepUnlessEnclosed = [&](const std::vector<DepFileItemPtr> &items) {
-        for (const DepFileItemPtr &item : items) {
-            if (folderPaths.isEmpty() || !hasEnclosingFolderIn(QDir::cleanPath(item->getPath()), folderPaths))
-                result.insert(item);
-        }
-    };
-    keepUnlessEnclosed(split.folders);
-    keepUnlessEnclosed(split.files);
+    for (std::size_t index = 0; index < split.folders.size(); ++index) {
+        if (!hasEnclosingFolderIn(cleanFolderPaths[index], folderPaths))
+            result.insert(split.folders[index]);
+    }
+    for (const DepFileItemPtr &file : split.files) {
+        if (folderPaths.isEmpty() || !hasEnclosingFolderIn(QDir::cleanPath(file->getPath()), folderPaths))
+            result.insert(file);
+    }
     result.insert(split.bundles.cbegin(), split.bundles.cend());
     return result;
 }
@@ -304,14 +307,26 @@ void DependenciesTreeSeparator::report(const DepItemSet &items, const DomainIden
     if (!delegate)
         return;
     const DepItemSet unique = removeDoubleContentFromDependenciesSet(items);
-    std::vector<DepFileItemPtr> files(unique.cbegin(), unique.cend());
     // One order for every run, so that lists fill the same way. Copies of one file that several
     // nodes of a branch took (a record of each) are one file: the one of the lowest group type.
-    std::sort(files.begin(), files.end(), [](const DepFileItemPtr &a, const DepFileItemPtr &b) {
-        return std::pair(a->getPath(), a->getGroupType()) < std::pair(b->getPath(), b->getGroupType());
-    });
-    files.erase(std::unique(files.begin(), files.end(), [](const DepFileItemPtr &a, const DepFileItemPtr &b) { return a->getPath() == b->getPath(); }),
-                files.end());
+    // Each file's path is asked for once, not at every comparison.
+    struct Keyed
+    {
+        QString path;
+        std::int32_t groupType;
+        DepFileItemPtr file;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(unique.size());
+    for (const DepFileItemPtr &file : unique)
+        keyed.push_back(Keyed{file->getPath(), file->getGroupType(), file});
+    std::sort(keyed.begin(), keyed.end(),
+              [](const Keyed &a, const Keyed &b) { return std::tie(a.path, a.groupType) < std::tie(b.path, b.groupType); });
+    keyed.erase(std::unique(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) { return a.path == b.path; }), keyed.end());
+    std::vector<DepFileItemPtr> files;
+    files.reserve(keyed.size());
+    for (Keyed &entry : keyed)
+        files.push_back(std::move(entry.file));
     delegate->foundDependendencies(files, domain, skipLeftover, dispatchGroup);
 }
 
