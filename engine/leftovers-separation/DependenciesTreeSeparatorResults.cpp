@@ -552,7 +552,11 @@ DependenciesTreeSeparator::installedApplicationsFilesInRemains(BundleTreeNode &t
         // Top domain, maker and product; never an edition's word ("com.maker.app.preview").
         static const QRegularExpression suffix(QStringLiteral("\\.(plist|bom|savedState|binarycookies|sfl\\d?)$"),
                                                QRegularExpression::CaseInsensitiveOption);
-        const QString base = QFileInfo(path).fileName().remove(suffix);
+        // Two dots without the suffix: two or three with it. Other names are not matched.
+        const QString fileName = QFileInfo(path).fileName();
+        if (const qsizetype dots = fileName.count(QLatin1Char('.')); dots != 2 && dots != 3)
+            return nullptr;
+        const QString base = QString(fileName).remove(suffix);
         const QString product = base.section(QLatin1Char('.'), -1);
         return base.count(QLatin1Char('.')) == 2 && releaseChannelOfComponent(product).isEmpty() ? installedNamed(product) : nullptr;
     };
