@@ -28,6 +28,11 @@ bool linkTargetExists(int folderFd, const QByteArray &folder, const char *name)
 
 QStringList folderEntryNames(const QString &path, bool withHidden)
 {
+    return folderEntryNames(path, withHidden, {});
+}
+
+QStringList folderEntryNames(const QString &path, bool withHidden, const std::function<bool(QByteArrayView)> &wanted)
+{
     QStringList names;
     const QByteArray encoded = QFile::encodeName(path);
     const auto add = [&](const char *name, std::size_t length) {
@@ -41,10 +46,12 @@ QStringList folderEntryNames(const QString &path, bool withHidden)
             for (std::size_t index = 0; index < listing->size(); ++index) {
                 const internal::KeptFolder::Entry &entry = listing->entry(index);
                 const char *name = listing->name(entry);
+                const std::size_t length = std::strlen(name);
                 const std::uint32_t mode = entry.mode & ~internal::KeptFolder::OtherDevice; // 0: gone when described
-                if ((withHidden || name[0] != '.')
-                    && (S_ISDIR(mode) || S_ISREG(mode) || (S_ISLNK(mode) && linkTargetExists(-1, encoded, name))))
-                    add(name, std::strlen(name));
+                if ((withHidden || name[0] != '.') && (S_ISDIR(mode) || S_ISREG(mode) || S_ISLNK(mode))
+                    && (!wanted || wanted(QByteArrayView(name, qsizetype(length))))
+                    && (!S_ISLNK(mode) || linkTargetExists(-1, encoded, name)))
+                    add(name, length);
             }
             return names;
         }
@@ -54,8 +61,9 @@ QStringList folderEntryNames(const QString &path, bool withHidden)
         return names;
     dir.forEach([&](const char *name, std::size_t length, internal::EntryType type) {
         using Type = internal::EntryType;
-        if ((withHidden || name[0] != '.')
-            && (type == Type::Directory || type == Type::Regular || (type == Type::SymLink && linkTargetExists(dir.fd(), encoded, name))))
+        if ((withHidden || name[0] != '.') && (type == Type::Directory || type == Type::Regular || type == Type::SymLink)
+            && (!wanted || wanted(QByteArrayView(name, qsizetype(length))))
+            && (type != Type::SymLink || linkTargetExists(dir.fd(), encoded, name)))
             add(name, length);
         return true;
     });

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QtCore/QByteArrayView>
 #include <QtCore/QStringList>
+
+#include <functional>
 
 namespace purgo {
 
@@ -12,5 +15,9 @@ namespace purgo {
 /// gives; only a link is looked at (once), where `QDir` describes every entry. A final link of
 /// `path` is not followed; empty when the folder cannot be read.
 [[nodiscard]] QStringList folderEntryNames(const QString &path, bool withHidden);
+/// The same, only the names that `wanted` accepts, asked with the name's bytes as the disk holds
+/// them before any is decoded or a link's target looked at: a test of a few bytes spares a
+/// caller that wants few of a folder's entries the work for all the others.
+[[nodiscard]] QStringList folderEntryNames(const QString &path, bool withHidden, const std::function<bool(QByteArrayView)> &wanted);
 
 } // namespace purgo

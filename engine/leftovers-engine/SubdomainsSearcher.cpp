@@ -236,10 +236,14 @@ void SubdomainsSearcher::resolve(const Map &domains, const QSet<QString> &loginI
                 containing[item].insert(it.key());
             continue;
         }
-        QSet<QString> kept = *it;
-        kept.subtract(readNotLogin);
-        if (kept.size() < it->size())
-            dropped.unite(QSet<QString>(*it).intersect(readNotLogin));
+        // Each nested identifier looked up once, rather than every read one removed from each set.
+        QSet<QString> kept;
+        for (const QString &nested : *it) {
+            if (readNotLogin.contains(nested))
+                dropped.insert(nested);
+            else
+                kept.insert(nested);
+        }
         d[it.key()] = kept;
     }
     for (auto it = containing.cbegin(); it != containing.cend(); ++it) {

@@ -262,7 +262,13 @@ const QHash<QString, std::vector<const BundleTreeNode *>> &DependenciesTreeSepar
     m_nodesByOwnName.emplace();
     QHash<QString, std::vector<const BundleTreeNode *>> &byName = *m_nodesByOwnName;
     const auto indexComponents = [&byName](const DepFileItemPtr &item, qsizetype from, const BundleTreeNode *node) {
-        const QStringList parts = item ? QFileInfo(item->getPath()).fileName().split(QLatin1Char('.')) : QStringList();
+        // The file's name (what follows the path's last slash); one with fewer than two dots has
+        // no three components and is not split.
+        const QString path = item ? item->getPath() : QString();
+        const QStringView fileName = QStringView(path).sliced(path.lastIndexOf(QLatin1Char('/')) + 1);
+        if (fileName.count(QLatin1Char('.')) < 2)
+            return;
+        const QStringList parts = fileName.toString().split(QLatin1Char('.'));
         if (parts.size() < 3 || !SeparatorByDomain::isTopDomain(parts.front().toLower()))
             return;
         for (qsizetype at = from; at < parts.size(); ++at)

@@ -201,8 +201,12 @@ bool DependenciesTreeSeparator::isHomeFolderEntry(const QString &path) const
     if (home.isEmpty() || slash <= 0)
         return false;
     const QStringView folder = QStringView(path).left(slash);
-    return folder == home || folder == QString(home + QStringLiteral("/.config")) || folder == QString(home + QStringLiteral("/.cache"))
-           || folder == QString(home + QStringLiteral("/.local/share")) || folder == QString(home + QStringLiteral("/Library"));
+    if (!folder.startsWith(home))
+        return false;
+    // The rest of the folder's path after the home folder's, compared without building the paths.
+    const QStringView below = folder.sliced(home.size());
+    return below.isEmpty() || below == QLatin1String("/.config") || below == QLatin1String("/.cache") || below == QLatin1String("/.local/share")
+           || below == QLatin1String("/Library");
 }
 
 bool DependenciesTreeSeparator::separatePackageDepItem(const DepFileItemPtr &item)

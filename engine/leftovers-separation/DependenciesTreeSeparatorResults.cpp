@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <unordered_set>
 
 namespace purgo {
@@ -282,17 +283,19 @@ DependenciesTreeSeparator::DepItemSet DependenciesTreeSeparator::removeDoubleCon
     // folder in a set replaces the comparison of every pair.
     QSet<QString> folderPaths;
     folderPaths.reserve(qsizetype(split.folders.size()));
+    std::vector<QString> cleanFolderPaths; // each folder's path, cleaned once
+    cleanFolderPaths.reserve(split.folders.size());
     for (const DepFileItemPtr &folder : split.folders)
-        folderPaths.insert(QDir::cleanPath(folder->getPath()));
+        folderPaths.insert(cleanFolderPaths.emplace_back(QDir::cleanPath(folder->getPath())));
     DepItemSet result;
-    const auto keepUnlessEnclosed = [&](const std::vector<DepFileItemPtr> &items) {
-        for (const DepFileItemPtr &item : items) {
-            if (folderPaths.isEmpty() || !hasEnclosingFolderIn(QDir::cleanPath(item->getPath()), folderPaths))
-                result.insert(item);
-        }
-    };
-    keepUnlessEnclosed(split.folders);
-    keepUnlessEnclosed(split.files);
+    for (std::size_t index = 0; index < split.folders.size(); ++index) {
+        if (!hasEnclosingFolderIn(cleanFolderPaths[index], folderPaths))
+            result.insert(split.folders[index]);
+    }
+    for (const DepFileItemPtr &file : split.files) {
+        if (folderPaths.isEmpty() || !hasEnclosingFolderIn(QDir::cleanPath(file->getPath()), folderPaths))
+            result.insert(file);
+    }
     result.insert(split.bundles.cbegin(), split.bundles.cend());
     return result;
 }
@@ -304,14 +307,26 @@ void DependenciesTreeSeparator::report(const DepItemSet &items, const DomainIden
     if (!delegate)
         return;
     const DepItemSet unique = removeDoubleContentFromDependenciesSet(items);
-    std::vector<DepFileItemPtr> files(unique.cbegin(), unique.cend());
     // One order for every run, so that lists fill the same way. Copies of one file that several
     // nodes of a branch took (a record of each) are one file: the one of the lowest group type.
-    std::sort(files.begin(), files.end(), [](const DepFileItemPtr &a, const DepFileItemPtr &b) {
-        return std::pair(a->getPath(), a->getGroupType()) < std::pair(b->getPath(), b->getGroupType());
-    });
-    files.erase(std::unique(files.begin(), files.end(), [](const DepFileItemPtr &a, const DepFileItemPtr &b) { return a->getPath() == b->getPath(); }),
-                files.end());
+    // Each file's path is asked for once, not at every comparison.
+    struct Keyed
+    {
+        QString path;
+        std::int32_t groupType;
+        DepFileItemPtr file;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(unique.size());
+    for (const DepFileItemPtr &file : unique)
+        keyed.push_back(Keyed{file->getPath(), file->getGroupType(), file});
+    std::sort(keyed.begin(), keyed.end(),
+              [](const Keyed &a, const Keyed &b) { return std::tie(a.path, a.groupType) < std::tie(b.path, b.groupType); });
+    keyed.erase(std::unique(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) { return a.path == b.path; }), keyed.end());
+    std::vector<DepFileItemPtr> files;
+    files.reserve(keyed.size());
+    for (Keyed &entry : keyed)
+        files.push_back(std::move(entry.file));
     handOutUnlaunchedToolsAsRemains(files, domain);
     delegate->foundDependendencies(files, domain, skipLeftover, dispatchGroup);
 }
@@ -358,16 +373,18 @@ DependenciesTreeSeparator::InstalledNames DependenciesTreeSeparator::gatherInsta
         if (std::none_of(owners.cbegin(), owners.cend(), [&](const DomainIdentifierPtr &known) { return known->uniqueIdentifier() == owner->uniqueIdentifier(); }))
             owners.append(owner);
     };
+    // Each application's names, gathered once rather than looked for among all for each bundle.
+    QHash<QString, QStringList> namesOfApplication;
+    for (auto name = names.byName.cbegin(); name != names.byName.cend(); ++name) {
+        if (name.value())
+            namesOfApplication[name.value()->uniqueIdentifier()].append(name.key());
+    }
     for (auto it = names.byBundlePath.cbegin(); it != names.byBundlePath.cend(); ++it) {
         const QStringList components = it.value()->uniqueIdentifier().toLower().split(QLatin1Char('.'));
         if (components.size() < 2)
             continue;
         addWord(NamePreparedForSeparators(components.last()).alphanumericName(), it.value());
-        QStringList nameWords;
-        for (auto name = names.byName.cbegin(); name != names.byName.cend(); ++name) {
-            if (name.value() && name.value()->uniqueIdentifier() == it.value()->uniqueIdentifier())
-                nameWords.append(name.key());
-        }
+        const QStringList nameWords = namesOfApplication.value(it.value()->uniqueIdentifier());
         for (const QString &component : components.mid(1)) {
             for (const QString &word : splitIntoNameComponents(component)) {
                 if (std::any_of(nameWords.cbegin(), nameWords.cend(), [&](const QString &name) { return name.startsWith(word); }))
@@ -452,7 +469,10 @@ void DependenciesTreeSeparator::keepApartFoldersOfOtherIdentifiers(BundleTreeNod
             ++it;
             continue;
         }
-        const QStringList entries = folderEntryNames(item.getPath(), false);
+        // Only a name with two dots and no space can be an identifier: the others are not decoded.
+        const QStringList entries = folderEntryNames(item.getPath(), false, [](QByteArrayView bytes) {
+            return bytes.count('.') >= 2 && !bytes.contains(' ');
+        });
         if (std::none_of(entries.cbegin(), entries.cend(), namesAnother)) {
             ++it;
             continue;
@@ -533,7 +553,11 @@ DependenciesTreeSeparator::installedApplicationsFilesInRemains(BundleTreeNode &t
         // Top domain, maker and product; never an edition's word ("com.maker.app.preview").
         static const QRegularExpression suffix(QStringLiteral("\\.(plist|bom|savedState|binarycookies|sfl\\d?)$"),
                                                QRegularExpression::CaseInsensitiveOption);
-        const QString base = QFileInfo(path).fileName().remove(suffix);
+        // Two dots without the suffix: two or three with it. Other names are not matched.
+        const QString fileName = QFileInfo(path).fileName();
+        if (const qsizetype dots = fileName.count(QLatin1Char('.')); dots != 2 && dots != 3)
+            return nullptr;
+        const QString base = QString(fileName).remove(suffix);
         const QString product = base.section(QLatin1Char('.'), -1);
         return base.count(QLatin1Char('.')) == 2 && releaseChannelOfComponent(product).isEmpty() ? installedNamed(product) : nullptr;
     };

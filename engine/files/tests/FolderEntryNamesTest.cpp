@@ -72,6 +72,18 @@ TEST(FolderEntryNamesTest, ListsWhatQDirListsForEveryKindOfEntry)
             EXPECT_FALSE(names.contains(QStringLiteral("pipe")));
             EXPECT_TRUE(names.contains(QStringLiteral("Zürich Café")));
             EXPECT_EQ(names.contains(QStringLiteral(".hidden folder")), withHidden);
+            // Asked for some names only: those of the whole listing the test accepts, a link's
+            // target looked at as before ("broken" stays out though its name is wanted).
+            const auto wanted = [](QByteArrayView bytes) { return bytes.contains('o') || bytes.startsWith("Z"); };
+            QStringList expected;
+            for (const QString &name : names) {
+                if (wanted(QFile::encodeName(name)))
+                    expected.append(name);
+            }
+            EXPECT_EQ(sorted(folderEntryNames(root, withHidden, wanted)), expected);
+            EXPECT_TRUE(expected.contains(QStringLiteral("Zürich Café")));
+            EXPECT_TRUE(expected.contains(QStringLiteral("to a folder")));
+            EXPECT_FALSE(expected.contains(QStringLiteral("broken")));
         }
     };
     {
