@@ -760,6 +760,7 @@ void DependenciesTreeSeparator::reportUncertain(const platform::DispatchGroup &d
         QMap<QString, std::pair<DepFileItemPtr, QString>> files; // by path
     };
     std::map<QString, Entry> entries;
+    reportInstalledFoldersInsideUncertain(dispatchGroup);
     for (const UncertainFiles &uncertain : std::exchange(m_uncertain, {})) {
         Entry &entry = entries[uncertain.owner->uniqueIdentifier()];
         entry.owner = uncertain.owner;
