@@ -804,6 +804,7 @@ void DependenciesTreeSeparator::findAllDependenciesAndAddItToDelegate()
     attachNamedHelpers();
     placeUnplacedByProductName();
     placeUnplacedByGluedName();
+    placeUnplacedByInstalledNameWithMore();
 
     m_rootTreeElement->addDepFileItemsToMainBundleTreeWithSearcher(
         [weak = weak_from_this()](const DomainIdentifierPtr &identifier) -> BundleTreeNodePtr {

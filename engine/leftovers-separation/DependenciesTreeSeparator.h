@@ -286,6 +286,12 @@ public:
     /// installed application's, or a deleted product's its files or a strong reference show.
     /// A name of fewer than four letters, or one that several identifiers give, names no one.
     void placeUnplacedByGluedName();
+    /// What no separator placed and whose name is an installed application's with a part's or a
+    /// settings file's word after it ("WaveboxApp", "stremio-server", ".rstudio-desktop",
+    /// ".kdiff3rc" of installed Wavebox, Stremio, RStudio, KDiff3) goes to that application:
+    /// only where no other installed application's name begins it, and the name has four
+    /// letters or more.
+    void placeUnplacedByInstalledNameWithMore();
     /// Places a crash report or crash record by the process name its file name begins with
     /// ("<process>_<date>_<host>.ips", "<process>_<host id>.plist"): an application's or a
     /// helper's in it; failing that, a helper's role taken off ("<process> Helper (Renderer)");

@@ -1,0 +1,120 @@
+// What an installed application's name names with a little more: its own folder inside a folder
+// of uncertain ownership, a version after the name ("JetBrains/Writerside2024.3"), and a file or
+// folder of its name with a short word of a part's or a settings file's after it ("WaveboxApp",
+// "stremio-server", ".kdiff3rc").
+
+#include "engine/leftovers-separation/DependenciesTreeSeparator.h"
+
+#include "engine/files/FolderEntryNames.h"
+#include "engine/leftovers-engine/NamePreparedForSeparators.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
+#include <map>
+
+namespace purgo {
+
+namespace {
+
+/// The words a part of a product, or its settings file, glues after the product's name
+/// ("WaveboxApp", "stremio-server", "MoverAgent", ".rstudio-desktop", ".kdiff3rc").
+const QStringList &wordsAfterAnInstalledName()
+{
+    static const QStringList words{QStringLiteral("app"), QStringLiteral("server"), QStringLiteral("agent"), QStringLiteral("desktop"),
+                                   QStringLiteral("rc")};
+    return words;
+}
+
+} // namespace
+
+void DependenciesTreeSeparator::placeUnplacedByInstalledNameWithMore()
+{
+    if (m_arrFullyNotProcessedItems.empty())
+        return;
+    QSet<QString> wanted;
+    const std::vector<std::pair<DepFileItemPtr, QString>> items = unplacedItemsNamed(
+        [](const DepFileItem &item) {
+            if (item.getGroupType() == kCrashReportsGroup)
+                return QString();
+            // A dot file's name is what follows its dot (".lmmsrc.xml": "lmmsrc").
+            QString file = QFileInfo(item.getPath()).fileName();
+            if (file.startsWith(QLatin1Char('.')))
+                file.remove(0, 1);
+            return NamePreparedForSeparators(QFileInfo(file).completeBaseName()).alphanumericName();
+        },
+        wanted);
+    if (items.empty())
+        return;
+    const InstalledNames installed = gatherInstalledNames();
+    for (const auto &[item, name] : items) {
+        // The one installed application whose name the item's begins with; a name that begins
+        // with two installed applications' names, or is one's whole name, is not named with more.
+        DomainIdentifierPtr owner;
+        bool several = installed.byName.contains(name);
+        for (auto it = installed.byName.cbegin(); it != installed.byName.cend() && !several; ++it) {
+            if (!name.startsWith(it.key()))
+                continue;
+            // A name of three letters glued to a word is too common a word to name anyone ("ZedApp").
+            if (it.key().size() < 4) {
+                several = true;
+                continue;
+            }
+            if (!it.value() || (owner && owner->uniqueIdentifier() != it.value()->uniqueIdentifier()))
+                several = true;
+            else if (wordsAfterAnInstalledName().contains(name.mid(it.key().size())))
+                owner = it.value();
+            else
+                several = true; // another word after it: another product may be named so
+        }
+        const BundleTreeNodePtr node = owner && !several ? getTreeWithDomainIdentifier(owner, false) : nullptr;
+        if (!node)
+            continue;
+        item->addToBundleTreeNode(node, NameSeparatorType::PartName);
+        m_arrFullyNotProcessedItems.erase(item);
+        node->addReportMark(QStringLiteral("%1 named as installed app %2 with a word after it").arg(item->getPath(), node->getFullName()), false);
+    }
+}
+
+void DependenciesTreeSeparator::reportInstalledFoldersInsideUncertain(const platform::DispatchGroup &dispatchGroup) const
+{
+    // Each uncertain folder once, in path order whatever order the notes came in.
+    std::map<QString, DepFileItemPtr> folders;
+    for (const UncertainFiles &uncertain : m_uncertain) {
+        for (const DepFileItemPtr &file : uncertain.files) {
+            const FileItemPtr &fileItem = file ? file->getFileItem() : nullptr;
+            if (fileItem && fileItem->isDir() && !fileItem->isPackage() && !fileItem->isBackup())
+                folders.emplace(file->getPath(), file);
+        }
+    }
+    const auto skipList = m_services.knowledgeBase->systemSkipList();
+    std::map<QString, std::pair<DomainIdentifierPtr, DepItemSet>> owned; // by identifier
+    for (const auto &[path, folder] : folders) {
+        QStringList entries = folderEntryNames(path, false);
+        std::sort(entries.begin(), entries.end());
+        for (const QString &entry : entries) {
+            // The application's name, a version after it or not, case and spaces aside.
+            const QString name = NamePreparedForSeparators(nameWithoutTrailingVersion(entry)).alphanumericName();
+            const DomainIdentifierPtr owner = name.size() < 4 ? nullptr : m_installedNames.byName.value(name);
+            const QString at = QDir(path).filePath(entry);
+            if (!owner || !QFileInfo(at).isDir() || QFileInfo(at).isSymLink())
+                continue;
+            const FileItemPtr fileItem = FileItem::createTreeForPath(at, skipList.get());
+            if (!fileItem || !fileItem->isExist() || fileItem->isPackage())
+                continue;
+            auto &[domain, files] = owned[owner->uniqueIdentifier()];
+            domain = owner;
+            files.insert(DepFileItem::make(fileItem, folder->getGroupType()));
+        }
+    }
+    for (const auto &[identifier, entry] : owned) {
+        const BundleTreeNodePtr app = BundleTreeNode::GetTreeWithDomainIdentifier(entry.first, m_rootTreeElement, false);
+        if (!app)
+            continue;
+        for (const DepFileItemPtr &file : entry.second)
+            app->addReportMark(QStringLiteral("%1 named as the app in a folder of uncertain ownership").arg(file->getPath()), false);
+        report(entry.second, entry.first, isSkipDomainIdentifier(entry.first) || app->hideInRemains() || app->hasSkippedApps(), dispatchGroup);
+    }
+}
+
+} // namespace purgo
