@@ -379,9 +379,10 @@ public:
     /// Whether an entry's name is a reverse-domain identifier other than the application's own
     /// `ownIdentifier` (lower case), or one above or below it.
     [[nodiscard]] static bool namesAnotherIdentifier(const QString &name, const QString &ownIdentifier);
-    /// Reports as its own each folder inside a folder noted uncertain that is named as an
-    /// installed application, a version after the name or not ("JetBrains/Writerside2024.3"
-    /// beside installed Writerside); the uncertain folder is then listed around it.
+    /// Reports as its own each folder inside a folder noted uncertain for an installed
+    /// application (its maker's) that is named as that application, a version after the name or
+    /// not ("JetBrains/Writerside2024.3" of installed Writerside); the uncertain folder is then
+    /// listed around it.
     void reportInstalledFoldersInsideUncertain(const platform::DispatchGroup &dispatchGroup) const;
     /// Notes files a vendor's installed products share as uncertain in each of them, with their
     /// names.

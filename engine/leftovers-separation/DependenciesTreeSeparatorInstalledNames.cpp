@@ -10,6 +10,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSet>
 
 #include <map>
 
@@ -78,26 +79,34 @@ void DependenciesTreeSeparator::placeUnplacedByInstalledNameWithMore()
 
 void DependenciesTreeSeparator::reportInstalledFoldersInsideUncertain(const platform::DispatchGroup &dispatchGroup) const
 {
-    // Each uncertain folder once, in path order whatever order the notes came in.
-    std::map<QString, DepFileItemPtr> folders;
+    // Each uncertain folder once, in path order whatever order the notes came in, with the
+    // applications it may be of (its maker's).
+    std::map<QString, std::pair<DepFileItemPtr, QSet<QString>>> folders;
     for (const UncertainFiles &uncertain : m_uncertain) {
         for (const DepFileItemPtr &file : uncertain.files) {
             const FileItemPtr &fileItem = file ? file->getFileItem() : nullptr;
-            if (fileItem && fileItem->isDir() && !fileItem->isPackage() && !fileItem->isBackup())
-                folders.emplace(file->getPath(), file);
+            if (!fileItem || !fileItem->isDir() || fileItem->isPackage() || fileItem->isBackup())
+                continue;
+            auto &[folder, owners] = folders[file->getPath()];
+            if (!folder)
+                folder = file;
+            owners.insert(uncertain.owner->uniqueIdentifier());
         }
     }
     const auto skipList = m_services.knowledgeBase->systemSkipList();
     std::map<QString, std::pair<DomainIdentifierPtr, DepItemSet>> owned; // by identifier
-    for (const auto &[path, folder] : folders) {
+    for (const auto &[path, held] : folders) {
+        const auto &[folder, owners] = held;
         QStringList entries = folderEntryNames(path, false);
         std::sort(entries.begin(), entries.end());
         for (const QString &entry : entries) {
             // The application's name, a version after it or not, case and spaces aside.
             const QString name = NamePreparedForSeparators(nameWithoutTrailingVersion(entry)).alphanumericName();
+            // Only one of the applications the folder may be of: another maker's product of that
+            // name ("Maker/Translator 2" beside installed "Translator" of another) is not it.
             const DomainIdentifierPtr owner = name.size() < 4 ? nullptr : m_installedNames.byName.value(name);
             const QString at = QDir(path).filePath(entry);
-            if (!owner || !QFileInfo(at).isDir() || QFileInfo(at).isSymLink())
+            if (!owner || !owners.contains(owner->uniqueIdentifier()) || !QFileInfo(at).isDir() || QFileInfo(at).isSymLink())
                 continue;
             const FileItemPtr fileItem = FileItem::createTreeForPath(at, skipList.get());
             if (!fileItem || !fileItem->isExist() || fileItem->isPackage())
