@@ -540,6 +540,13 @@ private:
         QHash<QString, QList<DomainIdentifierPtr>> byProductWord;
     };
     [[nodiscard]] InstalledNames gatherInstalledNames() const;
+    /// In a folder no separator placed that is named as an installed application's maker
+    /// (`makers`: the makers' names with their installed applications), places each folder named
+    /// as one of those applications, a version after the name or not, on that application
+    /// ("Eltima Software/Folx3" of installed Folx, "com.eltima.Folx3").
+    void placeInstalledFoldersInMakersFolder(const DepFileItem &folder, const QString &name,
+                                             const std::vector<std::pair<QString, DomainIdentifierPtr>> &makers,
+                                             const InstalledNames &installed);
     /// The installed applications a node of remains is named like: a vendor's node named with
     /// an installed product's word (`byProductWord`) or an installed application's whole name, or
     /// a product's node of that word holding only its roles; none for any other node.

@@ -48,12 +48,26 @@ void DependenciesTreeSeparator::placeUnplacedByInstalledNameWithMore()
     if (items.empty())
         return;
     const InstalledNames installed = gatherInstalledNames();
+    // The installed applications by their makers' names ("eltima" of "com.eltima.Folx3"), in the
+    // order of their identifiers.
+    std::map<QString, DomainIdentifierPtr> byIdentifier;
+    for (const DomainIdentifierPtr &app : installed.byBundlePath)
+        byIdentifier.emplace(app->uniqueIdentifier(), app);
+    std::vector<std::pair<QString, DomainIdentifierPtr>> makers;
+    for (const auto &[identifier, app] : byIdentifier) {
+        const QStringList components = identifier.section(QLatin1Char(':'), -1).split(QLatin1Char('.'));
+        const QString maker = components.size() >= 3 ? NamePreparedForSeparators(components.at(1)).alphanumericName() : QString();
+        if (maker.size() >= 4)
+            makers.emplace_back(maker, app);
+    }
     for (const auto &[item, name] : items) {
-        // The one installed application whose name the item's begins with; a name that begins
-        // with two installed applications' names, or is one's whole name, is not named with more.
-        DomainIdentifierPtr owner;
-        bool several = installed.byName.contains(name);
-        for (auto it = installed.byName.cbegin(); it != installed.byName.cend() && !several; ++it) {
+        // The installed application the item's whole name is; else the one whose name the
+        // item's begins with, a short word after it: a name that begins with two installed
+        // applications' names is not named with more.
+        DomainIdentifierPtr owner = installed.byName.value(name);
+        const bool whole = installed.byName.contains(name);
+        bool several = whole && !owner;
+        for (auto it = installed.byName.cbegin(); it != installed.byName.cend() && !whole && !several; ++it) {
             if (!name.startsWith(it.key()))
                 continue;
             // A name of three letters glued to a word is too common a word to name anyone ("ZedApp").
@@ -69,11 +83,49 @@ void DependenciesTreeSeparator::placeUnplacedByInstalledNameWithMore()
                 several = true; // another word after it: another product may be named so
         }
         const BundleTreeNodePtr node = owner && !several ? getTreeWithDomainIdentifier(owner, false) : nullptr;
-        if (!node)
+        if (node) {
+            item->addToBundleTreeNode(node, NameSeparatorType::PartName);
+            m_arrFullyNotProcessedItems.erase(item);
+            node->addReportMark(QStringLiteral("%1 named as installed app %2 or with a word after it").arg(item->getPath(), node->getFullName()), false);
             continue;
-        item->addToBundleTreeNode(node, NameSeparatorType::PartName);
-        m_arrFullyNotProcessedItems.erase(item);
-        node->addReportMark(QStringLiteral("%1 named as installed app %2 with a word after it").arg(item->getPath(), node->getFullName()), false);
+        }
+        if (!owner && !several)
+            placeInstalledFoldersInMakersFolder(*item, name, makers, installed);
+    }
+}
+
+void DependenciesTreeSeparator::placeInstalledFoldersInMakersFolder(const DepFileItem &folder, const QString &name,
+                                                                    const std::vector<std::pair<QString, DomainIdentifierPtr>> &makers,
+                                                                    const InstalledNames &installed)
+{
+    // A folder named as an installed application's maker ("Eltima Software" of "com.eltima"):
+    // a folder in it named as that application, a version after the name or not ("Folx3" of
+    // installed Folx), is the application's; the maker's folder stays no one's.
+    const FileItemPtr &fileItem = folder.getFileItem();
+    if (!fileItem || !fileItem->isDir() || fileItem->isPackage())
+        return;
+    QSet<QString> ofTheMaker;
+    for (const auto &[maker, app] : makers) {
+        if (name.startsWith(maker))
+            ofTheMaker.insert(app->uniqueIdentifier());
+    }
+    if (ofTheMaker.isEmpty())
+        return;
+    QStringList entries = folderEntryNames(folder.getPath(), false);
+    std::sort(entries.begin(), entries.end());
+    const auto skipList = m_services.knowledgeBase->systemSkipList();
+    for (const QString &entry : entries) {
+        const QString entryName = NamePreparedForSeparators(nameWithoutTrailingVersion(entry)).alphanumericName();
+        const DomainIdentifierPtr owner = entryName.size() < 4 ? nullptr : installed.byName.value(entryName);
+        const QString at = QDir(folder.getPath()).filePath(entry);
+        if (!owner || !ofTheMaker.contains(owner->uniqueIdentifier()) || !QFileInfo(at).isDir() || QFileInfo(at).isSymLink())
+            continue;
+        const BundleTreeNodePtr node = getTreeWithDomainIdentifier(owner, false);
+        const FileItemPtr inner = node ? FileItem::createTreeForPath(at, skipList.get()) : nullptr;
+        if (!inner || !inner->isExist() || inner->isPackage())
+            continue;
+        DepFileItem::make(inner, folder.getGroupType())->addToBundleTreeNode(node, NameSeparatorType::PartName);
+        node->addReportMark(QStringLiteral("%1 named as installed app %2 in its maker's folder").arg(at, node->getFullName()), false);
     }
 }
 
