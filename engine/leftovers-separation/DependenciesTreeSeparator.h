@@ -518,6 +518,11 @@ private:
     /// installed application while no other product of the maker is known; a name another
     /// identifier gives too, or a folder holding another identifier's file, is no such item.
     [[nodiscard]] bool isNamedAsItsMaker(const DepFileItem &item, const BundleTreeNode &maker, const BundleTreeNode &application) const;
+    /// An application whose identifier ends in a packaging or platform word
+    /// ("nl.ultimaker.cura.dmg") is the product the component before it names: an item named
+    /// by that component alone ("cura"), at the product's node right above the application, is
+    /// the application's.
+    [[nodiscard]] static bool isNamedAsItsPackagedProduct(const DepFileItem &item, const BundleTreeNode &product, const BundleTreeNode &application);
     /// The identifiers' nodes by their own names without a legal form, and by the components
     /// below theirs of the identifiers their files are named by; made on first use in a walk.
     [[nodiscard]] const QHash<QString, std::vector<const BundleTreeNode *>> &nodesByOwnName() const;

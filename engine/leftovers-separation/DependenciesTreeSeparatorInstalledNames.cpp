@@ -7,6 +7,7 @@
 
 #include "engine/files/FolderEntryNames.h"
 #include "engine/leftovers-engine/NamePreparedForSeparators.h"
+#include "engine/leftovers-engine/NameSeparators.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -27,7 +28,28 @@ const QStringList &wordsAfterAnInstalledName()
     return words;
 }
 
+/// The words an application's identifier ends in that say how it is packaged or for which
+/// platform, not which product it is ("nl.ultimaker.cura.dmg").
+bool isPackagingWord(const QString &lowercase)
+{
+    static const QStringList words{QStringLiteral("dmg"), QStringLiteral("pkg"), QStringLiteral("app"), QStringLiteral("mac"),
+                                   QStringLiteral("macos"), QStringLiteral("osx"), QStringLiteral("desktop")};
+    return words.contains(lowercase);
+}
+
 } // namespace
+
+bool DependenciesTreeSeparator::isNamedAsItsPackagedProduct(const DepFileItem &item, const BundleTreeNode &product, const BundleTreeNode &application)
+{
+    const std::int32_t separator = item.getCurrentSeparatorType();
+    if (application.getParent().get() != &product || product.getLevel() < 3 || !isPackagingWord(application.getLevelName().toLower())
+        || (separator != NameSeparatorType::FullName && separator != NameSeparatorType::PartName))
+        return false;
+    const QString own = NamePreparedForSeparators(product.getLevelName()).alphanumericName();
+    if (own.size() < 4 || isPackagingWord(own) || isServiceRoleName(own) || !releaseChannelOfComponent(own).isEmpty())
+        return false;
+    return NamePreparedForSeparators(item.getNameUsedToSeparateItem()).alphanumericName() == own;
+}
 
 void DependenciesTreeSeparator::placeUnplacedByInstalledNameWithMore()
 {

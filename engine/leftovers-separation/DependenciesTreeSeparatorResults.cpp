@@ -1580,7 +1580,8 @@ DependenciesTreeSeparator::decideBesideApplication(const BundleTreeNodePtr &tree
         }
         DepItemSet apart;
         for (const DepFileItemPtr &item : own) {
-            const bool belongs = belongsToCombinedApplication(*item, node, executableNames, appChannels) || isNamedAsItsMaker(*item, node, *appNode);
+            const bool belongs = belongsToCombinedApplication(*item, node, executableNames, appChannels) || isNamedAsItsMaker(*item, node, *appNode)
+                                 || isNamedAsItsPackagedProduct(*item, node, *appNode);
             if ((anotherProduct || !belongs) && files.erase(item) > 0)
                 apart.insert(item);
         }
