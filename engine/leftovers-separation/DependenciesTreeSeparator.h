@@ -346,6 +346,10 @@ public:
     /// with the receipt's install prefix; nothing when either file cannot be read, when it lists
     /// bundles of two installed applications, or no application bundle.
     [[nodiscard]] const ReceiptBill &receiptBill(const QString &receipt);
+    /// The products the receipts read this run name, by the alphanumeric last component of the
+    /// receipt's identifier without "pkg" ("com.maker.pkg.MakerTool": "makertool"), with the
+    /// installed application whose bundle the bill lists (null for a name two give).
+    [[nodiscard]] QHash<QString, DomainIdentifierPtr> receiptProductNames() const;
     /// A receipt goes with the installed application whose bundle its bill lists. False: the bill
     /// names none.
     bool separateReceiptOfInstalledApplication(const DepFileItemPtr &item, const QString &receipt);

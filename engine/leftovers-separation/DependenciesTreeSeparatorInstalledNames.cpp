@@ -11,6 +11,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QSet>
 
 #include <map>
@@ -38,6 +39,26 @@ bool isPackagingWord(const QString &lowercase)
 }
 
 } // namespace
+
+QHash<QString, DomainIdentifierPtr> DependenciesTreeSeparator::receiptProductNames() const
+{
+    // "com.maker.pkg.MakerProductName" whose bill installed the application: "makerproductname".
+    QHash<QString, DomainIdentifierPtr> names;
+    for (auto it = m_receiptBills.cbegin(); it != m_receiptBills.cend(); ++it) {
+        if (!it->installed)
+            continue;
+        QStringList components = QFileInfo(it.key()).fileName().split(QLatin1Char('.'));
+        components.removeIf([](const QString &component) { return component.compare(QLatin1String("pkg"), Qt::CaseInsensitive) == 0; });
+        const QString name = components.size() >= 3 ? NamePreparedForSeparators(components.last()).alphanumericName() : QString();
+        if (name.size() < 4)
+            continue;
+        const auto known = names.constFind(name);
+        names.insert(name, known == names.cend() || (known.value() && known.value()->uniqueIdentifier() == it->installed->uniqueIdentifier())
+                               ? it->installed
+                               : nullptr);
+    }
+    return names;
+}
 
 bool DependenciesTreeSeparator::isNamedAsItsPackagedProduct(const DepFileItem &item, const BundleTreeNode &product, const BundleTreeNode &application)
 {
@@ -82,12 +103,14 @@ void DependenciesTreeSeparator::placeUnplacedByInstalledNameWithMore()
         if (maker.size() >= 4)
             makers.emplace_back(maker, app);
     }
+    // The products the installed applications' package receipts name ("GoogleJapaneseInput").
+    const QHash<QString, DomainIdentifierPtr> byReceipt = receiptProductNames();
     for (const auto &[item, name] : items) {
-        // The installed application the item's whole name is; else the one whose name the
-        // item's begins with, a short word after it: a name that begins with two installed
-        // applications' names is not named with more.
-        DomainIdentifierPtr owner = installed.byName.value(name);
-        const bool whole = installed.byName.contains(name);
+        // The installed application the item's whole name is, or the product its receipt
+        // names; else the one whose name the item's begins with, a short word after it: a name
+        // that begins with two installed applications' names is not named with more.
+        DomainIdentifierPtr owner = installed.byName.contains(name) ? installed.byName.value(name) : byReceipt.value(name);
+        const bool whole = installed.byName.contains(name) || byReceipt.contains(name);
         bool several = whole && !owner;
         for (auto it = installed.byName.cbegin(); it != installed.byName.cend() && !whole && !several; ++it) {
             if (!name.startsWith(it.key()))
@@ -168,9 +191,13 @@ void DependenciesTreeSeparator::reportInstalledFoldersInsideUncertain(const plat
         }
     }
     const auto skipList = m_services.knowledgeBase->systemSkipList();
+    // The products the applications' package receipts name, so also in their maker's folders
+    // ("GoogleJapaneseInput": "Google/JapaneseInput").
+    const QHash<QString, DomainIdentifierPtr> byReceipt = receiptProductNames();
     std::map<QString, std::pair<DomainIdentifierPtr, DepItemSet>> owned; // by identifier
     for (const auto &[path, held] : folders) {
         const auto &[folder, owners] = held;
+        const QString makersName = NamePreparedForSeparators(QFileInfo(path).fileName()).alphanumericName();
         QStringList entries = folderEntryNames(path, false);
         std::sort(entries.begin(), entries.end());
         for (const QString &entry : entries) {
@@ -178,7 +205,9 @@ void DependenciesTreeSeparator::reportInstalledFoldersInsideUncertain(const plat
             const QString name = NamePreparedForSeparators(nameWithoutTrailingVersion(entry)).alphanumericName();
             // Only one of the applications the folder may be of: another maker's product of that
             // name ("Maker/Translator 2" beside installed "Translator" of another) is not it.
-            const DomainIdentifierPtr owner = name.size() < 4 ? nullptr : m_installedNames.byName.value(name);
+            DomainIdentifierPtr owner = name.size() < 4 ? nullptr : m_installedNames.byName.value(name);
+            if (!owner && name.size() >= 4 && makersName.size() >= 3)
+                owner = byReceipt.value(makersName + name);
             const QString at = QDir(path).filePath(entry);
             if (!owner || !owners.contains(owner->uniqueIdentifier()) || !QFileInfo(at).isDir() || QFileInfo(at).isSymLink())
                 continue;

@@ -1074,6 +1074,26 @@ TEST_F(AttributionTest, AReceiptGoesWithTheApplicationItsBillOfMaterialsInstalle
     }
 }
 
+TEST_F(AttributionTest, TheProductAnInstalledApplicationsReceiptNamesNamesItsFiles)
+{
+    // The package receipt whose bill installed the application names its product otherwise than
+    // the bundle does; in the maker's folder the maker's name is left off.
+    useShippedRules();
+    const QString receipt = modelRoot() + QStringLiteral("/private/var/db/receipts/com.google.pkg.GoogleJapaneseInput");
+    plistAt(platform::SystemRoot::toLogical(receipt) + QStringLiteral(".plist"),
+            {{QStringLiteral("PackageIdentifier"), QStringLiteral("com.google.pkg.GoogleJapaneseInput")}, {QStringLiteral("InstallPrefixPath"), QStringLiteral("/")}});
+    const QString here = platform::SystemRoot::toLogical(path(QStringLiteral("x"))).chopped(2).mid(1);
+    writeFile(receipt + QStringLiteral(".bom"),
+              demo::billOfMaterials({here + QStringLiteral("/Applications/Japanese Input Method Editor.app/Contents/Info.plist")}));
+    for (const char *folder : {"Logs/GoogleJapaneseInput", "Application Support/Google/JapaneseInput", "Application Support/Google/DriveFS"})
+        item(QString::fromUtf8(folder));
+    scan({{QStringLiteral("Japanese Input Method Editor"), QStringLiteral("com.google.inputmethod.Japanese")},
+          {QStringLiteral("Android File Transfer"), QStringLiteral("com.google.android.mtpviewer")}});
+    expectRows({{"Logs/GoogleJapaneseInput", "bi:com.google.inputmethod.japanese"},
+                {"Application Support/Google/JapaneseInput", "bi:com.google.inputmethod.japanese"},
+                {"Application Support/Google/DriveFS", ""}});
+}
+
 TEST_F(AttributionTest, AMakerOfACountrysDomainNamedAsAnInstalledApplicationsDivisionIsNeverRemains)
 {
     // A maker of a country's domain ("pfu" of "jp.co.pfu") named as an installed application's
