@@ -12,6 +12,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 
 #include <map>
@@ -27,6 +28,13 @@ const QStringList &wordsAfterAnInstalledName()
     static const QStringList words{QStringLiteral("app"), QStringLiteral("server"), QStringLiteral("agent"), QStringLiteral("desktop"),
                                    QStringLiteral("rc")};
     return words;
+}
+
+/// A major version glued after a name, "v" before it or not ("SonosV2": "v2").
+bool isVersionAfterAName(const QString &rest)
+{
+    const QStringView digits = rest.startsWith(QLatin1Char('v')) ? QStringView(rest).mid(1) : QStringView(rest);
+    return !digits.isEmpty() && digits.size() <= 2 && std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c.isDigit(); });
 }
 
 /// The words an application's identifier ends in that say how it is packaged or for which
@@ -81,10 +89,13 @@ void DependenciesTreeSeparator::placeUnplacedByInstalledNameWithMore()
         [](const DepFileItem &item) {
             if (item.getGroupType() == kCrashReportsGroup)
                 return QString();
-            // A dot file's name is what follows its dot (".lmmsrc.xml": "lmmsrc").
+            // A dot file's name is what follows its dot (".lmmsrc.xml": "lmmsrc"); a log's
+            // previous copy is named as the log ("kodi.old.log").
             QString file = QFileInfo(item.getPath()).fileName();
             if (file.startsWith(QLatin1Char('.')))
                 file.remove(0, 1);
+            static const QRegularExpression previousLog(QStringLiteral("\\.(old|\\d)(?=\\.log$)"), QRegularExpression::CaseInsensitiveOption);
+            file.remove(previousLog);
             return NamePreparedForSeparators(QFileInfo(file).completeBaseName()).alphanumericName();
         },
         wanted);
@@ -97,8 +108,12 @@ void DependenciesTreeSeparator::placeUnplacedByInstalledNameWithMore()
     for (const DomainIdentifierPtr &app : installed.byBundlePath)
         byIdentifier.emplace(app->uniqueIdentifier(), app);
     std::vector<std::pair<QString, DomainIdentifierPtr>> makers;
+    // And those of an identifier of one component ("texstudio") by it: it is a name too.
+    QHash<QString, DomainIdentifierPtr> byOwnWord;
     for (const auto &[identifier, app] : byIdentifier) {
         const QStringList components = identifier.section(QLatin1Char(':'), -1).split(QLatin1Char('.'));
+        if (const QString word = NamePreparedForSeparators(components.front()).alphanumericName(); components.size() == 1 && word.size() >= 4)
+            byOwnWord.insert(word, app);
         const QString maker = components.size() >= 3 ? NamePreparedForSeparators(components.at(1)).alphanumericName() : QString();
         if (maker.size() >= 4)
             makers.emplace_back(maker, app);
@@ -109,8 +124,10 @@ void DependenciesTreeSeparator::placeUnplacedByInstalledNameWithMore()
         // The installed application the item's whole name is, or the product its receipt
         // names; else the one whose name the item's begins with, a short word after it: a name
         // that begins with two installed applications' names is not named with more.
-        DomainIdentifierPtr owner = installed.byName.contains(name) ? installed.byName.value(name) : byReceipt.value(name);
-        const bool whole = installed.byName.contains(name) || byReceipt.contains(name);
+        DomainIdentifierPtr owner = installed.byName.contains(name) ? installed.byName.value(name)
+                                    : byReceipt.contains(name)     ? byReceipt.value(name)
+                                                                   : byOwnWord.value(name);
+        const bool whole = installed.byName.contains(name) || byReceipt.contains(name) || byOwnWord.contains(name);
         bool several = whole && !owner;
         for (auto it = installed.byName.cbegin(); it != installed.byName.cend() && !whole && !several; ++it) {
             if (!name.startsWith(it.key()))
@@ -122,7 +139,7 @@ void DependenciesTreeSeparator::placeUnplacedByInstalledNameWithMore()
             }
             if (!it.value() || (owner && owner->uniqueIdentifier() != it.value()->uniqueIdentifier()))
                 several = true;
-            else if (wordsAfterAnInstalledName().contains(name.mid(it.key().size())))
+            else if (const QString rest = name.mid(it.key().size()); wordsAfterAnInstalledName().contains(rest) || isVersionAfterAName(rest))
                 owner = it.value();
             else
                 several = true; // another word after it: another product may be named so

@@ -865,6 +865,15 @@ TEST_F(AttributionTest, RealProductsShapesGoWithTheProductTheyName)
          {{"Tuple", "app.tuple.app", "Tuple", "", "0.120"}},
          {},
          {{"Caches/com.crashlytics.data/app.tuple.app", "bi:app.tuple.app"}, {"Caches/io.fabric.sdk.mac.data/app.tuple.app", "bi:app.tuple.app"}}},
+        {"an installed application's name with its major version glued, its log's previous copy and a one-word identifier's saved state are its own",
+         {{"Sonos", "com.sonos.macController2", "Sonos", "", "80.1"},
+          {"Kodi", "org.xbmc.kodi", "Kodi", "", "21.1"},
+          {"texstudio-4.8.4-osx", "texstudio", "texstudio-4.8.4-osx", "", "4.8.4"}},
+         {},
+         {{"Application Support/SonosV2", "bi:com.sonos.maccontroller2"},
+          {"Logs/kodi.old.log", "bi:org.xbmc.kodi"},
+          {"Saved Application State/texstudio.savedState", "bi:texstudio"},
+          {"Application Support/SonosVault", ""}}},
         {"the file providers' store holds each provider's folder by its identifier",
          {{"Drive Link", "com.kestrel.drivelink", "Drive Link", "", "7.4"}, {"FileProvider", "com.kestrel.fileprovider", "FileProvider", "", "1.0"}},
          {QStringLiteral("com.tarn.cloudmount+")},
@@ -898,7 +907,7 @@ TEST_F(AttributionTest, RealProductsShapesGoWithTheProductTheyName)
                 homeFolder(relative.mid(2));
             else if (relative.startsWith(QLatin1Char('/')))
                 plistAt(relative, {{QStringLiteral("PackageIdentifier"), QFileInfo(relative).completeBaseName()}});
-            else if (relative.endsWith(QLatin1String(".json")) || relative.endsWith(QLatin1String(".ips")))
+            else if (relative.endsWith(QLatin1String(".json")) || relative.endsWith(QLatin1String(".ips")) || relative.endsWith(QLatin1String(".log")))
                 homeFile(QStringLiteral("Library/") + relative, "{}");
             else
                 item(relative);
