@@ -275,6 +275,10 @@ public:
     /// "com.acme.Tool3"), goes to that product: only where the name names one product of one
     /// vendor, and no node of an installed application.
     void placeUnplacedByProductName();
+    /// The name an unplaced file goes by: without a dot file's leading dot, a log's mark of a
+    /// previous copy (".old", ".1") and its last extension ("kodi.old.log": "kodi"); nothing for a
+    /// crash report.
+    [[nodiscard]] static QString nameOfUnplacedFile(const DepFileItem &item);
     /// What no separator placed with the name `nameOf` gives it, by path, where that name has four
     /// characters or more (not in the skip list); the names also into `names`.
     [[nodiscard]] std::vector<std::pair<DepFileItemPtr, QString>>
@@ -286,11 +290,13 @@ public:
     /// installed application's, or a deleted product's its files or a strong reference show.
     /// A name of fewer than four letters, or one that several identifiers give, names no one.
     void placeUnplacedByGluedName();
-    /// What no separator placed and whose name is an installed application's with a part's or a
-    /// settings file's word after it ("WaveboxApp", "stremio-server", ".rstudio-desktop",
-    /// ".kdiff3rc" of installed Wavebox, Stremio, RStudio, KDiff3) goes to that application:
-    /// only where no other installed application's name begins it, and the name has four
-    /// letters or more.
+    /// What no separator placed and whose name is an installed application's whole name (its
+    /// bundle's, its own folder's, the product its package receipt names, an identifier of one
+    /// word), or that name with a part's or a settings file's word or a major version after it
+    /// ("WaveboxApp", "stremio-server", ".rstudio-desktop", ".kdiff3rc", "SonosV2"), goes to that
+    /// application: only where no other installed application's name begins it, and the name has
+    /// four letters or more. In a folder named as an installed application's maker, a folder
+    /// named as the application goes to it (`placeInstalledFoldersInMakersFolder`).
     void placeUnplacedByInstalledNameWithMore();
     /// Places a crash report or crash record by the process name its file name begins with
     /// ("<process>_<date>_<host>.ips", "<process>_<host id>.plist"): an application's or a

@@ -1,7 +1,9 @@
-// What an installed application's name names with a little more: its own folder inside a folder
-// of uncertain ownership, a version after the name ("JetBrains/Writerside2024.3"), and a file or
-// folder of its name with a short word of a part's or a settings file's after it ("WaveboxApp",
-// "stremio-server", ".kdiff3rc").
+// What an installed application's names name beyond its identifier: its own folder inside a
+// folder of uncertain ownership or a folder named as its maker, a version after the name or not
+// ("JetBrains/Writerside2024.3", "Eltima Software/Folx3"); an unplaced file or folder of its whole
+// name or of its name with a short word of a part's or a settings file's after it ("WaveboxApp",
+// "stremio-server", ".kdiff3rc"); what the component before a packaging word of its identifier
+// names ("cura" of "nl.ultimaker.cura.dmg").
 
 #include "engine/leftovers-separation/DependenciesTreeSeparator.h"
 
@@ -12,7 +14,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
-#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 
 #include <map>
@@ -86,19 +87,7 @@ void DependenciesTreeSeparator::placeUnplacedByInstalledNameWithMore()
         return;
     QSet<QString> wanted;
     const std::vector<std::pair<DepFileItemPtr, QString>> items = unplacedItemsNamed(
-        [](const DepFileItem &item) {
-            if (item.getGroupType() == kCrashReportsGroup)
-                return QString();
-            // A dot file's name is what follows its dot (".lmmsrc.xml": "lmmsrc"); a log's
-            // previous copy is named as the log ("kodi.old.log").
-            QString file = QFileInfo(item.getPath()).fileName();
-            if (file.startsWith(QLatin1Char('.')))
-                file.remove(0, 1);
-            static const QRegularExpression previousLog(QStringLiteral("\\.(old|\\d)(?=\\.log$)"), QRegularExpression::CaseInsensitiveOption);
-            file.remove(previousLog);
-            return NamePreparedForSeparators(QFileInfo(file).completeBaseName()).alphanumericName();
-        },
-        wanted);
+        [](const DepFileItem &item) { return NamePreparedForSeparators(nameOfUnplacedFile(item)).alphanumericName(); }, wanted);
     if (items.empty())
         return;
     const InstalledNames installed = gatherInstalledNames();
