@@ -85,26 +85,16 @@ void AppDependenciesList::addDependencyItem(const AppDependencyItemPtr &item, co
         hasPath ? m_prefixTree->terminatorPrefixForPath(parentFolderOf(path)) : std::optional<QString>();
 
     if (groupType != AppDependencyGroupName::Binaries && terminator) {
+        // What is the entry's for certain is never hidden in a folder only perhaps its: the
+        // uncertain folder gives way and is split around the item.
+        if (const AppDependencyItemPtr folder = groupType != AppDependencyGroupName::Uncertain ? takeUncertainFolder(*terminator) : nullptr) {
+            addDependencyItem(item, groupName, forced);
+            addDependencyItem(folder, AppDependencyGroup::GetGroupNameByType(AppDependencyGroupName::Uncertain), forced);
+            return;
+        }
         if (const DepFileItemPtr &depItem = item->getDepFileItem())
             depItem->addReportMarkThatWasRemovedDueToParentFolder(*terminator);
         return;
-    }
-
-    if (const std::optional<QStringList> below = hasPath ? m_prefixTree->subpathsOfPath(path) : std::nullopt) {
-        QSet<QString> paths;
-        for (const QString &relative : *below)
-            paths.insert(joinedPath(path, relative));
-        std::vector<AppDependencyItemPtr> covered;
-        for (const AppDependencyGroupPtr &group : groupsSnapshot()) {
-            if (group->getType() == AppDependencyGroupName::Binaries)
-                continue;
-            for (const AppDependencyItemPtr &listed : group->buildCopyOfItemsArray()) {
-                if (paths.contains(listed->getPath()))
-                    covered.push_back(listed);
-            }
-        }
-        for (const AppDependencyItemPtr &listed : covered)
-            listed->removeFromModel();
     }
 
     item->setIsHighLevelItem(!terminator.has_value());
@@ -121,11 +111,33 @@ void AppDependenciesList::addDependencyItem(const AppDependencyItemPtr &item, co
             for (const FileItemPtr &child : *children) {
                 if (nestedPaths.contains(child->buildFullPath()) || isTrashLogLastPathComponent(child->getNameWithExt()))
                     continue;
-                const AppDependencyItemPtr entry = AppDependencyItem::make(DepFileItem::make(child, groupType));
-                addDependencyItem(entry, groupName, forced);
+                const DepFileItemPtr part = DepFileItem::make(child, groupType);
+                // An entry of a folder of uncertain ownership is uncertain for the folder's reason.
+                if (const DepFileItemPtr &whole = item->getDepFileItem())
+                    part->ownershipNote = whole->ownershipNote;
+                addDependencyItem(AppDependencyItem::make(part), groupName, forced);
             }
         }
         return;
+    }
+
+    // Listed whole, the folder takes in the items listed below it: they leave their groups
+    // (a split folder above keeps them where they are, its other entries beside them).
+    if (const std::optional<QStringList> below = hasPath ? m_prefixTree->subpathsOfPath(path) : std::nullopt) {
+        QSet<QString> paths;
+        for (const QString &relative : *below)
+            paths.insert(joinedPath(path, relative));
+        std::vector<AppDependencyItemPtr> covered;
+        for (const AppDependencyGroupPtr &listedIn : groupsSnapshot()) {
+            if (listedIn->getType() == AppDependencyGroupName::Binaries)
+                continue;
+            for (const AppDependencyItemPtr &listed : listedIn->buildCopyOfItemsArray()) {
+                if (paths.contains(listed->getPath()))
+                    covered.push_back(listed);
+            }
+        }
+        for (const AppDependencyItemPtr &listed : covered)
+            listed->removeFromModel();
     }
 
     const AppDependencyGroupPtr group = getOrCreateGroupWithName(groupName);
@@ -142,6 +154,22 @@ void AppDependenciesList::addDependencyItem(const AppDependencyItemPtr &item, co
     }
     removeSubitemsOfPath(path, item);
     notifyListenerThatListChanged();
+}
+
+AppDependencyItemPtr AppDependenciesList::takeUncertainFolder(const QString &path)
+{
+    const AppDependencyGroupPtr uncertain = getGroupWithType(AppDependencyGroupName::Uncertain);
+    const AppDependencyItemPtr folder = uncertain ? uncertain->getItemWithPath(path) : nullptr;
+    const FileItemPtr &fileItem = folder ? folder->getFileItem() : nullptr;
+    // A package or backup is one thing: it is not split.
+    if (!fileItem || !fileItem->isDir() || fileItem->isPackage() || fileItem->isBackup())
+        return nullptr;
+    // The executables listed below it keep their places among the listed paths.
+    const QStringList executables = m_prefixTree->subpathsForPath(path);
+    removeItem(folder, uncertain->getName());
+    for (const QString &executable : executables)
+        m_prefixTree->addPath(executable);
+    return folder;
 }
 
 void AppDependenciesList::removeItem(const AppDependencyItemPtr &item, const QString &fromGroupWithName)

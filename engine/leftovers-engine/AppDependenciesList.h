@@ -174,6 +174,9 @@ private:
     [[nodiscard]] AppsContainerPtr appItem() const;
     [[nodiscard]] std::vector<AppDependencyGroupPtr> groupsSnapshot() const;
     void applyGroupToSums(const AppDependencyGroup &group, int sign);
+    /// The folder listed at `path` in the uncertain group, taken out of it to be split around
+    /// an item of a certain group below it; null where none is or it is not to be split.
+    AppDependencyItemPtr takeUncertainFolder(const QString &path);
     void addToRemoveList(const AppDependencyItemPtr &item);
     void takeFromRemoveList(const AppDependencyItemPtr &item);
 

@@ -808,6 +808,7 @@ void DependenciesTreeSeparator::findAllDependenciesAndAddItToDelegate()
     placeUnplacedLaunchJobsOfGoneApplications();
     placeUnplacedTwoPartIdentifiers();
     placeUnplacedByDeletedProductName();
+    placeUnplacedByInstalledNameWithMore();
 
     m_rootTreeElement->addDepFileItemsToMainBundleTreeWithSearcher(
         [weak = weak_from_this()](const DomainIdentifierPtr &identifier) -> BundleTreeNodePtr {

@@ -277,6 +277,10 @@ public:
     /// vendor, and no node of an installed application. A name that is also a maker's with
     /// installed applications goes to that maker instead.
     void placeUnplacedByProductName();
+    /// The name an unplaced file goes by: without a dot file's leading dot, a log's mark of a
+    /// previous copy (".old", ".1") and its last extension ("kodi.old.log": "kodi"); nothing for a
+    /// crash report.
+    [[nodiscard]] static QString nameOfUnplacedFile(const DepFileItem &item);
     /// What no separator placed with the name `nameOf` gives it, by path, where that name has four
     /// characters or more (not in the skip list); the names also into `names`.
     [[nodiscard]] std::vector<std::pair<DepFileItemPtr, QString>>
@@ -314,6 +318,14 @@ public:
     /// application ("TextMate Help*2.0" of the help viewer's cache), else its name without its
     /// extension.
     [[nodiscard]] static QString nameOfProductIn(const DepFileItem &item);
+    /// What no separator placed and whose name is an installed application's whole name (its
+    /// bundle's, its own folder's, the product its package receipt names, an identifier of one
+    /// word), or that name with a part's or a settings file's word or a major version after it
+    /// ("WaveboxApp", "stremio-server", ".rstudio-desktop", ".kdiff3rc", "SonosV2"), goes to that
+    /// application: only where no other installed application's name begins it, and the name has
+    /// four letters or more. In a folder named as an installed application's maker, a folder
+    /// named as the application goes to it (`placeInstalledFoldersInMakersFolder`).
+    void placeUnplacedByInstalledNameWithMore();
     /// Places a crash report or crash record by the process name its file name begins with
     /// ("<process>_<date>_<host>.ips", "<process>_<host id>.plist"): an application's or a
     /// helper's in it; failing that, a helper's role taken off ("<process> Helper (Renderer)");
@@ -368,6 +380,10 @@ public:
     /// with the receipt's install prefix; nothing when either file cannot be read, when it lists
     /// bundles of two installed applications, or no application bundle.
     [[nodiscard]] const ReceiptBill &receiptBill(const QString &receipt);
+    /// The products the receipts read this run name, by the alphanumeric last component of the
+    /// receipt's identifier without "pkg" ("com.maker.pkg.MakerTool": "makertool"), with the
+    /// installed application whose bundle the bill lists (null for a name two give).
+    [[nodiscard]] QHash<QString, DomainIdentifierPtr> receiptProductNames() const;
     /// A receipt goes with the installed application whose bundle its bill lists. False: the bill
     /// names none.
     bool separateReceiptOfInstalledApplication(const DepFileItemPtr &item, const QString &receipt);
@@ -401,6 +417,11 @@ public:
     /// Whether an entry's name is a reverse-domain identifier other than the application's own
     /// `ownIdentifier` (lower case), or one above or below it.
     [[nodiscard]] static bool namesAnotherIdentifier(const QString &name, const QString &ownIdentifier);
+    /// Reports as its own each folder inside a folder noted uncertain for an installed
+    /// application (its maker's) that is named as that application, a version after the name or
+    /// not ("JetBrains/Writerside2024.3" of installed Writerside); the uncertain folder is then
+    /// listed around it.
+    void reportInstalledFoldersInsideUncertain(const platform::DispatchGroup &dispatchGroup) const;
     /// Notes files a vendor's installed products share as uncertain in each of them, with their
     /// names.
     void noteSharedByInstalled(const BundleTreeNode &vendor, const DepItemSet &files) const;
@@ -550,6 +571,11 @@ private:
     /// installed application while no other product of the maker is known; a name another
     /// identifier gives too, or a folder holding another identifier's file, is no such item.
     [[nodiscard]] bool isNamedAsItsMaker(const DepFileItem &item, const BundleTreeNode &maker, const BundleTreeNode &application) const;
+    /// An application whose identifier ends in a packaging or platform word
+    /// ("nl.ultimaker.cura.dmg") is the product the component before it names: an item named
+    /// by that component alone ("cura"), at the product's node right above the application, is
+    /// the application's.
+    [[nodiscard]] static bool isNamedAsItsPackagedProduct(const DepFileItem &item, const BundleTreeNode &product, const BundleTreeNode &application);
     /// The identifiers' nodes by their own names without a legal form, and by the components
     /// below theirs of the identifiers their files are named by; made on first use in a walk.
     [[nodiscard]] const QHash<QString, std::vector<const BundleTreeNode *>> &nodesByOwnName() const;
@@ -575,6 +601,13 @@ private:
     /// The makers' nodes of the installed applications ("com.belgal" of "com.belgal.Sketch") by
     /// their alphanumeric names; null for a name two makers share.
     [[nodiscard]] QHash<QString, BundleTreeNodePtr> makersOfInstalledApplications(const InstalledNames &installed);
+    /// In a folder no separator placed that is named as an installed application's maker
+    /// (`makers`: the makers' names with their installed applications), places each folder named
+    /// as one of those applications, a version after the name or not, on that application
+    /// ("Eltima Software/Folx3" of installed Folx, "com.eltima.Folx3").
+    void placeInstalledFoldersInMakersFolder(const DepFileItem &folder, const QString &name,
+                                             const std::vector<std::pair<QString, DomainIdentifierPtr>> &makers,
+                                             const InstalledNames &installed);
     /// The installed applications a node of remains is named like: a vendor's node named with
     /// an installed product's word (`byProductWord`) or an installed application's whole name, or
     /// a product's node of that word holding only its roles; none for any other node.

@@ -10,6 +10,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 
 #include <algorithm>
@@ -161,6 +162,20 @@ std::vector<BundleTreeNodePtr> withoutVersionedSiblings(const std::vector<Bundle
 
 } // namespace
 
+QString DependenciesTreeSeparator::nameOfUnplacedFile(const DepFileItem &item)
+{
+    if (item.getGroupType() == kCrashReportsGroup)
+        return {};
+    // A dot file's name is what follows its dot (".lmmsrc.xml": "lmmsrc"); a log's previous
+    // copy is named as the log ("kodi.old.log").
+    QString file = QFileInfo(item.getPath()).fileName();
+    if (file.startsWith(QLatin1Char('.')))
+        file.remove(0, 1);
+    static const QRegularExpression previousLog(QStringLiteral("\\.(old|\\d)(?=\\.log$)"), QRegularExpression::CaseInsensitiveOption);
+    file.remove(previousLog);
+    return QFileInfo(file).completeBaseName();
+}
+
 std::vector<std::pair<DepFileItemPtr, QString>>
 DependenciesTreeSeparator::unplacedItemsNamed(const std::function<QString(const DepFileItem &)> &nameOf, QSet<QString> &names) const
 {
@@ -184,17 +199,8 @@ void DependenciesTreeSeparator::placeUnplacedByGluedName()
     if (m_arrFullyNotProcessedItems.empty())
         return;
     QSet<QString> wanted;
-    const std::vector<std::pair<DepFileItemPtr, QString>> items = unplacedItemsNamed(
-        [](const DepFileItem &item) {
-            if (item.getGroupType() == kCrashReportsGroup)
-                return QString();
-            // A dot file's name is what follows its dot (".lmmsrc.xml": "lmmsrc").
-            QString file = QFileInfo(item.getPath()).fileName();
-            if (file.startsWith(QLatin1Char('.')))
-                file.remove(0, 1);
-            return withoutLegalForm(QFileInfo(file).completeBaseName());
-        },
-        wanted);
+    const std::vector<std::pair<DepFileItemPtr, QString>> items =
+        unplacedItemsNamed([](const DepFileItem &item) { return withoutLegalForm(nameOfUnplacedFile(item)); }, wanted);
     if (items.empty())
         return;
     // What a product's component may be in the wanted names: before a short word glued after

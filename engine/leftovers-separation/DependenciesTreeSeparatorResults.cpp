@@ -785,6 +785,7 @@ void DependenciesTreeSeparator::reportUncertain(const platform::DispatchGroup &d
         QMap<QString, std::pair<DepFileItemPtr, QString>> files; // by path
     };
     std::map<QString, Entry> entries;
+    reportInstalledFoldersInsideUncertain(dispatchGroup);
     for (const UncertainFiles &uncertain : std::exchange(m_uncertain, {})) {
         Entry &entry = entries[uncertain.owner->uniqueIdentifier()];
         entry.owner = uncertain.owner;
@@ -1612,7 +1613,8 @@ DependenciesTreeSeparator::decideBesideApplication(const BundleTreeNodePtr &tree
         }
         DepItemSet apart;
         for (const DepFileItemPtr &item : own) {
-            const bool belongs = belongsToCombinedApplication(*item, node, executableNames, appChannels) || isNamedAsItsMaker(*item, node, *appNode);
+            const bool belongs = belongsToCombinedApplication(*item, node, executableNames, appChannels) || isNamedAsItsMaker(*item, node, *appNode)
+                                 || isNamedAsItsPackagedProduct(*item, node, *appNode);
             if ((anotherProduct || !belongs) && files.erase(item) > 0)
                 apart.insert(item);
         }

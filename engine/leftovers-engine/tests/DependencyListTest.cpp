@@ -237,6 +237,78 @@ TEST_F(ListTest, APlainFolderIsSplitAroundListedPaths)
     EXPECT_FALSE(AppDependencyItemGenerator::GetInstance()->getCachedItemByPath(config)) << "entries of a split are not cached";
 }
 
+TEST_F(ListTest, AnItemBelowAListedFolderIsKeptOnceWhicheverCameFirst)
+{
+    // A maker's folder and an application's own folder inside it, listed in either order with
+    // the main queue run in between as a scan does; the folder either in a group of the entry's
+    // for certain or of uncertain ownership. Another entry lists the application's folder too.
+    constexpr std::int32_t kUncertain = 18;
+    struct Row
+    {
+        const char *name;
+        std::int32_t folderGroup;
+        bool folderFirst;
+    };
+    const Row rows[] = {
+        {"certain folder after", kSupport, false},
+        {"certain folder before", kSupport, true},
+        {"uncertain folder after", kUncertain, false},
+        {"uncertain folder before", kUncertain, true},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString maker = folder(QStringLiteral("Support/Maker%1").arg(++n));
+        const QString mine = maker + QStringLiteral("/Mine2024.3");
+        const QString mineData = file(QStringLiteral("Support/Maker%1/Mine2024.3/data").arg(n));
+        const QString otherData = file(QStringLiteral("Support/Maker%1/Other/data").arg(n));
+        const FakeEntryPtr entry = FakeEntry::make(QStringLiteral("com.example.first%1").arg(n));
+        const FakeEntryPtr second = FakeEntry::make(QStringLiteral("com.example.second%1").arg(n));
+        const std::shared_ptr<AppDependenciesList> list = entry->getDependencies();
+        const AppDependencyItemPtr mineItem = item(mine, kSupport, 5);
+        second->getDependencies()->addDependencyItem(mineItem, kSupport);
+        drainMainQueue();
+        const AppDependencyItemPtr makerItem = item(maker, row.folderGroup, 9);
+        makerItem->getDepFileItem()->ownershipNote = QStringLiteral("also used by Other");
+        const auto addFolder = [&] { list->addDependencyItem(makerItem, row.folderGroup); drainMainQueue(); };
+        const auto addMine = [&] { list->addDependencyItem(mineItem, kSupport); drainMainQueue(); };
+        if (row.folderFirst) {
+            addFolder();
+            addMine();
+        } else {
+            addMine();
+            addFolder();
+        }
+        // The listed items of a group that take in a file (the item itself or a folder above).
+        const auto cover = [&](std::int32_t group, const QString &at) {
+            int count = 0;
+            if (const AppDependencyGroupPtr listed = list->getGroupWithType(group)) {
+                for (const AppDependencyItemPtr &held : listed->buildCopyOfItemsArray()) {
+                    if (held->isHighLevelItem() && (at == held->getPath() || at.startsWith(held->getPath() + QLatin1Char('/'))))
+                        ++count;
+                }
+            }
+            return count;
+        };
+        const bool certain = row.folderGroup != kUncertain;
+        EXPECT_EQ(cover(kSupport, mineData), 1) << "the application's own files are listed once, for certain";
+        EXPECT_EQ(cover(kUncertain, mineData), 0);
+        EXPECT_EQ(cover(kSupport, otherData), certain ? 1 : 0);
+        EXPECT_EQ(cover(kUncertain, otherData), certain ? 0 : 1);
+        if (!certain) {
+            EXPECT_EQ(itemPaths(list->getGroupWithType(kSupport)), QStringList{mine});
+            const AppDependencyGroupPtr uncertain = list->getGroupWithType(kUncertain);
+            ASSERT_TRUE(uncertain);
+            EXPECT_EQ(itemPaths(uncertain), QStringList{maker + QStringLiteral("/Other")}) << "the folder is split around it";
+            EXPECT_EQ(uncertain->getItemWithIndex(0)->getDepFileItem()->ownershipNote, QStringLiteral("also used by Other"));
+            EXPECT_EQ(list->getTotalCountOfDependencies(), 1);
+            EXPECT_EQ(list->getTotalSize(), 5);
+        }
+        EXPECT_EQ(itemPaths(second->getDependencies()->getGroupWithType(kSupport)), QStringList{mine}) << "another entry's list keeps it";
+        expectSumsMatchGroups(*list);
+    }
+}
+
 TEST_F(ListTest, GroupsDisappearWithTheirLastItemAndListInTypeOrder)
 {
     const AppDependencyItemPtr prefs = item(file(QStringLiteral("a.plist")), kPreferences);

@@ -819,6 +819,74 @@ TEST_F(AttributionTest, RealProductsShapesGoWithTheProductTheyName)
           {"~/Library/Loom", "bi:com.kestrel.loom"},
           {"~/Library/Harbor Charts", ""},
           {"~/Library/Sounds", ""}}},
+        {"a folder in a maker's folder named as its one installed application, a version after the name or not, is the application's",
+         {{"Writerside", "com.jetbrains.writerside-EAP", "Writerside", "", "2024.3"}},
+         {QStringLiteral("com.jetbrains.aqua-EAP+")},
+         {{"Application Support/JetBrains", "bi:com.jetbrains.writerside-eap (uncertain)"},
+          {"Application Support/JetBrains/Writerside2024.3", "bi:com.jetbrains.writerside-eap"},
+          {"Caches/JetBrains/Writerside 2024.3", "bi:com.jetbrains.writerside-eap"},
+          {"Application Support/JetBrains/Writerside Tools", ""},
+          {"Application Support/JetBrains/Aqua2024.1", ""},
+          {"Preferences/com.jetbrains.aqua-EAP.plist", "bi:com.jetbrains.aqua-eap"}},
+         {"Application Support/JetBrains/Writerside2024.3", "Caches/JetBrains/Writerside 2024.3", "Application Support/JetBrains/Writerside Tools",
+          "Application Support/JetBrains/Aqua2024.1"}},
+        {"a folder in a maker's folder of two installed applications named as one of them is that one's, never another maker's product's of that name",
+         {{"Writerside", "com.jetbrains.writerside-EAP", "Writerside", "", "2024.3"},
+          {"WebStorm", "com.jetbrains.WebStorm", "webstorm", "", "2025.2.1"},
+          {"Translator", "com.emberly.translator", "Translator", "", "4.0"}},
+         {},
+         {{"Application Support/JetBrains", "bi:com.jetbrains.webstorm (uncertain) bi:com.jetbrains.writerside-eap (uncertain)"},
+          {"Application Support/JetBrains/Writerside2024.3", "bi:com.jetbrains.writerside-eap"},
+          {"Application Support/JetBrains/WebStorm2025.2", "bi:com.jetbrains.webstorm"},
+          {"Application Support/JetBrains/Aqua2024.1", ""},
+          {"Application Support/JetBrains/Translator 2", ""}},
+         {"Application Support/JetBrains/Writerside2024.3", "Application Support/JetBrains/WebStorm2025.2", "Application Support/JetBrains/Aqua2024.1",
+          "Application Support/JetBrains/Translator 2"}},
+        {"an installed application's name with a part's or a settings file's word after it is the application's, where no other installed application's name begins it",
+         {{"Wavebox", "io.wavebox.wavebox", "Wavebox", "", "10.1"},
+          {"Stremio", "com.smartcodeltd.stremio", "Stremio", "", "5.0"},
+          {"RStudio", "org.rstudio.RStudio", "RStudio", "", "2024.12"},
+          {"Harbor", "com.harbor.Harbor", "Harbor", "", "2.0"},
+          {"Harbor Charts", "com.tonewright.charts", "Harbor Charts", "", "1.0"}},
+         // The product's former identifier gives its word too.
+         {QStringLiteral("com.bookry.wavebox+")},
+         {{"Application Support/WaveboxApp", "bi:io.wavebox.wavebox"},
+          {"Caches/WaveboxApp", "bi:io.wavebox.wavebox"},
+          {"Application Support/stremio-server", "bi:com.smartcodeltd.stremio"},
+          {"~/.rstudio-desktop", "bi:org.rstudio.rstudio"},
+          {"Application Support/StremioTools", ""},
+          {"Application Support/HarborChartsApp", ""}}},
+        {"a folder of an installed application's whole name is its own, its name given only by the folder its bundle lies in",
+         {{"Pilot/maintenancetool", "com.harbor.maintenancetool", "maintenancetool", "", "1.0"}},
+         {},
+         {{"Application Support/Pilot", "bi:com.harbor.maintenancetool"}}},
+        {"a folder named as an installed application in a folder named as its maker is the application's, the maker's folder no one's",
+         {{"Folx", "com.eltima.Folx3", "Folx", "", "5.2"}},
+         {},
+         {{"Application Support/Eltima Software", ""},
+          {"Application Support/Eltima Software/Folx3", "bi:com.eltima.folx3"},
+          {"Application Support/Eltima Software/Elmedia", ""},
+          {"Application Support/Tarn Software/Folx3", ""}},
+         {"Application Support/Eltima Software/Folx3", "Application Support/Eltima Software/Elmedia", "Application Support/Tarn Software/Folx3"}},
+        {"an application whose identifier ends in a packaging word is the product the component before it names",
+         {{"UltiMaker Cura", "nl.ultimaker.cura.dmg", "UltiMaker-Cura", "", "5.9"}},
+         {},
+         {{"Application Support/cura", "bi:nl.ultimaker.cura.dmg"},
+          {"Logs/cura", "bi:nl.ultimaker.cura.dmg"},
+          {"Preferences/nl.ultimaker.cura.plist", "bi:nl.ultimaker.cura.dmg"}}},
+        {"a crash reporter's folder named by an identifier ending like a bundle is that identifier's",
+         {{"Tuple", "app.tuple.app", "Tuple", "", "0.120"}},
+         {},
+         {{"Caches/com.crashlytics.data/app.tuple.app", "bi:app.tuple.app"}, {"Caches/io.fabric.sdk.mac.data/app.tuple.app", "bi:app.tuple.app"}}},
+        {"an installed application's name with its major version glued, its log's previous copy and a one-word identifier's saved state are its own",
+         {{"Sonos", "com.sonos.macController2", "Sonos", "", "80.1"},
+          {"Kodi", "org.xbmc.kodi", "Kodi", "", "21.1"},
+          {"texstudio-4.8.4-osx", "texstudio", "texstudio-4.8.4-osx", "", "4.8.4"}},
+         {},
+         {{"Application Support/SonosV2", "bi:com.sonos.maccontroller2"},
+          {"Logs/kodi.old.log", "bi:org.xbmc.kodi"},
+          {"Saved Application State/texstudio.savedState", "bi:texstudio"},
+          {"Application Support/SonosVault", ""}}},
         {"the file providers' store holds each provider's folder by its identifier",
          {{"Drive Link", "com.kestrel.drivelink", "Drive Link", "", "7.4"}, {"FileProvider", "com.kestrel.fileprovider", "FileProvider", "", "1.0"}},
          {QStringLiteral("com.tarn.cloudmount+")},
@@ -852,7 +920,7 @@ TEST_F(AttributionTest, RealProductsShapesGoWithTheProductTheyName)
                 homeFolder(relative.mid(2));
             else if (relative.startsWith(QLatin1Char('/')))
                 plistAt(relative, {{QStringLiteral("PackageIdentifier"), QFileInfo(relative).completeBaseName()}});
-            else if (relative.endsWith(QLatin1String(".json")) || relative.endsWith(QLatin1String(".ips")))
+            else if (relative.endsWith(QLatin1String(".json")) || relative.endsWith(QLatin1String(".ips")) || relative.endsWith(QLatin1String(".log")))
                 homeFile(QStringLiteral("Library/") + relative, "{}");
             else
                 item(relative);
@@ -1026,6 +1094,26 @@ TEST_F(AttributionTest, AReceiptGoesWithTheApplicationItsBillOfMaterialsInstalle
             }
         }
     }
+}
+
+TEST_F(AttributionTest, TheProductAnInstalledApplicationsReceiptNamesNamesItsFiles)
+{
+    // The package receipt whose bill installed the application names its product otherwise than
+    // the bundle does; in the maker's folder the maker's name is left off.
+    useShippedRules();
+    const QString receipt = modelRoot() + QStringLiteral("/private/var/db/receipts/com.google.pkg.GoogleJapaneseInput");
+    plistAt(platform::SystemRoot::toLogical(receipt) + QStringLiteral(".plist"),
+            {{QStringLiteral("PackageIdentifier"), QStringLiteral("com.google.pkg.GoogleJapaneseInput")}, {QStringLiteral("InstallPrefixPath"), QStringLiteral("/")}});
+    const QString here = platform::SystemRoot::toLogical(path(QStringLiteral("x"))).chopped(2).mid(1);
+    writeFile(receipt + QStringLiteral(".bom"),
+              demo::billOfMaterials({here + QStringLiteral("/Applications/Japanese Input Method Editor.app/Contents/Info.plist")}));
+    for (const char *folder : {"Logs/GoogleJapaneseInput", "Application Support/Google/JapaneseInput", "Application Support/Google/DriveFS"})
+        item(QString::fromUtf8(folder));
+    scan({{QStringLiteral("Japanese Input Method Editor"), QStringLiteral("com.google.inputmethod.Japanese")},
+          {QStringLiteral("Android File Transfer"), QStringLiteral("com.google.android.mtpviewer")}});
+    expectRows({{"Logs/GoogleJapaneseInput", "bi:com.google.inputmethod.japanese"},
+                {"Application Support/Google/JapaneseInput", "bi:com.google.inputmethod.japanese"},
+                {"Application Support/Google/DriveFS", ""}});
 }
 
 TEST_F(AttributionTest, AMakerOfACountrysDomainNamedAsAnInstalledApplicationsDivisionIsNeverRemains)

@@ -1152,14 +1152,21 @@ QStringList invariantViolations(const GeneratedTree &tree, const TreeSettings &s
         return QStringLiteral("%1 (%2 of %3)").arg(file.path.mid(tree.root.size()), file.shape,
                                                    file.users.isEmpty() ? QStringLiteral("the system") : file.users.join(QStringLiteral(", ")));
     };
-    // The files a listed item holds, and the listed items that lie inside a file.
+    // The files a listed item holds, and the file a listed item lies inside: the innermost, as
+    // a product's own folder inside its vendor's shared folder is that product's alone.
     const auto filesOf = [&](const QString &listed) {
         std::vector<const TreeFile *> held;
         const QString clean = QDir::cleanPath(listed);
+        const TreeFile *around = nullptr;
         for (const TreeFile &file : tree.files) {
-            if (isAtOrInside(file.path, clean) || isAtOrInside(clean, file.path))
+            if (isAtOrInside(file.path, clean))
                 held.push_back(&file);
+            else if (isAtOrInside(clean, file.path) && (!around || file.path.size() > around->path.size()))
+                around = &file;
         }
+        const bool recorded = std::any_of(held.cbegin(), held.cend(), [&](const TreeFile *file) { return QDir::cleanPath(file->path) == clean; });
+        if (around && !recorded)
+            held.push_back(around);
         return held;
     };
     const auto anyInstalled = [&](const QStringList &users) {
