@@ -111,6 +111,22 @@ TEST_F(DraggableLogoViewTest, IconFromTheBundleElseTheApplicationsIcon)
     EXPECT_TRUE(view.image().isNull());
 }
 
+TEST_F(DraggableLogoViewTest, EveryProgramOfTheBuiltSuiteHasAnIconToDrag)
+{
+    // The suite's own bundles name their icon: without it the window asks the user to drag an
+    // icon it does not show.
+    QGuiApplication::setWindowIcon(QIcon());
+    for (const QString &bundle : {QStringLiteral(""), QStringLiteral("/Contents/Library/LoginItems/PurgoHelper.app"),
+                                  QStringLiteral("/Contents/Library/LoginItems/PurgoMonitor.app")}) {
+        const QString path = QStringLiteral(PURGO_BUNDLE_DIR) + bundle;
+        SCOPED_TRACE(path.toStdString());
+        TQDraggableLogoView view;
+        view.setBundle(platform::Bundle::atPath(path));
+        ASSERT_FALSE(view.image().isNull());
+        EXPECT_GE(view.image().width(), 128);
+    }
+}
+
 TEST_F(DraggableLogoViewTest, DragDataGivesBackTheBundlePathAtHostilePlaces)
 {
     const QStringList names{QStringLiteral("Purgo.app"), QStringLiteral("Hash # Tag.app"),
