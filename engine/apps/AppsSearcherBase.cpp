@@ -33,6 +33,9 @@ void AppsSearcherBase::status(const QString &line) const
 void AppsSearcherBase::findAppsWithDelegate(const std::weak_ptr<AppsSearcherDelegate> &delegate)
 {
     m_pDelegate = delegate;
+    // The Dock's tiles are read while the applications are searched for.
+    if (isCanSearchInHomeFolder())
+        m_pBundleIDsSearcher->startReadingDockTiles();
     m_pSpotlightAppsSearcher->findAppsWithDelegate(weak_from_this(), std::nullopt);
 }
 

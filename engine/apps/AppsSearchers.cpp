@@ -6,6 +6,7 @@
 #include "engine/files/PathsGenerator.h"
 #include "engine/files/SpotlightEasySearch.h"
 #include "foundation/base/PathUtilities.h"
+#include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/PropertyList.h"
 #include "foundation/utilities/ApplicationDirectoryUtils.h"
@@ -18,6 +19,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace purgo {
@@ -287,11 +289,39 @@ void BundleIDsSearcher::findBundleIDsUsingPreferencesAndContainers()
     findBundleIDsInPath(home + QStringLiteral("/Library/Application Support/com.apple.sharedfilelist/"
                                               "com.apple.LSSharedFileList.ApplicationRecentDocuments"),
                         true, [](const FileItem &item) { return separateBundleID(item); });
-    for (const QString &identifier : dockTileBundleIDs(home + QStringLiteral("/Library/Preferences/com.apple.dock.plist")))
+    for (const QString &identifier : takeDockTileBundleIDs())
         addBundleID(identifier, true);
     status(QStringLiteral("Start search bundle ids in ~/Library/Preferences ..."));
     findBundleIDsInPath(home + QStringLiteral("/Library/Preferences"), false,
                         [](const FileItem &item) { return separateBundleID(item); });
+}
+
+struct BundleIDsSearcher::DockTilesRead
+{
+    platform::DispatchGroup done;
+    QStringList identifiers; // written by the read, taken once `done` is empty
+};
+
+QString BundleIDsSearcher::dockPreferencesPath() const
+{
+    return m_services->homeDirectory + QStringLiteral("/Library/Preferences/com.apple.dock.plist");
+}
+
+void BundleIDsSearcher::startReadingDockTiles()
+{
+    auto read = std::make_shared<DockTilesRead>();
+    read->done.async(platform::DispatchQueue::global(),
+                     [read, path = dockPreferencesPath()] { read->identifiers = dockTileBundleIDs(path); });
+    m_dockTiles = std::move(read);
+}
+
+QStringList BundleIDsSearcher::takeDockTileBundleIDs()
+{
+    const std::shared_ptr<DockTilesRead> read = std::exchange(m_dockTiles, nullptr);
+    if (!read)
+        return dockTileBundleIDs(dockPreferencesPath());
+    read->done.wait();
+    return std::move(read->identifiers);
 }
 
 QStringList BundleIDsSearcher::dockTileBundleIDs(const QString &dockPreferences)

@@ -93,6 +93,9 @@ public:
 
     explicit BundleIDsSearcher(AppsSearcherServicesPtr services) : m_services(std::move(services)) {}
 
+    /// Starts reading the Dock's tiles on a thread of the pool: the read depends on no other
+    /// search, and the identifiers it gives are taken in their place of the search's order.
+    void startReadingDockTiles();
     void findIDsWithDelegate(const std::weak_ptr<BundleIDsSearcherDelegate> &delegate);
     void findBundleIDsUsingPreferencesAndContainers();
     void findBundleIDsUsingExtensions();
@@ -114,10 +117,16 @@ public:
     [[nodiscard]] static bool hasEmptyIdentifierComponent(const QString &name);
 
 private:
+    struct DockTilesRead;
+
     void status(const QString &line) const;
+    /// The Dock's tiles: those a started read gives once it is done, else read now.
+    [[nodiscard]] QStringList takeDockTileBundleIDs();
+    [[nodiscard]] QString dockPreferencesPath() const;
 
     const AppsSearcherServicesPtr m_services;
     std::weak_ptr<BundleIDsSearcherDelegate> m_delegate;
+    std::shared_ptr<DockTilesRead> m_dockTiles;
 };
 
 } // namespace purgo

@@ -797,6 +797,7 @@ void DependenciesTreeSeparator::findAllDependenciesAndAddItToDelegate()
     m_receiptBills.clear();
     m_receiptInstalledBundles.reset();
     m_launchedPrograms.reset();
+    m_launchJobPrograms.clear();
 
     status(QStringLiteral("Start search dependencies..."));
     registerNestedApplicationNames();

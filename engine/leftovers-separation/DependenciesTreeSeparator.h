@@ -675,6 +675,9 @@ private:
     std::optional<QHash<QString, DomainIdentifierPtr>> m_receiptInstalledBundles;
     /// The programs the launch jobs of this run name (physical paths), read once a tool asks.
     mutable std::optional<QSet<QString>> m_launchedPrograms;
+    /// The program each launch job read while the helpers were attached names, by the job's
+    /// path (empty for a job that could not be read), so that no job is read twice in a run.
+    QHash<QString, QString> m_launchJobPrograms;
     QSet<QString> m_arrNewUserSelectedApps;
     QSet<QString> m_arrUserSelectedApps;
     mutable std::mutex m_selectedLock; // guards the two user-selected sets (the skip list drops from the main thread)

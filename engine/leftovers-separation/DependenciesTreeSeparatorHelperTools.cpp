@@ -33,9 +33,15 @@ void DependenciesTreeSeparator::handOutUnlaunchedToolsAsRemains(std::vector<DepF
     if (!m_launchedPrograms) {
         const std::vector<DepFileItemPtr> jobs = launchJobItems();
         std::vector<QString> programs(jobs.size());
-        internal::ParallelTasks::forEachIndex(jobs.size(), 8, [&jobs, &programs](std::size_t index) {
-            const std::optional<QVariantMap> job = readLaunchJob(jobs[index]->getPath());
-            const QString program = job ? programOfLaunchJob(*job) : QString();
+        // A job read while the helpers were attached is not read again.
+        internal::ParallelTasks::forEachIndex(jobs.size(), 8, [this, &jobs, &programs](std::size_t index) {
+            const QString &path = jobs[index]->getPath();
+            QString program;
+            if (const auto known = m_launchJobPrograms.constFind(path); known != m_launchJobPrograms.cend()) {
+                program = *known;
+            } else if (const std::optional<QVariantMap> job = readLaunchJob(path)) {
+                program = programOfLaunchJob(*job);
+            }
             if (program.startsWith(QLatin1Char('/')))
                 programs[index] = QDir::cleanPath(platform::SystemRoot::toPhysical(program));
         });

@@ -334,6 +334,8 @@ void DependenciesTreeSeparator::attachNamedHelpers()
         };
         internal::ParallelTasks::forEachIndex(jobs.size(), 8, parse);
     }
+    for (std::size_t index = 0; index < jobs.size(); ++index)
+        m_launchJobPrograms.insert(jobs[index]->getPath(), parsed[index].program);
     QHash<QString, DomainIdentifierPtr> programs;
     for (std::size_t index = 0; index < jobs.size(); ++index) {
         const DepFileItemPtr &item = jobs[index];

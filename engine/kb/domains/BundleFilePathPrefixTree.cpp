@@ -160,10 +160,14 @@ const PathPrefixTreeNode *BundleFilePathPrefixTree::findNode(QStringView path) c
 
 PathPrefixTreeNode *BundleFilePathPrefixTree::findOrCreateNode(const QString &path)
 {
-    qsizetype components = 0;
-    forEachComponent(path, [&](QStringView) { return ++components <= MaxPathComponents; });
-    if (components > MaxPathComponents)
-        return nullptr;
+    // A path has at most one component more than it has slashes: only a path of that many
+    // slashes has its components counted.
+    if (path.count(QLatin1Char('/')) >= MaxPathComponents) {
+        qsizetype components = 0;
+        forEachComponent(path, [&](QStringView) { return ++components <= MaxPathComponents; });
+        if (components > MaxPathComponents)
+            return nullptr;
+    }
     PathPrefixTreeNode *node = m_rootNode.get();
     forEachComponent(path, [&](QStringView component) {
         PathPrefixTreeNode *next = node->child(component);

@@ -159,6 +159,8 @@ TEST(PrefixTreeTest, OverlongPathsAreIgnoredAndTreesFreeWithoutRecursion)
         BundleFilePathPrefixTree tree;
         tree.addPath(pathOf(75000));
         tree.addPath(pathOf(cap + 1) + QStringLiteral("/b"));
+        // As many slashes as the cap, one component more: the first has none before it.
+        tree.addPath(QStringLiteral("a") + pathOf(cap));
         EXPECT_TRUE(tree.getAllPaths().isEmpty()) << "paths past the cap are not listed";
         EXPECT_FALSE(tree.containsPath(QStringLiteral("/a")));
 
