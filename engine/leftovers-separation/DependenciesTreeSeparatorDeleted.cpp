@@ -318,7 +318,6 @@ void DependenciesTreeSeparator::placeUnplacedByNameInSeveralPlaces()
     {
         std::vector<DepFileItemPtr> items;
         QSet<QString> places;
-        QString shown; // the first item's name by path, as its folder shows it
     };
     std::map<QString, Named> byName; // in the order of the names, whatever order the items came in
     for (const DepFileItemPtr &item : m_arrFullyNotProcessedItems) {
@@ -376,7 +375,9 @@ void DependenciesTreeSeparator::placeUnplacedByNameInSeveralPlaces()
         for (const DepFileItemPtr &item : named.items) {
             item->addToBundleTreeNode(node, NameSeparatorType::FullName);
             m_arrFullyNotProcessedItems.erase(item);
-            node->addReportMark(QStringLiteral("%1 named as %2, found in %3 places of the Library").arg(item->getPath(), shown).arg(named.places.size()), false);
+            node->addReportMark(
+                QStringLiteral("%1 named as %2, found in %3 kinds of Library places").arg(item->getPath(), shown).arg(named.places.size()),
+                false);
         }
     }
 }
