@@ -363,6 +363,11 @@ bool BaseAppDisplayInfo::alternativeNameFromProductFolders(const AppsContainer &
         }
         if (key != last)
             continue;
+        // An identifier of one word is a product's name ("jabradirect"): its folder spells it.
+        if (components.size() == 1) {
+            addProduct(folder);
+            continue;
+        }
         for (const QString &path : std::as_const(vendorFolders)) {
             if (QFileInfo(path).fileName() != folder)
                 continue;

@@ -810,6 +810,7 @@ void DependenciesTreeSeparator::findAllDependenciesAndAddItToDelegate()
     placeUnplacedTwoPartIdentifiers();
     placeUnplacedByDeletedProductName();
     placeUnplacedByInstalledNameWithMore();
+    placeUnplacedByNameInSeveralPlaces();
 
     m_rootTreeElement->addDepFileItemsToMainBundleTreeWithSearcher(
         [weak = weak_from_this()](const DomainIdentifierPtr &identifier) -> BundleTreeNodePtr {

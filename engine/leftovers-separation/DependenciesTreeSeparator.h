@@ -326,6 +326,13 @@ public:
     /// four letters or more. In a folder named as an installed application's maker, a folder
     /// named as the application goes to it (`placeInstalledFoldersInMakersFolder`).
     void placeUnplacedByInstalledNameWithMore();
+    /// What no separator placed right in two or more kinds of places of the user's Library
+    /// (Application Support, Caches, Logs, Preferences, HTTP storage, web data, saved state,
+    /// containers) under one name with no dot, of four letters or more ("Jabra Direct" in
+    /// Application Support and Logs), is a deleted product's remains, one entry of that name:
+    /// never where the name or a word of it of four letters or more is like anything an installed
+    /// application goes by (its names, its identifier's components, its maker's name).
+    void placeUnplacedByNameInSeveralPlaces();
     /// Places a crash report or crash record by the process name its file name begins with
     /// ("<process>_<date>_<host>.ips", "<process>_<host id>.plist"): an application's or a
     /// helper's in it; failing that, a helper's role taken off ("<process> Helper (Renderer)");

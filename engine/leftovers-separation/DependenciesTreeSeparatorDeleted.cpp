@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace purgo {
@@ -29,6 +30,19 @@ bool isLikeAnyOf(const QString &product, const QStringList &names)
     return std::any_of(names.cbegin(), names.cend(), [&](const QString &name) {
         return name == product || (name.size() >= 4 && (product.contains(name) || name.contains(product)));
     });
+}
+
+/// The words of a name as its folder shows it, each lower-case: cut at spaces, punctuation and
+/// where a capital follows a small letter ("SecondLife Viewer": "second", "life", "viewer").
+QStringList wordsOfShownName(const QString &shown)
+{
+    QString spaced;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (i > 0 && shown.at(i).isUpper() && shown.at(i - 1).isLower())
+            spaced.append(QLatin1Char(' '));
+        spaced.append(shown.at(i));
+    }
+    return splitIntoNameComponents(spaced.toLower());
 }
 
 } // namespace
@@ -287,6 +301,84 @@ void DependenciesTreeSeparator::placeUnplacedByDeletedProductName()
         item->addToBundleTreeNode(node, NameSeparatorType::FullName);
         m_arrFullyNotProcessedItems.erase(item);
         node->addReportMark(QStringLiteral("%1 named as deleted product %2").arg(item->getPath(), node->getFullName()), false);
+    }
+}
+
+void DependenciesTreeSeparator::placeUnplacedByNameInSeveralPlaces()
+{
+    if (m_arrFullyNotProcessedItems.empty())
+        return;
+    // The places of the user's Library an application keeps a kind of record in under its name.
+    static const QSet<QString> kinds{QStringLiteral("Application Support"), QStringLiteral("Caches"),
+                                     QStringLiteral("Logs"), QStringLiteral("Preferences"),
+                                     QStringLiteral("HTTPStorages"), QStringLiteral("WebKit"),
+                                     QStringLiteral("Saved Application State"), QStringLiteral("Containers")};
+    const QString library = QDir::cleanPath(m_services.homeDirectory + QStringLiteral("/Library"));
+    struct Named
+    {
+        std::vector<DepFileItemPtr> items;
+        QSet<QString> places;
+    };
+    std::map<QString, Named> byName; // in the order of the names, whatever order the items came in
+    for (const DepFileItemPtr &item : m_arrFullyNotProcessedItems) {
+        if (!item || item->isInSkipList)
+            continue;
+        const QFileInfo info(item->getPath());
+        const QString place = QFileInfo(info.path()).fileName();
+        if (!kinds.contains(place) || QDir::cleanPath(QFileInfo(info.path()).path()) != library)
+            continue;
+        // A name with a dot in it is an identifier: the identifiers' rules settle it.
+        const QString shown = nameOfUnplacedFile(*item);
+        const QString name = NamePreparedForSeparators(shown).alphanumericName();
+        if (shown.contains(QLatin1Char('.')) || name.size() < 4 || isServiceRoleName(name) || !releaseChannelOfComponent(name).isEmpty()
+            || SeparatorByDomain::isTopDomain(name))
+            continue;
+        Named &named = byName[name];
+        named.items.push_back(item);
+        named.places.insert(place);
+    }
+    const auto twoPlaces = [](const auto &entry) { return entry.second.places.size() >= 2; };
+    if (std::none_of(byName.cbegin(), byName.cend(), twoPlaces))
+        return;
+    // Whatever an installed application goes by: its names, the components of its identifier
+    // and the words of its product, its maker's name.
+    const InstalledNames installed = gatherInstalledNames();
+    QStringList installedNames = installed.byName.keys();
+    installedNames += installed.byProductWord.keys();
+    installedNames += makersOfInstalledApplications(installed).keys();
+    for (const DomainIdentifierPtr &app : installed.byBundlePath) {
+        const QStringList components = app->uniqueIdentifier().section(QLatin1Char(':'), -1).split(QLatin1Char('.'));
+        for (const QString &component : components.mid(components.size() > 1 ? 1 : 0))
+            installedNames.append(NamePreparedForSeparators(component).alphanumericName());
+    }
+    installedNames.removeIf([](const QString &name) { return name.size() < 4; });
+    for (auto &[name, named] : byName) {
+        if (named.places.size() < 2 || isLikeAnyOf(name, installedNames))
+            continue;
+        std::sort(named.items.begin(), named.items.end(),
+                  [](const DepFileItemPtr &a, const DepFileItemPtr &b) { return a->getPath() < b->getPath(); });
+        // A word of four letters or more that an installed application's name holds leaves doubt.
+        const QString shown = nameOfUnplacedFile(*named.items.front());
+        const QStringList words = wordsOfShownName(shown);
+        if (std::any_of(words.cbegin(), words.cend(), [&](const QString &word) {
+                const QString own = NamePreparedForSeparators(word).alphanumericName();
+                return own.size() >= 4 && isLikeAnyOf(own, installedNames);
+            }))
+            continue;
+        // Its own entry: never a node some identifier already made.
+        const DomainIdentifierPtr identifier = DomainBundleIdentifier::make(name);
+        if (getTreeWithDomainIdentifier(identifier, false))
+            continue;
+        const BundleTreeNodePtr node = getTreeWithDomainIdentifier(identifier, true);
+        if (!node || node->getLevel() != 1 || node->isActuallySystem() || node->isCommonDomain())
+            continue;
+        for (const DepFileItemPtr &item : named.items) {
+            item->addToBundleTreeNode(node, NameSeparatorType::FullName);
+            m_arrFullyNotProcessedItems.erase(item);
+            node->addReportMark(
+                QStringLiteral("%1 named as %2, found in %3 kinds of Library places").arg(item->getPath(), shown).arg(named.places.size()),
+                false);
+        }
     }
 }
 

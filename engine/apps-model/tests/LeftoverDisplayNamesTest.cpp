@@ -279,6 +279,8 @@ TEST_F(LeftoverDisplayNamesTest, FoldersNamedAfterTheProductGiveItsName)
          {support + QStringLiteral("Google")}, QStringLiteral("Google Chrome")},
         {"a vendor's folder holding two products keeps the vendor's name", QStringLiteral("com.acme"),
          {support + QStringLiteral("Acme")}, std::nullopt},
+        {"an identifier of one word: the product's folder as it shows the name", QStringLiteral("tidewatch"),
+         {support + QStringLiteral("Tide Watch"), logs + QStringLiteral("Tide Watch")}, QStringLiteral("Tide Watch")},
     };
     // What the vendors' folders hold.
     ASSERT_TRUE(QDir().mkpath(support + QStringLiteral("Google/Chrome/Default")));

@@ -1292,5 +1292,28 @@ TEST_F(AttributionTest, ALaunchJobOfAGoneApplicationIsItsProductsRemains)
                   {"LaunchAgents/com.toolworks.mill.helper.plist", ""}});
 }
 
+
+TEST_F(AttributionTest, ANameInTwoKindsOfLibraryPlacesIsADeletedProductsRemains)
+{
+    // A name no identifier gives, in two kinds of places of the Library ("Tide Watch" in
+    // Application Support and Caches, "Quarry" by its saved state), is one deleted product's:
+    // one entry of that name. In one place only, or holding a word of an installed application's
+    // name ("Notes Sync" beside Acme Notes), or an installed application's maker's ("Acme
+    // Archive"), it names no one.
+    const std::vector<Row> rows = {
+        {"Application Support/Tide Watch", "bi:tidewatch"},
+        {"Caches/TideWatch", "bi:tidewatch"},
+        {"Application Support/Kettle", ""},
+        {"Saved Application State/Quarry.savedState", "bi:quarry"},
+        {"Application Support/Quarry", "bi:quarry"},
+        {"Caches/Notes Sync", ""},
+        {"HTTPStorages/NotesSync", ""},
+        {"Application Support/Acme Archive", ""},
+        {"Caches/AcmeArchive", ""},
+        {"Preferences/com.acme.notes.plist", "bi:com.acme.notes"},
+    };
+    scanAndExpect(rows, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}});
+}
+
 } // namespace
 } // namespace purgo::test
