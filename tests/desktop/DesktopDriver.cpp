@@ -811,9 +811,17 @@ void checkKeyboardBackAtTheMainWindow(Program &program, const QString &mainClass
     quint32 main = 0;
     QDeadlineTimer until(limit(3000));
     while (!until.hasExpired()) {
-        for (const QJsonValue &value : windowsOf(program.ask(QStringLiteral("state"))))
-            if (value.toObject().value(QStringLiteral("class")).toString() == mainClass)
+        for (const QJsonValue &value : windowsOf(program.ask(QStringLiteral("state")))) {
+            const QString className = value.toObject().value(QStringLiteral("class")).toString();
+            if (className == mainClass)
                 main = quint32(value.toObject().value(QStringLiteral("winId")).toInteger());
+            // Purgo's offer two minutes after its start takes the keyboard, as it is meant to: it
+            // is closed, and the keyboard goes back to the window below it.
+            if (className == u"purgo::WatcherOfferWindow") {
+                note(QStringLiteral("%1: its offer showed after \"%2\" closed; closed").arg(program.name(), closed));
+                program.ask(QStringLiteral("close"), className);
+            }
+        }
         if (main != 0 && x.focus() == main)
             return;
         serveEvents(200);
@@ -909,23 +917,31 @@ void menuWindowsComeToTheFront(Driver &driver, Program &purgo)
             const QJsonObject report = purgo.ask(QStringLiteral("report"));
             // Two minutes after its start Purgo may offer to watch the Trash, as it is meant to; on a
             // slow machine that falls here. The offer is closed and the entry chosen again, once.
-            if (!offerAnswered && classesOf(report).contains(QStringLiteral("purgo::WatcherOfferWindow"))
-                && !before.contains(QStringLiteral("purgo::WatcherOfferWindow"))) {
+            const QString offer = QStringLiteral("purgo::WatcherOfferWindow");
+            const auto offerCameNow = [&](const QJsonObject &shownNow) {
+                if (offerAnswered || before.contains(offer) || !classesOf(shownNow).contains(offer))
+                    return false;
                 offerAnswered = true;
                 note(QStringLiteral("Purgo: its offer showed while \"%1\" was chosen; closed, and chosen again").arg(entry));
                 closeAllButMain(purgo, driver.m_mainClass);
+                return true;
+            };
+            if (offerCameNow(report))
                 continue;
-            }
             // Of the windows it opened (a sheet comes with its backdrop), the one with the keyboard.
             QJsonObject opened;
             for (const QJsonValue &value : windowsOf(report))
                 if (!before.contains(value.toObject().value(QStringLiteral("class")).toString())
                     && (opened.isEmpty() || quint32(value.toObject().value(QStringLiteral("winId")).toInteger()) == xServer().focus()))
                     opened = value.toObject();
-            if (const QString wrong = aboveTheOthersWithTheKeyboard(report, opened); !wrong.isEmpty())
+            if (const QString wrong = aboveTheOthersWithTheKeyboard(report, opened); !wrong.isEmpty()) {
+                // The offer may have come between the report and the look at the keyboard.
+                if (offerCameNow(purgo.ask(QStringLiteral("state"))))
+                    continue;
                 fail(QStringLiteral("Purgo: the window \"%1\" chose in its menu %2").arg(entry, wrong));
-            else
+            } else {
                 note(QStringLiteral("Purgo: \"%1\" from the menu is in front with the keyboard").arg(entry));
+            }
             driver.check(purgo, report, QStringLiteral("purgo-menu-") + slug(entry));
             closeAllButMain(purgo, driver.m_mainClass);
             break;
