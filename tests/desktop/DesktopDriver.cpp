@@ -40,6 +40,7 @@
 
 #include "XServer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -721,7 +722,20 @@ void closeAllButMain(Program &program, const QString &mainClass)
     };
     closeOthers(program.ask(QStringLiteral("state")));
     // Close again what opened after the first round, then wait for every window to go.
-    program.waitFor([&](const QJsonObject &report) { return !closeOthers(report); }, 10000);
+    if (!program.waitFor([&](const QJsonObject &report) { return !closeOthers(report); }, 10000).isEmpty())
+        return;
+    // Purgo's offer, shown two minutes after its start, has been seen to stay for some twenty
+    // seconds after a close on a loaded machine; it is given up to a minute before that fails.
+    const QStringList left = classesOf(program.ask(QStringLiteral("state")));
+    if (std::all_of(left.cbegin(), left.cend(),
+                    [&](const QString &c) { return c == mainClass || c == u"purgo::WatcherOfferWindow"; })) {
+        QElapsedTimer waited;
+        waited.start();
+        if (!program.waitFor([&](const QJsonObject &report) { return !closeOthers(report); }, 60000).isEmpty()) {
+            note(QStringLiteral("%1: its offer closed %2 s after the first close").arg(program.name()).arg(10 + waited.elapsed() / 1000));
+            return;
+        }
+    }
     waitForOnlyMain(program, mainClass, QStringLiteral("closing them"));
 }
 
