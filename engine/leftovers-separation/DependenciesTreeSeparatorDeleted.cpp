@@ -5,8 +5,6 @@
 
 #include "engine/leftovers-engine/NamePreparedForSeparators.h"
 #include "engine/leftovers-engine/NameSeparators.h"
-#include "platform/FileSystem.h"
-#include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
 
 #include <QtCore/QDir>
@@ -152,7 +150,6 @@ void DependenciesTreeSeparator::placeUnplacedTwoPartIdentifiers()
 
 void DependenciesTreeSeparator::placeUnplacedLaunchJobsOfGoneApplications()
 {
-    constexpr qint64 kLaunchJobMaxBytes = 256 * 1024;
     std::vector<DepFileItemPtr> jobs;
     for (const DepFileItemPtr &item : m_arrFullyNotProcessedItems) {
         const QFileInfo info(item ? item->getPath() : QString());
@@ -172,17 +169,10 @@ void DependenciesTreeSeparator::placeUnplacedLaunchJobsOfGoneApplications()
         const QStringList parts = label.split(QLatin1Char('.'));
         if (parts.size() < 3 || !SeparatorByDomain::isTopDomain(parts.front().toLower()))
             continue;
-        const auto data = platform::FileSystem::readFile(item->getPath(), kLaunchJobMaxBytes);
-        if (!data)
-            continue;
-        const auto job = platform::PropertyList::readDictionary(*data);
+        const std::optional<QVariantMap> job = readLaunchJob(item->getPath());
         if (!job || job->value(QStringLiteral("Label")).toString() != label)
             continue;
-        QString program = job->value(QStringLiteral("Program")).toString();
-        if (program.isEmpty()) {
-            const QVariantList arguments = job->value(QStringLiteral("ProgramArguments")).toList();
-            program = arguments.isEmpty() ? QString() : arguments.first().toString();
-        }
+        const QString program = programOfLaunchJob(*job);
         // Its program lies in an application bundle that is gone, named as the label's product.
         const qsizetype end = program.indexOf(QLatin1String(".app/"), 0, Qt::CaseInsensitive);
         if (!program.startsWith(QLatin1Char('/')) || end < 0)
