@@ -314,6 +314,9 @@ public:
     /// True when a file on the node itself is named by its whole identifier (its preferences,
     /// saved state, caches).
     [[nodiscard]] static bool isNamedByItsOwnIdentifier(const BundleTreeNode &node);
+    /// True when the node or one below it holds an application found on the disk (shown or
+    /// skipped).
+    [[nodiscard]] static bool holdsAnApplication(const BundleTreeNode &node);
     /// The product's name an item's name gives: a crash report's process, a help book's
     /// application ("TextMate Help*2.0" of the help viewer's cache), else its name without its
     /// extension.

@@ -249,7 +249,9 @@ void DependenciesTreeSeparator::placeUnplacedByDeletedProductName()
             return;
         if (node->getLevel() == 2 && !node->getSubTrees().empty())
             return;
-        if (!node->isStrongAppReference() && !isNamedByItsOwnIdentifier(*node))
+        // A file named by its identifier shows a product only while its maker has no installed
+        // application: beside one, it may be that application's helper's.
+        if (!node->isStrongAppReference() && (!isNamedByItsOwnIdentifier(*node) || (node->getLevel() == 3 && holdsAnApplication(*parent))))
             return;
         const QString maker = node->getLevel() == 3 ? alphanumeric(parent->getLevelName()) : own;
         QSet<QString> keys{own};

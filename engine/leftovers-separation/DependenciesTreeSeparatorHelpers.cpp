@@ -429,6 +429,14 @@ void DependenciesTreeSeparator::attachNamedHelpers()
     }
 }
 
+bool DependenciesTreeSeparator::holdsAnApplication(const BundleTreeNode &node)
+{
+    if (node.hasVisibleApps() || node.hasSkippedApps() || !node.getAppInfos().empty())
+        return true;
+    const auto children = node.getSubTrees();
+    return std::any_of(children.cbegin(), children.cend(), [](const BundleTreeNodePtr &child) { return child && holdsAnApplication(*child); });
+}
+
 QHash<QString, BundleTreeNodePtr> DependenciesTreeSeparator::makersOfInstalledApplications(const InstalledNames &installed)
 {
     QHash<QString, BundleTreeNodePtr> makers;
@@ -479,8 +487,11 @@ void DependenciesTreeSeparator::placeUnplacedByProductName()
         if (unversioned.size() >= 4)
             keys.insert(unversioned);
         const bool installed = node->hasVisibleApps() || node->hasSkippedApps() || !node->getAppInfos().empty();
+        // A node shown only by records of its own is a product while its maker has no installed
+        // application: beside one, those records may be that application's helper's.
         const bool product = node->getLevel() == 3 && !isServiceRoleName(own) && releaseChannelOfComponent(own).isEmpty()
-                             && (node->isStrongAppReference() || !node->getDependencies().isEmpty());
+                             && (node->isStrongAppReference()
+                                 || (!node->getDependencies().isEmpty() && !holdsAnApplication(*parent)));
         for (const QString &key : keys) {
             if (!wanted.contains(key))
                 continue;

@@ -1214,6 +1214,20 @@ TEST_F(AttributionTest, AnIdentifierThatRanAsAnApplicationBesideTheMakersInstall
                   {QStringLiteral("com.acme.Explorer"), QStringLiteral("com.acme.Lantern"), QStringLiteral("com.acme.NotesLink")});
 }
 
+TEST_F(AttributionTest, AMakersLoneRecordBesideItsInstalledApplicationIsNoDeletedProductWhateverFolderNamesIt)
+{
+    // A preferences file under the maker of an installed application, of an identifier no bundle
+    // carries, may be that application's helper's: a folder named as its product ("Nevpra", also
+    // the name of another maker whose products are gone) makes it no deleted product's remains.
+    const std::vector<Row> rows = {
+        {"Preferences/com.lumquinsel.nevpra.plist", "bi:com.lumquinsel.signalmail (uncertain)"},
+        {"Preferences/com.lumquinsel.SignalMail.plist", "bi:com.lumquinsel.signalmail"},
+        {"Application Support/Nevpra", ""},
+    };
+    scanAndExpect(rows, {{QStringLiteral("Signal Mail"), QStringLiteral("com.lumquinsel.SignalMail")}},
+                  {QStringLiteral("com.lumquinsel.nevpra"), QStringLiteral("io.nevpra.SilverWriter")});
+}
+
 TEST_F(AttributionTest, WhatNoSeparatorPlacedNamedAsOneDeletedProductsComponentIsItsRemains)
 {
     // A folder named as a deleted product's own component goes with it also where the product's
