@@ -160,6 +160,41 @@ std::vector<BundleTreeNodePtr> withoutVersionedSiblings(const std::vector<Bundle
     return kept;
 }
 
+/// The maker's node two levels down from the root ("com.acme" of "com.acme.tools.viewer").
+const BundleTreeNode *makerNodeOf(const BundleTreeNode &node)
+{
+    const BundleTreeNode *at = &node;
+    while (at && at->getLevel() > 2)
+        at = at->getParent().get();
+    return at && at->getLevel() == 2 ? at : nullptr;
+}
+
+/// Of the nodes that give one name, the one that holds an installed application, when every other
+/// is a node of the same maker that holds none, nor has any below it ("com.acme.viewer" beside the
+/// installed "com.acme.tools.viewer"): the maker's one product of that name. Else none.
+BundleTreeNodePtr onlyApplicationOfOneMaker(const std::vector<BundleTreeNodePtr> &candidates)
+{
+    const auto holdsApplication = [](const BundleTreeNode &node) {
+        return !node.getAppInfos().empty() || node.hasVisibleApps() || node.hasSkippedApps();
+    };
+    BundleTreeNodePtr application;
+    for (const BundleTreeNodePtr &candidate : candidates) {
+        if (!holdsApplication(*candidate))
+            continue;
+        if (application)
+            return {};
+        application = candidate;
+    }
+    const BundleTreeNode *maker = application ? makerNodeOf(*application) : nullptr;
+    if (!maker)
+        return {};
+    const bool sameMaker = std::all_of(candidates.cbegin(), candidates.cend(), [&](const BundleTreeNodePtr &candidate) {
+        return candidate == application
+               || (makerNodeOf(*candidate) == maker && !DependenciesTreeSeparator::holdsAnApplication(*candidate));
+    });
+    return sameMaker ? application : BundleTreeNodePtr();
+}
+
 } // namespace
 
 QString DependenciesTreeSeparator::nameOfUnplacedFile(const DepFileItem &item)
@@ -253,7 +288,9 @@ void DependenciesTreeSeparator::placeUnplacedByGluedName()
         const bool chain = std::all_of(candidates.cbegin(), candidates.cend(), [&](const BundleTreeNodePtr &candidate) {
             return candidate == node || candidate->isHasChildTreeNode(node.get());
         });
-        if (!chain || node->isActuallySystem() || isOwnSuiteNode(*node) || !shown(*node))
+        if (!chain)
+            node = onlyApplicationOfOneMaker(candidates);
+        if (!node || node->isActuallySystem() || isOwnSuiteNode(*node) || !shown(*node))
             continue;
         item->addToBundleTreeNode(node, NameSeparatorType::PartName);
         m_arrFullyNotProcessedItems.erase(item);
