@@ -336,6 +336,14 @@ public:
     /// never where the name or a word of it of four letters or more is like anything an installed
     /// application goes by (its names, its identifier's components, its maker's name).
     void placeUnplacedByNameInSeveralPlaces();
+    /// What no separator placed, wherever it lies, whose name with no dot is the name the remains
+    /// found so far of one deleted product go by (its own identifier component, or the name of a
+    /// file or folder already placed there by name), whole or as its first words with more after
+    /// them ("koodo-reader" beside the remains of "xyz.960960.koodo", "iMazing Mini" beside those
+    /// holding "Application Support/iMazing"), goes to those remains: never where the name or a
+    /// word of it of four letters or more is like anything installed goes by
+    /// (`namesOfInstalledSoftware`), nor where the name names remains of two products.
+    void placeUnplacedByNameOfFoundRemains();
     /// Places a crash report or crash record by the process name its file name begins with
     /// ("<process>_<date>_<host>.ips", "<process>_<host id>.plist"): an application's or a
     /// helper's in it; failing that, a helper's role taken off ("<process> Helper (Renderer)");
@@ -611,6 +619,13 @@ private:
     /// The makers' nodes of the installed applications ("com.belgal" of "com.belgal.Sketch") by
     /// their alphanumeric names; null for a name two makers share.
     [[nodiscard]] QHash<QString, BundleTreeNodePtr> makersOfInstalledApplications(const InstalledNames &installed);
+    /// Whatever the installed applications go by, alphanumeric, four letters or more: their
+    /// names, the components of their identifiers and the words of their products, their makers'
+    /// names, the names of the bundles inside them; sorted.
+    [[nodiscard]] QStringList namesOfInstalledSoftware(const InstalledNames &installed);
+    /// True when a shown name, or a word of it of four letters or more, holds one of
+    /// `installedNames` or is held in one.
+    [[nodiscard]] static bool isNamedLikeInstalledSoftware(const QString &shown, const QStringList &installedNames);
     /// In a folder no separator placed that is named as an installed application's maker
     /// (`makers`: the makers' names with their installed applications), places each folder named
     /// as one of those applications, a version after the name or not, on that application

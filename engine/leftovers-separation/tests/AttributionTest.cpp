@@ -1329,5 +1329,33 @@ TEST_F(AttributionTest, ANameInTwoKindsOfLibraryPlacesIsADeletedProductsRemains)
     scanAndExpect(rows, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}});
 }
 
+
+TEST_F(AttributionTest, WhatIsNamedAsADeletedProductsFoundRemainsJoinsThem)
+{
+    // A name with no dot that the remains found of one deleted product go by, whole or as its
+    // first words with more after them, joins those remains wherever it lies: the product's own
+    // component ("paperleaf-reader" of "xyz.paperleaf.Paperleaf") or the name of a folder already
+    // there ("Quarry Backup" beside Quarry's). Glued to more letters, holding a word of an
+    // installed application's name, or named as two deleted products, it names no one.
+    m_foundStrongIdentifiers = {QStringLiteral("xyz.paperleaf.Paperleaf")};
+    const std::vector<Row> rows = {
+        {"Saved Application State/xyz.paperleaf.Paperleaf.savedState", "bi:xyz.paperleaf.paperleaf"},
+        {"Preferences/xyz.paperleaf.Paperleaf.plist", "bi:xyz.paperleaf.paperleaf"},
+        {"Application Support/paperleaf-reader", "bi:xyz.paperleaf.paperleaf"},
+        {"Caches/Paperleaf Updater", "bi:xyz.paperleaf.paperleaf"},
+        {"Application Support/Paperleafing", ""},
+        {"HTTPStorages/Paperleaf Notes", ""},
+        {"Saved Application State/Quarry.savedState", "bi:quarry"},
+        {"Application Support/Quarry", "bi:quarry"},
+        {"Caches/Quarry Backup", "bi:quarry"},
+        {"Preferences/com.lantern.Lamp.plist", "bi:com.lantern"},
+        {"Preferences/org.glow.Lamp.plist", "bi:org.glow"},
+        {"Application Support/Lamp Shades", ""},
+        {"Preferences/com.acme.notes.plist", "bi:com.acme.notes"},
+    };
+    scanAndExpect(rows, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}},
+                  {QStringLiteral("com.lantern.Lamp"), QStringLiteral("org.glow.Lamp")});
+}
+
 } // namespace
 } // namespace purgo::test
