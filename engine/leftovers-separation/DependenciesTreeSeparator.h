@@ -331,18 +331,21 @@ public:
     void placeUnplacedByInstalledNameWithMore();
     /// What no separator placed right in two or more kinds of places of the user's Library
     /// (Application Support, Caches, Logs, Preferences, HTTP storage, web data, saved state,
-    /// containers) under one name with no dot, of four letters or more ("Jabra Direct" in
-    /// Application Support and Logs), is a deleted product's remains, one entry of that name:
-    /// never where the name or a word of it of four letters or more is like anything an installed
-    /// application goes by (its names, its identifier's components, its maker's name).
+    /// containers) or of the home's folders of an application's own ("~/.name", "~/.config/name",
+    /// "~/.cache/name", "~/.local/share/name") under one name with no dot, of four letters or
+    /// more ("Acme Sync" in Application Support and Logs), is a deleted product's remains, one
+    /// entry of that name: never where the name is like anything installed goes by
+    /// (`isNamedLikeInstalledSoftware`).
     void placeUnplacedByNameInSeveralPlaces();
     /// What no separator placed, wherever it lies, whose name with no dot is the name the remains
-    /// found so far of one deleted product go by (its own identifier component, or the name of a
-    /// file or folder already placed there by name), whole or as its first words with more after
-    /// them ("koodo-reader" beside the remains of "xyz.960960.koodo", "iMazing Mini" beside those
-    /// holding "Application Support/iMazing"), goes to those remains: never where the name or a
-    /// word of it of four letters or more is like anything installed goes by
-    /// (`namesOfInstalledSoftware`), nor where the name names remains of two products.
+    /// found so far of one deleted product go by (its own identifier component, that without the
+    /// release channel or version glued to its end, or the name of a file or folder already placed
+    /// there by name; a product a strong reference shows, before any file), whole or as its first
+    /// words with more after
+    /// them ("paperleaf-reader" beside the remains of "xyz.paperleaf.Paperleaf", "Quarry Backup"
+    /// beside those holding "Application Support/Quarry"), goes to those remains: never where the
+    /// name is like anything installed goes by (`isNamedLikeInstalledSoftware`), nor where the
+    /// name names remains of two products.
     void placeUnplacedByNameOfFoundRemains();
     /// Places a crash report or crash record by the process name its file name begins with
     /// ("<process>_<date>_<host>.ips", "<process>_<host id>.plist"): an application's or a
@@ -623,8 +626,9 @@ private:
     /// names, the components of their identifiers and the words of their products, their makers'
     /// names, the names of the bundles inside them; sorted.
     [[nodiscard]] QStringList namesOfInstalledSoftware(const InstalledNames &installed);
-    /// True when a shown name, or a word of it of four letters or more, holds one of
-    /// `installedNames` or is held in one.
+    /// True when a shown name, or its first word of four letters or more, holds one of
+    /// `installedNames` (sorted) or is held in one, or a later word of four letters or more is
+    /// one of them.
     [[nodiscard]] static bool isNamedLikeInstalledSoftware(const QString &shown, const QStringList &installedNames);
     /// In a folder no separator placed that is named as an installed application's maker
     /// (`makers`: the makers' names with their installed applications), places each folder named

@@ -30,19 +30,6 @@ bool isLikeAnyOf(const QString &product, const QStringList &names)
     });
 }
 
-/// The words of a name as its folder shows it, each lower-case: cut at spaces, punctuation and
-/// where a capital follows a small letter ("SecondLife Viewer": "second", "life", "viewer").
-QStringList wordsOfShownName(const QString &shown)
-{
-    QString spaced;
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        if (i > 0 && shown.at(i).isUpper() && shown.at(i - 1).isLower())
-            spaced.append(QLatin1Char(' '));
-        spaced.append(shown.at(i));
-    }
-    return splitIntoNameComponents(spaced.toLower());
-}
-
 } // namespace
 
 bool DependenciesTreeSeparator::ranAsAnotherApplication(const BundleTreeNode &node, const QStringList &appNames)
@@ -306,6 +293,13 @@ void DependenciesTreeSeparator::placeUnplacedByNameInSeveralPlaces()
                                      QStringLiteral("HTTPStorages"), QStringLiteral("WebKit"),
                                      QStringLiteral("Saved Application State"), QStringLiteral("Containers")};
     const QString library = QDir::cleanPath(m_services.homeDirectory + QStringLiteral("/Library"));
+    // And the home's folders of an application's own: "~/.name", "~/.config/name",
+    // "~/.cache/name", "~/.local/share/name".
+    const QString home = QDir::cleanPath(m_services.homeDirectory);
+    const QHash<QString, QString> homePlaces{{home, QStringLiteral("~")},
+                                             {home + QStringLiteral("/.config"), QStringLiteral("~/.config")},
+                                             {home + QStringLiteral("/.cache"), QStringLiteral("~/.cache")},
+                                             {home + QStringLiteral("/.local/share"), QStringLiteral("~/.local/share")}};
     struct Named
     {
         std::vector<DepFileItemPtr> items;
@@ -316,9 +310,12 @@ void DependenciesTreeSeparator::placeUnplacedByNameInSeveralPlaces()
         if (!item || item->isInSkipList)
             continue;
         const QFileInfo info(item->getPath());
-        const QString place = QFileInfo(info.path()).fileName();
-        if (!kinds.contains(place) || QDir::cleanPath(QFileInfo(info.path()).path()) != library)
-            continue;
+        QString place = QFileInfo(info.path()).fileName();
+        if (!kinds.contains(place) || QDir::cleanPath(QFileInfo(info.path()).path()) != library) {
+            place = homePlaces.value(QDir::cleanPath(info.path()));
+            if (place.isEmpty() || (place == QLatin1String("~") && !info.fileName().startsWith(QLatin1Char('.'))))
+                continue;
+        }
         // A name with a dot in it is an identifier: the identifiers' rules settle it.
         const QString shown = nameOfUnplacedFile(*item);
         const QString name = NamePreparedForSeparators(shown).alphanumericName();
@@ -332,30 +329,14 @@ void DependenciesTreeSeparator::placeUnplacedByNameInSeveralPlaces()
     const auto twoPlaces = [](const auto &entry) { return entry.second.places.size() >= 2; };
     if (std::none_of(byName.cbegin(), byName.cend(), twoPlaces))
         return;
-    // Whatever an installed application goes by: its names, the components of its identifier
-    // and the words of its product, its maker's name.
-    const InstalledNames installed = gatherInstalledNames();
-    QStringList installedNames = installed.byName.keys();
-    installedNames += installed.byProductWord.keys();
-    installedNames += makersOfInstalledApplications(installed).keys();
-    for (const DomainIdentifierPtr &app : installed.byBundlePath) {
-        const QStringList components = app->uniqueIdentifier().section(QLatin1Char(':'), -1).split(QLatin1Char('.'));
-        for (const QString &component : components.mid(components.size() > 1 ? 1 : 0))
-            installedNames.append(NamePreparedForSeparators(component).alphanumericName());
-    }
-    installedNames.removeIf([](const QString &name) { return name.size() < 4; });
+    const QStringList installedNames = namesOfInstalledSoftware(gatherInstalledNames());
     for (auto &[name, named] : byName) {
-        if (named.places.size() < 2 || isLikeAnyOf(name, installedNames))
+        if (named.places.size() < 2)
             continue;
         std::sort(named.items.begin(), named.items.end(),
                   [](const DepFileItemPtr &a, const DepFileItemPtr &b) { return a->getPath() < b->getPath(); });
-        // A word of four letters or more that an installed application's name holds leaves doubt.
         const QString shown = nameOfUnplacedFile(*named.items.front());
-        const QStringList words = wordsOfShownName(shown);
-        if (std::any_of(words.cbegin(), words.cend(), [&](const QString &word) {
-                const QString own = NamePreparedForSeparators(word).alphanumericName();
-                return own.size() >= 4 && isLikeAnyOf(own, installedNames);
-            }))
+        if (isNamedLikeInstalledSoftware(shown, installedNames))
             continue;
         // Its own entry: never a node some identifier already made.
         const DomainIdentifierPtr identifier = DomainBundleIdentifier::make(name);

@@ -1,6 +1,6 @@
 // What only a name ties to a deleted product: a file or folder named as the remains already found
-// of that product name it ("koodo-reader" beside the remains of "xyz.960960.koodo",
-// "iMazing Mini" beside those holding "Application Support/iMazing"), wherever it lies.
+// of that product name it ("paperleaf-reader" beside the remains of "xyz.paperleaf.Paperleaf",
+// "Quarry Backup" beside those holding "Application Support/Quarry"), wherever it lies.
 
 #include "engine/leftovers-separation/DependenciesTreeSeparator.h"
 
@@ -31,6 +31,19 @@ bool couldNameAProduct(const QString &name)
     return name.size() >= 4 && !isServiceRoleName(name) && releaseChannelOfComponent(name).isEmpty() && !SeparatorByDomain::isTopDomain(name);
 }
 
+/// The names a product's own component gives it: the component, and the component without the
+/// release channel or the version glued to its end ("notesinsiders", "notes3": "notes").
+QStringList namesOfProduct(const QString &own)
+{
+    QStringList names{own};
+    if (const QString channel = releaseChannelOfComponent(own); !channel.isEmpty() && channel != own)
+        names.append(own.chopped(channel.size()));
+    names.append(nameWithoutTrailingVersion(own));
+    names.removeIf([](const QString &name) { return !couldNameAProduct(name); });
+    names.removeDuplicates();
+    return names;
+}
+
 } // namespace
 
 QStringList DependenciesTreeSeparator::namesOfInstalledSoftware(const InstalledNames &installed)
@@ -59,8 +72,10 @@ QStringList DependenciesTreeSeparator::namesOfInstalledSoftware(const InstalledN
 
 bool DependenciesTreeSeparator::isNamedLikeInstalledSoftware(const QString &shown, const QStringList &installedNames)
 {
-    // The whole name, and each word of four letters or more: a name holding an installed one, or
-    // held in one, may be that application's own part.
+    // The whole name, and its first word of four letters or more, the word a product's name
+    // begins with: holding an installed name, or held in one, they may be that application's
+    // own. A word after it is another thing's only as its whole name: a name goes on with words
+    // any product may use ("Notes Meet" beside installed "MeetingBar").
     const auto like = [&installedNames](const QString &name) {
         return std::any_of(installedNames.cbegin(), installedNames.cend(),
                            [&name](const QString &installed) { return installed.contains(name) || name.contains(installed); });
@@ -68,11 +83,16 @@ bool DependenciesTreeSeparator::isNamedLikeInstalledSoftware(const QString &show
     const QString whole = alphanumeric(shown);
     if (like(whole))
         return true;
-    const QStringList words = wordsOfName(shown);
-    return std::any_of(words.cbegin(), words.cend(), [&](const QString &word) {
+    bool first = true;
+    for (const QString &word : wordsOfName(shown)) {
         const QString own = alphanumeric(word);
-        return own.size() >= 4 && like(own);
-    });
+        if (own.size() < 4)
+            continue;
+        if (first ? like(own) : std::binary_search(installedNames.cbegin(), installedNames.cend(), own))
+            return true;
+        first = false;
+    }
+    return false;
 }
 
 void DependenciesTreeSeparator::placeUnplacedByNameOfFoundRemains()
@@ -81,7 +101,7 @@ void DependenciesTreeSeparator::placeUnplacedByNameOfFoundRemains()
         return;
     // The unplaced items named by a name with no dot (a dot makes an identifier: the identifiers'
     // rules settle those), and the names they may be a product's by: the whole name, or its first
-    // words with more words after them ("koodo-reader": "koodoreader", "koodo").
+    // words with more words after them ("paperleaf-reader": "paperleafreader", "paperleaf").
     struct Named
     {
         DepFileItemPtr item;
@@ -132,11 +152,14 @@ void DependenciesTreeSeparator::placeUnplacedByNameOfFoundRemains()
             if (child)
                 index(child);
         }
-        if (node->getDependencies().empty() || node->isCommonDomain() || isOwnSuiteNode(*node))
+        // A product the system knew ran (a strong reference) goes by its name before any file is
+        // placed there.
+        if ((node->getDependencies().empty() && !node->isStrongAppReference()) || node->isCommonDomain() || isOwnSuiteNode(*node))
             return;
-        const QString own = alphanumeric(node->getLevelName());
-        if (couldNameAProduct(own) && (node->getLevel() >= 3 || node->getSubTrees().empty()))
-            add(own, node);
+        if (node->getLevel() >= 3 || node->getSubTrees().empty()) {
+            for (const QString &name : namesOfProduct(alphanumeric(node->getLevelName())))
+                add(name, node);
+        }
         for (auto it = node->getDependencies().cbegin(); it != node->getDependencies().cend(); ++it) {
             const QString shown = it.value() ? nameOfUnplacedFile(*it.value()) : QString();
             if (!shown.contains(QLatin1Char('.')) && couldNameAProduct(alphanumeric(shown)))

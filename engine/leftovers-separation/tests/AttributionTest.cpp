@@ -1357,5 +1357,46 @@ TEST_F(AttributionTest, WhatIsNamedAsADeletedProductsFoundRemainsJoinsThem)
                   {QStringLiteral("com.lantern.Lamp"), QStringLiteral("org.glow.Lamp")});
 }
 
+TEST_F(AttributionTest, ANameGoesOnWithAnyWordsAfterTheOneItBeginsWith)
+{
+    // A name is like an installed application's by its whole and by the first word of four
+    // letters or more it begins with; a word after that ("Meet" of "Harbor Meet", held in
+    // installed MeetingDock's name) is any product's to use: the name still joins a deleted
+    // product's remains, or makes an entry of its own in two places. Beginning with such a word,
+    // or holding an installed name whole (its maker's "Tealsoft"), it names no one.
+    m_foundStrongIdentifiers = {QStringLiteral("xyz.paperleaf.Paperleaf")};
+    const std::vector<Row> rows = {
+        {"Application Support/Harbor Meet", "bi:harbormeet"},
+        {"Caches/Harbor Meet", "bi:harbormeet"},
+        {"Application Support/Meet Harbor", ""},
+        {"Caches/Meet Harbor", ""},
+        {"Preferences/xyz.paperleaf.Paperleaf.plist", "bi:xyz.paperleaf.paperleaf"},
+        {"Application Support/Paperleaf Meet", "bi:xyz.paperleaf.paperleaf"},
+        {"Caches/Paperleaf Meeting", "bi:xyz.paperleaf.paperleaf"},
+        {"HTTPStorages/Paperleaf Tealsoft", ""},
+        {"Preferences/com.acme.notes.plist", "bi:com.acme.notes"},
+    };
+    scanAndExpect(rows, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")},
+                         {QStringLiteral("MeetingDock"), QStringLiteral("com.tealsoft.meetingdock")}});
+}
+
+TEST_F(AttributionTest, ADeletedProductGoesByItsNameWithoutItsChannelAndByAStrongReference)
+{
+    // A deleted product's component gives its name without the release channel glued to its end
+    // ("Paperleaf" of "PaperleafInsiders"), and a product the system knew ran goes by its name
+    // before any file is placed there ("Tidepool"): a folder of that name, in one place only,
+    // joins it. A name no remains go by names no one.
+    m_foundStrongIdentifiers = {QStringLiteral("xyz.brightwork.PaperleafInsiders"), QStringLiteral("Tidepool")};
+    const std::vector<Row> rows = {
+        {"Preferences/xyz.brightwork.PaperleafInsiders.plist", "bi:xyz.brightwork.paperleafinsiders"},
+        {"Application Support/Paperleaf", "bi:xyz.brightwork.paperleafinsiders"},
+        {"Caches/Paperleaf Helper", "bi:xyz.brightwork.paperleafinsiders"},
+        {"Application Support/Tidepool", "bi:tidepool"},
+        {"Application Support/Driftwood", ""},
+        {"Preferences/com.acme.notes.plist", "bi:com.acme.notes"},
+    };
+    scanAndExpect(rows, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}});
+}
+
 } // namespace
 } // namespace purgo::test
