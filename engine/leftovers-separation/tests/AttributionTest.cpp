@@ -1398,5 +1398,50 @@ TEST_F(AttributionTest, ADeletedProductGoesByItsNameWithoutItsChannelAndByAStron
     scanAndExpect(rows, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}});
 }
 
+TEST_F(AttributionTest, TheSharedFolderTheUpdatersCachesAndTheHomesOwnFoldersHoldNamedRemains)
+{
+    // The shipped rules look into the folder every user shares ("/Users/Shared/<name>", its
+    // Library's Application Support) and into Application Support's caches folder of the
+    // updaters ("<name>-updater"); a folder there named as a deleted product's remains joins
+    // them. A home folder of an application's own ("~/.name", "~/.config/name") counts as a
+    // place of its own beside the Library's: a name in one of them and in Application Support
+    // makes an entry. The shared folder's Library, and a name in one place only, name no one.
+    useShippedRules();
+    m_foundStrongIdentifiers = {QStringLiteral("xyz.paperleaf.Paperleaf")};
+    struct Place
+    {
+        QString relative; // below the home folder; "/…" below the system root
+        QString expected;
+    };
+    const QString paperleaf = QStringLiteral("bi:xyz.paperleaf.paperleaf");
+    const std::vector<Place> places = {
+        {QStringLiteral("Library/Preferences/xyz.paperleaf.Paperleaf.plist"), paperleaf},
+        {QStringLiteral("Library/Application Support/Paperleaf"), paperleaf},
+        {QStringLiteral("/Users/Shared/Paperleaf"), paperleaf},
+        {QStringLiteral("/Users/Shared/Paperleaf Library"), paperleaf},
+        {QStringLiteral("/Users/Shared/Library/Application Support/Paperleaf"), paperleaf},
+        {QStringLiteral("/Users/Shared/Library"), {}},
+        {QStringLiteral("Library/Application Support/Caches/paperleaf-updater"), paperleaf},
+        {QStringLiteral("Library/Application Support/Caches/driftwood-cache"), {}},
+        {QStringLiteral(".inkwell"), QStringLiteral("bi:inkwell")},
+        {QStringLiteral("Library/Application Support/Inkwell"), QStringLiteral("bi:inkwell")},
+        {QStringLiteral(".config/saltmarsh"), QStringLiteral("bi:saltmarsh")},
+        {QStringLiteral("Library/Logs/Saltmarsh"), QStringLiteral("bi:saltmarsh")},
+        {QStringLiteral(".lonely-tool"), {}},
+    };
+    const auto pathOf = [](const Place &place) {
+        return place.relative.startsWith(QLatin1Char('/')) ? modelRoot() + place.relative : home(place.relative);
+    };
+    for (const Place &place : places) {
+        if (place.relative.endsWith(QLatin1String(".plist")))
+            writeFile(pathOf(place), "x");
+        else
+            writeFile(pathOf(place) + QStringLiteral("/data"), "x");
+    }
+    scan({{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}});
+    for (const Place &place : places)
+        EXPECT_EQ(reportedUnder(pathOf(place)), place.expected) << qPrintable(place.relative);
+}
+
 } // namespace
 } // namespace purgo::test
