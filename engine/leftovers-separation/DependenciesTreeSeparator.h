@@ -627,8 +627,7 @@ private:
     /// names, the names of the bundles inside them; sorted.
     [[nodiscard]] QStringList namesOfInstalledSoftware(const InstalledNames &installed);
     /// True when a shown name, or its first word of four letters or more, holds one of
-    /// `installedNames` (sorted) or is held in one, or a later word of four letters or more is
-    /// one of them.
+    /// `installedNames` or is held in one.
     [[nodiscard]] static bool isNamedLikeInstalledSoftware(const QString &shown, const QStringList &installedNames);
     /// In a folder no separator placed that is named as an installed application's maker
     /// (`makers`: the makers' names with their installed applications), places each folder named

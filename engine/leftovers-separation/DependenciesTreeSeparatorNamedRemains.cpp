@@ -74,25 +74,17 @@ bool DependenciesTreeSeparator::isNamedLikeInstalledSoftware(const QString &show
 {
     // The whole name, and its first word of four letters or more, the word a product's name
     // begins with: holding an installed name, or held in one, they may be that application's
-    // own. A word after it is another thing's only as its whole name: a name goes on with words
-    // any product may use ("Notes Meet" beside installed "MeetingBar").
+    // own. A word after it is any product's to use ("Notes Meet" beside installed "MeetingDock");
+    // one that is an installed name whole the whole name holds.
     const auto like = [&installedNames](const QString &name) {
         return std::any_of(installedNames.cbegin(), installedNames.cend(),
                            [&name](const QString &installed) { return installed.contains(name) || name.contains(installed); });
     };
-    const QString whole = alphanumeric(shown);
-    if (like(whole))
+    if (like(alphanumeric(shown)))
         return true;
-    bool first = true;
-    for (const QString &word : wordsOfName(shown)) {
-        const QString own = alphanumeric(word);
-        if (own.size() < 4)
-            continue;
-        if (first ? like(own) : std::binary_search(installedNames.cbegin(), installedNames.cend(), own))
-            return true;
-        first = false;
-    }
-    return false;
+    const QStringList words = wordsOfName(shown);
+    const auto first = std::find_if(words.cbegin(), words.cend(), [](const QString &word) { return alphanumeric(word).size() >= 4; });
+    return first != words.cend() && like(alphanumeric(*first));
 }
 
 void DependenciesTreeSeparator::placeUnplacedByNameOfFoundRemains()
