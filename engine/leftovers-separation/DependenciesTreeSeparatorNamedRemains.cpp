@@ -145,8 +145,11 @@ void DependenciesTreeSeparator::placeUnplacedByNameOfFoundRemains()
                 index(child);
         }
         // A product the system knew ran (a strong reference) goes by its name before any file is
-        // placed there.
+        // placed there. Beside an installed application of its maker, what is there may be that
+        // application's helper's: no deleted product's to name.
         if ((node->getDependencies().empty() && !node->isStrongAppReference()) || node->isCommonDomain() || isOwnSuiteNode(*node))
+            return;
+        if (const BundleTreeNodePtr parent = node->getParent(); node->getLevel() >= 3 && parent && holdsAnApplication(*parent))
             return;
         if (node->getLevel() >= 3 || node->getSubTrees().empty()) {
             for (const QString &name : namesOfProduct(alphanumeric(node->getLevelName())))
