@@ -330,11 +330,16 @@ SeparatorByName::findTreeNodesUsingPartNameSearchExpanded(const QString &name, c
     for (const auto &entry : std::as_const(counts))
         best = std::max(best, entry.second);
     NodeSet winners;
-    for (const auto &entry : std::as_const(counts)) {
-        if (entry.second == best && !isAnotherTierOf(*entry.first, prepared))
-            winners.insert(entry.first);
+    bool carriesTheProduct = wantedWords.isEmpty();
+    for (auto entry = counts.cbegin(); entry != counts.cend(); ++entry) {
+        if (entry->second == best && !isAnotherTierOf(*entry->first, prepared)) {
+            winners.insert(entry->first);
+            carriesTheProduct = carriesTheProduct || carried.value(entry.key()).intersects(wantedWords);
+        }
     }
-    if (winners.empty())
+    // Nodes that carry only words of a role ("Updater" of org.mozilla.updater beside "Driftwood
+    // Updater") carry nothing of the name's product: they name no one.
+    if (winners.empty() || !carriesTheProduct)
         return std::nullopt;
     if (winners.size() > 1 || best < wanted) {
         if (BundleTreeNodePtr only = tryToGetOnlyOneTreeNode(name, winners))

@@ -1443,5 +1443,21 @@ TEST_F(AttributionTest, TheSharedFolderTheUpdatersCachesAndTheHomesOwnFoldersHol
         EXPECT_EQ(reportedUnder(pathOf(place)), place.expected) << qPrintable(place.relative);
 }
 
+TEST_F(AttributionTest, ANameOfAnUnknownProductAndARoleIsNoComponentsOfThatRole)
+{
+    // The shipped rules know shared components by a role ("org.mozilla.updater"): a folder of a
+    // product no one knows with that role after its name ("Driftwood Updater") carries nothing
+    // of the component's maker and names no one, neither the component nor its maker's
+    // installed application. Named by the maker, it is the maker's still.
+    useShippedRules();
+    const std::vector<Row> rows = {
+        {"Caches/Driftwood Updater", ""},
+        {"Application Support/Caches/driftwood-updater", ""},
+        {"Caches/Mozilla Updater", "bi:org.mozilla.lanternfox"},
+        {"Preferences/org.mozilla.lanternfox.plist", "bi:org.mozilla.lanternfox"},
+    };
+    scanAndExpect(rows, {{QStringLiteral("Lanternfox"), QStringLiteral("org.mozilla.lanternfox")}});
+}
+
 } // namespace
 } // namespace purgo::test
