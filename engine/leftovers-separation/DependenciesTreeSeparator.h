@@ -524,6 +524,12 @@ private:
     /// identifier (its caches, HTTP storage, web data, container, saved state, list of recent
     /// documents): an application of that identifier ran, and none installed carries it.
     [[nodiscard]] static bool ranAsAnotherApplication(const BundleTreeNode &node, const QStringList &appNames);
+    /// True when a branch holds a saved application state named by the identifier of the node it
+    /// lies on (only an application writes one, under its own bundle's identifier) and that
+    /// identifier is an installed application's of the maker with another component between
+    /// the maker and the product ("org.acme.tool-stable.tool" beside installed
+    /// "org.acme.tool-devel.tool"): another installation of the product ran, and is gone.
+    [[nodiscard]] static bool savedStateOfAnotherInstallation(const BundleTreeNode &node);
     /// Takes all of `files` out when the branch of remains at `tree`, below a vendor with
     /// installed applications, holds only one record (`holdsOnlyOneRecord`), and notes them
     /// uncertain in each of those applications.

@@ -686,6 +686,13 @@ TEST_F(AttributionTest, RealProductsShapesGoWithTheProductTheyName)
           {"Preferences/com.gantry.osx.sqlstudio.plist", "bi:com.gantry.osx.sqlstudio"},
           {"Containers/com.gantry.osx.sqlitepro", "bi:com.gantry.osx.sqlitepro"},
           {"Containers/com.gantry.osx.sqlforpg", "bi:com.gantry.osx.sqlforpg"}}},
+        {"a saved state of the installed application's identifier with another middle component is another installation's, "
+         "one of another identifier of the maker may be the installed one's",
+         {{"Brew Devel", "org.brewhq.brew-devel.brew", "Brew Devel", "", "9.2"}},
+         {QStringLiteral("org.brewhq.brew-stable.brew+"), QStringLiteral("org.brewhq.Tapster+")},
+         {{"Saved Application State/org.brewhq.brew-stable.brew.savedState", "bi:org.brewhq.brew-stable.brew"},
+          {"Saved Application State/org.brewhq.brew-devel.brew.savedState", "bi:org.brewhq.brew-devel.brew"},
+          {"Saved Application State/org.brewhq.Tapster.savedState", "bi:org.brewhq.brew-devel.brew (uncertain)"}}},
         {"a maker's folder holding an installed application's folder is that application's, or no one's beside another",
          {{"Swift Fetch", "org.swiftfetch.fetch6", "Swift Fetch", "", "6.2"}},
          {QStringLiteral("com.quarrix.Swift Fetch")},
