@@ -811,6 +811,7 @@ void DependenciesTreeSeparator::findAllDependenciesAndAddItToDelegate()
     placeUnplacedByDeletedProductName();
     placeUnplacedByInstalledNameWithMore();
     placeUnplacedByNameInSeveralPlaces();
+    placeUnplacedRecordsOfOneWordIdentifiers();
 
     m_rootTreeElement->addDepFileItemsToMainBundleTreeWithSearcher(
         [weak = weak_from_this()](const DomainIdentifierPtr &identifier) -> BundleTreeNodePtr {

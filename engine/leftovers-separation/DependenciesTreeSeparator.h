@@ -311,6 +311,12 @@ public:
     /// node of the label's maker and product (made where none was); never one whose product holds
     /// an installed application's name or is held in it.
     void placeUnplacedLaunchJobsOfGoneApplications();
+    /// What no separator placed that is a record an application keeps under an identifier of one
+    /// word (its preferences, saved state, list of recent documents, caches, HTTP storage, web
+    /// data, container: "inkwell.savedState"), on that identifier's node where it is a deleted
+    /// product's: one an application ran under, or one its remains were found by the name of;
+    /// never one whose name holds an installed application's name or is held in it.
+    void placeUnplacedRecordsOfOneWordIdentifiers();
     /// True when a file on the node itself is named by its whole identifier (its preferences,
     /// saved state, caches).
     [[nodiscard]] static bool isNamedByItsOwnIdentifier(const BundleTreeNode &node);

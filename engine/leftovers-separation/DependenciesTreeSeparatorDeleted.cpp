@@ -148,6 +148,59 @@ void DependenciesTreeSeparator::placeUnplacedTwoPartIdentifiers()
     }
 }
 
+void DependenciesTreeSeparator::placeUnplacedRecordsOfOneWordIdentifiers()
+{
+    if (m_arrFullyNotProcessedItems.empty())
+        return;
+    // The records an application keeps under its identifier, by their folder, and their suffixes.
+    static const QHash<QString, QStringList> records{
+        {QStringLiteral("Preferences"), {QStringLiteral(".plist")}},
+        {QStringLiteral("Saved Application State"), {QStringLiteral(".savedState")}},
+        {QStringLiteral("com.apple.LSSharedFileList.ApplicationRecentDocuments"),
+         {QStringLiteral(".sfl2"), QStringLiteral(".sfl3"), QStringLiteral(".sfl")}},
+        {QStringLiteral("Caches"), {QString()}},
+        {QStringLiteral("HTTPStorages"), {QString()}},
+        {QStringLiteral("WebKit"), {QString()}},
+        {QStringLiteral("Containers"), {QString()}}};
+    std::vector<std::pair<DepFileItemPtr, QString>> found;
+    for (const DepFileItemPtr &item : m_arrFullyNotProcessedItems) {
+        if (!item || item->isInSkipList)
+            continue;
+        const QFileInfo info(item->getPath());
+        const auto suffixes = records.constFind(QFileInfo(info.path()).fileName());
+        if (suffixes == records.constEnd())
+            continue;
+        const QString file = info.fileName();
+        for (const QString &suffix : *suffixes) {
+            const QString identifier = file.chopped(suffix.size());
+            if (file.endsWith(suffix, Qt::CaseInsensitive) && !identifier.isEmpty() && !identifier.contains(QLatin1Char('.'))
+                && !identifier.contains(QLatin1Char(' '))) {
+                found.emplace_back(item, identifier.toLower());
+                break;
+            }
+        }
+    }
+    if (found.empty())
+        return;
+    std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first->getPath() < b.first->getPath(); });
+    const QStringList installedNames = gatherInstalledNames().byName.keys();
+    for (const auto &[item, identifier] : found) {
+        const QString name = NamePreparedForSeparators(identifier).alphanumericName();
+        if (name.size() < 4 || isServiceRoleName(name) || !releaseChannelOfComponent(name).isEmpty() || isLikeAnyOf(name, installedNames))
+            continue;
+        // A deleted product's node of that one word: an application ran under it, or its remains
+        // were found by its name.
+        const BundleTreeNodePtr node = getTreeWithDomainIdentifier(DomainBundleIdentifier::make(identifier), false);
+        if (!node || node->getLevel() != 1 || node->getFullName() != identifier || node->isActuallySystem() || node->isCommonDomain()
+            || node->hasVisibleApps() || node->hasSkippedApps() || !node->getAppInfos().empty() || isOwnSuiteNode(*node)
+            || (!node->isStrongAppReference() && node->getDependencies().isEmpty()))
+            continue;
+        item->addToBundleTreeNode(node, SeparatorType::ExplicitDomain);
+        m_arrFullyNotProcessedItems.erase(item);
+        node->addReportMark(QStringLiteral("%1 named by the one-word identifier %2").arg(item->getPath(), identifier), false);
+    }
+}
+
 void DependenciesTreeSeparator::placeUnplacedLaunchJobsOfGoneApplications()
 {
     std::vector<DepFileItemPtr> jobs;

@@ -693,6 +693,14 @@ TEST_F(AttributionTest, RealProductsShapesGoWithTheProductTheyName)
          {{"Saved Application State/org.brewhq.brew-stable.brew.savedState", "bi:org.brewhq.brew-stable.brew"},
           {"Saved Application State/org.brewhq.brew-devel.brew.savedState", "bi:org.brewhq.brew-devel.brew"},
           {"Saved Application State/org.brewhq.Tapster.savedState", "bi:org.brewhq.brew-devel.brew (uncertain)"}}},
+        {"the records under a deleted product's one-word identifier are its remains, not under an installed one's name",
+         {{"Lamp", "org.lampworks.lamp", "Lamp", "", "1.0"}, {"Quillpad", "com.quillpadhq.app", "Quillpad", "", "2.4"}},
+         {QStringLiteral("fennick+"), QStringLiteral("quillpadx+")},
+         {{"Saved Application State/fennick.savedState", "bi:fennick"},
+          {"Preferences/fennick.plist", "bi:fennick"},
+          {"Application Support/com.apple.sharedfilelist/com.apple.LSSharedFileList.ApplicationRecentDocuments/fennick.sfl2", "bi:fennick"},
+          {"Caches/fennick", "bi:fennick"},
+          {"Preferences/quillpadx.plist", ""}}},
         {"a maker's folder holding an installed application's folder is that application's, or no one's beside another",
          {{"Swift Fetch", "org.swiftfetch.fetch6", "Swift Fetch", "", "6.2"}},
          {QStringLiteral("com.quarrix.Swift Fetch")},
@@ -934,7 +942,8 @@ TEST_F(AttributionTest, RealProductsShapesGoWithTheProductTheyName)
                 homeFolder(relative.mid(2));
             else if (relative.startsWith(QLatin1Char('/')))
                 plistAt(relative, {{QStringLiteral("PackageIdentifier"), QFileInfo(relative).completeBaseName()}});
-            else if (relative.endsWith(QLatin1String(".json")) || relative.endsWith(QLatin1String(".ips")) || relative.endsWith(QLatin1String(".log")))
+            else if (relative.endsWith(QLatin1String(".json")) || relative.endsWith(QLatin1String(".ips")) || relative.endsWith(QLatin1String(".log"))
+                     || relative.endsWith(QLatin1String(".sfl2")))
                 homeFile(QStringLiteral("Library/") + relative, "{}");
             else
                 item(relative);
