@@ -804,6 +804,7 @@ void DependenciesTreeSeparator::findAllDependenciesAndAddItToDelegate()
     DepSource::FindAllDependenciesForSeparator(shared_from_this());
     status(QStringLiteral("End search dependencies..."));
     attachNamedHelpers();
+    placeMakersRecordsOfAProductOnItsNode();
     placeUnplacedByProductName();
     placeUnplacedByGluedName();
     placeUnplacedLaunchJobsOfGoneApplications();

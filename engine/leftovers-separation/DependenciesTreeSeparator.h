@@ -311,6 +311,12 @@ public:
     /// node of the label's maker and product (made where none was); never one whose product holds
     /// an installed application's name or is held in it.
     void placeUnplacedLaunchJobsOfGoneApplications();
+    /// What a maker's node holds that is a record an application keeps under its identifier,
+    /// named by the maker's name without its top domain and one product ("maker.Notes.plist" on
+    /// "de.maker"), on that product's node below the maker (made where none was): each of the
+    /// maker's gone products is one, not the maker's. Never while an application lies below the
+    /// maker, nor for a product whose name holds an installed application's name or is held in it.
+    void placeMakersRecordsOfAProductOnItsNode();
     /// What no separator placed that is a record an application keeps under an identifier of one
     /// word (its preferences, saved state, list of recent documents, caches, HTTP storage, web
     /// data, container: "inkwell.savedState"), on that identifier's node where it is a deleted

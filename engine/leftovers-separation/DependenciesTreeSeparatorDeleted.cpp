@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace purgo {
@@ -145,6 +146,68 @@ void DependenciesTreeSeparator::placeUnplacedTwoPartIdentifiers()
         item->addToBundleTreeNode(node, SeparatorType::ExplicitDomain);
         m_arrFullyNotProcessedItems.erase(item);
         node->addReportMark(QStringLiteral("%1 named by the two-part identifier %2").arg(item->getPath(), identifier), false);
+    }
+}
+
+void DependenciesTreeSeparator::placeMakersRecordsOfAProductOnItsNode()
+{
+    const BundleTreeNodePtr root = m_rootTreeElement ? m_rootTreeElement->rootTreeWithBundleIdentifier() : nullptr;
+    if (!root)
+        return;
+    // The records an application keeps under its identifier, by their folder, and their suffixes.
+    static const QHash<QString, QString> records{{QStringLiteral("Preferences"), QStringLiteral(".plist")},
+                                                 {QStringLiteral("Saved Application State"), QStringLiteral(".savedState")},
+                                                 {QStringLiteral("Caches"), QString()},
+                                                 {QStringLiteral("HTTPStorages"), QString()},
+                                                 {QStringLiteral("WebKit"), QString()},
+                                                 {QStringLiteral("Containers"), QString()}};
+    const QString library = QDir::cleanPath(m_services.homeDirectory + QStringLiteral("/Library"));
+    const std::function<bool(const BundleTreeNode &)> holdsApplication = [&](const BundleTreeNode &at) {
+        if (!at.getAppInfos().empty() || at.hasVisibleApps() || at.hasSkippedApps())
+            return true;
+        const auto children = at.getSubTrees();
+        return std::any_of(children.cbegin(), children.cend(), [&](const BundleTreeNodePtr &child) { return child && holdsApplication(*child); });
+    };
+    std::vector<std::tuple<QString, DepFileItemPtr, BundleTreeNodePtr, QString>> found;
+    for (const BundleTreeNodePtr &top : root->getSubTrees()) {
+        for (const BundleTreeNodePtr &maker : top ? top->getSubTrees() : std::vector<BundleTreeNodePtr>{}) {
+            if (!maker || maker->getLevel() != 2 || maker->getDependencies().isEmpty() || maker->isActuallySystem() || maker->isCommonDomain()
+                || isOwnSuiteNode(*maker))
+                continue;
+            const QString makerWord = maker->getLevelName().toLower();
+            for (const DepFileItemPtr &item : maker->getDependencies()) {
+                if (!item || item->isInSkipList)
+                    continue;
+                const QFileInfo info(item->getPath());
+                const auto suffix = records.constFind(QFileInfo(info.path()).fileName());
+                if (suffix == records.constEnd() || QDir::cleanPath(QFileInfo(info.path()).path()) != library)
+                    continue;
+                const QString file = info.fileName();
+                if (!file.endsWith(*suffix, Qt::CaseInsensitive))
+                    continue;
+                // The maker's name without its top domain, and one product: "maker.Product".
+                const QStringList parts = file.chopped(suffix->size()).split(QLatin1Char('.'));
+                if (parts.size() != 2 || parts.front().toLower() != makerWord || parts.back().contains(QLatin1Char(' ')))
+                    continue;
+                found.emplace_back(item->getPath(), item, maker, parts.back());
+            }
+        }
+    }
+    if (found.empty())
+        return;
+    std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return std::get<0>(a) < std::get<0>(b); });
+    const QStringList installedNames = gatherInstalledNames().byName.keys();
+    for (const auto &[path, item, maker, product] : found) {
+        const QString name = NamePreparedForSeparators(product).alphanumericName();
+        const QString makerName = NamePreparedForSeparators(maker->getLevelName()).alphanumericName();
+        if (name.size() < 4 || name == makerName || isServiceRoleName(name) || !releaseChannelOfComponent(name).isEmpty()
+            || isLikeAnyOf(name, installedNames) || holdsApplication(*maker))
+            continue;
+        const BundleTreeNodePtr node = getTreeWithDomainIdentifier(DomainBundleIdentifier::make(maker->getFullName() + QLatin1Char('.') + product), true);
+        if (!node || node->getParent() != maker || node->isActuallySystem())
+            continue;
+        item->addToBundleTreeNode(node, item->getCurrentSeparatorType(), true);
+        node->addReportMark(QStringLiteral("%1 named by the maker's name and the product %2").arg(path, product), false);
     }
 }
 

@@ -559,7 +559,9 @@ std::vector<BundleTreeNodePtr> DependenciesTreeSeparator::productsOfDeletedVendo
                 if (name.endsWith(suffix, Qt::CaseInsensitive))
                     name.chop(suffix.size());
             }
-            if (name.compare(at.getFullName(), Qt::CaseInsensitive) == 0)
+            // Also without its top domain ("maker.Notes.plist" of "de.maker.notes").
+            if (name.compare(at.getFullName(), Qt::CaseInsensitive) == 0
+                || (at.getLevel() >= 3 && name.compare(at.getFullName().section(QLatin1Char('.'), 1), Qt::CaseInsensitive) == 0))
                 return true;
         }
         return false;
