@@ -813,6 +813,7 @@ void DependenciesTreeSeparator::findAllDependenciesAndAddItToDelegate()
     placeUnplacedByInstalledNameWithMore();
     placeUnplacedByNameInSeveralPlaces();
     placeUnplacedRecordsOfOneWordIdentifiers();
+    placeUnplacedCrashRecordsOfAPart();
 
     m_rootTreeElement->addDepFileItemsToMainBundleTreeWithSearcher(
         [weak = weak_from_this()](const DomainIdentifierPtr &identifier) -> BundleTreeNodePtr {

@@ -311,6 +311,10 @@ public:
     /// node of the label's maker and product (made where none was); never one whose product holds
     /// an installed application's name or is held in it.
     void placeUnplacedLaunchJobsOfGoneApplications();
+    /// What no separator placed that is a crash reporter's folder named by a product's identifier
+    /// with one more component ("com.acme.notes.Widget"), on that product's node: one an
+    /// application ran under or one whose application the scan found; never a vendor's node.
+    void placeUnplacedCrashRecordsOfAPart();
     /// What a maker's node holds that is a record an application keeps under its identifier,
     /// named by the maker's name without its top domain and one product ("maker.Notes.plist" on
     /// "de.maker"), on that product's node below the maker (made where none was): each of the

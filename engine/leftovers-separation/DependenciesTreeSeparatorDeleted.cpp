@@ -211,6 +211,38 @@ void DependenciesTreeSeparator::placeMakersRecordsOfAProductOnItsNode()
     }
 }
 
+void DependenciesTreeSeparator::placeUnplacedCrashRecordsOfAPart()
+{
+    if (m_arrFullyNotProcessedItems.empty())
+        return;
+    std::vector<std::pair<DepFileItemPtr, QString>> found;
+    for (const DepFileItemPtr &item : m_arrFullyNotProcessedItems) {
+        if (!item || item->isInSkipList || item->getGroupType() != kCrashReportsGroup)
+            continue;
+        // A crash reporter's folder named by an identifier: "com.acme.notes.Widget".
+        const QString name = QFileInfo(item->getPath()).fileName();
+        const QStringList parts = name.split(QLatin1Char('.'));
+        if (parts.size() < 4 || name.contains(QLatin1Char(' ')) || name.contains(QLatin1Char('_')) || !SeparatorByDomain::isTopDomain(parts.front().toLower())
+            || std::any_of(parts.cbegin(), parts.cend(), [](const QString &part) { return part.isEmpty(); }))
+            continue;
+        found.emplace_back(item, parts.mid(0, parts.size() - 1).join(QLatin1Char('.')).toLower());
+    }
+    if (found.empty())
+        return;
+    std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first->getPath() < b.first->getPath(); });
+    for (const auto &[item, identifier] : found) {
+        // Its program is a part of the product whose identifier it goes on from: that product's
+        // node, one the scan made by that whole identifier.
+        const BundleTreeNodePtr node = getTreeWithDomainIdentifier(DomainBundleIdentifier::make(identifier), false);
+        if (!node || node->getLevel() < 3 || node->getFullName() != identifier || node->isActuallySystem() || node->isCommonDomain()
+            || isComponentNode(*node) || isOwnSuiteNode(*node) || (!node->isStrongAppReference() && node->getAppInfos().empty()))
+            continue;
+        item->addToBundleTreeNode(node, NameSeparatorType::FullDomain);
+        m_arrFullyNotProcessedItems.erase(item);
+        node->addReportMark(QStringLiteral("crash record %1 of a part of %2").arg(item->getPath(), identifier), false);
+    }
+}
+
 void DependenciesTreeSeparator::placeUnplacedRecordsOfOneWordIdentifiers()
 {
     if (m_arrFullyNotProcessedItems.empty())
