@@ -814,6 +814,7 @@ void DependenciesTreeSeparator::findAllDependenciesAndAddItToDelegate()
     placeUnplacedByNameInSeveralPlaces();
     placeUnplacedRecordsOfOneWordIdentifiers();
     placeUnplacedCrashRecordsOfAPart();
+    joinGluedIdentifiersToTheirProduct();
 
     m_rootTreeElement->addDepFileItemsToMainBundleTreeWithSearcher(
         [weak = weak_from_this()](const DomainIdentifierPtr &identifier) -> BundleTreeNodePtr {

@@ -311,6 +311,12 @@ public:
     /// node of the label's maker and product (made where none was); never one whose product holds
     /// an installed application's name or is held in it.
     void placeUnplacedLaunchJobsOfGoneApplications();
+    /// The records of a maker's identifier that is another of its identifiers' product name with a
+    /// role glued on ("com.acme.NotesAgent" beside "com.acme.Notes3"), or that the other is with a
+    /// word of its bundle glued on ("com.acme.Notes" beside "com.acme.NotesApp"), on that
+    /// product's node: one product, not two. Only where one identifier of the maker fits, neither
+    /// holds an application, and neither name holds an installed application's name or is held in it.
+    void joinGluedIdentifiersToTheirProduct();
     /// What no separator placed that is a crash reporter's folder named by a product's identifier
     /// with one more component ("com.acme.notes.Widget"), on that product's node: one an
     /// application ran under or one whose application the scan found; never a vendor's node.

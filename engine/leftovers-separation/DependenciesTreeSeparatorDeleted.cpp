@@ -243,6 +243,77 @@ void DependenciesTreeSeparator::placeUnplacedCrashRecordsOfAPart()
     }
 }
 
+void DependenciesTreeSeparator::joinGluedIdentifiersToTheirProduct()
+{
+    const BundleTreeNodePtr root = m_rootTreeElement ? m_rootTreeElement->rootTreeWithBundleIdentifier() : nullptr;
+    if (!root)
+        return;
+    const std::function<bool(const BundleTreeNode &)> holdsApplication = [&](const BundleTreeNode &at) {
+        if (!at.getAppInfos().empty() || at.hasVisibleApps() || at.hasSkippedApps())
+            return true;
+        const auto children = at.getSubTrees();
+        return std::any_of(children.cbegin(), children.cend(), [&](const BundleTreeNodePtr &child) { return child && holdsApplication(*child); });
+    };
+    const auto alphanumeric = [](const BundleTreeNode &node) { return NamePreparedForSeparators(node.getLevelName()).alphanumericName(); };
+    // The words a product's bundle identifier carries after its name: its application, its
+    // extension, its platform.
+    static const QStringList productWords{QStringLiteral("app"), QStringLiteral("ext"), QStringLiteral("mac"), QStringLiteral("osx"),
+                                          QStringLiteral("macos"), QStringLiteral("desktop")};
+    // True when `part` is `product`'s name with a role glued on ("NotesAgent" of "Notes3"), or
+    // `product`'s is `part`'s with a word of its bundle glued on ("NotesApp" of "Notes").
+    const auto gluedTo = [](const QString &part, const QString &product) {
+        if (part.size() < 4 || product.size() < 4)
+            return false;
+        const QString plain = nameWithoutTrailingVersion(product);
+        for (const QString &name : {product, plain}) {
+            if (name.size() >= 4 && part.size() > name.size() && part.startsWith(name) && isServiceRoleName(part.mid(name.size())))
+                return true;
+        }
+        return product.size() > part.size() && product.startsWith(part) && productWords.contains(product.mid(part.size()));
+    };
+    const QStringList installedNames = gatherInstalledNames().byName.keys();
+    std::vector<std::tuple<QString, BundleTreeNodePtr, BundleTreeNodePtr>> joins;
+    for (const BundleTreeNodePtr &top : root->getSubTrees()) {
+        for (const BundleTreeNodePtr &maker : top ? top->getSubTrees() : std::vector<BundleTreeNodePtr>{}) {
+            if (!maker || maker->getLevel() != 2 || maker->isActuallySystem() || maker->isCommonDomain() || isOwnSuiteNode(*maker))
+                continue;
+            const auto siblings = maker->getSubTrees();
+            for (const BundleTreeNodePtr &part : siblings) {
+                if (!part || part->getDependencies().isEmpty() || !part->getSubTrees().empty() || part->isActuallySystem() || holdsApplication(*part)
+                    || !part->sharedComponent().isEmpty() || isOwnSuiteNode(*part))
+                    continue;
+                const QString partName = alphanumeric(*part);
+                if (isLikeAnyOf(partName, installedNames))
+                    continue;
+                BundleTreeNodePtr product;
+                int count = 0;
+                for (const BundleTreeNodePtr &other : siblings) {
+                    if (!other || other == part || other->isActuallySystem() || holdsApplication(*other) || !other->sharedComponent().isEmpty()
+                        || isServiceRoleName(alphanumeric(*other)) || !gluedTo(partName, alphanumeric(*other)))
+                        continue;
+                    product = other;
+                    ++count;
+                }
+                if (count == 1 && !isLikeAnyOf(alphanumeric(*product), installedNames))
+                    joins.emplace_back(part->getFullName(), part, product);
+            }
+        }
+    }
+    std::sort(joins.begin(), joins.end(), [](const auto &a, const auto &b) { return std::get<0>(a) < std::get<0>(b); });
+    for (const auto &[name, part, product] : joins) {
+        std::vector<DepFileItemPtr> items;
+        for (const DepFileItemPtr &item : part->getDependencies()) {
+            if (item)
+                items.push_back(item);
+        }
+        std::sort(items.begin(), items.end(), [](const DepFileItemPtr &a, const DepFileItemPtr &b) { return a->getPath() < b->getPath(); });
+        for (const DepFileItemPtr &item : items) {
+            item->addToBundleTreeNode(product, item->getCurrentSeparatorType(), true);
+            product->addReportMark(QStringLiteral("%1 of %2, its part by the name glued on").arg(item->getPath(), name), false);
+        }
+    }
+}
+
 void DependenciesTreeSeparator::placeUnplacedRecordsOfOneWordIdentifiers()
 {
     if (m_arrFullyNotProcessedItems.empty())
