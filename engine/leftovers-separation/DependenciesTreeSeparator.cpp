@@ -815,6 +815,7 @@ void DependenciesTreeSeparator::findAllDependenciesAndAddItToDelegate()
     placeUnplacedRecordsOfOneWordIdentifiers();
     placeUnplacedCrashRecordsOfAPart();
     joinGluedIdentifiersToTheirProduct();
+    placeMakersRecordsNamedByTheirProduct();
 
     m_rootTreeElement->addDepFileItemsToMainBundleTreeWithSearcher(
         [weak = weak_from_this()](const DomainIdentifierPtr &identifier) -> BundleTreeNodePtr {

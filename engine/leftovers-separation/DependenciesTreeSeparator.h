@@ -317,6 +317,11 @@ public:
     /// product's node: one product, not two. Only where one identifier of the maker fits, neither
     /// holds an application, and neither name holds an installed application's name or is held in it.
     void joinGluedIdentifiersToTheirProduct();
+    /// What a maker's node holds that is named by the maker's identifier and a product's name
+    /// ("com.acme.notes.host.json" on "com.acme" beside "com.acme.notes3"), on that product's
+    /// node: the one product of the maker of that name, with its version or without, that holds
+    /// no application; never a name that holds an installed application's name or is held in it.
+    void placeMakersRecordsNamedByTheirProduct();
     /// What no separator placed that is a crash reporter's folder named by a product's identifier
     /// with one more component ("com.acme.notes.Widget"), on that product's node: one an
     /// application ran under or one whose application the scan found; never a vendor's node.

@@ -314,6 +314,61 @@ void DependenciesTreeSeparator::joinGluedIdentifiersToTheirProduct()
     }
 }
 
+void DependenciesTreeSeparator::placeMakersRecordsNamedByTheirProduct()
+{
+    const BundleTreeNodePtr root = m_rootTreeElement ? m_rootTreeElement->rootTreeWithBundleIdentifier() : nullptr;
+    if (!root)
+        return;
+    const std::function<bool(const BundleTreeNode &)> holdsApplication = [&](const BundleTreeNode &at) {
+        if (!at.getAppInfos().empty() || at.hasVisibleApps() || at.hasSkippedApps())
+            return true;
+        const auto children = at.getSubTrees();
+        return std::any_of(children.cbegin(), children.cend(), [&](const BundleTreeNodePtr &child) { return child && holdsApplication(*child); });
+    };
+    const QStringList installedNames = gatherInstalledNames().byName.keys();
+    std::vector<std::tuple<QString, DepFileItemPtr, BundleTreeNodePtr>> moves;
+    for (const BundleTreeNodePtr &top : root->getSubTrees()) {
+        for (const BundleTreeNodePtr &maker : top ? top->getSubTrees() : std::vector<BundleTreeNodePtr>{}) {
+            if (!maker || maker->getLevel() != 2 || maker->getDependencies().isEmpty() || maker->isActuallySystem() || maker->isCommonDomain()
+                || isOwnSuiteNode(*maker))
+                continue;
+            const QString prefix = maker->getFullName().toLower() + QLatin1Char('.');
+            for (const DepFileItemPtr &item : maker->getDependencies()) {
+                if (!item || item->isInSkipList)
+                    continue;
+                // "com.maker.notes.host.json": the word after the maker's identifier.
+                const QString file = QFileInfo(item->getPath()).fileName().toLower();
+                if (!file.startsWith(prefix) || file.contains(QLatin1Char(' ')))
+                    continue;
+                const QString word = NamePreparedForSeparators(file.mid(prefix.size()).section(QLatin1Char('.'), 0, 0)).alphanumericName();
+                if (word.size() < 4 || isServiceRoleName(word) || !releaseChannelOfComponent(word).isEmpty() || isLikeAnyOf(word, installedNames))
+                    continue;
+                // The one product of the maker known by that name, with its version or without.
+                BundleTreeNodePtr product;
+                int count = 0;
+                for (const BundleTreeNodePtr &other : maker->getSubTrees()) {
+                    if (!other)
+                        continue;
+                    const QString name = NamePreparedForSeparators(other->getLevelName()).alphanumericName();
+                    if (name != word && nameWithoutTrailingVersion(name) != word)
+                        continue;
+                    product = other;
+                    ++count;
+                }
+                if (count != 1 || product->isActuallySystem() || isComponentNode(*product) || holdsApplication(*product)
+                    || (!product->isStrongAppReference() && product->getDependencies().isEmpty()))
+                    continue;
+                moves.emplace_back(item->getPath(), item, product);
+            }
+        }
+    }
+    std::sort(moves.begin(), moves.end(), [](const auto &a, const auto &b) { return std::get<0>(a) < std::get<0>(b); });
+    for (const auto &[path, item, product] : moves) {
+        item->addToBundleTreeNode(product, item->getCurrentSeparatorType(), true);
+        product->addReportMark(QStringLiteral("%1 of the maker, named by its product").arg(path), false);
+    }
+}
+
 void DependenciesTreeSeparator::placeUnplacedRecordsOfOneWordIdentifiers()
 {
     if (m_arrFullyNotProcessedItems.empty())
