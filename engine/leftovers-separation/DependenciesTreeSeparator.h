@@ -328,9 +328,12 @@ public:
     void placeUnplacedCrashRecordsOfAPart();
     /// What a maker's node holds that is a record an application keeps under its identifier,
     /// named by the maker's name without its top domain and one product ("maker.Notes.plist" on
-    /// "de.maker"), on that product's node below the maker (made where none was): each of the
-    /// maker's gone products is one, not the maker's. Never while an application lies below the
-    /// maker, nor for a product whose name holds an installed application's name or is held in it.
+    /// "de.maker"), or by the maker's whole identifier and one product ("Caches/com.maker.Notes"),
+    /// on that product's node below the maker (made where none was): each of the maker's gone
+    /// products is one, not the maker's. While an application lies below the maker, only the
+    /// second, for a product another identifier of the maker names with a role glued on
+    /// ("com.maker.NotesUpdate"); never a product whose name holds an installed application's
+    /// name or is held in it.
     void placeMakersRecordsOfAProductOnItsNode();
     /// What no separator placed that is a record an application keeps under an identifier of one
     /// word (its preferences, saved state, list of recent documents, caches, HTTP storage, web

@@ -168,7 +168,7 @@ void DependenciesTreeSeparator::placeMakersRecordsOfAProductOnItsNode()
         const auto children = at.getSubTrees();
         return std::any_of(children.cbegin(), children.cend(), [&](const BundleTreeNodePtr &child) { return child && holdsApplication(*child); });
     };
-    std::vector<std::tuple<QString, DepFileItemPtr, BundleTreeNodePtr, QString>> found;
+    std::vector<std::tuple<QString, DepFileItemPtr, BundleTreeNodePtr, QString, bool>> found;
     for (const BundleTreeNodePtr &top : root->getSubTrees()) {
         for (const BundleTreeNodePtr &maker : top ? top->getSubTrees() : std::vector<BundleTreeNodePtr>{}) {
             if (!maker || maker->getLevel() != 2 || maker->getDependencies().isEmpty() || maker->isActuallySystem() || maker->isCommonDomain()
@@ -185,11 +185,14 @@ void DependenciesTreeSeparator::placeMakersRecordsOfAProductOnItsNode()
                 const QString file = info.fileName();
                 if (!file.endsWith(*suffix, Qt::CaseInsensitive))
                     continue;
-                // The maker's name without its top domain, and one product: "maker.Product".
+                // The maker's name without its top domain, and one product: "maker.Product"; or
+                // the maker's whole identifier and one product: "com.maker.Product".
                 const QStringList parts = file.chopped(suffix->size()).split(QLatin1Char('.'));
-                if (parts.size() != 2 || parts.front().toLower() != makerWord || parts.back().contains(QLatin1Char(' ')))
+                const bool unqualified = parts.size() == 2 && parts.front().toLower() == makerWord;
+                const bool qualified = parts.size() == 3 && parts.mid(0, 2).join(QLatin1Char('.')).compare(maker->getFullName(), Qt::CaseInsensitive) == 0;
+                if ((!unqualified && !qualified) || parts.back().isEmpty() || parts.back().contains(QLatin1Char(' ')))
                     continue;
-                found.emplace_back(item->getPath(), item, maker, parts.back());
+                found.emplace_back(item->getPath(), item, maker, parts.back(), qualified);
             }
         }
     }
@@ -197,11 +200,21 @@ void DependenciesTreeSeparator::placeMakersRecordsOfAProductOnItsNode()
         return;
     std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return std::get<0>(a) < std::get<0>(b); });
     const QStringList installedNames = gatherInstalledNames().byName.keys();
-    for (const auto &[path, item, maker, product] : found) {
+    for (const auto &[path, item, maker, product, qualified] : found) {
         const QString name = NamePreparedForSeparators(product).alphanumericName();
         const QString makerName = NamePreparedForSeparators(maker->getLevelName()).alphanumericName();
         if (name.size() < 4 || name == makerName || isServiceRoleName(name) || !releaseChannelOfComponent(name).isEmpty()
-            || isLikeAnyOf(name, installedNames) || holdsApplication(*maker))
+            || isLikeAnyOf(name, installedNames))
+            continue;
+        // Beside the maker's installed application, only a product another identifier of the
+        // maker names with a role glued on ("com.maker.ProductUpdate"): it had components of
+        // its own, so it was an application.
+        const auto withRole = [&](const BundleTreeNodePtr &other) {
+            const QString otherName = other ? NamePreparedForSeparators(other->getLevelName()).alphanumericName() : QString();
+            return otherName.size() > name.size() && otherName.startsWith(name) && isServiceRoleName(otherName.mid(name.size()));
+        };
+        const auto siblings = maker->getSubTrees();
+        if (holdsApplication(*maker) && (!qualified || std::none_of(siblings.cbegin(), siblings.cend(), withRole)))
             continue;
         const BundleTreeNodePtr node = getTreeWithDomainIdentifier(DomainBundleIdentifier::make(maker->getFullName() + QLatin1Char('.') + product), true);
         if (!node || node->getParent() != maker || node->isActuallySystem())
