@@ -804,6 +804,7 @@ void DependenciesTreeSeparator::findAllDependenciesAndAddItToDelegate()
     DepSource::FindAllDependenciesForSeparator(shared_from_this());
     status(QStringLiteral("End search dependencies..."));
     attachNamedHelpers();
+    placeMakersRecordsOfAProductOnItsNode();
     placeUnplacedByProductName();
     placeUnplacedByGluedName();
     placeUnplacedLaunchJobsOfGoneApplications();
@@ -811,6 +812,10 @@ void DependenciesTreeSeparator::findAllDependenciesAndAddItToDelegate()
     placeUnplacedByDeletedProductName();
     placeUnplacedByInstalledNameWithMore();
     placeUnplacedByNameInSeveralPlaces();
+    placeUnplacedRecordsOfOneWordIdentifiers();
+    placeUnplacedCrashRecordsOfAPart();
+    joinGluedIdentifiersToTheirProduct();
+    placeMakersRecordsNamedByTheirProduct();
     placeUnplacedByNameOfFoundRemains();
 
     m_rootTreeElement->addDepFileItemsToMainBundleTreeWithSearcher(

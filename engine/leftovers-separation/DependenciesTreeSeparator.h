@@ -311,6 +311,36 @@ public:
     /// node of the label's maker and product (made where none was); never one whose product holds
     /// an installed application's name or is held in it.
     void placeUnplacedLaunchJobsOfGoneApplications();
+    /// The records of a maker's identifier that is another of its identifiers' product name with a
+    /// role glued on ("com.acme.NotesAgent" beside "com.acme.Notes3"), or that the other is with a
+    /// word of its bundle glued on ("com.acme.Notes" beside "com.acme.NotesApp"), on that
+    /// product's node: one product, not two. Only where one identifier of the maker fits, neither
+    /// holds an application, and neither name holds an installed application's name or is held in it.
+    void joinGluedIdentifiersToTheirProduct();
+    /// What a maker's node holds that is named by the maker's identifier and a product's name
+    /// ("com.acme.notes.host.json" on "com.acme" beside "com.acme.notes3"), on that product's
+    /// node: the one product of the maker of that name, with its version or without, that holds
+    /// no application; never a name that holds an installed application's name or is held in it.
+    void placeMakersRecordsNamedByTheirProduct();
+    /// What no separator placed that is a crash reporter's folder named by a product's identifier
+    /// with one more component ("com.acme.notes.Widget"), on that product's node: one an
+    /// application ran under or one whose application the scan found; never a vendor's node.
+    void placeUnplacedCrashRecordsOfAPart();
+    /// What a maker's node holds that is a record an application keeps under its identifier,
+    /// named by the maker's name without its top domain and one product ("maker.Notes.plist" on
+    /// "de.maker"), or by the maker's whole identifier and one product ("Caches/com.maker.Notes"),
+    /// on that product's node below the maker (made where none was): each of the maker's gone
+    /// products is one, not the maker's. While an application lies below the maker, only the
+    /// second, for a product another identifier of the maker names with a role glued on
+    /// ("com.maker.NotesUpdate"); never a product whose name holds an installed application's
+    /// name or is held in it.
+    void placeMakersRecordsOfAProductOnItsNode();
+    /// What no separator placed that is a record an application keeps under an identifier of one
+    /// word (its preferences, saved state, list of recent documents, caches, HTTP storage, web
+    /// data, container: "inkwell.savedState"), on that identifier's node where it is a deleted
+    /// product's: one an application ran under, or one its remains were found by the name of;
+    /// never one whose name holds an installed application's name or is held in it.
+    void placeUnplacedRecordsOfOneWordIdentifiers();
     /// True when a file on the node itself is named by its whole identifier (its preferences,
     /// saved state, caches).
     [[nodiscard]] static bool isNamedByItsOwnIdentifier(const BundleTreeNode &node);
@@ -535,6 +565,12 @@ private:
     /// identifier (its caches, HTTP storage, web data, container, saved state, list of recent
     /// documents): an application of that identifier ran, and none installed carries it.
     [[nodiscard]] static bool ranAsAnotherApplication(const BundleTreeNode &node, const QStringList &appNames);
+    /// True when a branch holds a saved application state named by the identifier of the node it
+    /// lies on (only an application writes one, under its own bundle's identifier) and that
+    /// identifier is an installed application's of the maker with another component between
+    /// the maker and the product ("org.acme.tool-stable.tool" beside installed
+    /// "org.acme.tool-devel.tool"): another installation of the product ran, and is gone.
+    [[nodiscard]] static bool savedStateOfAnotherInstallation(const BundleTreeNode &node);
     /// Takes all of `files` out when the branch of remains at `tree`, below a vendor with
     /// installed applications, holds only one record (`holdsOnlyOneRecord`), and notes them
     /// uncertain in each of those applications.

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace purgo {
@@ -132,6 +133,292 @@ void DependenciesTreeSeparator::placeUnplacedTwoPartIdentifiers()
         item->addToBundleTreeNode(node, SeparatorType::ExplicitDomain);
         m_arrFullyNotProcessedItems.erase(item);
         node->addReportMark(QStringLiteral("%1 named by the two-part identifier %2").arg(item->getPath(), identifier), false);
+    }
+}
+
+void DependenciesTreeSeparator::placeMakersRecordsOfAProductOnItsNode()
+{
+    const BundleTreeNodePtr root = m_rootTreeElement ? m_rootTreeElement->rootTreeWithBundleIdentifier() : nullptr;
+    if (!root)
+        return;
+    // The records an application keeps under its identifier, by their folder, and their suffixes.
+    static const QHash<QString, QString> records{{QStringLiteral("Preferences"), QStringLiteral(".plist")},
+                                                 {QStringLiteral("Saved Application State"), QStringLiteral(".savedState")},
+                                                 {QStringLiteral("Caches"), QString()},
+                                                 {QStringLiteral("HTTPStorages"), QString()},
+                                                 {QStringLiteral("WebKit"), QString()},
+                                                 {QStringLiteral("Containers"), QString()}};
+    const QString library = QDir::cleanPath(m_services.homeDirectory + QStringLiteral("/Library"));
+    const std::function<bool(const BundleTreeNode &)> holdsApplication = [&](const BundleTreeNode &at) {
+        if (!at.getAppInfos().empty() || at.hasVisibleApps() || at.hasSkippedApps())
+            return true;
+        const auto children = at.getSubTrees();
+        return std::any_of(children.cbegin(), children.cend(), [&](const BundleTreeNodePtr &child) { return child && holdsApplication(*child); });
+    };
+    std::vector<std::tuple<QString, DepFileItemPtr, BundleTreeNodePtr, QString, bool>> found;
+    for (const BundleTreeNodePtr &top : root->getSubTrees()) {
+        for (const BundleTreeNodePtr &maker : top ? top->getSubTrees() : std::vector<BundleTreeNodePtr>{}) {
+            if (!maker || maker->getLevel() != 2 || maker->getDependencies().isEmpty() || maker->isActuallySystem() || maker->isCommonDomain()
+                || isOwnSuiteNode(*maker))
+                continue;
+            const QString makerWord = maker->getLevelName().toLower();
+            for (const DepFileItemPtr &item : maker->getDependencies()) {
+                if (!item || item->isInSkipList)
+                    continue;
+                const QFileInfo info(item->getPath());
+                const auto suffix = records.constFind(QFileInfo(info.path()).fileName());
+                if (suffix == records.constEnd() || QDir::cleanPath(QFileInfo(info.path()).path()) != library)
+                    continue;
+                const QString file = info.fileName();
+                if (!file.endsWith(*suffix, Qt::CaseInsensitive))
+                    continue;
+                // The maker's name without its top domain, and one product: "maker.Product"; or
+                // the maker's whole identifier and one product: "com.maker.Product".
+                const QStringList parts = file.chopped(suffix->size()).split(QLatin1Char('.'));
+                const bool unqualified = parts.size() == 2 && parts.front().toLower() == makerWord;
+                const bool qualified = parts.size() == 3 && parts.mid(0, 2).join(QLatin1Char('.')).compare(maker->getFullName(), Qt::CaseInsensitive) == 0;
+                if ((!unqualified && !qualified) || parts.back().isEmpty() || parts.back().contains(QLatin1Char(' ')))
+                    continue;
+                found.emplace_back(item->getPath(), item, maker, parts.back(), qualified);
+            }
+        }
+    }
+    if (found.empty())
+        return;
+    std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return std::get<0>(a) < std::get<0>(b); });
+    const QStringList installedNames = gatherInstalledNames().byName.keys();
+    for (const auto &[path, item, maker, product, qualified] : found) {
+        const QString name = NamePreparedForSeparators(product).alphanumericName();
+        const QString makerName = NamePreparedForSeparators(maker->getLevelName()).alphanumericName();
+        if (name.size() < 4 || name == makerName || isServiceRoleName(name) || !releaseChannelOfComponent(name).isEmpty()
+            || isLikeAnyOf(name, installedNames))
+            continue;
+        // Beside the maker's installed application, only a product another identifier of the
+        // maker names with a role glued on ("com.maker.ProductUpdate"): it had components of
+        // its own, so it was an application.
+        const auto withRole = [&](const BundleTreeNodePtr &other) {
+            const QString otherName = other ? NamePreparedForSeparators(other->getLevelName()).alphanumericName() : QString();
+            return otherName.size() > name.size() && otherName.startsWith(name) && isServiceRoleName(otherName.mid(name.size()));
+        };
+        const auto siblings = maker->getSubTrees();
+        if (holdsApplication(*maker) && (!qualified || std::none_of(siblings.cbegin(), siblings.cend(), withRole)))
+            continue;
+        const BundleTreeNodePtr node = getTreeWithDomainIdentifier(DomainBundleIdentifier::make(maker->getFullName() + QLatin1Char('.') + product), true);
+        if (!node || node->getParent() != maker || node->isActuallySystem())
+            continue;
+        item->addToBundleTreeNode(node, item->getCurrentSeparatorType(), true);
+        node->addReportMark(QStringLiteral("%1 named by the maker's name and the product %2").arg(path, product), false);
+    }
+}
+
+void DependenciesTreeSeparator::placeUnplacedCrashRecordsOfAPart()
+{
+    if (m_arrFullyNotProcessedItems.empty())
+        return;
+    std::vector<std::pair<DepFileItemPtr, QString>> found;
+    for (const DepFileItemPtr &item : m_arrFullyNotProcessedItems) {
+        if (!item || item->isInSkipList || item->getGroupType() != kCrashReportsGroup)
+            continue;
+        // A crash reporter's folder named by an identifier: "com.acme.notes.Widget".
+        const QString name = QFileInfo(item->getPath()).fileName();
+        const QStringList parts = name.split(QLatin1Char('.'));
+        if (parts.size() < 4 || name.contains(QLatin1Char(' ')) || name.contains(QLatin1Char('_')) || !SeparatorByDomain::isTopDomain(parts.front().toLower())
+            || std::any_of(parts.cbegin(), parts.cend(), [](const QString &part) { return part.isEmpty(); }))
+            continue;
+        found.emplace_back(item, parts.mid(0, parts.size() - 1).join(QLatin1Char('.')).toLower());
+    }
+    if (found.empty())
+        return;
+    std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first->getPath() < b.first->getPath(); });
+    for (const auto &[item, identifier] : found) {
+        // Its program is a part of the product whose identifier it goes on from: that product's
+        // node, one the scan made by that whole identifier.
+        const BundleTreeNodePtr node = getTreeWithDomainIdentifier(DomainBundleIdentifier::make(identifier), false);
+        if (!node || node->getLevel() < 3 || node->getFullName() != identifier || node->isActuallySystem() || node->isCommonDomain()
+            || isComponentNode(*node) || isOwnSuiteNode(*node) || (!node->isStrongAppReference() && node->getAppInfos().empty()))
+            continue;
+        item->addToBundleTreeNode(node, NameSeparatorType::FullDomain);
+        m_arrFullyNotProcessedItems.erase(item);
+        node->addReportMark(QStringLiteral("crash record %1 of a part of %2").arg(item->getPath(), identifier), false);
+    }
+}
+
+void DependenciesTreeSeparator::joinGluedIdentifiersToTheirProduct()
+{
+    const BundleTreeNodePtr root = m_rootTreeElement ? m_rootTreeElement->rootTreeWithBundleIdentifier() : nullptr;
+    if (!root)
+        return;
+    const std::function<bool(const BundleTreeNode &)> holdsApplication = [&](const BundleTreeNode &at) {
+        if (!at.getAppInfos().empty() || at.hasVisibleApps() || at.hasSkippedApps())
+            return true;
+        const auto children = at.getSubTrees();
+        return std::any_of(children.cbegin(), children.cend(), [&](const BundleTreeNodePtr &child) { return child && holdsApplication(*child); });
+    };
+    const auto alphanumeric = [](const BundleTreeNode &node) { return NamePreparedForSeparators(node.getLevelName()).alphanumericName(); };
+    // The words a product's bundle identifier carries after its name: its application, its
+    // extension, its platform.
+    static const QStringList productWords{QStringLiteral("app"), QStringLiteral("ext"), QStringLiteral("mac"), QStringLiteral("osx"),
+                                          QStringLiteral("macos"), QStringLiteral("desktop")};
+    // True when `part` is `product`'s name with a role glued on ("NotesAgent" of "Notes3"), or
+    // `product`'s is `part`'s with a word of its bundle glued on ("NotesApp" of "Notes").
+    const auto gluedTo = [](const QString &part, const QString &product) {
+        if (part.size() < 4 || product.size() < 4)
+            return false;
+        const QString plain = nameWithoutTrailingVersion(product);
+        for (const QString &name : {product, plain}) {
+            if (name.size() >= 4 && part.size() > name.size() && part.startsWith(name) && isServiceRoleName(part.mid(name.size())))
+                return true;
+        }
+        return product.size() > part.size() && product.startsWith(part) && productWords.contains(product.mid(part.size()));
+    };
+    const QStringList installedNames = gatherInstalledNames().byName.keys();
+    std::vector<std::tuple<QString, BundleTreeNodePtr, BundleTreeNodePtr>> joins;
+    for (const BundleTreeNodePtr &top : root->getSubTrees()) {
+        for (const BundleTreeNodePtr &maker : top ? top->getSubTrees() : std::vector<BundleTreeNodePtr>{}) {
+            if (!maker || maker->getLevel() != 2 || maker->isActuallySystem() || maker->isCommonDomain() || isOwnSuiteNode(*maker))
+                continue;
+            const auto siblings = maker->getSubTrees();
+            for (const BundleTreeNodePtr &part : siblings) {
+                if (!part || part->getDependencies().isEmpty() || !part->getSubTrees().empty() || part->isActuallySystem() || holdsApplication(*part)
+                    || !part->sharedComponent().isEmpty() || isOwnSuiteNode(*part))
+                    continue;
+                const QString partName = alphanumeric(*part);
+                if (isLikeAnyOf(partName, installedNames))
+                    continue;
+                BundleTreeNodePtr product;
+                int count = 0;
+                for (const BundleTreeNodePtr &other : siblings) {
+                    if (!other || other == part || other->isActuallySystem() || holdsApplication(*other) || !other->sharedComponent().isEmpty()
+                        || isServiceRoleName(alphanumeric(*other)) || !gluedTo(partName, alphanumeric(*other)))
+                        continue;
+                    product = other;
+                    ++count;
+                }
+                if (count == 1 && !isLikeAnyOf(alphanumeric(*product), installedNames))
+                    joins.emplace_back(part->getFullName(), part, product);
+            }
+        }
+    }
+    std::sort(joins.begin(), joins.end(), [](const auto &a, const auto &b) { return std::get<0>(a) < std::get<0>(b); });
+    for (const auto &[name, part, product] : joins) {
+        std::vector<DepFileItemPtr> items;
+        for (const DepFileItemPtr &item : part->getDependencies()) {
+            if (item)
+                items.push_back(item);
+        }
+        std::sort(items.begin(), items.end(), [](const DepFileItemPtr &a, const DepFileItemPtr &b) { return a->getPath() < b->getPath(); });
+        for (const DepFileItemPtr &item : items) {
+            item->addToBundleTreeNode(product, item->getCurrentSeparatorType(), true);
+            product->addReportMark(QStringLiteral("%1 of %2, its part by the name glued on").arg(item->getPath(), name), false);
+        }
+    }
+}
+
+void DependenciesTreeSeparator::placeMakersRecordsNamedByTheirProduct()
+{
+    const BundleTreeNodePtr root = m_rootTreeElement ? m_rootTreeElement->rootTreeWithBundleIdentifier() : nullptr;
+    if (!root)
+        return;
+    const std::function<bool(const BundleTreeNode &)> holdsApplication = [&](const BundleTreeNode &at) {
+        if (!at.getAppInfos().empty() || at.hasVisibleApps() || at.hasSkippedApps())
+            return true;
+        const auto children = at.getSubTrees();
+        return std::any_of(children.cbegin(), children.cend(), [&](const BundleTreeNodePtr &child) { return child && holdsApplication(*child); });
+    };
+    const QStringList installedNames = gatherInstalledNames().byName.keys();
+    std::vector<std::tuple<QString, DepFileItemPtr, BundleTreeNodePtr>> moves;
+    for (const BundleTreeNodePtr &top : root->getSubTrees()) {
+        for (const BundleTreeNodePtr &maker : top ? top->getSubTrees() : std::vector<BundleTreeNodePtr>{}) {
+            if (!maker || maker->getLevel() != 2 || maker->getDependencies().isEmpty() || maker->isActuallySystem() || maker->isCommonDomain()
+                || isOwnSuiteNode(*maker))
+                continue;
+            const QString prefix = maker->getFullName().toLower() + QLatin1Char('.');
+            for (const DepFileItemPtr &item : maker->getDependencies()) {
+                if (!item || item->isInSkipList)
+                    continue;
+                // "com.maker.notes.host.json": the word after the maker's identifier.
+                const QString file = QFileInfo(item->getPath()).fileName().toLower();
+                if (!file.startsWith(prefix) || file.contains(QLatin1Char(' ')))
+                    continue;
+                const QString word = NamePreparedForSeparators(file.mid(prefix.size()).section(QLatin1Char('.'), 0, 0)).alphanumericName();
+                if (word.size() < 4 || isServiceRoleName(word) || !releaseChannelOfComponent(word).isEmpty() || isLikeAnyOf(word, installedNames))
+                    continue;
+                // The one product of the maker known by that name, with its version or without.
+                BundleTreeNodePtr product;
+                int count = 0;
+                for (const BundleTreeNodePtr &other : maker->getSubTrees()) {
+                    if (!other)
+                        continue;
+                    const QString name = NamePreparedForSeparators(other->getLevelName()).alphanumericName();
+                    if (name != word && nameWithoutTrailingVersion(name) != word)
+                        continue;
+                    product = other;
+                    ++count;
+                }
+                if (count != 1 || product->isActuallySystem() || isComponentNode(*product) || holdsApplication(*product)
+                    || (!product->isStrongAppReference() && product->getDependencies().isEmpty()))
+                    continue;
+                moves.emplace_back(item->getPath(), item, product);
+            }
+        }
+    }
+    std::sort(moves.begin(), moves.end(), [](const auto &a, const auto &b) { return std::get<0>(a) < std::get<0>(b); });
+    for (const auto &[path, item, product] : moves) {
+        item->addToBundleTreeNode(product, item->getCurrentSeparatorType(), true);
+        product->addReportMark(QStringLiteral("%1 of the maker, named by its product").arg(path), false);
+    }
+}
+
+void DependenciesTreeSeparator::placeUnplacedRecordsOfOneWordIdentifiers()
+{
+    if (m_arrFullyNotProcessedItems.empty())
+        return;
+    // The records an application keeps under its identifier, by their folder, and their suffixes.
+    static const QHash<QString, QStringList> records{
+        {QStringLiteral("Preferences"), {QStringLiteral(".plist")}},
+        {QStringLiteral("Saved Application State"), {QStringLiteral(".savedState")}},
+        {QStringLiteral("com.apple.LSSharedFileList.ApplicationRecentDocuments"),
+         {QStringLiteral(".sfl2"), QStringLiteral(".sfl3"), QStringLiteral(".sfl")}},
+        {QStringLiteral("Caches"), {QString()}},
+        {QStringLiteral("HTTPStorages"), {QString()}},
+        {QStringLiteral("WebKit"), {QString()}},
+        {QStringLiteral("Containers"), {QString()}}};
+    std::vector<std::pair<DepFileItemPtr, QString>> found;
+    for (const DepFileItemPtr &item : m_arrFullyNotProcessedItems) {
+        if (!item || item->isInSkipList)
+            continue;
+        const QFileInfo info(item->getPath());
+        const auto suffixes = records.constFind(QFileInfo(info.path()).fileName());
+        if (suffixes == records.constEnd())
+            continue;
+        const QString file = info.fileName();
+        for (const QString &suffix : *suffixes) {
+            const QString identifier = file.chopped(suffix.size());
+            if (file.endsWith(suffix, Qt::CaseInsensitive) && !identifier.isEmpty() && !identifier.contains(QLatin1Char('.'))
+                && !identifier.contains(QLatin1Char(' '))) {
+                found.emplace_back(item, identifier.toLower());
+                break;
+            }
+        }
+    }
+    if (found.empty())
+        return;
+    std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first->getPath() < b.first->getPath(); });
+    const QStringList installedNames = gatherInstalledNames().byName.keys();
+    for (const auto &[item, identifier] : found) {
+        const QString name = NamePreparedForSeparators(identifier).alphanumericName();
+        if (name.size() < 4 || isServiceRoleName(name) || !releaseChannelOfComponent(name).isEmpty() || isLikeAnyOf(name, installedNames))
+            continue;
+        // A deleted product's node of that one word: an application ran under it, or its remains
+        // were found by its name.
+        const BundleTreeNodePtr node = getTreeWithDomainIdentifier(DomainBundleIdentifier::make(identifier), false);
+        if (!node || node->getLevel() != 1 || node->getFullName() != identifier || node->isActuallySystem() || node->isCommonDomain()
+            || node->hasVisibleApps() || node->hasSkippedApps() || !node->getAppInfos().empty() || isOwnSuiteNode(*node)
+            || (!node->isStrongAppReference() && node->getDependencies().isEmpty()))
+            continue;
+        item->addToBundleTreeNode(node, SeparatorType::ExplicitDomain);
+        m_arrFullyNotProcessedItems.erase(item);
+        node->addReportMark(QStringLiteral("%1 named by the one-word identifier %2").arg(item->getPath(), identifier), false);
     }
 }
 

@@ -559,7 +559,9 @@ std::vector<BundleTreeNodePtr> DependenciesTreeSeparator::productsOfDeletedVendo
                 if (name.endsWith(suffix, Qt::CaseInsensitive))
                     name.chop(suffix.size());
             }
-            if (name.compare(at.getFullName(), Qt::CaseInsensitive) == 0)
+            // Also without its top domain ("maker.Notes.plist" of "de.maker.notes").
+            if (name.compare(at.getFullName(), Qt::CaseInsensitive) == 0
+                || (at.getLevel() >= 3 && name.compare(at.getFullName().section(QLatin1Char('.'), 1), Qt::CaseInsensitive) == 0))
                 return true;
         }
         return false;
@@ -570,10 +572,26 @@ std::vector<BundleTreeNodePtr> DependenciesTreeSeparator::productsOfDeletedVendo
         const auto children = at.getSubTrees();
         return std::any_of(children.cbegin(), children.cend(), [&](const BundleTreeNodePtr &child) { return child && shown(*child); });
     };
+    const auto candidate = [&](const BundleTreeNodePtr &node) {
+        return node && !node->destinationTree() && !isComponentNode(*node) && !node->isActuallySystem() && !isOwnSuiteNode(*node)
+               && !node->hasSkippedApps() && shown(*node);
+    };
     std::vector<BundleTreeNodePtr> products;
     for (const BundleTreeNodePtr &child : vendor.getSubTrees()) {
-        if (child && !child->destinationTree() && !isComponentNode(*child) && !child->isActuallySystem() && !isOwnSuiteNode(*child)
-            && !child->hasSkippedApps() && shown(*child))
+        if (!candidate(child))
+            continue;
+        // A family of the vendor's products ("com.acme.mac" of "com.acme.mac.notes" and
+        // "com.acme.mac.photos"), shown by nothing of its own: each product below it is one.
+        std::vector<BundleTreeNodePtr> below;
+        if (child->getDependencies().isEmpty() && !child->isStrongAppReference() && !namedByIdentifier(*child)) {
+            for (const BundleTreeNodePtr &grandchild : child->getSubTrees()) {
+                if (candidate(grandchild))
+                    below.push_back(grandchild);
+            }
+        }
+        if (below.size() >= 2)
+            products.insert(products.end(), below.cbegin(), below.cend());
+        else
             products.push_back(child);
     }
     const auto alphanumeric = [](const BundleTreeNodePtr &node) { return NamePreparedForSeparators(node->getLevelName()).alphanumericName(); };

@@ -1369,7 +1369,7 @@ DependenciesTreeSeparator::BesideApplication DependenciesTreeSeparator::classify
             }))
             return BesideApplication::uncertain;
     }
-    if (ranAsAnotherApplication(node, appNames))
+    if (ranAsAnotherApplication(node, appNames) || savedStateOfAnotherInstallation(node))
         return BesideApplication::product;
     return hasProductEvidence(node) && !holdsOnlyOneRecord(node) ? BesideApplication::product : BesideApplication::uncertain;
 }
@@ -1399,6 +1399,8 @@ void DependenciesTreeSeparator::keepApartOneRecordBesideInstalled(BundleTreeNode
     // An application the user skipped is installed too: beside it alone the record is in no list.
     const auto any = [](const std::optional<BundleTreeNodeStatistics::NodeSet> &set) { return set && !set->empty(); };
     if (!vendor || vendor->isCommonDomain() || !deep || (!any(deep->visibleTrees) && !any(deep->skipTrees)))
+        return;
+    if (!any(deep->skipTrees) && savedStateOfAnotherInstallation(tree))
         return;
     tree.addReportMark(QStringLiteral("one record beside the installed apps of %1: uncertain").arg(vendor->getFullName()), false);
     noteSharedByInstalled(*vendor, files);

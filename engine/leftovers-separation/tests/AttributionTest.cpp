@@ -679,6 +679,72 @@ TEST_F(AttributionTest, RealProductsShapesGoWithTheProductTheyName)
           {"Caches/com.gantry.BaseMap", "bi:com.gantry.basemap"},
           {"Preferences/com.gantry.RouteLoad.plist", "bi:com.gantry.routeload"},
           {"Caches/com.gantry.RouteLoad", "bi:com.gantry.routeload"}}},
+        {"each deleted product below a family of one vendor's products is an entry of its own, not the vendor's",
+         {{"Lamp", "org.lampworks.lamp", "Lamp", "", "1.0"}},
+         {QStringLiteral("com.gantry.osx.sqlstudio+"), QStringLiteral("com.gantry.osx.sqlitepro+"), QStringLiteral("com.gantry.osx.sqlforpg+")},
+         {{"Containers/com.gantry.osx.sqlstudio", "bi:com.gantry.osx.sqlstudio"},
+          {"Preferences/com.gantry.osx.sqlstudio.plist", "bi:com.gantry.osx.sqlstudio"},
+          {"Containers/com.gantry.osx.sqlitepro", "bi:com.gantry.osx.sqlitepro"},
+          {"Containers/com.gantry.osx.sqlforpg", "bi:com.gantry.osx.sqlforpg"}}},
+        {"a saved state of the installed application's identifier with another middle component is another installation's, "
+         "one of another identifier of the maker may be the installed one's",
+         {{"Brew Devel", "org.brewhq.brew-devel.brew", "Brew Devel", "", "9.2"}},
+         {QStringLiteral("org.brewhq.brew-stable.brew+"), QStringLiteral("org.brewhq.Tapster+")},
+         {{"Saved Application State/org.brewhq.brew-stable.brew.savedState", "bi:org.brewhq.brew-stable.brew"},
+          {"Saved Application State/org.brewhq.brew-devel.brew.savedState", "bi:org.brewhq.brew-devel.brew"},
+          {"Saved Application State/org.brewhq.Tapster.savedState", "bi:org.brewhq.brew-devel.brew (uncertain)"}}},
+        {"the records under a deleted product's one-word identifier are its remains, not under an installed one's name",
+         {{"Lamp", "org.lampworks.lamp", "Lamp", "", "1.0"}, {"Quillpad", "com.quillpadhq.app", "Quillpad", "", "2.4"}},
+         {QStringLiteral("fennick+"), QStringLiteral("quillpadx+")},
+         {{"Saved Application State/fennick.savedState", "bi:fennick"},
+          {"Preferences/fennick.plist", "bi:fennick"},
+          {"Application Support/com.apple.sharedfilelist/com.apple.LSSharedFileList.ApplicationRecentDocuments/fennick.sfl2", "bi:fennick"},
+          {"Caches/fennick", "bi:fennick"},
+          {"Preferences/quillpadx.plist", ""}}},
+        {"a record named by its maker's name without the top domain and one product is that product's entry, apart from the maker's "
+         "other gone product; beside the maker's installed application it stays where it was",
+         {{"Lamp", "org.lampworks.lamp", "Lamp", "", "1.0"}, {"Ferrule", "net.ostwind.ferrule", "Ferrule", "", "3.0"}},
+         {QStringLiteral("de.hollerbach.Tinderbox64+")},
+         {{"Caches/de.hollerbach.Tinderbox64", "bi:de.hollerbach.tinderbox64"},
+          {"Preferences/de.hollerbach.Tinderbox64.plist", "bi:de.hollerbach.tinderbox64"},
+          {"Preferences/hollerbach.Marblesim.plist", "bi:de.hollerbach.marblesim"},
+          {"Application Support/Marblesim", "bi:de.hollerbach.marblesim"},
+          {"Preferences/ostwind.Quarrystone.plist", "bi:net.ostwind.ferrule (uncertain)"}}},
+        {"a crash reporter's folder of a product's identifier with one more component is that product's, deleted or installed",
+         {{"Lamp", "org.lampworks.lamp", "Lamp", "", "1.0"}},
+         {QStringLiteral("com.vellum.Sketchpad+")},
+         {{"Containers/com.vellum.Sketchpad", "bi:com.vellum.sketchpad"},
+          {"Saved Application State/com.vellum.Sketchpad.savedState", "bi:com.vellum.sketchpad"},
+          {"Caches/com.plausiblelabs.crashreporter.data/com.vellum.Sketchpad.Mini", "bi:com.vellum.sketchpad"},
+          {"Caches/com.plausiblelabs.crashreporter.data/org.lampworks.lamp.Agent", "bi:org.lampworks.lamp"}}},
+        {"beside the maker's installed application, an identifier that is a gone product's name with a role glued on, or whose "
+         "gone product's is its name with its bundle's word glued on, is that product's",
+         {{"Ostrich", "com.brindle.ostrich", "Ostrich", "", "2.0"}},
+         {QStringLiteral("com.brindle.FernsApp+"), QStringLiteral("com.brindle.Loom3+"), QStringLiteral("com.brindle.Ferns"),
+          QStringLiteral("com.brindle.LoomAgent")},
+         {{"Saved Application State/com.brindle.FernsApp.savedState", "bi:com.brindle.fernsapp"},
+          {"Caches/com.brindle.FernsApp", "bi:com.brindle.fernsapp"},
+          {"Preferences/com.brindle.Ferns.plist", "bi:com.brindle.fernsapp"},
+          {"Saved Application State/com.brindle.Loom3.savedState", "bi:com.brindle.loom3"},
+          {"Containers/com.brindle.Loom3", "bi:com.brindle.loom3"},
+          {"Preferences/com.brindle.LoomAgent.plist", "bi:com.brindle.loom3"}}},
+        {"beside the maker's installed application, a file of the maker named by its gone product's name without the version is "
+         "that product's",
+         {{"Ostrich", "com.brindle.ostrich", "Ostrich", "", "2.0"}},
+         {QStringLiteral("com.brindle.Loom3+")},
+         {{"Saved Application State/com.brindle.Loom3.savedState", "bi:com.brindle.loom3"},
+          {"Containers/com.brindle.Loom3", "bi:com.brindle.loom3"},
+          {"Application Support/Google/Chrome/NativeMessagingHosts/com.brindle.loom.host.json", "bi:com.brindle.loom3"},
+          {"Caches/com.brindle.ostrich", "bi:com.brindle.ostrich"}}},
+        {"beside the maker's installed application, a cache named by the maker's identifier and one product is that product's "
+         "where another identifier of the maker is the product's name with a role glued on, and uncertain where none is",
+         {{"Ostrich", "com.brindle.ostrich", "Ostrich", "", "2.0"}},
+         {QStringLiteral("com.brindle.QuokkaUpdate")},
+         {{"Caches/com.brindle.Quokka", "bi:com.brindle.quokka"},
+          {"Preferences/com.brindle.QuokkaUpdate.plist", "bi:com.brindle.quokka"},
+          {"Logs/Brindle Quokka.log", "bi:com.brindle.quokka"},
+          {"Caches/com.brindle.Wombat", "bi:com.brindle.ostrich (uncertain)"},
+          {"Caches/com.brindle.ostrich", "bi:com.brindle.ostrich"}}},
         {"a maker's folder holding an installed application's folder is that application's, or no one's beside another",
          {{"Swift Fetch", "org.swiftfetch.fetch6", "Swift Fetch", "", "6.2"}},
          {QStringLiteral("com.quarrix.Swift Fetch")},
@@ -920,7 +986,8 @@ TEST_F(AttributionTest, RealProductsShapesGoWithTheProductTheyName)
                 homeFolder(relative.mid(2));
             else if (relative.startsWith(QLatin1Char('/')))
                 plistAt(relative, {{QStringLiteral("PackageIdentifier"), QFileInfo(relative).completeBaseName()}});
-            else if (relative.endsWith(QLatin1String(".json")) || relative.endsWith(QLatin1String(".ips")) || relative.endsWith(QLatin1String(".log")))
+            else if (relative.endsWith(QLatin1String(".json")) || relative.endsWith(QLatin1String(".ips")) || relative.endsWith(QLatin1String(".log"))
+                     || relative.endsWith(QLatin1String(".sfl2")))
                 homeFile(QStringLiteral("Library/") + relative, "{}");
             else
                 item(relative);
