@@ -56,6 +56,9 @@ char32_t namePrepLower(char32_t scalar)
 
 bool isNameSeparatorCharacter(char32_t scalar)
 {
+    // Of the ASCII characters only letters and digits belong to a name.
+    if (scalar < 0x80)
+        return !((scalar >= U'a' && scalar <= U'z') || (scalar >= U'A' && scalar <= U'Z') || (scalar >= U'0' && scalar <= U'9'));
     switch (QChar::category(scalar)) {
     case QChar::Mark_NonSpacing:
     case QChar::Mark_SpacingCombining:
@@ -82,6 +85,11 @@ QStringList splitIntoNameComponents(const QString &text)
     QStringList components;
     qsizetype pieceStart = 0;
     qsizetype i = 0;
+    // A name without separators is its one component, shared rather than copied.
+    while (i < text.size() && !text[i].isSurrogate() && !isNameSeparatorCharacter(text[i].unicode()))
+        ++i;
+    if (i == text.size())
+        return text.isEmpty() ? QStringList() : QStringList{text};
     while (i < text.size()) {
         const QChar c = text[i];
         qsizetype width = 1;
@@ -193,12 +201,40 @@ NamePreparedForSeparators::NamePreparedForSeparators(const QString &name, const 
         prepare(rewritten);
 }
 
+namespace {
+
+/// `text.toLower()`, without the Unicode tables where `text` is ASCII.
+QString lowerCased(const QString &text)
+{
+    if (text.isEmpty())
+        return text.toLower();
+    qsizetype firstUpper = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            return text.toLower();
+        if (firstUpper < 0 && c >= u'A' && c <= u'Z')
+            firstUpper = i;
+    }
+    if (firstUpper < 0)
+        return text;
+    QString lower = text;
+    QChar *data = lower.data();
+    for (qsizetype i = firstUpper; i < lower.size(); ++i) {
+        if (data[i] >= u'A' && data[i] <= u'Z')
+            data[i] = QChar(char16_t(data[i].unicode() + (u'a' - u'A')));
+    }
+    return lower;
+}
+
+} // namespace
+
 void NamePreparedForSeparators::prepare(const QString &name)
 {
     m_originalName = name;
-    m_lowercaseName = name.toLower();
+    m_lowercaseName = lowerCased(name);
     m_nameComponents = splitIntoNameComponents(m_lowercaseName);
-    m_alphanumericName = m_nameComponents.join(QString());
+    m_alphanumericName = m_nameComponents.size() == 1 ? m_nameComponents.front() : m_nameComponents.join(QString());
 }
 
 QString releaseChannelOfComponent(const QString &lowercaseComponent)
