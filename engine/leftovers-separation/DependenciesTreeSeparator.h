@@ -28,6 +28,7 @@
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -648,6 +649,15 @@ private:
 
     const Services m_services;
     InstalledNames m_installedNames;
+    /// The last `gatherInstalledNames`, with what it was made from: each application and
+    /// whether it was skipped and shown.
+    struct InstalledNamesMade
+    {
+        std::vector<std::tuple<SeparatedBundleItemPtr, bool, bool>> applications;
+        InstalledNames names;
+    };
+    mutable std::optional<InstalledNamesMade> m_installedNamesMade;
+    mutable std::mutex m_installedNamesMadeLock;
     /// `nodesByOwnName` of this walk, once made.
     mutable std::optional<QHash<QString, std::vector<const BundleTreeNode *>>> m_nodesByOwnName;
     std::weak_ptr<DependenciesTreeSeparatorDelegate> m_pDelegate;

@@ -333,6 +333,17 @@ void DependenciesTreeSeparator::report(const DepItemSet &items, const DomainIden
 
 DependenciesTreeSeparator::InstalledNames DependenciesTreeSeparator::gatherInstalledNames() const
 {
+    // The rules ask for the names several times a run: they are made again only when an
+    // application was added, or changed whether it is skipped or shown.
+    std::vector<std::tuple<SeparatedBundleItemPtr, bool, bool>> applications;
+    applications.reserve(std::size_t(m_arrAllAddedApps.size()));
+    for (const SeparatedBundleItemPtr &separated : m_arrAllAddedApps) {
+        const BundleDepFileItemPtr bundle = separated ? separated->bundle() : nullptr;
+        applications.emplace_back(separated, bundle && bundle->isInSkipList, bundle && bundle->isVisibleByUser());
+    }
+    const std::lock_guard lock(m_installedNamesMadeLock);
+    if (m_installedNamesMade && m_installedNamesMade->applications == applications)
+        return m_installedNamesMade->names;
     InstalledNames names;
     QSet<QString> shared;
     for (const SeparatedBundleItemPtr &separated : m_arrAllAddedApps) {
@@ -397,6 +408,7 @@ DependenciesTreeSeparator::InstalledNames DependenciesTreeSeparator::gatherInsta
         std::sort(owners.begin(), owners.end(),
                   [](const DomainIdentifierPtr &x, const DomainIdentifierPtr &y) { return x->uniqueIdentifier() < y->uniqueIdentifier(); });
     }
+    m_installedNamesMade = InstalledNamesMade{std::move(applications), names};
     return names;
 }
 
