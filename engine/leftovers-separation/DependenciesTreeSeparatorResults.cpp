@@ -66,6 +66,20 @@ QString enclosingFolderOfPath(const QString &path)
     return path.left(slash);
 }
 
+/// True when an ASCII file name ends with the suffix of a property list, a bill of materials, a
+/// saved state, cookies or a shared file list (".plist", ".bom", ".savedState", ".binarycookies",
+/// ".sfl", ".sfl2"…), in any case.
+bool hasKindSuffix(const QString &asciiName)
+{
+    const QStringView suffix = QStringView(asciiName).sliced(asciiName.lastIndexOf(QLatin1Char('.')) + 1);
+    for (const char *kind : {"plist", "bom", "savedState", "binarycookies", "sfl"}) {
+        if (suffix.compare(QLatin1String(kind), Qt::CaseInsensitive) == 0)
+            return asciiName.contains(QLatin1Char('.'));
+    }
+    return suffix.size() == 4 && suffix.first(3).compare(QLatin1String("sfl"), Qt::CaseInsensitive) == 0 && suffix.back() >= u'0'
+           && suffix.back() <= u'9' && asciiName.contains(QLatin1Char('.'));
+}
+
 /// True when one of `path`'s enclosing folders (never the path itself) is in `folders`.
 bool hasEnclosingFolderIn(const QString &path, const QSet<QString> &folders)
 {
@@ -364,7 +378,7 @@ DependenciesTreeSeparator::InstalledNames DependenciesTreeSeparator::gatherInsta
         const QString folder = QFileInfo(at.path()).fileName();
         const bool ownFolder = QFileInfo(QFileInfo(at.path()).path()).fileName() == QLatin1String("Applications") && !bundle->isInOtherApp();
         for (const QString &raw : {bundle->getBinaryName(), bundle->getDisplayName(), ownFolder ? folder : QString()}) {
-            const QString name = NamePreparedForSeparators(raw).alphanumericName();
+            const QString name = alphanumericNameOf(raw);
             if (name.isEmpty())
                 continue;
             const auto known = names.byName.constFind(name);
@@ -558,7 +572,10 @@ DependenciesTreeSeparator::installedApplicationsFilesInRemains(BundleTreeNode &t
     // ("Application Support/Maker/Download Manager" beside installed "Download Manager").
     std::map<QString, std::pair<DomainIdentifierPtr, DepItemSet>> named;
     const auto installedNamed = [this](const QString &fileName) {
-        const QString name = NamePreparedForSeparators(QFileInfo(fileName).completeBaseName()).alphanumericName();
+        // The name before its last dot (`QFileInfo::completeBaseName`), read from the text alone.
+        const QStringView entry = QStringView(fileName).sliced(fileName.lastIndexOf(QLatin1Char('/')) + 1);
+        const qsizetype dot = entry.lastIndexOf(QLatin1Char('.'));
+        const QString name = alphanumericNameOf((dot < 0 ? entry : entry.first(dot)).toString());
         return name.size() < 3 ? nullptr : m_installedNames.byName.value(name);
     };
     const auto installedNamedByProduct = [&installedNamed](const QString &path) -> DomainIdentifierPtr {
@@ -569,7 +586,11 @@ DependenciesTreeSeparator::installedApplicationsFilesInRemains(BundleTreeNode &t
         const QString fileName = QFileInfo(path).fileName();
         if (const qsizetype dots = fileName.count(QLatin1Char('.')); dots != 2 && dots != 3)
             return nullptr;
-        const QString base = QString(fileName).remove(suffix);
+        // The suffix of an ASCII name is what follows its last dot; another name (and one ending in
+        // a line feed, before which the expression's end matches too) is left to the expression.
+        const bool ascii = !fileName.endsWith(QLatin1Char('\n'))
+                           && std::all_of(fileName.cbegin(), fileName.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        const QString base = !ascii ? QString(fileName).remove(suffix) : hasKindSuffix(fileName) ? fileName.left(fileName.lastIndexOf(QLatin1Char('.'))) : fileName;
         const QString product = base.section(QLatin1Char('.'), -1);
         return base.count(QLatin1Char('.')) == 2 && releaseChannelOfComponent(product).isEmpty() ? installedNamed(product) : nullptr;
     };
@@ -583,14 +604,19 @@ DependenciesTreeSeparator::installedApplicationsFilesInRemains(BundleTreeNode &t
             return nullptr;
         QStringList entries = folderEntryNames(item.getPath(), true);
         entries.removeAll(QStringLiteral(".DS_Store"));
-        std::sort(entries.begin(), entries.end()); // the first named like an installed one, by name
-        for (const QString &entry : entries) {
-            if (const DomainIdentifierPtr inside = installedNamed(entry)) {
-                *uncertain = entries.size() > 1;
-                return inside;
+        // The first named like an installed one, by name.
+        const QString *first = nullptr;
+        DomainIdentifierPtr inside;
+        for (const QString &entry : std::as_const(entries)) {
+            if (first && !(entry < *first))
+                continue;
+            if (DomainIdentifierPtr named = installedNamed(entry)) {
+                first = &entry;
+                inside = std::move(named);
             }
         }
-        return nullptr;
+        *uncertain = inside && entries.size() > 1;
+        return inside;
     };
     for (auto it = files.begin(); it != files.end();) {
         bool uncertain = false;
