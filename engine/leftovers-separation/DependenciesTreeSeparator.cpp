@@ -282,6 +282,8 @@ void DependenciesTreeSeparator::beginRun()
         const std::lock_guard lock(m_installedNamesMadeLock);
         m_installedNamesMade.reset();
     }
+    // Folders read ahead for an earlier run that never used them are read again when asked.
+    dropFolderEntriesAhead();
     // Walks an earlier run started and never took saw the folders as they were then.
     m_rulesStartedAhead = false;
     m_services.knowledgeBase->dropDependenciesAhead();
@@ -809,6 +811,7 @@ void DependenciesTreeSeparator::findAllDependenciesAndAddItToDelegate()
     registerNestedApplicationNames();
     DepSource::FindAllDependenciesForSeparator(shared_from_this());
     status(QStringLiteral("End search dependencies..."));
+    readFolderEntriesAhead();
     attachNamedHelpers();
     placeUnplacedByProductName();
     placeUnplacedByGluedName();

@@ -495,10 +495,8 @@ void DependenciesTreeSeparator::keepApartFoldersOfOtherIdentifiers(BundleTreeNod
             ++it;
             continue;
         }
-        // Only a name with two dots and no space can be an identifier: the others are not decoded.
-        const QStringList entries = folderEntryNames(item.getPath(), false, [](QByteArrayView bytes) {
-            return bytes.count('.') >= 2 && !bytes.contains(' ');
-        });
+        // Only a name with two dots and no space can be an identifier: the others are not read.
+        const QStringList entries = identifierShapedEntriesOfFolder(item.getPath());
         if (std::none_of(entries.cbegin(), entries.cend(), namesAnother)) {
             ++it;
             continue;
@@ -859,6 +857,7 @@ void DependenciesTreeSeparator::addAllDependendenciesUsingDelegate()
     for (const BundleTreeNodePtr &subRoot : m_rootTreeElement->getSubTrees())
         addAllDependenciesFromTree(subRoot, false, group);
     reportUncertain(group);
+    dropFolderEntriesAhead();
     m_nodesByOwnName.reset();
     m_rootTreeElement->clearStatsTreesInfo();
     if (!platform::isMainThread() && !group.wait(m_services.resultsWaitMs))
