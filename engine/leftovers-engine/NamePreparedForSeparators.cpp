@@ -56,6 +56,9 @@ char32_t namePrepLower(char32_t scalar)
 
 bool isNameSeparatorCharacter(char32_t scalar)
 {
+    // Of the ASCII characters only letters and digits belong to a name.
+    if (scalar < 0x80)
+        return !((scalar >= U'a' && scalar <= U'z') || (scalar >= U'A' && scalar <= U'Z') || (scalar >= U'0' && scalar <= U'9'));
     switch (QChar::category(scalar)) {
     case QChar::Mark_NonSpacing:
     case QChar::Mark_SpacingCombining:
@@ -82,6 +85,11 @@ QStringList splitIntoNameComponents(const QString &text)
     QStringList components;
     qsizetype pieceStart = 0;
     qsizetype i = 0;
+    // A name without separators is its one component, shared rather than copied.
+    while (i < text.size() && !text[i].isSurrogate() && !isNameSeparatorCharacter(text[i].unicode()))
+        ++i;
+    if (i == text.size())
+        return text.isEmpty() ? QStringList() : QStringList{text};
     while (i < text.size()) {
         const QChar c = text[i];
         qsizetype width = 1;
@@ -193,12 +201,134 @@ NamePreparedForSeparators::NamePreparedForSeparators(const QString &name, const 
         prepare(rewritten);
 }
 
+namespace {
+
+/// `text.toLower()`, without the Unicode tables where `text` is ASCII.
+QString lowerCased(const QString &text)
+{
+    if (text.isEmpty())
+        return text.toLower();
+    qsizetype firstUpper = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            return text.toLower();
+        if (firstUpper < 0 && c >= u'A' && c <= u'Z')
+            firstUpper = i;
+    }
+    if (firstUpper < 0)
+        return text;
+    QString lower = text;
+    QChar *data = lower.data();
+    for (qsizetype i = firstUpper; i < lower.size(); ++i) {
+        if (data[i] >= u'A' && data[i] <= u'Z')
+            data[i] = QChar(char16_t(data[i].unicode() + (u'a' - u'A')));
+    }
+    return lower;
+}
+
+} // namespace
+
 void NamePreparedForSeparators::prepare(const QString &name)
 {
     m_originalName = name;
-    m_lowercaseName = name.toLower();
+    m_lowercaseName = lowerCased(name);
+    if (prepareAsciiWords())
+        return;
     m_nameComponents = splitIntoNameComponents(m_lowercaseName);
-    m_alphanumericName = m_nameComponents.join(QString());
+    m_alphanumericName = m_nameComponents.size() == 1 ? m_nameComponents.front() : m_nameComponents.join(QString());
+}
+
+bool NamePreparedForSeparators::prepareAsciiWords()
+{
+    // The words of lower-case ASCII are its runs of letters and digits, as `splitIntoNameComponents`
+    // cuts them, but for a name shaped like a textual UUID and one with a carriage return (which
+    // makes one user-perceived character with a line feed after it): those take the long way.
+    const QString &text = m_lowercaseName;
+    qsizetype hyphens = 0;
+    qsizetype alphanumerics = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || u == u'\r')
+            return false;
+        if ((u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9'))
+            ++alphanumerics;
+        else if (u == u'-')
+            ++hyphens;
+    }
+    if (hyphens == 4 && text.size() == 36)
+        return false;
+    m_nameComponents.clear();
+    if (alphanumerics == text.size()) {
+        if (!text.isEmpty())
+            m_nameComponents.append(text);
+        m_alphanumericName = text.isEmpty() ? QString() : text;
+        return true;
+    }
+    const auto isWordCharacter = [](char16_t u) { return (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9'); };
+    for (qsizetype i = 0; i < text.size();) {
+        if (!isWordCharacter(text[i].unicode())) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < text.size() && isWordCharacter(text[i].unicode()))
+            ++i;
+        m_nameComponents.append(text.mid(start, i - start));
+    }
+    if (m_nameComponents.size() == 1) {
+        m_alphanumericName = m_nameComponents.front();
+    } else if (m_nameComponents.isEmpty()) {
+        m_alphanumericName = QString();
+    } else {
+        QString joined(alphanumerics, Qt::Uninitialized);
+        QChar *out = joined.data();
+        for (const QString &component : std::as_const(m_nameComponents)) {
+            std::copy(component.cbegin(), component.cend(), out);
+            out += component.size();
+        }
+        m_alphanumericName = std::move(joined);
+    }
+    return true;
+}
+
+QString alphanumericNameOf(const QString &name)
+{
+    // An ASCII name's words are its runs of letters and digits, and its characters are each one
+    // user-perceived character but for a carriage return before a line feed: any other name, and
+    // one shaped like a textual UUID, is prepared whole.
+    qsizetype alphanumerics = 0;
+    qsizetype hyphens = 0;
+    bool lowercase = true;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || u == u'\r')
+            return NamePreparedForSeparators(name).alphanumericName();
+        if ((u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9')) {
+            ++alphanumerics;
+        } else if (u >= u'A' && u <= u'Z') {
+            ++alphanumerics;
+            lowercase = false;
+        } else if (u == u'-') {
+            ++hyphens;
+        }
+    }
+    if (hyphens == 4 && name.size() == 36)
+        return NamePreparedForSeparators(name).alphanumericName();
+    if (alphanumerics == 0)
+        return QString();
+    if (alphanumerics == name.size() && lowercase)
+        return name;
+    QString squashed(alphanumerics, Qt::Uninitialized);
+    QChar *out = squashed.data();
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if ((u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9'))
+            *out++ = c;
+        else if (u >= u'A' && u <= u'Z')
+            *out++ = QChar(char16_t(u + (u'a' - u'A')));
+    }
+    return squashed;
 }
 
 QString releaseChannelOfComponent(const QString &lowercaseComponent)

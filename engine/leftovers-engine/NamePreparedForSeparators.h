@@ -62,6 +62,10 @@ using LooseRange = std::pair<qsizetype, qsizetype>;
 [[nodiscard]] QString replacingLooseOccurrences(const QString &pattern, const QString &text, bool caseSensitive,
                                                 const QString &replacement, bool wholeWordsOnly = false);
 
+/// `NamePreparedForSeparators(name).alphanumericName()`, without making the name's other forms:
+/// for the loops that ask a name only that, many thousand times a separation.
+[[nodiscard]] QString alphanumericNameOf(const QString &name);
+
 /// A name as the separators compare it: the name (without the computer's own name when one was
 /// given and found), its lower-case form, its words and the words run together. Immutable;
 /// readable from any thread.
@@ -85,6 +89,9 @@ public:
 
 private:
     void prepare(const QString &name);
+    /// The words and their run of a lower-case ASCII name, made in one pass; false, and nothing
+    /// made, for a name that needs the Unicode rules.
+    bool prepareAsciiWords();
 
     QString m_originalName;
     QString m_lowercaseName;

@@ -276,6 +276,14 @@ void DependenciesTreeSeparator::status(const QString &text) const { m_services.u
 void DependenciesTreeSeparator::beginRun()
 {
     markAsCannotBeUsed();
+    {
+        // An application's names may have been read again since (a renamed bundle): the installed
+        // names are gathered afresh for this run.
+        const std::lock_guard lock(m_installedNamesMadeLock);
+        m_installedNamesMade.reset();
+    }
+    // Folders read ahead for an earlier run that never used them are read again when asked.
+    dropFolderEntriesAhead();
     // Walks an earlier run started and never took saw the folders as they were then.
     m_rulesStartedAhead = false;
     m_services.knowledgeBase->dropDependenciesAhead();
@@ -803,6 +811,7 @@ void DependenciesTreeSeparator::findAllDependenciesAndAddItToDelegate()
     registerNestedApplicationNames();
     DepSource::FindAllDependenciesForSeparator(shared_from_this());
     status(QStringLiteral("End search dependencies..."));
+    readFolderEntriesAhead();
     attachNamedHelpers();
     placeMakersRecordsOfAProductOnItsNode();
     placeUnplacedByProductName();

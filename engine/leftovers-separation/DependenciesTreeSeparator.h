@@ -24,10 +24,12 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -510,6 +512,15 @@ private:
     /// privileged helper tool its deleted application left) makes the entry an application only
     /// while a launch job runs it; otherwise it is handed out as one of the entry's remains.
     void handOutUnlaunchedToolsAsRemains(std::vector<DepFileItemPtr> &files, const DomainIdentifierPtr &domain) const;
+    /// Starts reading side by side, in the background, the entries that can be an identifier
+    /// (shown, two dots, no space) of the folders on the tree placed by a name (a rule judges such
+    /// a folder by the identifiers it holds when the results are decided);
+    /// `identifierShapedEntriesOfFolder` answers from them until `dropFolderEntriesAhead`.
+    void readFolderEntriesAhead();
+    void dropFolderEntriesAhead();
+    /// The shown entries of the folder at `path` with two dots and no space in their names, from
+    /// those read ahead where the folder's are.
+    [[nodiscard]] QStringList identifierShapedEntriesOfFolder(const QString &path) const;
     /// The launch jobs the scan found (their property lists), by path.
     [[nodiscard]] std::vector<DepFileItemPtr> launchJobItems() const;
     /// A launch job's property list, read whole up to a limit; none when it cannot be read.
@@ -702,6 +713,15 @@ private:
 
     const Services m_services;
     InstalledNames m_installedNames;
+    /// The last `gatherInstalledNames`, with what it was made from: each application and
+    /// whether it was skipped and shown.
+    struct InstalledNamesMade
+    {
+        std::vector<std::tuple<SeparatedBundleItemPtr, bool, bool>> applications;
+        InstalledNames names;
+    };
+    mutable std::optional<InstalledNamesMade> m_installedNamesMade;
+    mutable std::mutex m_installedNamesMadeLock;
     /// `nodesByOwnName` of this walk, once made.
     mutable std::optional<QHash<QString, std::vector<const BundleTreeNode *>>> m_nodesByOwnName;
     std::weak_ptr<DependenciesTreeSeparatorDelegate> m_pDelegate;
@@ -742,6 +762,8 @@ private:
     /// The program each launch job read while the helpers were attached names, by the job's
     /// path (empty for a job that could not be read), so that no job is read twice in a run.
     QHash<QString, QString> m_launchJobPrograms;
+    /// The identifier-shaped entries of folders read ahead, by the folder's path, once read.
+    std::shared_future<std::shared_ptr<const QHash<QString, QStringList>>> m_folderEntriesAhead;
     QSet<QString> m_arrNewUserSelectedApps;
     QSet<QString> m_arrUserSelectedApps;
     mutable std::mutex m_selectedLock; // guards the two user-selected sets (the skip list drops from the main thread)

@@ -464,7 +464,7 @@ void DependenciesTreeSeparator::placeUnplacedByProductName()
         bool installed = false;
     };
     QHash<QString, Named> byName;
-    const auto alphanumeric = [](const QString &text) { return NamePreparedForSeparators(text).alphanumericName(); };
+    const auto alphanumeric = [](const QString &text) { return alphanumericNameOf(text); };
     // Only the names the items carry are looked for.
     QSet<QString> wanted;
     const std::vector<std::pair<DepFileItemPtr, QString>> items =
@@ -483,18 +483,23 @@ void DependenciesTreeSeparator::placeUnplacedByProductName()
         QString unversioned = own;
         while (!unversioned.isEmpty() && unversioned.back().isDigit())
             unversioned.chop(1);
-        QSet<QString> keys{own, alphanumeric(parent->getLevelName() + node->getLevelName())};
-        if (unversioned.size() >= 4)
-            keys.insert(unversioned);
+        // The node's names that an item carries, each once; a node named by none is passed by.
+        const QString keys[3] = {own, alphanumeric(parent->getLevelName() + node->getLevelName()), unversioned};
+        bool useKey[3] = {};
+        for (std::size_t at = 0; at < 3; ++at)
+            useKey[at] = (at < 2 || unversioned.size() >= 4) && std::find(keys, keys + at, keys[at]) == keys + at && wanted.contains(keys[at]);
+        if (std::none_of(std::cbegin(useKey), std::cend(useKey), [](bool use) { return use; }))
+            return;
         const bool installed = node->hasVisibleApps() || node->hasSkippedApps() || !node->getAppInfos().empty();
         // A node shown only by records of its own is a product while its maker has no installed
         // application: beside one, those records may be that application's helper's.
         const bool product = node->getLevel() == 3 && !isServiceRoleName(own) && releaseChannelOfComponent(own).isEmpty()
                              && (node->isStrongAppReference()
                                  || (!node->getDependencies().isEmpty() && !holdsAnApplication(*parent)));
-        for (const QString &key : keys) {
-            if (!wanted.contains(key))
+        for (std::size_t at = 0; at < 3; ++at) {
+            if (!useKey[at])
                 continue;
+            const QString &key = keys[at];
             Named &named = byName[key];
             named.installed = named.installed || installed;
             if (product && !installed)

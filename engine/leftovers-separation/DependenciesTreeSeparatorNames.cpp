@@ -24,6 +24,20 @@ namespace {
 /// The letters, marks and digits of a name in lower case, as the separators compare names.
 QString squashedName(const QString &name)
 {
+    // ASCII, the common case, is written straight into its place.
+    if (std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+        QString squashed(name.size(), Qt::Uninitialized);
+        QChar *out = squashed.data();
+        for (const QChar c : name) {
+            const char16_t u = c.unicode();
+            if ((u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9'))
+                *out++ = c;
+            else if (u >= u'A' && u <= u'Z')
+                *out++ = QChar(char16_t(u + (u'a' - u'A')));
+        }
+        squashed.truncate(out - squashed.constData());
+        return squashed;
+    }
     QString squashed;
     squashed.reserve(name.size());
     for (const QChar c : name) {
@@ -309,13 +323,21 @@ const QHash<QString, std::vector<const BundleTreeNode *>> &DependenciesTreeSepar
         // no three components and is not split.
         const QString path = item ? item->getPath() : QString();
         const QStringView fileName = QStringView(path).sliced(path.lastIndexOf(QLatin1Char('/')) + 1);
-        if (fileName.count(QLatin1Char('.')) < 2)
+        const qsizetype parts = fileName.count(QLatin1Char('.')) + 1;
+        if (parts < 3 || from >= parts)
             return;
-        const QStringList parts = fileName.toString().split(QLatin1Char('.'));
-        if (parts.size() < 3 || !SeparatorByDomain::isTopDomain(parts.front().toLower()))
+        // The components are read in place; only those indexed are copied.
+        qsizetype start = fileName.indexOf(QLatin1Char('.'));
+        if (!SeparatorByDomain::isTopDomain(fileName.first(start).toString().toLower()))
             return;
-        for (qsizetype at = from; at < parts.size(); ++at)
-            byName[withoutLegalForm(parts.at(at))].push_back(node);
+        ++start;
+        for (qsizetype at = 1; at < parts; ++at) {
+            const qsizetype dot = fileName.indexOf(QLatin1Char('.'), start);
+            const qsizetype end = dot < 0 ? fileName.size() : dot;
+            if (at >= from)
+                byName[withoutLegalForm(fileName.sliced(start, end - start).toString())].push_back(node);
+            start = end + 1;
+        }
     };
     const std::function<void(const BundleTreeNode &)> index = [&](const BundleTreeNode &node) {
         for (const BundleTreeNodePtr &child : node.getSubTrees()) {

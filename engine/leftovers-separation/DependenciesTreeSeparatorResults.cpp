@@ -66,6 +66,20 @@ QString enclosingFolderOfPath(const QString &path)
     return path.left(slash);
 }
 
+/// True when an ASCII file name ends with the suffix of a property list, a bill of materials, a
+/// saved state, cookies or a shared file list (".plist", ".bom", ".savedState", ".binarycookies",
+/// ".sfl", ".sfl2"…), in any case.
+bool hasKindSuffix(const QString &asciiName)
+{
+    const QStringView suffix = QStringView(asciiName).sliced(asciiName.lastIndexOf(QLatin1Char('.')) + 1);
+    for (const char *kind : {"plist", "bom", "savedState", "binarycookies", "sfl"}) {
+        if (suffix.compare(QLatin1String(kind), Qt::CaseInsensitive) == 0)
+            return asciiName.contains(QLatin1Char('.'));
+    }
+    return suffix.size() == 4 && suffix.first(3).compare(QLatin1String("sfl"), Qt::CaseInsensitive) == 0 && suffix.back() >= u'0'
+           && suffix.back() <= u'9' && asciiName.contains(QLatin1Char('.'));
+}
+
 /// True when one of `path`'s enclosing folders (never the path itself) is in `folders`.
 bool hasEnclosingFolderIn(const QString &path, const QSet<QString> &folders)
 {
@@ -333,6 +347,17 @@ void DependenciesTreeSeparator::report(const DepItemSet &items, const DomainIden
 
 DependenciesTreeSeparator::InstalledNames DependenciesTreeSeparator::gatherInstalledNames() const
 {
+    // The rules ask for the names several times a run: they are made again only when an
+    // application was added, or changed whether it is skipped or shown.
+    std::vector<std::tuple<SeparatedBundleItemPtr, bool, bool>> applications;
+    applications.reserve(std::size_t(m_arrAllAddedApps.size()));
+    for (const SeparatedBundleItemPtr &separated : m_arrAllAddedApps) {
+        const BundleDepFileItemPtr bundle = separated ? separated->bundle() : nullptr;
+        applications.emplace_back(separated, bundle && bundle->isInSkipList, bundle && bundle->isVisibleByUser());
+    }
+    const std::lock_guard lock(m_installedNamesMadeLock);
+    if (m_installedNamesMade && m_installedNamesMade->applications == applications)
+        return m_installedNamesMade->names;
     InstalledNames names;
     QSet<QString> shared;
     for (const SeparatedBundleItemPtr &separated : m_arrAllAddedApps) {
@@ -353,7 +378,7 @@ DependenciesTreeSeparator::InstalledNames DependenciesTreeSeparator::gatherInsta
         const QString folder = QFileInfo(at.path()).fileName();
         const bool ownFolder = QFileInfo(QFileInfo(at.path()).path()).fileName() == QLatin1String("Applications") && !bundle->isInOtherApp();
         for (const QString &raw : {bundle->getBinaryName(), bundle->getDisplayName(), ownFolder ? folder : QString()}) {
-            const QString name = NamePreparedForSeparators(raw).alphanumericName();
+            const QString name = alphanumericNameOf(raw);
             if (name.isEmpty())
                 continue;
             const auto known = names.byName.constFind(name);
@@ -397,6 +422,7 @@ DependenciesTreeSeparator::InstalledNames DependenciesTreeSeparator::gatherInsta
         std::sort(owners.begin(), owners.end(),
                   [](const DomainIdentifierPtr &x, const DomainIdentifierPtr &y) { return x->uniqueIdentifier() < y->uniqueIdentifier(); });
     }
+    m_installedNamesMade = InstalledNamesMade{std::move(applications), names};
     return names;
 }
 
@@ -469,10 +495,8 @@ void DependenciesTreeSeparator::keepApartFoldersOfOtherIdentifiers(BundleTreeNod
             ++it;
             continue;
         }
-        // Only a name with two dots and no space can be an identifier: the others are not decoded.
-        const QStringList entries = folderEntryNames(item.getPath(), false, [](QByteArrayView bytes) {
-            return bytes.count('.') >= 2 && !bytes.contains(' ');
-        });
+        // Only a name with two dots and no space can be an identifier: the others are not read.
+        const QStringList entries = identifierShapedEntriesOfFolder(item.getPath());
         if (std::none_of(entries.cbegin(), entries.cend(), namesAnother)) {
             ++it;
             continue;
@@ -546,7 +570,10 @@ DependenciesTreeSeparator::installedApplicationsFilesInRemains(BundleTreeNode &t
     // ("Application Support/Maker/Download Manager" beside installed "Download Manager").
     std::map<QString, std::pair<DomainIdentifierPtr, DepItemSet>> named;
     const auto installedNamed = [this](const QString &fileName) {
-        const QString name = NamePreparedForSeparators(QFileInfo(fileName).completeBaseName()).alphanumericName();
+        // The name before its last dot (`QFileInfo::completeBaseName`), read from the text alone.
+        const QStringView entry = QStringView(fileName).sliced(fileName.lastIndexOf(QLatin1Char('/')) + 1);
+        const qsizetype dot = entry.lastIndexOf(QLatin1Char('.'));
+        const QString name = alphanumericNameOf((dot < 0 ? entry : entry.first(dot)).toString());
         return name.size() < 3 ? nullptr : m_installedNames.byName.value(name);
     };
     const auto installedNamedByProduct = [&installedNamed](const QString &path) -> DomainIdentifierPtr {
@@ -557,7 +584,11 @@ DependenciesTreeSeparator::installedApplicationsFilesInRemains(BundleTreeNode &t
         const QString fileName = QFileInfo(path).fileName();
         if (const qsizetype dots = fileName.count(QLatin1Char('.')); dots != 2 && dots != 3)
             return nullptr;
-        const QString base = QString(fileName).remove(suffix);
+        // The suffix of an ASCII name is what follows its last dot; another name (and one ending in
+        // a line feed, before which the expression's end matches too) is left to the expression.
+        const bool ascii = !fileName.endsWith(QLatin1Char('\n'))
+                           && std::all_of(fileName.cbegin(), fileName.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        const QString base = !ascii ? QString(fileName).remove(suffix) : hasKindSuffix(fileName) ? fileName.left(fileName.lastIndexOf(QLatin1Char('.'))) : fileName;
         const QString product = base.section(QLatin1Char('.'), -1);
         return base.count(QLatin1Char('.')) == 2 && releaseChannelOfComponent(product).isEmpty() ? installedNamed(product) : nullptr;
     };
@@ -571,14 +602,19 @@ DependenciesTreeSeparator::installedApplicationsFilesInRemains(BundleTreeNode &t
             return nullptr;
         QStringList entries = folderEntryNames(item.getPath(), true);
         entries.removeAll(QStringLiteral(".DS_Store"));
-        std::sort(entries.begin(), entries.end()); // the first named like an installed one, by name
-        for (const QString &entry : entries) {
-            if (const DomainIdentifierPtr inside = installedNamed(entry)) {
-                *uncertain = entries.size() > 1;
-                return inside;
+        // The first named like an installed one, by name.
+        const QString *first = nullptr;
+        DomainIdentifierPtr inside;
+        for (const QString &entry : std::as_const(entries)) {
+            if (first && !(entry < *first))
+                continue;
+            if (DomainIdentifierPtr named = installedNamed(entry)) {
+                first = &entry;
+                inside = std::move(named);
             }
         }
-        return nullptr;
+        *uncertain = inside && entries.size() > 1;
+        return inside;
     };
     for (auto it = files.begin(); it != files.end();) {
         bool uncertain = false;
@@ -821,6 +857,7 @@ void DependenciesTreeSeparator::addAllDependendenciesUsingDelegate()
     for (const BundleTreeNodePtr &subRoot : m_rootTreeElement->getSubTrees())
         addAllDependenciesFromTree(subRoot, false, group);
     reportUncertain(group);
+    dropFolderEntriesAhead();
     m_nodesByOwnName.reset();
     m_rootTreeElement->clearStatsTreesInfo();
     if (!platform::isMainThread() && !group.wait(m_services.resultsWaitMs))

@@ -33,6 +33,7 @@ TEST(NamePreparedForSeparatorsTest, PreparesNamesWithAndWithoutTheComputerName)
     const QString uuid = QStringLiteral("3f2a9c1e-0b7d-4e8a-9c55-1a2b3c4d5e6f");
     const QString threeHyphens = QStringLiteral("3f2a9c1e-0b7d-4e8a_9c55-1a2b3c4d5e6f");
     const QString fiveHyphens = QStringLiteral("3f2a9c1e-0b7d-4e8a-9c55-1a2b-c4d5e6f");
+    const QString uuidWithLineEnd = uuid.left(35) + QStringLiteral("\r\n");
     const PreparedCase cases[] = {
         {"UUID stays whole", uuid, {}, uuid, uuid, {uuid}, uuid},
         {"upper-case UUID", uuid.toUpper(), {}, uuid.toUpper(), uuid, {uuid}, uuid},
@@ -63,6 +64,11 @@ TEST(NamePreparedForSeparatorsTest, PreparesNamesWithAndWithoutTheComputerName)
         {"a match after a letter stays", "aaXb", "aXb", "aaXb", "aaxb", {"aaxb"}, "aaxb"},
         {"a glued name stays", "Tavmarbra", "vm", "Tavmarbra", "tavmarbra", {"tavmarbra"}, "tavmarbra"},
         {"whole-word occurrences side by side go", "aXa-aXa", "aXa", "---", "---", {}, ""},
+        // A carriage return before a line feed is one user-perceived character with it.
+        {"UUID length counted in user-perceived characters", uuidWithLineEnd, {}, uuidWithLineEnd, uuidWithLineEnd,
+         {uuidWithLineEnd}, uuidWithLineEnd},
+        {"line ends separate", "Tool\r\nSync\n", {}, "Tool\r\nSync\n", "tool\r\nsync\n", {"tool", "sync"}, "toolsync"},
+        {"one lower-case word", "editor2", {}, "editor2", "editor2", {"editor2"}, "editor2"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -72,6 +78,9 @@ TEST(NamePreparedForSeparatorsTest, PreparesNamesWithAndWithoutTheComputerName)
         EXPECT_EQ(prepared.lowercaseName(), c.lowercase);
         EXPECT_EQ(prepared.nameComponents(), c.components);
         EXPECT_EQ(prepared.alphanumericName(), c.alphanumeric);
+        // The alphanumeric form alone is the same as the one prepared with the rest.
+        if (!c.computer)
+            EXPECT_EQ(alphanumericNameOf(c.name), c.alphanumeric);
     }
 }
 
