@@ -47,6 +47,19 @@ bool isPackagingWord(const QString &lowercase)
     return words.contains(lowercase);
 }
 
+/// The installed application a folder in a maker's folder is named as: by its whole name where
+/// one goes by it ("Diff Viewer 21" beside installed "Diff Viewer" and "Diff Viewer 21"), else by
+/// the name without a version after it ("Folx3" of installed Folx). Null where no installed
+/// application, or several, go by the name.
+DomainIdentifierPtr installedNamedByFolder(const QString &entry, const QHash<QString, DomainIdentifierPtr> &byName)
+{
+    const QString whole = NamePreparedForSeparators(entry).alphanumericName();
+    if (whole.size() >= 4 && byName.contains(whole))
+        return byName.value(whole);
+    const QString unversioned = NamePreparedForSeparators(nameWithoutTrailingVersion(entry)).alphanumericName();
+    return unversioned.size() < 4 ? nullptr : byName.value(unversioned);
+}
+
 } // namespace
 
 QHash<QString, DomainIdentifierPtr> DependenciesTreeSeparator::receiptProductNames() const
@@ -166,8 +179,7 @@ void DependenciesTreeSeparator::placeInstalledFoldersInMakersFolder(const DepFil
     std::sort(entries.begin(), entries.end());
     const auto skipList = m_services.knowledgeBase->systemSkipList();
     for (const QString &entry : entries) {
-        const QString entryName = NamePreparedForSeparators(nameWithoutTrailingVersion(entry)).alphanumericName();
-        const DomainIdentifierPtr owner = entryName.size() < 4 ? nullptr : installed.byName.value(entryName);
+        const DomainIdentifierPtr owner = installedNamedByFolder(entry, installed.byName);
         const QString at = QDir(folder.getPath()).filePath(entry);
         if (!owner || !ofTheMaker.contains(owner->uniqueIdentifier()) || !QFileInfo(at).isDir() || QFileInfo(at).isSymLink())
             continue;
@@ -211,7 +223,7 @@ void DependenciesTreeSeparator::reportInstalledFoldersInsideUncertain(const plat
             const QString name = NamePreparedForSeparators(nameWithoutTrailingVersion(entry)).alphanumericName();
             // Only one of the applications the folder may be of: another maker's product of that
             // name ("Maker/Translator 2" beside installed "Translator" of another) is not it.
-            DomainIdentifierPtr owner = name.size() < 4 ? nullptr : m_installedNames.byName.value(name);
+            DomainIdentifierPtr owner = installedNamedByFolder(entry, m_installedNames.byName);
             if (!owner && name.size() >= 4 && makersName.size() >= 3)
                 owner = byReceipt.value(makersName + name);
             const QString at = QDir(path).filePath(entry);
