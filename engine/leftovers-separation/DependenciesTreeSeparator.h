@@ -595,6 +595,20 @@ private:
     /// The application's names with a trailing version taken off ("spyder" of "Spyder-6",
     /// "Spyder 6"), added to `appNames`: a version is the product's own.
     static void addNamesWithoutVersion(QStringList &appNames);
+    /// True when `node` ran as an application of its own (a strong reference) and its name is
+    /// the installed `application`'s with another number at its end or without it
+    /// ("com.acme.notes" beside "com.acme.notes2"): another release of the product, installed
+    /// on its own and deleted since.
+    [[nodiscard]] static bool isAnotherReleaseOfApplication(const BundleTreeNode &node, const BundleTreeNode &application);
+    /// True when `node` is another release of one of the applications installed beside it
+    /// below `vendor`.
+    [[nodiscard]] static bool isAnotherReleaseOfAnApplication(const BundleTreeNode &node, const BundleTreeNode &vendor);
+    /// True when `node` is another release of an application the user skipped among `stats`'
+    /// skipped ones: not the skipped application's own.
+    [[nodiscard]] static bool isAnotherReleaseOfSkipped(const BundleTreeNode &node, const BundleTreeNodeStatisticsPtr &stats);
+    /// True when a node beside the installed `application`'s, of the alphanumeric `name`, is
+    /// another release of it.
+    [[nodiscard]] bool releaseNamedBesideApplication(const QString &name, const DomainIdentifierPtr &application) const;
     /// The products below a vendor with no installed application, each shown to be one by a
     /// strong application reference or by files named with its whole identifier in the places
     /// an application's process writes (its preferences, caches, saved state, containers): with

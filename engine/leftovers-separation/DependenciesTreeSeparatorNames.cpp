@@ -304,6 +304,16 @@ void DependenciesTreeSeparator::placeUnplacedByGluedName()
         });
         if (!chain)
             node = onlyApplicationOfOneMaker(candidates);
+        // The name without the version is a release's beside it that ran on its own
+        // (".notes" of "com.acme.notes" beside installed "com.acme.notes2"): that release's.
+        if (const BundleTreeNodePtr parent = node ? node->getParent() : nullptr) {
+            for (const BundleTreeNodePtr &sibling : parent->getSubTrees()) {
+                if (sibling && sibling != node && squashedName(sibling->getLevelName()) == name && isAnotherReleaseOfApplication(*sibling, *node)) {
+                    node = sibling;
+                    break;
+                }
+            }
+        }
         if (!node || node->isActuallySystem() || isOwnSuiteNode(*node) || !shown(*node))
             continue;
         item->addToBundleTreeNode(node, NameSeparatorType::PartName);

@@ -1071,12 +1071,16 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
                 continue;
             }
         }
-        if (!skippedNames.isEmpty() && child && !hasBundleInBranch(*child) && namesAnyOf(child->getLevelName(), skippedNames)) {
+        if (!skippedNames.isEmpty() && child && !hasBundleInBranch(*child) && namesAnyOf(child->getLevelName(), skippedNames)
+            && !isAnotherReleaseOfSkipped(*child, deep)) {
             child->addReportMark(QStringLiteral("named after a skipped app, in no list"), false);
             continue;
         }
+        const bool candidate = family && child && isAnotherProductCandidate(*child);
         const std::optional<BesideApplication> kind =
-            family && child && isAnotherProductCandidate(*child) ? std::optional(classifyBesideApplication(*child, vendorAppNames)) : std::nullopt;
+            !candidate                               ? std::nullopt
+            : isAnotherReleaseOfAnApplication(*child, *tree) ? std::optional(BesideApplication::product)
+                                                     : std::optional(classifyBesideApplication(*child, vendorAppNames));
         if (kind == BesideApplication::component && productsShown) {
             child->addReportMark(QStringLiteral("shared component of vendor %1: uncertain").arg(tree->getFullName()), false);
             DepItemSet files;
@@ -1411,6 +1415,51 @@ DependenciesTreeSeparator::BesideApplication DependenciesTreeSeparator::classify
     return hasProductEvidence(node) && !holdsOnlyOneRecord(node) ? BesideApplication::product : BesideApplication::uncertain;
 }
 
+bool DependenciesTreeSeparator::isAnotherReleaseOfApplication(const BundleTreeNode &node, const BundleTreeNode &application)
+{
+    // "com.acme.notes" that ran as an application beside installed "com.acme.notes2", or
+    // "com.acme.notes2" beside installed "com.acme.notes": a release installed on its own and
+    // deleted since, not a version the installed application writes under.
+    // Before the walk counts the branch's applications, its bundles alone say it holds one.
+    const BundleTreeNodeStatisticsPtr stats = node.currentNodeStatsPlusSubNodes();
+    // One record alone (a saved state) may be the application's from before its identifier took
+    // the number: not enough.
+    if (!node.isStrongAppReference() || hasBundleInBranch(node) || holdsOnlyOneRecord(node)
+        || (stats && stats->visibleTrees && !stats->visibleTrees->empty()))
+        return false;
+    const QString name = NamePreparedForSeparators(node.getLevelName()).alphanumericName();
+    const QString own = NamePreparedForSeparators(application.getLevelName()).alphanumericName();
+    const auto stem = [](const QString &alphanumeric) {
+        qsizetype end = alphanumeric.size();
+        while (end > 0 && alphanumeric.at(end - 1).isDigit())
+            --end;
+        return alphanumeric.left(end);
+    };
+    const QString common = stem(name);
+    return name != own && common.size() >= 4 && common == stem(own) && !isServiceRoleName(common);
+}
+
+bool DependenciesTreeSeparator::isAnotherReleaseOfSkipped(const BundleTreeNode &node, const BundleTreeNodeStatisticsPtr &stats)
+{
+    if (!stats || !stats->skipTrees)
+        return false;
+    return std::any_of(stats->skipTrees->cbegin(), stats->skipTrees->cend(), [&](const auto &weak) {
+        const BundleTreeNodePtr app = weak.lock();
+        return app && app.get() != &node && isAnotherReleaseOfApplication(node, *app);
+    });
+}
+
+bool DependenciesTreeSeparator::isAnotherReleaseOfAnApplication(const BundleTreeNode &node, const BundleTreeNode &vendor)
+{
+    const BundleTreeNodeStatisticsPtr deep = vendor.currentNodeStatsPlusSubNodes();
+    if (!deep || !deep->visibleTrees)
+        return false;
+    return std::any_of(deep->visibleTrees->cbegin(), deep->visibleTrees->cend(), [&](const auto &weak) {
+        const BundleTreeNodePtr app = weak.lock();
+        return app && app->getParent().get() == node.getParent().get() && isAnotherReleaseOfApplication(node, *app);
+    });
+}
+
 bool DependenciesTreeSeparator::holdsOnlyOneRecord(const BundleTreeNode &node)
 {
     if (hasBundleInBranch(node))
@@ -1521,6 +1570,20 @@ DependenciesTreeSeparator::decideBesideApplication(const BundleTreeNodePtr &tree
     if (path.empty() || path.back() != tree)
         return {};
     std::reverse(path.begin(), path.end());
+    // A name without the version is another release's where that release ran on its own beside
+    // the application, or is an application there ("com.acme.notes" beside installed
+    // "com.acme.notes2"): what it names is decided as that product's.
+    if (const BundleTreeNodePtr vendor = appNode->getParent()) {
+        const QString own = NamePreparedForSeparators(appNode->getLevelName()).alphanumericName();
+        for (const BundleTreeNodePtr &sibling : vendor->getSubTrees()) {
+            if (!sibling || sibling == appNode)
+                continue;
+            const QString name = NamePreparedForSeparators(sibling->getLevelName()).alphanumericName();
+            if (name != own && appNames.contains(name) && own.startsWith(name) && !visibleApplicationNames(*appNode).contains(name)
+                && (hasBundleInBranch(*sibling) || isAnotherReleaseOfApplication(*sibling, *appNode)))
+                appNames.removeAll(name);
+        }
+    }
 
     const auto takeOut = [&files](const BundleTreeNode &node, bool deep) { return takeOutOf(node, deep, files); };
 
@@ -1557,13 +1620,25 @@ DependenciesTreeSeparator::decideBesideApplication(const BundleTreeNodePtr &tree
             // Below an application the user skipped (the plain product above its installed
             // edition), a branch of no edition is the skipped application's: in no list.
             if ((parent->hasSkippedApps() && releaseChannelOfComponent(child->getLevelName()).isEmpty())
-                || (!skippedNames.isEmpty() && !hasBundleInBranch(*child) && namesAnyOf(child->getLevelName(), skippedNames))) {
+                || (!skippedNames.isEmpty() && !hasBundleInBranch(*child) && namesAnyOf(child->getLevelName(), skippedNames)
+                    && !isAnotherReleaseOfSkipped(*child, tree->currentNodeStatsPlusSubNodes()))) {
                 if (!takeOut(*child, true).empty())
                     child->addReportMark(QStringLiteral("of a skipped app beside app %1, in no list").arg(appNode->getFullName()), false);
                 continue;
             }
-            switch (classifyBesideApplication(*child, appNames)) {
+            switch (isAnotherReleaseOfApplication(*child, *appNode) ? BesideApplication::product : classifyBesideApplication(*child, appNames)) {
             case BesideApplication::application:
+                // An edition below a branch named as the application ran as a product of its
+                // own ("com.acme.notes.nightly" beside installed "com.acme.notes2").
+                for (const BundleTreeNodePtr &edition : editionNodesBelow(*child)) {
+                    const BundleTreeNodeStatisticsPtr ran = edition->currentNodeStatsPlusSubNodes();
+                    if (!ran || !ran->strongAppTrees || ran->strongAppTrees->empty() || hasBundleInBranch(*edition)
+                        || (ran->visibleTrees && !ran->visibleTrees->empty()) || takeOut(*edition, true).empty())
+                        continue;
+                    anotherProduct = true;
+                    edition->addReportMark(QStringLiteral("another edition beside app %1").arg(appNode->getFullName()), false);
+                    products.emplace_back(edition, hide);
+                }
                 break;
             case BesideApplication::product: {
                 anotherProduct = true;

@@ -181,6 +181,8 @@ struct Product
     /// Whether what the product wrote shows it was an application (for a deleted one): a saved
     /// state, a container, a recent-documents list, a Dock tile.
     bool evidence = false;
+    /// A package receipt names it: it was installed, whatever else shows it.
+    bool packaged = false;
     /// A division between the vendor and the product in its identifier ("com.kesmar.lumver.Notes"),
     /// empty for none.
     QString division;
@@ -229,6 +231,7 @@ public:
         writeUpdaterLog();
         writeSystem();
         chooseSkipped();
+        writeNumberedSiblings();
         for (Product &product : m_products)
             m_tree.apps.push_back(product.app);
         if (m_w.failed())
@@ -624,6 +627,7 @@ private:
             m_w.write(receipt + QStringLiteral(".bom"), "bom");
             ownById(product, receipt + QStringLiteral(".plist"), QStringLiteral("receipt"));
             ownById(product, receipt + QStringLiteral(".bom"), QStringLiteral("receipt"));
+            product.packaged = true;
         }
         if (m_dice.chance(20)) {
             const QString recent = lib + QStringLiteral("/Application Support/com.apple.sharedfilelist/"
@@ -910,6 +914,71 @@ private:
 
     /// The files a deleted product wrote under its identifier are remains that must be found
     /// when what it wrote shows it was an application.
+    /// Now and then a vendor sells a product under its plain name and another under the name with
+    /// a number after it ("Tide Clock" and "Tide Clock 12", "com.kesmar.TideClock12"), each
+    /// installed or deleted on its own, each with a folder of its name in the vendor's folder.
+    /// Written last, from dice of their own, so that every tree holds what it held before.
+    void writeNumberedSiblings()
+    {
+        const QString lib = m_w.lib();
+        for (Vendor &vendor : m_vendors) {
+            if (!m_shapes.chance(12))
+                continue;
+            const std::size_t baseIndex = vendor.products.front();
+            if (m_products[baseIndex].vendorNamed || !m_products[baseIndex].version.isEmpty() || !m_products[baseIndex].edition.isEmpty()
+                || isEditionName(m_products[baseIndex].app.name))
+                continue;
+            const QString number = QString::number(10 + m_shapes.below(20));
+            const QString name = m_products[baseIndex].app.name + QLatin1Char(' ') + number;
+            if (m_names.contains(compact(name).toLower()))
+                continue;
+            m_names.insert(compact(name).toLower());
+            m_namesInOrder.append(name);
+            Product sibling;
+            TreeApp &app = sibling.app;
+            app.name = name;
+            app.executable = m_shapes.chance(60) ? compact(name) : name;
+            app.bundleIdentifier = m_products[baseIndex].app.bundleIdentifier + number;
+            app.vendor = vendor.domain;
+            app.installed = m_shapes.chance(60);
+            sibling.team = vendor.team;
+            sibling.sandboxed = m_shapes.chance(35);
+            sibling.inVendorFolder = !vendor.vendorNamed;
+            // Its own files from dice of its own too, the folder in the vendor's folder by hand:
+            // the vendor's items are written already.
+            Dice own(m_shapes.below(1 << 30));
+            std::swap(m_dice, own);
+            const std::size_t first = m_tree.files.size();
+            writeProduct(sibling);
+            markRemains(sibling);
+            std::swap(m_dice, own);
+            const QString folder = lib + QStringLiteral("/Application Support/") + vendor.folderName + QLatin1Char('/') + name;
+            m_w.folder(folder, QStringLiteral("state.json"));
+            this->own(sibling, folder, QStringLiteral("folder of a numbered product inside the vendor's folder"));
+            // Where nothing shows that the deleted one of the two ran as an application, its files
+            // are as much the installed one's files of a version: either's.
+            const Product &base = m_products[baseIndex];
+            const auto eitherOf = [&](std::size_t from, std::size_t to, const QString &only, const QString &other) {
+                for (std::size_t i = from; i < to; ++i) {
+                    TreeFile &file = m_tree.files[i];
+                    if (!file.mustBeRemains && file.users == QStringList{only})
+                        file.users.append(other);
+                }
+            };
+            if (!app.installed && !sibling.evidence && !sibling.packaged && base.app.installed)
+                eitherOf(first, m_tree.files.size(), app.bundleIdentifier, base.app.bundleIdentifier);
+            else if (app.installed && !base.app.installed && !base.evidence && !base.packaged)
+                eitherOf(0, first, base.app.bundleIdentifier, app.bundleIdentifier);
+            if (!m_products[baseIndex].inVendorFolder && m_shapes.chance(60)) {
+                const QString plain = lib + QStringLiteral("/Application Support/") + vendor.folderName + QLatin1Char('/') + m_products[baseIndex].app.name;
+                m_w.folder(plain, QStringLiteral("state.json"));
+                this->own(m_products[baseIndex], plain, QStringLiteral("folder of the plain product beside a numbered one in the vendor's folder"));
+            }
+            vendor.products.push_back(m_products.size());
+            m_products.push_back(sibling);
+        }
+    }
+
     void markRemains(const Product &product)
     {
         if (product.app.installed || !product.evidence)
