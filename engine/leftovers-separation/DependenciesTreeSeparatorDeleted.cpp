@@ -149,12 +149,6 @@ void DependenciesTreeSeparator::placeMakersRecordsOfAProductOnItsNode()
                                                  {QStringLiteral("WebKit"), QString()},
                                                  {QStringLiteral("Containers"), QString()}};
     const QString library = QDir::cleanPath(m_services.homeDirectory + QStringLiteral("/Library"));
-    const std::function<bool(const BundleTreeNode &)> holdsApplication = [&](const BundleTreeNode &at) {
-        if (!at.getAppInfos().empty() || at.hasVisibleApps() || at.hasSkippedApps())
-            return true;
-        const auto children = at.getSubTrees();
-        return std::any_of(children.cbegin(), children.cend(), [&](const BundleTreeNodePtr &child) { return child && holdsApplication(*child); });
-    };
     std::vector<std::tuple<QString, DepFileItemPtr, BundleTreeNodePtr, QString, bool>> found;
     for (const BundleTreeNodePtr &top : root->getSubTrees()) {
         for (const BundleTreeNodePtr &maker : top ? top->getSubTrees() : std::vector<BundleTreeNodePtr>{}) {
@@ -201,7 +195,7 @@ void DependenciesTreeSeparator::placeMakersRecordsOfAProductOnItsNode()
             return otherName.size() > name.size() && otherName.startsWith(name) && isServiceRoleName(otherName.mid(name.size()));
         };
         const auto siblings = maker->getSubTrees();
-        if (holdsApplication(*maker) && (!qualified || std::none_of(siblings.cbegin(), siblings.cend(), withRole)))
+        if (holdsAnApplication(*maker) && (!qualified || std::none_of(siblings.cbegin(), siblings.cend(), withRole)))
             continue;
         const BundleTreeNodePtr node = getTreeWithDomainIdentifier(DomainBundleIdentifier::make(maker->getFullName() + QLatin1Char('.') + product), true);
         if (!node || node->getParent() != maker || node->isActuallySystem())
@@ -248,12 +242,6 @@ void DependenciesTreeSeparator::joinGluedIdentifiersToTheirProduct()
     const BundleTreeNodePtr root = m_rootTreeElement ? m_rootTreeElement->rootTreeWithBundleIdentifier() : nullptr;
     if (!root)
         return;
-    const std::function<bool(const BundleTreeNode &)> holdsApplication = [&](const BundleTreeNode &at) {
-        if (!at.getAppInfos().empty() || at.hasVisibleApps() || at.hasSkippedApps())
-            return true;
-        const auto children = at.getSubTrees();
-        return std::any_of(children.cbegin(), children.cend(), [&](const BundleTreeNodePtr &child) { return child && holdsApplication(*child); });
-    };
     const auto alphanumeric = [](const BundleTreeNode &node) { return NamePreparedForSeparators(node.getLevelName()).alphanumericName(); };
     // The words a product's bundle identifier carries after its name: its application, its
     // extension, its platform.
@@ -279,7 +267,7 @@ void DependenciesTreeSeparator::joinGluedIdentifiersToTheirProduct()
                 continue;
             const auto siblings = maker->getSubTrees();
             for (const BundleTreeNodePtr &part : siblings) {
-                if (!part || part->getDependencies().isEmpty() || !part->getSubTrees().empty() || part->isActuallySystem() || holdsApplication(*part)
+                if (!part || part->getDependencies().isEmpty() || !part->getSubTrees().empty() || part->isActuallySystem() || holdsAnApplication(*part)
                     || !part->sharedComponent().isEmpty() || isOwnSuiteNode(*part))
                     continue;
                 const QString partName = alphanumeric(*part);
@@ -288,7 +276,7 @@ void DependenciesTreeSeparator::joinGluedIdentifiersToTheirProduct()
                 BundleTreeNodePtr product;
                 int count = 0;
                 for (const BundleTreeNodePtr &other : siblings) {
-                    if (!other || other == part || other->isActuallySystem() || holdsApplication(*other) || !other->sharedComponent().isEmpty()
+                    if (!other || other == part || other->isActuallySystem() || holdsAnApplication(*other) || !other->sharedComponent().isEmpty()
                         || isServiceRoleName(alphanumeric(*other)) || !gluedTo(partName, alphanumeric(*other)))
                         continue;
                     product = other;
@@ -319,12 +307,6 @@ void DependenciesTreeSeparator::placeMakersRecordsNamedByTheirProduct()
     const BundleTreeNodePtr root = m_rootTreeElement ? m_rootTreeElement->rootTreeWithBundleIdentifier() : nullptr;
     if (!root)
         return;
-    const std::function<bool(const BundleTreeNode &)> holdsApplication = [&](const BundleTreeNode &at) {
-        if (!at.getAppInfos().empty() || at.hasVisibleApps() || at.hasSkippedApps())
-            return true;
-        const auto children = at.getSubTrees();
-        return std::any_of(children.cbegin(), children.cend(), [&](const BundleTreeNodePtr &child) { return child && holdsApplication(*child); });
-    };
     const QStringList installedNames = gatherInstalledNames().byName.keys();
     std::vector<std::tuple<QString, DepFileItemPtr, BundleTreeNodePtr>> moves;
     for (const BundleTreeNodePtr &top : root->getSubTrees()) {
@@ -355,7 +337,7 @@ void DependenciesTreeSeparator::placeMakersRecordsNamedByTheirProduct()
                     product = other;
                     ++count;
                 }
-                if (count != 1 || product->isActuallySystem() || isComponentNode(*product) || holdsApplication(*product)
+                if (count != 1 || product->isActuallySystem() || isComponentNode(*product) || holdsAnApplication(*product)
                     || (!product->isStrongAppReference() && product->getDependencies().isEmpty()))
                     continue;
                 moves.emplace_back(item->getPath(), item, product);
