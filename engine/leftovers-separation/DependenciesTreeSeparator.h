@@ -606,8 +606,8 @@ private:
     /// True when `node` is another release of an application the user skipped among `stats`'
     /// skipped ones: not the skipped application's own.
     [[nodiscard]] static bool isAnotherReleaseOfSkipped(const BundleTreeNode &node, const BundleTreeNodeStatisticsPtr &stats);
-    /// True when a node beside the installed `application`'s, of the alphanumeric `name`, is
-    /// another release of it.
+    /// True when a node beside the installed `application`'s, of the alphanumeric `name`, ran as
+    /// an application of its own and holds no bundle: another release of it.
     [[nodiscard]] bool releaseNamedBesideApplication(const QString &name, const DomainIdentifierPtr &application) const;
     /// The products below a vendor with no installed application, each shown to be one by a
     /// strong application reference or by files named with its whole identifier in the places

@@ -169,9 +169,11 @@ bool DependenciesTreeSeparator::releaseNamedBesideApplication(const QString &nam
     if (!vendor)
         return false;
     const auto &siblings = vendor->getSubTrees();
+    // Asked while the files are still being placed: that the release ran is enough, however few
+    // of its files its node holds yet.
     return std::any_of(siblings.cbegin(), siblings.cend(), [&](const BundleTreeNodePtr &sibling) {
         return sibling && sibling != node && NamePreparedForSeparators(sibling->getLevelName()).alphanumericName() == name
-               && isAnotherReleaseOfApplication(*sibling, *node);
+               && sibling->isStrongAppReference() && !hasBundleInBranch(*sibling);
     });
 }
 
