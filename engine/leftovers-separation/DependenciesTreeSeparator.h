@@ -474,7 +474,9 @@ public:
     /// application (its maker's) that is named as that application, a version after the name or
     /// not ("JetBrains/Writerside2024.3" of installed Writerside); the uncertain folder is then
     /// listed around it.
-    void reportInstalledFoldersInsideUncertain(const platform::DispatchGroup &dispatchGroup) const;
+    /// Returns the entries it gave by the folder they lie in, each with its application's
+    /// identifier.
+    std::map<QString, QHash<QString, QString>> reportInstalledFoldersInsideUncertain(const platform::DispatchGroup &dispatchGroup) const;
     /// Notes files a vendor's installed products share as uncertain in each of them, with their
     /// names.
     void noteSharedByInstalled(const BundleTreeNode &vendor, const DepItemSet &files) const;

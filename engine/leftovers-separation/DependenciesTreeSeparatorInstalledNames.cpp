@@ -212,7 +212,7 @@ void DependenciesTreeSeparator::placeInstalledFoldersInMakersFolder(const DepFil
     }
 }
 
-void DependenciesTreeSeparator::reportInstalledFoldersInsideUncertain(const platform::DispatchGroup &dispatchGroup) const
+std::map<QString, QHash<QString, QString>> DependenciesTreeSeparator::reportInstalledFoldersInsideUncertain(const platform::DispatchGroup &dispatchGroup) const
 {
     // Each uncertain folder once, in path order whatever order the notes came in, with the
     // applications it may be of (its maker's).
@@ -258,14 +258,18 @@ void DependenciesTreeSeparator::reportInstalledFoldersInsideUncertain(const plat
             files.insert(DepFileItem::make(fileItem, folder->getGroupType()));
         }
     }
+    std::map<QString, QHash<QString, QString>> given; // by folder: its entries given, each to its application's identifier
     for (const auto &[identifier, entry] : owned) {
         const BundleTreeNodePtr app = BundleTreeNode::GetTreeWithDomainIdentifier(entry.first, m_rootTreeElement, false);
         if (!app)
             continue;
-        for (const DepFileItemPtr &file : entry.second)
+        for (const DepFileItemPtr &file : entry.second) {
             app->addReportMark(QStringLiteral("%1 named as the app in a folder of uncertain ownership").arg(file->getPath()), false);
+            given[QFileInfo(file->getPath()).path()].insert(file->getPath(), identifier);
+        }
         report(entry.second, entry.first, isSkipDomainIdentifier(entry.first) || app->hideInRemains() || app->hasSkippedApps(), dispatchGroup);
     }
+    return given;
 }
 
 } // namespace purgo

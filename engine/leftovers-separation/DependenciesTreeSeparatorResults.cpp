@@ -821,13 +821,49 @@ void DependenciesTreeSeparator::reportUncertain(const platform::DispatchGroup &d
         QMap<QString, std::pair<DepFileItemPtr, QString>> files; // by path
     };
     std::map<QString, Entry> entries;
-    reportInstalledFoldersInsideUncertain(dispatchGroup);
+    const std::map<QString, QHash<QString, QString>> given = reportInstalledFoldersInsideUncertain(dispatchGroup);
+    // For an application given an entry of a folder of uncertain ownership, the folder's other
+    // entries are uncertain, less those given to another application: each of them is that
+    // application's for certain, not perhaps this one's.
+    const auto entriesAround = [&given, skipList = m_services.knowledgeBase->systemSkipList()](const DepFileItem &folder) {
+        std::optional<std::vector<DepFileItemPtr>> around;
+        const auto inside = given.find(folder.getPath());
+        const FileItemPtr &fileItem = folder.getFileItem();
+        if (inside == given.end() || !fileItem || !fileItem->isDir() || fileItem->isPackage() || fileItem->isBackup())
+            return around;
+        QStringList names = folderEntryNames(folder.getPath(), false);
+        std::sort(names.begin(), names.end());
+        around.emplace();
+        for (const QString &name : std::as_const(names)) {
+            const QString at = QDir(folder.getPath()).filePath(name);
+            if (inside->second.contains(at))
+                continue;
+            if (const FileItemPtr entry = FileItem::createTreeForPath(at, skipList.get()); entry && entry->isExist()) {
+                const DepFileItemPtr part = DepFileItem::make(entry, folder.getGroupType());
+                part->ownershipNote = folder.ownershipNote;
+                around->push_back(part);
+            }
+        }
+        return around;
+    };
     for (const UncertainFiles &uncertain : std::exchange(m_uncertain, {})) {
         Entry &entry = entries[uncertain.owner->uniqueIdentifier()];
         entry.owner = uncertain.owner;
         entry.skip = entry.skip || uncertain.skip;
         for (const DepFileItemPtr &file : uncertain.files) {
-            if (file && !entry.files.contains(file->getPath()))
+            if (!file)
+                continue;
+            const auto holds = given.find(file->getPath());
+            if (holds != given.end() && holds->second.values().contains(uncertain.owner->uniqueIdentifier())) {
+                if (const auto around = entriesAround(*file)) {
+                    for (const DepFileItemPtr &part : *around) {
+                        if (!entry.files.contains(part->getPath()))
+                            entry.files.insert(part->getPath(), {part, uncertain.note});
+                    }
+                    continue;
+                }
+            }
+            if (!entry.files.contains(file->getPath()))
                 entry.files.insert(file->getPath(), {file, uncertain.note});
         }
     }

@@ -750,7 +750,8 @@ TEST_F(AttributionTest, RealProductsShapesGoWithTheProductTheyName)
          {QStringLiteral("com.quarrix.Swift Fetch")},
          {{"Preferences/com.quarrix.Swift Fetch.plist", "bi:org.swiftfetch.fetch6"},
           {"Application Support/Quarrix", "bi:org.swiftfetch.fetch6"},
-          {"Caches/Quarrix", "bi:org.swiftfetch.fetch6 (uncertain)"}},
+          {"Caches/Quarrix", ""},
+          {"Caches/Quarrix/Other Tool", "bi:org.swiftfetch.fetch6 (uncertain)"}},
          {QStringLiteral("Application Support/Quarrix/Swift Fetch"), QStringLiteral("Caches/Quarrix/Swift Fetch"),
           QStringLiteral("Caches/Quarrix/Other Tool")}},
         {"a vendor named with an installed product's word is no deleted product's",
@@ -888,11 +889,11 @@ TEST_F(AttributionTest, RealProductsShapesGoWithTheProductTheyName)
         {"a folder in a maker's folder named as its one installed application, a version after the name or not, is the application's",
          {{"Writerside", "com.jetbrains.writerside-EAP", "Writerside", "", "2024.3"}},
          {QStringLiteral("com.jetbrains.aqua-EAP+")},
-         {{"Application Support/JetBrains", "bi:com.jetbrains.writerside-eap (uncertain)"},
+         {{"Application Support/JetBrains", ""},
           {"Application Support/JetBrains/Writerside2024.3", "bi:com.jetbrains.writerside-eap"},
           {"Caches/JetBrains/Writerside 2024.3", "bi:com.jetbrains.writerside-eap"},
-          {"Application Support/JetBrains/Writerside Tools", ""},
-          {"Application Support/JetBrains/Aqua2024.1", ""},
+          {"Application Support/JetBrains/Writerside Tools", "bi:com.jetbrains.writerside-eap (uncertain)"},
+          {"Application Support/JetBrains/Aqua2024.1", "bi:com.jetbrains.writerside-eap (uncertain)"},
           {"Preferences/com.jetbrains.aqua-EAP.plist", "bi:com.jetbrains.aqua-eap"}},
          {"Application Support/JetBrains/Writerside2024.3", "Caches/JetBrains/Writerside 2024.3", "Application Support/JetBrains/Writerside Tools",
           "Application Support/JetBrains/Aqua2024.1"}},
@@ -901,11 +902,11 @@ TEST_F(AttributionTest, RealProductsShapesGoWithTheProductTheyName)
           {"WebStorm", "com.jetbrains.WebStorm", "webstorm", "", "2025.2.1"},
           {"Translator", "com.emberly.translator", "Translator", "", "4.0"}},
          {},
-         {{"Application Support/JetBrains", "bi:com.jetbrains.webstorm (uncertain) bi:com.jetbrains.writerside-eap (uncertain)"},
+         {{"Application Support/JetBrains", ""},
           {"Application Support/JetBrains/Writerside2024.3", "bi:com.jetbrains.writerside-eap"},
           {"Application Support/JetBrains/WebStorm2025.2", "bi:com.jetbrains.webstorm"},
-          {"Application Support/JetBrains/Aqua2024.1", ""},
-          {"Application Support/JetBrains/Translator 2", ""}},
+          {"Application Support/JetBrains/Aqua2024.1", "bi:com.jetbrains.webstorm (uncertain) bi:com.jetbrains.writerside-eap (uncertain)"},
+          {"Application Support/JetBrains/Translator 2", "bi:com.jetbrains.webstorm (uncertain) bi:com.jetbrains.writerside-eap (uncertain)"}},
          {"Application Support/JetBrains/Writerside2024.3", "Application Support/JetBrains/WebStorm2025.2", "Application Support/JetBrains/Aqua2024.1",
           "Application Support/JetBrains/Translator 2"}},
         {"a folder in a maker's folder named as an installed application with a version is that application's, before the one named without it",
@@ -1187,7 +1188,7 @@ TEST_F(AttributionTest, TheProductAnInstalledApplicationsReceiptNamesNamesItsFil
           {QStringLiteral("Android File Transfer"), QStringLiteral("com.google.android.mtpviewer")}});
     expectRows({{"Logs/GoogleJapaneseInput", "bi:com.google.inputmethod.japanese"},
                 {"Application Support/Google/JapaneseInput", "bi:com.google.inputmethod.japanese"},
-                {"Application Support/Google/DriveFS", ""}});
+                {"Application Support/Google/DriveFS", "bi:com.google.inputmethod.japanese (uncertain)"}});
 }
 
 TEST_F(AttributionTest, AMakerOfACountrysDomainNamedAsAnInstalledApplicationsDivisionIsNeverRemains)
