@@ -418,6 +418,14 @@ QString nameWithoutTrailingVersion(const QString &name)
     return name.left(before);
 }
 
+QString withoutTrailingDigits(const QString &alphanumeric)
+{
+    qsizetype end = alphanumeric.size();
+    while (end > 0 && alphanumeric.at(end - 1).isDigit())
+        --end;
+    return end == 0 ? alphanumeric : alphanumeric.left(end);
+}
+
 bool isServiceRoleName(const QString &alphanumeric)
 {
     static const QStringList roles{QStringLiteral("helper"),    QStringLiteral("agent"),        QStringLiteral("updater"),

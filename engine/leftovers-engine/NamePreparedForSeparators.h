@@ -48,6 +48,9 @@ namespace purgo {
 /// "Board2025.2": "Meter", "Board"); the name itself when it ends in none, or is nothing else.
 /// A version is the product's own: "Meter 7" is Meter's.
 [[nodiscard]] QString nameWithoutTrailingVersion(const QString &name);
+/// A name of letters and digits without the digits at its end ("taskpaper" of "taskpaper3"), or
+/// itself when it is digits only or ends in none.
+[[nodiscard]] QString withoutTrailingDigits(const QString &alphanumeric);
 
 /// The ranges (position, length in UTF-16 units) of the loose occurrences of `pattern` in `text`:
 /// the pattern without its ignored characters, matched character by character while ignored

@@ -611,6 +611,12 @@ private:
     /// True when a node beside the installed `application`'s, of the alphanumeric `name`, ran as
     /// an application of its own and holds no bundle: another release of it.
     [[nodiscard]] bool releaseNamedBesideApplication(const QString &name, const DomainIdentifierPtr &application) const;
+    /// The installed application a folder in a maker's folder is named as: by its whole name where
+    /// one goes by it ("Diff Viewer 21" beside installed "Diff Viewer" and "Diff Viewer 21"), else
+    /// by the name without a version after it ("Folx3" of installed Folx), unless a release of
+    /// the whole name ran on its own beside it. Null where no installed application, or several,
+    /// go by the name.
+    [[nodiscard]] DomainIdentifierPtr installedNamedByFolder(const QString &entry, const QHash<QString, DomainIdentifierPtr> &byName) const;
     /// The products below a vendor with no installed application, each shown to be one by a
     /// strong application reference or by files named with its whole identifier in the places
     /// an application's process writes (its preferences, caches, saved state, containers): with

@@ -16,7 +16,6 @@
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 
-#include <functional>
 #include <map>
 
 namespace purgo {
@@ -46,22 +45,6 @@ bool isPackagingWord(const QString &lowercase)
     static const QStringList words{QStringLiteral("dmg"), QStringLiteral("pkg"), QStringLiteral("app"), QStringLiteral("mac"),
                                    QStringLiteral("macos"), QStringLiteral("osx"), QStringLiteral("desktop")};
     return words.contains(lowercase);
-}
-
-/// The installed application a folder in a maker's folder is named as: by its whole name where
-/// one goes by it ("Diff Viewer 21" beside installed "Diff Viewer" and "Diff Viewer 21"), else by
-/// the name without a version after it ("Folx3" of installed Folx), unless `isAnotherRelease`
-/// says a release of that name ran on its own beside it. Null where no installed application,
-/// or several, go by the name.
-DomainIdentifierPtr installedNamedByFolder(const QString &entry, const QHash<QString, DomainIdentifierPtr> &byName,
-                                           const std::function<bool(const QString &, const DomainIdentifierPtr &)> &isAnotherRelease)
-{
-    const QString whole = NamePreparedForSeparators(entry).alphanumericName();
-    if (whole.size() >= 4 && byName.contains(whole))
-        return byName.value(whole);
-    const QString unversioned = NamePreparedForSeparators(nameWithoutTrailingVersion(entry)).alphanumericName();
-    const DomainIdentifierPtr owner = unversioned.size() < 4 ? nullptr : byName.value(unversioned);
-    return owner && unversioned != whole && isAnotherRelease(whole, owner) ? nullptr : owner;
 }
 
 } // namespace
@@ -162,6 +145,16 @@ void DependenciesTreeSeparator::placeUnplacedByInstalledNameWithMore()
     }
 }
 
+DomainIdentifierPtr DependenciesTreeSeparator::installedNamedByFolder(const QString &entry, const QHash<QString, DomainIdentifierPtr> &byName) const
+{
+    const QString whole = NamePreparedForSeparators(entry).alphanumericName();
+    if (whole.size() >= 4 && byName.contains(whole))
+        return byName.value(whole);
+    const QString unversioned = NamePreparedForSeparators(nameWithoutTrailingVersion(entry)).alphanumericName();
+    const DomainIdentifierPtr owner = unversioned.size() < 4 ? nullptr : byName.value(unversioned);
+    return owner && unversioned != whole && releaseNamedBesideApplication(whole, owner) ? nullptr : owner;
+}
+
 bool DependenciesTreeSeparator::releaseNamedBesideApplication(const QString &name, const DomainIdentifierPtr &application) const
 {
     const BundleTreeNodePtr node = application ? BundleTreeNode::GetTreeWithDomainIdentifier(application, m_rootTreeElement, false) : nullptr;
@@ -197,9 +190,8 @@ void DependenciesTreeSeparator::placeInstalledFoldersInMakersFolder(const DepFil
     QStringList entries = folderEntryNames(folder.getPath(), false);
     std::sort(entries.begin(), entries.end());
     const auto skipList = m_services.knowledgeBase->systemSkipList();
-    const auto isAnotherRelease = [this](const QString &name, const DomainIdentifierPtr &owner) { return releaseNamedBesideApplication(name, owner); };
     for (const QString &entry : entries) {
-        const DomainIdentifierPtr owner = installedNamedByFolder(entry, installed.byName, isAnotherRelease);
+        const DomainIdentifierPtr owner = installedNamedByFolder(entry, installed.byName);
         const QString at = QDir(folder.getPath()).filePath(entry);
         if (!owner || !ofTheMaker.contains(owner->uniqueIdentifier()) || !QFileInfo(at).isDir() || QFileInfo(at).isSymLink())
             continue;
@@ -233,7 +225,6 @@ std::map<QString, QHash<QString, QString>> DependenciesTreeSeparator::reportInst
     // ("GoogleJapaneseInput": "Google/JapaneseInput").
     const QHash<QString, DomainIdentifierPtr> byReceipt = receiptProductNames();
     std::map<QString, std::pair<DomainIdentifierPtr, DepItemSet>> owned; // by identifier
-    const auto isAnotherRelease = [this](const QString &name, const DomainIdentifierPtr &owner) { return releaseNamedBesideApplication(name, owner); };
     for (const auto &[path, held] : folders) {
         const auto &[folder, owners] = held;
         const QString makersName = NamePreparedForSeparators(QFileInfo(path).fileName()).alphanumericName();
@@ -244,7 +235,7 @@ std::map<QString, QHash<QString, QString>> DependenciesTreeSeparator::reportInst
             const QString name = NamePreparedForSeparators(nameWithoutTrailingVersion(entry)).alphanumericName();
             // Only one of the applications the folder may be of: another maker's product of that
             // name ("Maker/Translator 2" beside installed "Translator" of another) is not it.
-            DomainIdentifierPtr owner = installedNamedByFolder(entry, m_installedNames.byName, isAnotherRelease);
+            DomainIdentifierPtr owner = installedNamedByFolder(entry, m_installedNames.byName);
             if (!owner && name.size() >= 4 && makersName.size() >= 3)
                 owner = byReceipt.value(makersName + name);
             const QString at = QDir(path).filePath(entry);

@@ -47,15 +47,6 @@ QString squashedName(const QString &name)
     return squashed;
 }
 
-/// A squashed name without the version at its end ("taskpaper" of "taskpaper3"), or itself.
-QString withoutTrailingDigits(const QString &squashed)
-{
-    qsizetype end = squashed.size();
-    while (end > 0 && squashed.at(end - 1).isDigit())
-        --end;
-    return end == 0 ? squashed : squashed.left(end);
-}
-
 /// The letters and digits of a name in lower case without a company's legal form at its end
 /// ("smartcode" of "Smart Code ltd" and of "smartcodeltd"), when a name of four or more is left.
 QString withoutLegalForm(const QString &name)

@@ -825,11 +825,15 @@ void DependenciesTreeSeparator::reportUncertain(const platform::DispatchGroup &d
     // For an application given an entry of a folder of uncertain ownership, the folder's other
     // entries are uncertain, less those given to another application: each of them is that
     // application's for certain, not perhaps this one's.
-    const auto entriesAround = [&given, skipList = m_services.knowledgeBase->systemSkipList()](const DepFileItem &folder) {
-        std::optional<std::vector<DepFileItemPtr>> around;
+    // Each folder is read once, however many of its applications it is uncertain for.
+    std::map<QString, std::optional<std::vector<DepFileItemPtr>>> arounds;
+    const auto entriesAround = [&given, &arounds, skipList = m_services.knowledgeBase->systemSkipList()](
+                                   const DepFileItem &folder) -> const std::optional<std::vector<DepFileItemPtr>> & {
+        const auto [known, first] = arounds.try_emplace(folder.getPath());
+        std::optional<std::vector<DepFileItemPtr>> &around = known->second;
         const auto inside = given.find(folder.getPath());
         const FileItemPtr &fileItem = folder.getFileItem();
-        if (inside == given.end() || !fileItem || !fileItem->isDir() || fileItem->isPackage() || fileItem->isBackup())
+        if (!first || inside == given.end() || !fileItem || !fileItem->isDir() || fileItem->isPackage() || fileItem->isBackup())
             return around;
         QStringList names = folderEntryNames(folder.getPath(), false);
         std::sort(names.begin(), names.end());
@@ -838,11 +842,8 @@ void DependenciesTreeSeparator::reportUncertain(const platform::DispatchGroup &d
             const QString at = QDir(folder.getPath()).filePath(name);
             if (inside->second.contains(at))
                 continue;
-            if (const FileItemPtr entry = FileItem::createTreeForPath(at, skipList.get()); entry && entry->isExist()) {
-                const DepFileItemPtr part = DepFileItem::make(entry, folder.getGroupType());
-                part->ownershipNote = folder.ownershipNote;
-                around->push_back(part);
-            }
+            if (const FileItemPtr entry = FileItem::createTreeForPath(at, skipList.get()); entry && entry->isExist())
+                around->push_back(DepFileItem::make(entry, folder.getGroupType()));
         }
         return around;
     };
@@ -854,8 +855,8 @@ void DependenciesTreeSeparator::reportUncertain(const platform::DispatchGroup &d
             if (!file)
                 continue;
             const auto holds = given.find(file->getPath());
-            if (holds != given.end() && holds->second.values().contains(uncertain.owner->uniqueIdentifier())) {
-                if (const auto around = entriesAround(*file)) {
+            if (holds != given.end() && std::find(holds->second.cbegin(), holds->second.cend(), uncertain.owner->uniqueIdentifier()) != holds->second.cend()) {
+                if (const auto &around = entriesAround(*file)) {
                     for (const DepFileItemPtr &part : *around) {
                         if (!entry.files.contains(part->getPath()))
                             entry.files.insert(part->getPath(), {part, uncertain.note});
@@ -1456,23 +1457,18 @@ bool DependenciesTreeSeparator::isAnotherReleaseOfApplication(const BundleTreeNo
     // "com.acme.notes" that ran as an application beside installed "com.acme.notes2", or
     // "com.acme.notes2" beside installed "com.acme.notes": a release installed on its own and
     // deleted since, not a version the installed application writes under.
-    // Before the walk counts the branch's applications, its bundles alone say it holds one.
-    const BundleTreeNodeStatisticsPtr stats = node.currentNodeStatsPlusSubNodes();
-    // One record alone (a saved state) may be the application's from before its identifier took
-    // the number: not enough.
-    if (!node.isStrongAppReference() || hasBundleInBranch(node) || holdsOnlyOneRecord(node)
-        || (stats && stats->visibleTrees && !stats->visibleTrees->empty()))
+    if (!node.isStrongAppReference())
         return false;
     const QString name = NamePreparedForSeparators(node.getLevelName()).alphanumericName();
     const QString own = NamePreparedForSeparators(application.getLevelName()).alphanumericName();
-    const auto stem = [](const QString &alphanumeric) {
-        qsizetype end = alphanumeric.size();
-        while (end > 0 && alphanumeric.at(end - 1).isDigit())
-            --end;
-        return alphanumeric.left(end);
-    };
-    const QString common = stem(name);
-    return name != own && common.size() >= 4 && common == stem(own) && !isServiceRoleName(common);
+    const QString common = withoutTrailingDigits(name);
+    if (name == own || common.size() < 4 || common != withoutTrailingDigits(own) || isServiceRoleName(common))
+        return false;
+    // Before the walk counts the branch's applications, its bundles alone say it holds one. One
+    // record alone (a saved state) may be the application's from before its identifier took the
+    // number: not enough.
+    const BundleTreeNodeStatisticsPtr stats = node.currentNodeStatsPlusSubNodes();
+    return !hasBundleInBranch(node) && !holdsOnlyOneRecord(node) && !(stats && stats->visibleTrees && !stats->visibleTrees->empty());
 }
 
 bool DependenciesTreeSeparator::isAnotherReleaseOfSkipped(const BundleTreeNode &node, const BundleTreeNodeStatisticsPtr &stats)
@@ -1611,11 +1607,12 @@ DependenciesTreeSeparator::decideBesideApplication(const BundleTreeNodePtr &tree
     // "com.acme.notes2"): what it names is decided as that product's.
     if (const BundleTreeNodePtr vendor = appNode->getParent()) {
         const QString own = NamePreparedForSeparators(appNode->getLevelName()).alphanumericName();
+        const QStringList visibleNames = visibleApplicationNames(*appNode);
         for (const BundleTreeNodePtr &sibling : vendor->getSubTrees()) {
             if (!sibling || sibling == appNode)
                 continue;
             const QString name = NamePreparedForSeparators(sibling->getLevelName()).alphanumericName();
-            if (name != own && appNames.contains(name) && own.startsWith(name) && !visibleApplicationNames(*appNode).contains(name)
+            if (name != own && appNames.contains(name) && own.startsWith(name) && !visibleNames.contains(name)
                 && (hasBundleInBranch(*sibling) || isAnotherReleaseOfApplication(*sibling, *appNode)))
                 appNames.removeAll(name);
         }
