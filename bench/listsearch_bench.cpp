@@ -12,7 +12,7 @@
 #include "ScanBenchSupport.h"
 #include "engine/apps-model/BaseAppDisplayInfo.h"
 #include "engine/apps/SessionLoginItems.h"
-#include "screens/main-window-list/AppicationCellView.h"
+#include "screens/main-window-list/ApplicationCellView.h"
 #include "screens/main-window-list/AppsListContentPresenter.h"
 #include "screens/main-window-list/AppsListVC.h"
 #include "screens/main-window-list/tests/ListControllerFakes.h"
@@ -214,9 +214,9 @@ int main(int argc, char **argv)
     qsizetype mostCells = 0;
     QSet<const QObject *> seen;
     const auto countCells = [&] {
-        const auto cells = controller->view()->findChildren<AppicationCellView *>();
+        const auto cells = controller->view()->findChildren<ApplicationCellView *>();
         mostCells = std::max(mostCells, cells.size());
-        for (const AppicationCellView *cell : cells)
+        for (const ApplicationCellView *cell : cells)
             seen.insert(cell);
     };
     countCells();

@@ -7,7 +7,7 @@
 
 #include "bench/RemovalBenchSupport.h"
 #include "platform/SystemRoot.h"
-#include "engine/removal-engine/MultyStepRemover.h"
+#include "engine/removal-engine/MultiStepRemover.h"
 #include "engine/removal-engine/StartupPreUninstallDisabler.h"
 #include "engine/removal-engine/UnifiedRemoveItems.h"
 #include "engine/removal-engine/UnifiedRemover.h"
@@ -80,10 +80,10 @@ double runRemover(const QStringList &paths)
 
 double runPipeline(const QStringList &paths, const QStringList &emptyFolders)
 {
-    auto data = std::make_shared<MultyStepRemoverData>();
+    auto data = std::make_shared<MultiStepRemoverData>();
     data->unifiedRemoverItems = itemsOf(paths);
     data->emptyFoldersForRemove = emptyFolders;
-    auto remover = MultyStepRemover::make();
+    auto remover = MultiStepRemover::make();
     remover->setContext(QStringLiteral("bench"));
     QEventLoop loop;
     QElapsedTimer timer;

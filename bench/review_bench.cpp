@@ -78,10 +78,10 @@ public:
 class BenchPipeline final : public RemovalPipeline
 {
 public:
-    std::function<void(const std::shared_ptr<MultyStepRemoverData> &)> run;
+    std::function<void(const std::shared_ptr<MultiStepRemoverData> &)> run;
     std::optional<QList<UnifiedRemoveErrorInfoPtr>> failed;
     void setContext(const std::optional<QString> &) override {}
-    void startUsing(const std::shared_ptr<MultyStepRemoverData> &data, std::function<void()> completion) override
+    void startUsing(const std::shared_ptr<MultiStepRemoverData> &data, std::function<void()> completion) override
     {
         run(data);
         completion();
@@ -145,7 +145,7 @@ Round runRound(int apps, int files)
     for (const auto &application : std::as_const(applications))
         info->addRemoveDisplayItem(RemoveDisplayAppItemFactory{application, std::nullopt, RemoveDisplayAppItemRemoveType::Whole}.buildItem());
     const double rowsMs = double(timer.nsecsElapsed()) / 1e6;
-    info->checkPosibilityOfRemoveWithListener(nullptr);
+    info->checkPossibilityOfRemoveWithListener(nullptr);
     while (!info->isPossibleToRemove())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     // The panel's start state shows the total size and the number of items (computed once).
@@ -160,7 +160,7 @@ Round runRound(int apps, int files)
     QSet<const UnifiedRemoveItem *> failingSet;
     for (const auto &file : failing)
         failingSet.insert(file.get());
-    pipeline->run = [&](const std::shared_ptr<MultyStepRemoverData> &data) {
+    pipeline->run = [&](const std::shared_ptr<MultiStepRemoverData> &data) {
         const QList<UnifiedRemoveItemPtr> items = data->unifiedRemoverItems.value_or(QList<UnifiedRemoveItemPtr>());
         const qsizetype chunk = std::max<qsizetype>(1, (items.size() + reports - 1) / reports);
         QElapsedTimer all;
@@ -195,7 +195,7 @@ Round runRound(int apps, int files)
 
     // The retry removes the failed files; the applications are joined again.
     pipeline->failed = QList<UnifiedRemoveErrorInfoPtr>();
-    pipeline->run = [&](const std::shared_ptr<MultyStepRemoverData> &data) {
+    pipeline->run = [&](const std::shared_ptr<MultiStepRemoverData> &data) {
         data->unifiedRemoverProgressListener.lock()->ondidRemoveItems(data->unifiedRemoverItems.value_or(QList<UnifiedRemoveItemPtr>()));
     };
     timer.restart();

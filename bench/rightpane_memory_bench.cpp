@@ -64,7 +64,7 @@ public:
     bool shouldDescribeReasonOfBeingEmpty() const override { return false; }
     bool shouldShowDnDHint() const override { return false; }
     QWidget *rightPanelEmptyView() override { return nullptr; }
-    RemainsEmptyViewSelectionManger *remainsEmptyViewSelectionManger() override { return nullptr; }
+    RemainsEmptyViewSelectionManager *remainsEmptyViewSelectionManager() override { return nullptr; }
     std::optional<QString> buildRightPanelDescriptionLabel() const override { return std::nullopt; }
     std::optional<QImage> buildRightPanelIcon() const override { return std::nullopt; }
     std::optional<QString> buildRightPanelTitle() const override { return std::nullopt; }

@@ -37,7 +37,7 @@ QString AppsBottomBarState::actionTitle()
     return isSingleUninstall() ? AppsListLocalizable::uninstallButtonTitle() : BottomBarLocalizable::remove();
 }
 
-bool AppsBottomBarState::isActionEnalbed()
+bool AppsBottomBarState::isActionEnabled()
 {
     if (AppsListManager::sharedManager()->isScanning())
         return false;

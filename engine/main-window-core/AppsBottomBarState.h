@@ -47,7 +47,7 @@ public:
     [[nodiscard]] static QSet<QString> possibleActionTitles();
 
     [[nodiscard]] QString actionTitle() override;
-    [[nodiscard]] bool isActionEnalbed() override;
+    [[nodiscard]] bool isActionEnabled() override;
     [[nodiscard]] std::shared_ptr<ScanProgressItem> scanProgressItem() override { return nullptr; }
     [[nodiscard]] bool selectedFilesInfoIsVisible() override;
     /// 1 for the uninstall of one application, 0 otherwise.

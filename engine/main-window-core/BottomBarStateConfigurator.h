@@ -19,7 +19,7 @@ public:
     virtual ~BottomBarStateConfigurator() = default;
 
     [[nodiscard]] virtual QString actionTitle() = 0;
-    [[nodiscard]] virtual bool isActionEnalbed() = 0;
+    [[nodiscard]] virtual bool isActionEnabled() = 0;
     [[nodiscard]] virtual std::shared_ptr<ScanProgressItem> scanProgressItem() = 0;
     [[nodiscard]] virtual bool selectedFilesInfoIsVisible() = 0;
     [[nodiscard]] virtual std::int64_t bottomBarBottomAnalyticsIdentifier() = 0;

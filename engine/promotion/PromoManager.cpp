@@ -238,7 +238,7 @@ QString PromoManager::buildAppVersionWith2Numbers()
 
 bool PromoManager::isZeltra()
 {
-    return SuiteMamanger::isZeltra();
+    return SuiteManager::isZeltra();
 }
 
 std::optional<QString> PromoManager::promoCacheFolderPath()

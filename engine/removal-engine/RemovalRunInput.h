@@ -40,7 +40,7 @@ private:
 
 /// The input of one removal run, filled by the review model and handed to the pipeline. The
 /// lists are values: set and read as copies.
-class MultyStepRemoverData final
+class MultiStepRemoverData final
 {
 public:
     /// Where the run's sheets are shown: the close-applications alert, the folder-access panel,

@@ -176,7 +176,7 @@ QList<PreUninstallStartupItemPtr> StartupPreUninstallDisabler::matchingItems(con
     return matched;
 }
 
-void StartupPreUninstallDisabler::switchOffStartupItems(const MultyStepRemoverData &data, Switched completion,
+void StartupPreUninstallDisabler::switchOffStartupItems(const MultiStepRemoverData &data, Switched completion,
                                                         platform::ClockPtr clock)
 {
     if (!clock)
@@ -195,7 +195,7 @@ void StartupPreUninstallDisabler::switchOffStartupItems(const MultyStepRemoverDa
                 std::move(completion));
 }
 
-void StartupPreUninstallDisabler::disableStartupItems(const MultyStepRemoverData &data, std::function<void()> completion,
+void StartupPreUninstallDisabler::disableStartupItems(const MultiStepRemoverData &data, std::function<void()> completion,
                                                       platform::ClockPtr clock)
 {
     switchOffStartupItems(

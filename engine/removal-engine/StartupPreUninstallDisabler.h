@@ -14,7 +14,7 @@
 
 namespace purgo {
 
-class MultyStepRemoverData;
+class MultiStepRemoverData;
 
 /// A startup item (a login item or a launch agent) as the switch before a removal sees it. The
 /// extensions subsystem provides them.
@@ -88,9 +88,9 @@ public:
     /// Matches on the calling (main) thread and returns; `completion` runs exactly once, on the
     /// main queue, after all waits (also when nothing matched), with the matched items that are
     /// off by then.
-    static void switchOffStartupItems(const MultyStepRemoverData &data, Switched completion, platform::ClockPtr clock = {});
+    static void switchOffStartupItems(const MultiStepRemoverData &data, Switched completion, platform::ClockPtr clock = {});
     /// `switchOffStartupItems` without its answer.
-    static void disableStartupItems(const MultyStepRemoverData &data, std::function<void()> completion,
+    static void disableStartupItems(const MultiStepRemoverData &data, std::function<void()> completion,
                                     platform::ClockPtr clock = {});
     /// Switches `items` on again, with the same waits; `completion` runs once on the main queue
     /// with those that are still off.

@@ -47,7 +47,7 @@ public:
     /// Each top-level row in order; the list is read again after each call.
     virtual void iterateItemsWithBlock(const std::function<void(const RemoveDisplayItemPtr &item)> &block) = 0;
     /// Creates the readiness check once; later calls do nothing.
-    virtual void checkPosibilityOfRemoveWithListener(const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener) = 0;
+    virtual void checkPossibilityOfRemoveWithListener(const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener) = 0;
     [[nodiscard]] virtual bool isPossibleToRemove() const = 0;
     virtual void removeWithMainWindow(const std::shared_ptr<AlertSheetHost> &window, bool forcePermanent) = 0;
     virtual void stopOperations() = 0;

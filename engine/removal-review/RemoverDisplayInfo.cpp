@@ -6,7 +6,7 @@
 #include "platform/Dispatch.h"
 #include "foundation/preferences/ShellDefaults.h"
 #include "engine/removal-engine/DependencyDisplaySource.h"
-#include "engine/removal-engine/MultyStepRemover.h"
+#include "engine/removal-engine/MultiStepRemover.h"
 #include "engine/removal-review/ProtectedFolders.h"
 #include "engine/removal-review/ReviewServices.h"
 #include "engine/removal-tasks/CustomBashScript.h"
@@ -30,7 +30,7 @@ class EnginePipeline final : public RemovalPipeline
 {
 public:
     void setContext(const std::optional<QString> &context) override { m_remover->setContext(context); }
-    void startUsing(const std::shared_ptr<MultyStepRemoverData> &data, std::function<void()> completion) override
+    void startUsing(const std::shared_ptr<MultiStepRemoverData> &data, std::function<void()> completion) override
     {
         m_remover->startUsing(data, std::move(completion));
     }
@@ -49,7 +49,7 @@ public:
     }
 
 private:
-    const std::shared_ptr<MultyStepRemover> m_remover = MultyStepRemover::make();
+    const std::shared_ptr<MultiStepRemover> m_remover = MultiStepRemover::make();
 };
 
 QMutex &environmentLock()
@@ -263,7 +263,7 @@ void RemoverDisplayInfo::addEmptyFolderPathForRemove(const std::optional<QString
     m_emptyFolderPaths.insert(*path);
 }
 
-void RemoverDisplayInfo::checkPosibilityOfRemoveWithListener(
+void RemoverDisplayInfo::checkPossibilityOfRemoveWithListener(
     const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener)
 {
     if (m_removePossibilityChecker)
@@ -607,7 +607,7 @@ void RemoverDisplayInfo::removeWithMainWindow(const std::shared_ptr<AlertSheetHo
     auto after = std::make_shared<CompoundBashScript>();
     preparePreremoveScript(*before, *after);
 
-    auto data = std::make_shared<MultyStepRemoverData>();
+    auto data = std::make_shared<MultiStepRemoverData>();
     data->windowForFinderAlert = window;
     data->unifiedRemoverUsePermanentRemoveForFiles = m_env.removeFilesPermanently() || forcePermanent;
     QStringList folders(m_emptyFolderPaths.cbegin(), m_emptyFolderPaths.cend());

@@ -29,7 +29,7 @@ public:
     virtual ~RemovalPipeline() = default;
     virtual void setContext(const std::optional<QString> &context) = 0;
     /// `completion` runs once on the main thread when the run ended.
-    virtual void startUsing(const std::shared_ptr<MultyStepRemoverData> &data, std::function<void()> completion) = 0;
+    virtual void startUsing(const std::shared_ptr<MultiStepRemoverData> &data, std::function<void()> completion) = 0;
     virtual void stop() = 0;
     /// Whether a stop now would still keep items from being removed.
     [[nodiscard]] virtual bool canStop() const = 0;
@@ -82,7 +82,7 @@ private:
 ///
 ///     auto info = RemoverDisplayInfo::make();
 ///     info->addRemoveDisplayItem(row);
-///     info->checkPosibilityOfRemoveWithListener(panel);   // later: isPossibleToRemove()
+///     info->checkPossibilityOfRemoveWithListener(panel);   // later: isPossibleToRemove()
 ///     info->removeWithMainWindow(window, false);
 ///
 /// Main thread.
@@ -121,7 +121,7 @@ public:
     // OperationsDisplayInfo.
     void setListener(const std::shared_ptr<OperationsDisplayInfoListener> &listener) override { m_pListener = listener; }
     void iterateItemsWithBlock(const std::function<void(const RemoveDisplayItemPtr &)> &block) override;
-    void checkPosibilityOfRemoveWithListener(const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener) override;
+    void checkPossibilityOfRemoveWithListener(const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener) override;
     [[nodiscard]] bool isPossibleToRemove() const override;
     void removeWithMainWindow(const std::shared_ptr<AlertSheetHost> &window, bool forcePermanent) override;
     void stopOperations() override;

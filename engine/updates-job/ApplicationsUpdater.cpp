@@ -122,7 +122,7 @@ void ApplicationsUpdater::iterateItemsWithBlock(const std::function<void(const R
         block(row);
 }
 
-void ApplicationsUpdater::checkPosibilityOfRemoveWithListener(const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener)
+void ApplicationsUpdater::checkPossibilityOfRemoveWithListener(const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener)
 {
     if (m_removePossibilityChecker)
         return;

@@ -84,7 +84,7 @@ public:
     // OperationsDisplayInfo
     void setListener(const std::shared_ptr<OperationsDisplayInfoListener> &listener) override;
     void iterateItemsWithBlock(const std::function<void(const RemoveDisplayItemPtr &item)> &block) override;
-    void checkPosibilityOfRemoveWithListener(const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener) override;
+    void checkPossibilityOfRemoveWithListener(const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener) override;
     [[nodiscard]] bool isPossibleToRemove() const override;
     void removeWithMainWindow(const std::shared_ptr<AlertSheetHost> &window, bool forcePermanent) override;
     void stopOperations() override;

@@ -40,9 +40,9 @@ platform::UserDefaultsPtr sharedOrStandardDefaults()
     return platform::UserDefaults::standard();
 }
 
-// SuiteMamanger ---------------------------------------------------------------------------------
+// SuiteManager ---------------------------------------------------------------------------------
 
-bool SuiteMamanger::isZeltra()
+bool SuiteManager::isZeltra()
 {
     SharedState &s = state();
     QMutexLocker lock(&s.mutex);
@@ -57,7 +57,7 @@ bool SuiteMamanger::isZeltra()
     return *s.isZeltra;
 }
 
-void SuiteMamanger::setIsZeltra(bool isZeltra)
+void SuiteManager::setIsZeltra(bool isZeltra)
 {
     SharedState &s = state();
     QMutexLocker lock(&s.mutex);
@@ -79,7 +79,7 @@ const UserDefaultsSettings::Settings &UserDefaultsSettings::settings()
         if (s.settings)
             return *s.settings;
     }
-    const bool isZeltra = SuiteMamanger::isZeltra(); // takes the lock itself
+    const bool isZeltra = SuiteManager::isZeltra(); // takes the lock itself
     QMutexLocker lock(&s.mutex);
     if (!s.settings)
         s.settings = std::make_unique<Settings>(isZeltra);

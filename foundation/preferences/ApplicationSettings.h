@@ -16,10 +16,10 @@ namespace purgo {
 [[nodiscard]] platform::UserDefaultsPtr sharedOrStandardDefaults();
 
 /// The edition flag of the suite.
-class SuiteMamanger final
+class SuiteManager final
 {
 public:
-    SuiteMamanger() = delete;
+    SuiteManager() = delete;
 
     /// Read once, at first use: "TQP_KEY_Suite" as a Bool from the standard suite, else from the
     /// main bundle's Info dictionary; false when neither has one.

@@ -623,7 +623,7 @@ void SelectedFilesVC::buildRemoveArrays(const OperationsDisplayInfoPtr &info)
         return;
     m_state = ReviewPanelState::checking;
     info->setListener(m_listener);
-    info->checkPosibilityOfRemoveWithListener(m_listener);
+    info->checkPossibilityOfRemoveWithListener(m_listener);
     createStartGroupedRemoveArray(false);
 }
 

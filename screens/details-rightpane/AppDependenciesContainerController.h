@@ -21,7 +21,7 @@ class ViewFillLayout;
 
 class AppDependenciesContainerController;
 class NoAppsFoundForSearchQueryVCDataSource;
-class RemainsEmptyViewSelectionManger;
+class RemainsEmptyViewSelectionManager;
 
 /// Owns the right half of a window: shows exactly one child over the host view, decided from a
 /// few inputs in a fixed order (home-folder access, scanning, search without results, empty

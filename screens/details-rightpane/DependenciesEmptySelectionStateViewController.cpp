@@ -1,6 +1,6 @@
 #include "screens/details-rightpane/DependenciesEmptySelectionStateViewController.h"
 
-#include "screens/main-window-selection/RemainsEmptyViewSelectionManger.h"
+#include "screens/main-window-selection/RemainsEmptyViewSelectionManager.h"
 #include "toolkit/ui-kit/style/FigmaColor.h"
 #include "toolkit/ui-kit/style/FigmaTextStyle.h"
 #include "toolkit/ui-kit/style/MarkupStyleBridge.h"
@@ -149,7 +149,7 @@ void DependenciesEmptySelectionStateViewController::update()
         addToTheCenterOfContainer(illustration, view());
     }
     if (auto *remains = qobject_cast<animations::RemainsView *>(illustration)) {
-        if (RemainsEmptyViewSelectionManger *manager = source->remainsEmptyViewSelectionManger())
+        if (RemainsEmptyViewSelectionManager *manager = source->remainsEmptyViewSelectionManager())
             manager->setRemainsView(remains);
     }
     setCurrentAnimatedView(illustration);

@@ -14,7 +14,7 @@ class QWidget;
 
 namespace purgo {
 
-class RemainsEmptyViewSelectionManger;
+class RemainsEmptyViewSelectionManager;
 
 /// Where the container reads the current screen of its window (the applications screen answers).
 class ApplicationsScreenState
@@ -45,7 +45,7 @@ public:
     /// The illustration (the placeholder takes it into its view).
     [[nodiscard]] virtual QWidget *rightPanelEmptyView() = 0;
     /// Told of the remains illustration; null: none.
-    [[nodiscard]] virtual RemainsEmptyViewSelectionManger *remainsEmptyViewSelectionManger() = 0;
+    [[nodiscard]] virtual RemainsEmptyViewSelectionManager *remainsEmptyViewSelectionManager() = 0;
     /// Tagged texts (markup) and the icon of the explanation face; none: not given.
     [[nodiscard]] virtual std::optional<QString> buildRightPanelDescriptionLabel() const = 0;
     [[nodiscard]] virtual std::optional<QImage> buildRightPanelIcon() const = 0;

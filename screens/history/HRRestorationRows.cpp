@@ -357,7 +357,7 @@ void HRRestorationFileCellView::updateActionButtonImages()
         m_fileActionButton->setAlternateImage(historyImage(QStringLiteral("history_restore_pressed")));
         break;
     case HRRemovalLogStatus::Case::undefined:
-    case HRRemovalLogStatus::Case::rastorationNotAvailable:
+    case HRRemovalLogStatus::Case::restorationNotAvailable:
     case HRRemovalLogStatus::Case::customStatus:
         break;
     }
@@ -392,7 +392,7 @@ std::optional<QString> HRRestorationFileCellView::actionButtonToolTip() const
     case HRRemovalLogStatus::Case::restored:
         return HRStringsLocalizable::tooltipShowInFinderForActionButton();
     case HRRemovalLogStatus::Case::undefined:
-    case HRRemovalLogStatus::Case::rastorationNotAvailable:
+    case HRRemovalLogStatus::Case::restorationNotAvailable:
     case HRRemovalLogStatus::Case::restorationCompletedWithError:
     case HRRemovalLogStatus::Case::customStatus:
         break;
@@ -411,7 +411,7 @@ std::optional<QString> HRRestorationFileCellView::rowToolTip() const
         return HRStringsLocalizable::tooltipCellRestorableWithPath(path);
     case HRRemovalLogStatus::Case::restored:
         return HRStringsLocalizable::tooltipCellCannotSelectRestoredWithPath(path);
-    case HRRemovalLogStatus::Case::rastorationNotAvailable:
+    case HRRemovalLogStatus::Case::restorationNotAvailable:
         return HRStringsLocalizable::tooltipCellCannotSelectNotRestorableWithPath(path);
     case HRRemovalLogStatus::Case::undefined:
     case HRRemovalLogStatus::Case::restorationCompletedWithError:
@@ -511,7 +511,7 @@ void HRRestorationFileCellView::fileActionButtonWasPressed()
         listener->fileCellShowInFinder(*this);
         break;
     case HRRemovalLogStatus::Case::undefined:
-    case HRRemovalLogStatus::Case::rastorationNotAvailable:
+    case HRRemovalLogStatus::Case::restorationNotAvailable:
     case HRRemovalLogStatus::Case::customStatus:
         break;
     }

@@ -435,7 +435,7 @@ void HRRestorationViewController::restoreAllFiles(const HRRemovalLogGroupViewMod
                 toRestore.append(file);
             else if (file->status().kind() == HRRemovalLogStatus::Case::restored)
                 ++restored;
-            else if (file->status().kind() == HRRemovalLogStatus::Case::rastorationNotAvailable)
+            else if (file->status().kind() == HRRemovalLogStatus::Case::restorationNotAvailable)
                 ++notRestorable;
         }
     }

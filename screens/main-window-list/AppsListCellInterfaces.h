@@ -7,13 +7,13 @@
 
 namespace purgo {
 
-class AppicationCellView;
+class ApplicationCellView;
 
 /// What a cell asks of the list that shows it.
-class AppicationCellHost
+class ApplicationCellHost
 {
 public:
-    virtual ~AppicationCellHost() = default;
+    virtual ~ApplicationCellHost() = default;
     [[nodiscard]] virtual bool isApplicationsOnScreen() const = 0;
     [[nodiscard]] virtual bool isLeftoversOnScreen() const = 0;
     [[nodiscard]] virtual AppsContainerPtr getSelectedAppItem() const = 0;
@@ -22,15 +22,15 @@ public:
 };
 
 /// What a cell reports to the list.
-class AppicationCellViewDelegate
+class ApplicationCellViewDelegate
 {
 public:
-    virtual ~AppicationCellViewDelegate() = default;
+    virtual ~ApplicationCellViewDelegate() = default;
     /// The check box was pressed; false: nothing changed, the box shows the model again.
-    [[nodiscard]] virtual bool applicationCellViewPerformSelectAction(AppicationCellView &cell) = 0;
-    virtual void onApplicationCellViewShowHideButtonPressed(AppicationCellView &cell) = 0;
-    virtual void applicationCellViewHoverInAppItem(AppicationCellView &cell, const AppsContainerPtr &item) = 0;
-    virtual void applicationCellViewHoverOutAppItem(AppicationCellView &cell, const AppsContainerPtr &item) = 0;
+    [[nodiscard]] virtual bool applicationCellViewPerformSelectAction(ApplicationCellView &cell) = 0;
+    virtual void onApplicationCellViewShowHideButtonPressed(ApplicationCellView &cell) = 0;
+    virtual void applicationCellViewHoverInAppItem(ApplicationCellView &cell, const AppsContainerPtr &item) = 0;
+    virtual void applicationCellViewHoverOutAppItem(ApplicationCellView &cell, const AppsContainerPtr &item) = 0;
 };
 
 /// Told about a click below the last row.
@@ -48,8 +48,8 @@ public:
     virtual ~AppsListDataDisplayControllerDelegate() = default;
     [[nodiscard]] virtual bool isLeftoversOnScreen() const = 0;
     /// Cells report to and ask the list controller.
-    [[nodiscard]] virtual AppicationCellHost *cellHost() = 0;
-    [[nodiscard]] virtual AppicationCellViewDelegate *cellDelegate() = 0;
+    [[nodiscard]] virtual ApplicationCellHost *cellHost() = 0;
+    [[nodiscard]] virtual ApplicationCellViewDelegate *cellDelegate() = 0;
     virtual void onOutlineViewSelectionIsChanging() = 0;
     virtual void onOutlineViewSelectionDidChange() = 0;
 };

@@ -1,6 +1,6 @@
 #include "screens/main-window-list/AppsListDataDisplayController.h"
 
-#include "screens/main-window-list/AppicationCellView.h"
+#include "screens/main-window-list/ApplicationCellView.h"
 #include "screens/details/RemainsOutlineCells.h"
 #include "screens/selection-info/SelectionCounters.h"
 #include "screens/main-window-list/AppsListContentPresenter.h"
@@ -230,7 +230,7 @@ void AppsListDataDisplayController::updateRowNeighbours()
         return;
     const int selected = m_outlineView->selectedRow();
     for (int row = 0; row < m_outlineView->numberOfRows(); ++row)
-        if (auto *view = qobject_cast<AppicationRowView *>(m_outlineView->rowViewAtRow(row, false)))
+        if (auto *view = qobject_cast<ApplicationRowView *>(m_outlineView->rowViewAtRow(row, false)))
             view->setNextRowSelected(selected >= 0 && row + 1 == selected);
 }
 
@@ -301,7 +301,7 @@ void AppsListDataDisplayController::updateCheckboxesVisabilityStateAnimated(bool
         return;
     const bool visible = checkboxesVisible();
     for (int row = 0; row < m_outlineView->numberOfRows(); ++row)
-        if (auto *cell = qobject_cast<AppicationCellView *>(m_outlineView->viewAtColumn(0, row, false)))
+        if (auto *cell = qobject_cast<ApplicationCellView *>(m_outlineView->viewAtColumn(0, row, false)))
             cell->setIsCheckboxVisible(visible, true);
 }
 
@@ -409,15 +409,15 @@ QWidget *AppsListDataDisplayController::viewForItem(OutlineView &outline, int, c
     const AppsListItemPtr node = listItem(item);
     if (const auto container = std::dynamic_pointer_cast<AppsContainer>(node)) {
         const bool member = container->isGroupContainerItem();
-        const QString identifier = member ? AppicationCellView::GroupItemIdentifier : AppicationCellView::Identifier;
+        const QString identifier = member ? ApplicationCellView::GroupItemIdentifier : ApplicationCellView::Identifier;
         // The cell that showed this entry last, when it waits: its texts stay as they are, and
         // laying out a cell's texts anew is most of what a cell costs at a reload.
-        auto *cell = qobject_cast<AppicationCellView *>(outline.makeViewWithIdentifier(identifier, [&container](const QWidget &view) {
-            const auto *shown = qobject_cast<const AppicationCellView *>(&view);
+        auto *cell = qobject_cast<ApplicationCellView *>(outline.makeViewWithIdentifier(identifier, [&container](const QWidget &view) {
+            const auto *shown = qobject_cast<const ApplicationCellView *>(&view);
             return shown && shown->appItem() == container;
         }));
         if (!cell)
-            cell = new AppicationCellView(member);
+            cell = new ApplicationCellView(member);
         cell->setIsCheckboxVisible(m_checkboxesVisibleForReload ? *m_checkboxesVisibleForReload : checkboxesVisible(), false);
         cell->setHost(m_delegate ? m_delegate->cellHost() : nullptr);
         cell->setDelegate(m_delegate ? m_delegate->cellDelegate() : nullptr);
@@ -443,7 +443,7 @@ double AppsListDataDisplayController::heightOfRowByItem(const OutlineView &, con
         return sectionRowHeight;
     const auto *container = dynamic_cast<const AppsContainer *>(node);
     if (container && container->isGroupContainerItem())
-        return groupItemRowHeight + (container->isLastInGroupContainer() ? AppicationCellView::lastCellInGroupVerticalCorection : 0.0);
+        return groupItemRowHeight + (container->isLastInGroupContainer() ? ApplicationCellView::lastCellInGroupVerticalCorection : 0.0);
     return rowHeight;
 }
 
@@ -464,8 +464,8 @@ TableRowView *AppsListDataDisplayController::rowViewForItem(OutlineView &outline
         row->setObjectName(ApplicationGroupRowView::Identifier);
         return row;
     }
-    auto *row = new AppicationRowView();
-    row->setObjectName(AppicationRowView::Identifier);
+    auto *row = new ApplicationRowView();
+    row->setObjectName(ApplicationRowView::Identifier);
     return row;
 }
 
@@ -473,7 +473,7 @@ bool AppsListDataDisplayController::canReuseRowView(const OutlineView &outline, 
 {
     if (isGroupItem(outline, item))
         return qobject_cast<const ApplicationGroupRowView *>(&view) != nullptr;
-    return qobject_cast<const AppicationRowView *>(&view) != nullptr;
+    return qobject_cast<const ApplicationRowView *>(&view) != nullptr;
 }
 
 void AppsListDataDisplayController::applicationGroupCellViewChangeIsExpandedState(ApplicationGroupCellView &cell, bool)

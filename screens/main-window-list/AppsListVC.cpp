@@ -1,11 +1,11 @@
 #include "screens/main-window-list/AppsListVC.h"
 
-#include "screens/main-window-list/AppicationCellView.h"
+#include "screens/main-window-list/ApplicationCellView.h"
 #include "screens/main-window-list/AppsListContentPresenter.h"
 #include "screens/main-window-list/AppsListDataDisplayController.h"
 #include "screens/main-window-list/AppsListSortMenu.h"
 #include "screens/main-window-search/NoAppsFoundInfo.h"
-#include "screens/main-window-selection/RemainsEmptyViewSelectionManger.h"
+#include "screens/main-window-selection/RemainsEmptyViewSelectionManager.h"
 #include "screens/main-window-controls/SortByButton.h"
 #include "engine/main-window-core/CategoryActiveItemManager.h"
 #include "engine/main-window-core/FakeAppsList.h"
@@ -477,7 +477,7 @@ bool AppsListVC::everyRowOnScreenShowsItsSize() const
     if (!m_outlineView || !m_outlineView->isVisible())
         return false;
     int rows = 0;
-    for (const AppicationCellView *cell : m_outlineView->findChildren<AppicationCellView *>()) {
+    for (const ApplicationCellView *cell : m_outlineView->findChildren<ApplicationCellView *>()) {
         if (!cell->isVisible() || cell->visibleRegion().isEmpty())
             continue;
         ++rows;
@@ -491,7 +491,7 @@ void AppsListVC::refreshRowsOnScreen()
 {
     if (!m_outlineView)
         return;
-    for (AppicationCellView *cell : m_outlineView->findChildren<AppicationCellView *>())
+    for (ApplicationCellView *cell : m_outlineView->findChildren<ApplicationCellView *>())
         if (cell->isVisible() && !cell->visibleRegion().isEmpty())
             cell->refreshShownValues();
 }
@@ -607,7 +607,7 @@ void AppsListVC::measureRowsOnScreenFirst()
 {
     if (!m_outlineView || m_manager->isScanning())
         return;
-    for (const AppicationCellView *cell : m_outlineView->findChildren<AppicationCellView *>()) {
+    for (const ApplicationCellView *cell : m_outlineView->findChildren<ApplicationCellView *>()) {
         if (!cell->isVisible() || cell->visibleRegion().isEmpty())
             continue;
         const AppsContainerPtr item = cell->appItem();
@@ -878,11 +878,11 @@ void AppsListVC::selectRowAtIndex(int row)
     auto &center = platform::NotificationCenter::defaultCenter();
     if (row < 0) {
         setSelectedAppItem(nullptr);
-        AppicationCellView::setOneClickUninstallAppItem(nullptr);
+        ApplicationCellView::setOneClickUninstallAppItem(nullptr);
         center.post(appItemSelectionDidChangedNotificationName());
         return;
     }
-    auto *cell = qobject_cast<AppicationCellView *>(m_outlineView->viewAtColumn(0, row, false));
+    auto *cell = qobject_cast<ApplicationCellView *>(m_outlineView->viewAtColumn(0, row, false));
     if (!cell)
         return;
     setSelectedAppItem(cell->appItem());

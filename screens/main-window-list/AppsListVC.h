@@ -65,8 +65,8 @@ class AppsListVC final : public ViewController,
                          public EventHandleViewDelegate,
                          public EmptyAreaEventHandler,
                          public SearchBarPresenterDelegate,
-                         public AppicationCellHost,
-                         public AppicationCellViewDelegate,
+                         public ApplicationCellHost,
+                         public ApplicationCellViewDelegate,
                          public AppsListScreen,
                          public RemainsSelectionList,
                          public AppsListContextMenuControllerDelegate,
@@ -187,8 +187,8 @@ public:
     void onLightScannerDidReachAppsLimit(ApplicationsDirectoryLightScanner &) override { scheduleFakeListUpdate(); }
 
     // AppsListDataDisplayControllerDelegate
-    [[nodiscard]] AppicationCellHost *cellHost() override { return this; }
-    [[nodiscard]] AppicationCellViewDelegate *cellDelegate() override { return this; }
+    [[nodiscard]] ApplicationCellHost *cellHost() override { return this; }
+    [[nodiscard]] ApplicationCellViewDelegate *cellDelegate() override { return this; }
     void onOutlineViewSelectionIsChanging() override;
     void onOutlineViewSelectionDidChange() override;
 
@@ -246,7 +246,7 @@ public:
     void scheduleClosePopover();
     void closePopover();
     void cancelPendingClosePopover();
-    [[nodiscard]] AppicationCellView *cellForAppItem(const AppsContainerPtr &item) const;
+    [[nodiscard]] ApplicationCellView *cellForAppItem(const AppsContainerPtr &item) const;
     [[nodiscard]] const std::shared_ptr<MessagePopoverController> &insecurityPopover() const { return m_insecurityPopover; }
     [[nodiscard]] AppsContainerPtr currentPopoverAppItem() const { return m_currentPopoverAppItem.lock(); }
     static constexpr qint64 PopoverCloseDelayMs = 100;
@@ -254,14 +254,14 @@ public:
     // NoAppsFoundForSearchQueryVCDataSource
     [[nodiscard]] std::shared_ptr<NoAppsFoundInfo> getNoAppsFoundInfo() override { return m_noAppsInfo; }
 
-    // AppicationCellHost
+    // ApplicationCellHost
     [[nodiscard]] bool nextActionIsDeselectForContainer(const AppsContainerPtr &item) const override;
 
-    // AppicationCellViewDelegate
-    [[nodiscard]] bool applicationCellViewPerformSelectAction(AppicationCellView &cell) override;
-    void onApplicationCellViewShowHideButtonPressed(AppicationCellView &cell) override;
-    void applicationCellViewHoverInAppItem(AppicationCellView &cell, const AppsContainerPtr &item) override;
-    void applicationCellViewHoverOutAppItem(AppicationCellView &cell, const AppsContainerPtr &item) override;
+    // ApplicationCellViewDelegate
+    [[nodiscard]] bool applicationCellViewPerformSelectAction(ApplicationCellView &cell) override;
+    void onApplicationCellViewShowHideButtonPressed(ApplicationCellView &cell) override;
+    void applicationCellViewHoverInAppItem(ApplicationCellView &cell, const AppsContainerPtr &item) override;
+    void applicationCellViewHoverOutAppItem(ApplicationCellView &cell, const AppsContainerPtr &item) override;
 
     // AppsListScreen (the bottom bar's requests)
     void performQuickUninstall(const AppsContainerPtr &item) override;

@@ -4,12 +4,12 @@
 #include "screens/main-window-list/AppsListVC.h"
 
 #include "toolkit/ui-kit/views/DrawnViews.h"
-#include "screens/main-window-list/AppicationCellView.h"
+#include "screens/main-window-list/ApplicationCellView.h"
 #include "screens/main-window-list/AppsListContentPresenter.h"
 #include "screens/main-window-list/AppsListDataDisplayController.h"
 #include "screens/main-window-list/AppsListSortMenu.h"
 #include "screens/main-window-search/NoAppsFoundInfo.h"
-#include "screens/main-window-selection/RemainsEmptyViewSelectionManger.h"
+#include "screens/main-window-selection/RemainsEmptyViewSelectionManager.h"
 #include "screens/details/AppDependenciesVC.h"
 #include "screens/main-window-selection/ConcurrentSelectionAlertManager.h"
 #include "engine/apps-list/AppsGroupItem.h"
@@ -54,11 +54,11 @@ void AppsListVC::notifySelectionUnchanged(const AppsContainerPtr &item)
         list->notifyViewModelListenersThatSelectionChanged();
     // The cells redraw their check boxes from the model.
     for (int row = 0; row < m_outlineView->numberOfRows(); ++row)
-        if (auto *cell = qobject_cast<AppicationCellView *>(m_outlineView->viewAtColumn(0, row, false)); cell && cell->appItem() == item)
+        if (auto *cell = qobject_cast<ApplicationCellView *>(m_outlineView->viewAtColumn(0, row, false)); cell && cell->appItem() == item)
             cell->updateCheckbox();
 }
 
-bool AppsListVC::applicationCellViewPerformSelectAction(AppicationCellView &cell)
+bool AppsListVC::applicationCellViewPerformSelectAction(ApplicationCellView &cell)
 {
     const int row = m_display->rowForItem(cell.appItem());
     const AppsContainerPtr item = m_display->appItemAtRowIndex(row);
@@ -124,7 +124,7 @@ void AppsListVC::processCheckboxSelectionForAppsContainer(const AppsContainerPtr
         onSelection(container->getRemoveState() != 1);
 }
 
-void AppsListVC::onApplicationCellViewShowHideButtonPressed(AppicationCellView &cell)
+void AppsListVC::onApplicationCellViewShowHideButtonPressed(ApplicationCellView &cell)
 {
     const AppsContainerPtr item = cell.appItem();
     if (!item || m_display->rowForItem(item) < 0)

@@ -4,12 +4,12 @@
 #include "screens/main-window-list/AppsListVC.h"
 
 #include "toolkit/ui-kit/views/DrawnViews.h"
-#include "screens/main-window-list/AppicationCellView.h"
+#include "screens/main-window-list/ApplicationCellView.h"
 #include "screens/main-window-list/AppsListContentPresenter.h"
 #include "screens/main-window-list/AppsListDataDisplayController.h"
 #include "screens/main-window-list/AppsListSortMenu.h"
 #include "screens/main-window-search/NoAppsFoundInfo.h"
-#include "screens/main-window-selection/RemainsEmptyViewSelectionManger.h"
+#include "screens/main-window-selection/RemainsEmptyViewSelectionManager.h"
 #include "engine/texts/AppDependenciesLocalizable.h"
 #include "toolkit/ui-kit/controls/MessagePopover.h"
 #include "engine/apps-list/AppsListManager.h"
@@ -127,13 +127,13 @@ void AppsListVC::clearSearchAfterChangesIfNeeded()
         m_searchBar->clearSearchField();
 }
 
-AppicationCellView *AppsListVC::cellForAppItem(const AppsContainerPtr &item) const
+ApplicationCellView *AppsListVC::cellForAppItem(const AppsContainerPtr &item) const
 {
     const int row = m_display->rowForItem(item);
-    return row >= 0 ? qobject_cast<AppicationCellView *>(m_outlineView->viewAtColumn(0, row, false)) : nullptr;
+    return row >= 0 ? qobject_cast<ApplicationCellView *>(m_outlineView->viewAtColumn(0, row, false)) : nullptr;
 }
 
-void AppsListVC::applicationCellViewHoverInAppItem(AppicationCellView &cell, const AppsContainerPtr &item)
+void AppsListVC::applicationCellViewHoverInAppItem(ApplicationCellView &cell, const AppsContainerPtr &item)
 {
     if (item && item == m_currentPopoverAppItem.lock() && m_insecurityPopover) {
         cancelPendingClosePopover();
@@ -159,7 +159,7 @@ void AppsListVC::applicationCellViewHoverInAppItem(AppicationCellView &cell, con
         m_insecurityPopover->popover->showRelativeToRect(inOutline, m_outlineView, Popover::RectEdge::minY);
 }
 
-void AppsListVC::applicationCellViewHoverOutAppItem(AppicationCellView &, const AppsContainerPtr &)
+void AppsListVC::applicationCellViewHoverOutAppItem(ApplicationCellView &, const AppsContainerPtr &)
 {
     scheduleClosePopover();
 }
@@ -175,7 +175,7 @@ void AppsListVC::scheduleClosePopover()
                 return;
             self->m_pendingClosePopover.reset();
             // Back over the icon within the wait: the hint stays.
-            if (AppicationCellView *cell = self->cellForAppItem(self->m_currentPopoverAppItem.lock()))
+            if (ApplicationCellView *cell = self->cellForAppItem(self->m_currentPopoverAppItem.lock()))
                 if (QWidget *owner = cell->getSecurityPopoverOwnerView();
                     owner && owner->isVisible() && owner->rect().contains(owner->mapFromGlobal(QCursor::pos())))
                     return;

@@ -14,7 +14,7 @@
 #include "screens/main-window-list/AppsListVC.h"
 #include "screens/main-window-navigation/LeftMenuController.h"
 #include "screens/main-window-selection/ConcurrentSelectionAlertManager.h"
-#include "screens/main-window-selection/RemainsEmptyViewSelectionManger.h"
+#include "screens/main-window-selection/RemainsEmptyViewSelectionManager.h"
 #include "screens/main-window/ToolBarVC.h"
 #include "screens/main-window/ToolsOffer.h"
 #include "foundation/links/PGLink.h"
@@ -246,7 +246,7 @@ void ApplicationsVC::setUp()
     m_appsListVC = AppsListVC::make(self, self, AppsListManager::sharedManager());
     m_appsListVC->setDelegate(self);
     fill(m_appsListContainer, m_appsListVC->view());
-    m_remainsSelection = RemainsEmptyViewSelectionManger::make(m_appsListVC);
+    m_remainsSelection = RemainsEmptyViewSelectionManager::make(m_appsListVC);
 
     // The left menu reports its selection back; switching happens then.
     m_leftMenu = LeftMenuController::make();

@@ -42,7 +42,7 @@ class AppsRemoveModeManagerListener;
 class AppsServiceFilesController;
 class LeftMenuController;
 class ConcurrentSelectionAlertManager;
-class RemainsEmptyViewSelectionManger;
+class RemainsEmptyViewSelectionManager;
 class SelectedFilesVCPresenterFromApp;
 class ToolBarVC;
 class ToolsOffer;
@@ -289,7 +289,7 @@ public:
     /// The empty-view factory's illustration of the current screen; the right pane places and
     /// owns it.
     [[nodiscard]] QWidget *rightPanelEmptyView() override;
-    [[nodiscard]] RemainsEmptyViewSelectionManger *remainsEmptyViewSelectionManger() override { return m_remainsSelection.get(); }
+    [[nodiscard]] RemainsEmptyViewSelectionManager *remainsEmptyViewSelectionManager() override { return m_remainsSelection.get(); }
     [[nodiscard]] std::optional<QString> buildRightPanelDescriptionLabel() const override;
     [[nodiscard]] std::optional<QImage> buildRightPanelIcon() const override;
     [[nodiscard]] std::optional<QString> buildRightPanelTitle() const override;
@@ -367,7 +367,7 @@ private:
     platform::ObserverToken m_diskAccessToken;
     std::shared_ptr<AppsServiceFilesController> m_serviceFiles;
     std::unique_ptr<AppDependenciesContainerController> m_container;
-    std::shared_ptr<RemainsEmptyViewSelectionManger> m_remainsSelection;
+    std::shared_ptr<RemainsEmptyViewSelectionManager> m_remainsSelection;
     std::shared_ptr<ConcurrentSelectionAlertManager> m_alerts;
     QPointer<QWidget> m_selectedFilesVC; // the SelectedFilesVC while it exists
     std::shared_ptr<SelectedFilesVCPresenterFromApp> m_presenter;

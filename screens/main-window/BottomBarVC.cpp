@@ -237,7 +237,7 @@ void BottomBarVC::updateRemoveStatus()
     }
 
     setRemoveButtonTitle(configurator->actionTitle());
-    setRemoveButtonEnabled(configurator->isActionEnalbed());
+    setRemoveButtonEnabled(configurator->isActionEnabled());
 }
 
 void BottomBarVC::setRemoveButtonTitle(const QString &title)

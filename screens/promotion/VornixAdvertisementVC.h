@@ -95,7 +95,7 @@ public:
     // BottomBarStateConfigurator: the bar is hidden here, but answers.
     [[nodiscard]] QString actionTitle() override;
     [[nodiscard]] static QSet<QString> possibleActionTitles();
-    [[nodiscard]] bool isActionEnalbed() override { return false; }
+    [[nodiscard]] bool isActionEnabled() override { return false; }
     [[nodiscard]] std::shared_ptr<ScanProgressItem> scanProgressItem() override { return nullptr; }
     [[nodiscard]] bool selectedFilesInfoIsVisible() override { return false; }
     [[nodiscard]] std::int64_t bottomBarBottomAnalyticsIdentifier() override { return 0; }

@@ -64,56 +64,56 @@ double contentWidthOf(const QWidget *view)
 
 } // namespace footer_internal
 
-// ---- MultyStrokeLayer
+// ---- MultiStrokeLayer
 
-MultyStrokeLayer::MultyStrokeLayer() : m_layer(platform::Layer::create(QStringLiteral("MultyStrokeLayer")))
+MultiStrokeLayer::MultiStrokeLayer() : m_layer(platform::Layer::create(QStringLiteral("MultiStrokeLayer")))
 {
     m_layer->setAnchorPoint(QPointF(0, 0));
 }
 
-QRectF MultyStrokeLayer::bounds() const
+QRectF MultiStrokeLayer::bounds() const
 {
     return m_layer->bounds();
 }
 
-void MultyStrokeLayer::setBounds(const QRectF &bounds)
+void MultiStrokeLayer::setBounds(const QRectF &bounds)
 {
     m_layer->setFrame(bounds);
 }
 
-void MultyStrokeLayer::setFillColor(const DynamicColor &colour)
+void MultiStrokeLayer::setFillColor(const DynamicColor &colour)
 {
     m_fillColor = colour;
     rebuild();
 }
 
-void MultyStrokeLayer::setLineWidth(double width)
+void MultiStrokeLayer::setLineWidth(double width)
 {
     m_lineWidth = width;
     rebuild();
 }
 
-void MultyStrokeLayer::setStrokeColors(const std::optional<QList<DynamicColor>> &colours)
+void MultiStrokeLayer::setStrokeColors(const std::optional<QList<DynamicColor>> &colours)
 {
     m_strokeColors = colours;
     rebuild();
 }
 
-void MultyStrokeLayer::setCornerRadius(double radius)
+void MultiStrokeLayer::setCornerRadius(double radius)
 {
     m_cornerRadius = radius;
     m_layer->setCornerRadius(radius);
     rebuild();
 }
 
-QPainterPath MultyStrokeLayer::roundedPath() const
+QPainterPath MultiStrokeLayer::roundedPath() const
 {
     QPainterPath path;
     path.addRoundedRect(QRectF(QPointF(0, 0), m_layer->bounds().size()), m_cornerRadius, m_cornerRadius);
     return path;
 }
 
-void MultyStrokeLayer::rebuild()
+void MultiStrokeLayer::rebuild()
 {
     for (const platform::LayerPtr &stroke : std::as_const(m_strokeLayers))
         stroke->removeFromSuperlayer();
@@ -133,7 +133,7 @@ void MultyStrokeLayer::rebuild()
     }
 }
 
-void MultyStrokeLayer::layoutSublayers()
+void MultiStrokeLayer::layoutSublayers()
 {
     const QRectF frame(QPointF(0, 0), m_layer->bounds().size());
     for (const platform::LayerPtr &stroke : std::as_const(m_strokeLayers)) {
@@ -144,7 +144,7 @@ void MultyStrokeLayer::layoutSublayers()
 
 // ---- TQSelectionInfoBox
 
-void TQSelectionInfoBox::setStrokeLayer(std::shared_ptr<MultyStrokeLayer> layer)
+void TQSelectionInfoBox::setStrokeLayer(std::shared_ptr<MultiStrokeLayer> layer)
 {
     m_strokeLayer = std::move(layer);
     setNeedsDisplay();
@@ -293,9 +293,9 @@ void TQSelectionInfoViewController::viewDidLoad()
     for (TQSelectionInfoBox *box : {leftBackground.data(), rightBackground.data()}) {
         if (!box)
             continue;
-        auto stroke = std::make_shared<MultyStrokeLayer>();
+        auto stroke = std::make_shared<MultiStrokeLayer>();
         QPointer<TQSelectionInfoBox> weakBox(box);
-        std::weak_ptr<MultyStrokeLayer> weakStroke = stroke;
+        std::weak_ptr<MultiStrokeLayer> weakStroke = stroke;
         m_callOnAppearanceUpdateBlocks.append([weakBox, weakStroke] {
             const auto layer = weakStroke.lock();
             if (!weakBox || !layer)

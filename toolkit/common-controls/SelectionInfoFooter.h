@@ -109,12 +109,12 @@ struct TQSelectionInfoUIConfigurator
 
 /// A box's fill and layered strokes: one shape layer per stroke colour over the bounds rounded by
 /// the corner radius, the first also carrying the fill.
-class MultyStrokeLayer final
+class MultiStrokeLayer final
 {
 public:
-    MultyStrokeLayer();
-    MultyStrokeLayer(const MultyStrokeLayer &) = delete;
-    MultyStrokeLayer &operator=(const MultyStrokeLayer &) = delete;
+    MultiStrokeLayer();
+    MultiStrokeLayer(const MultiStrokeLayer &) = delete;
+    MultiStrokeLayer &operator=(const MultiStrokeLayer &) = delete;
 
     [[nodiscard]] const platform::LayerPtr &layer() const { return m_layer; }
     [[nodiscard]] QRectF bounds() const;
@@ -145,7 +145,7 @@ private:
     QList<platform::LayerPtr> m_strokeLayers;
 };
 
-/// A footer box: draws its `MultyStrokeLayer` (when it has one) under its content.
+/// A footer box: draws its `MultiStrokeLayer` (when it has one) under its content.
 class TQSelectionInfoBox final : public View
 {
     Q_OBJECT
@@ -153,8 +153,8 @@ class TQSelectionInfoBox final : public View
 
 public:
     explicit TQSelectionInfoBox(QWidget *parent = nullptr) : View(parent) {}
-    void setStrokeLayer(std::shared_ptr<MultyStrokeLayer> layer);
-    [[nodiscard]] const std::shared_ptr<MultyStrokeLayer> &strokeLayer() const { return m_strokeLayer; }
+    void setStrokeLayer(std::shared_ptr<MultiStrokeLayer> layer);
+    [[nodiscard]] const std::shared_ptr<MultiStrokeLayer> &strokeLayer() const { return m_strokeLayer; }
     /// The box's container inside it, placed by leading and trailing distances.
     void setContainer(QWidget *container, LayoutConstraintPtr leading, LayoutConstraintPtr trailing,
                       LayoutConstraintPtr minWidth);
@@ -163,7 +163,7 @@ public:
     void drawRect(QPainter &painter, const QRectF &dirtyRect) override;
 
 private:
-    std::shared_ptr<MultyStrokeLayer> m_strokeLayer;
+    std::shared_ptr<MultiStrokeLayer> m_strokeLayer;
     QPointer<QWidget> m_container;
     LayoutConstraintPtr m_leading;
     LayoutConstraintPtr m_trailing;

@@ -36,20 +36,20 @@ HRRemovalLogStatus trashEntryStatus(HRFileManager &files, const HRRemovalLog &it
     if (placeTaken || oldLog) {
         const bool inTrash = files.fileExists(item.sourceURL());
         if (!inTrash)
-            return placeTaken ? HRRemovalLogStatus::restored() : HRRemovalLogStatus::rastorationNotAvailable(Reason::sourceNotAvailable);
+            return placeTaken ? HRRemovalLogStatus::restored() : HRRemovalLogStatus::restorationNotAvailable(Reason::sourceNotAvailable);
         // Still in the Trash: it was not restored, whatever occupies its former place now.
-        return placeTaken ? HRRemovalLogStatus::rastorationNotAvailable(Reason::destinationUsed) : HRRemovalLogStatus::canBeRestored();
+        return placeTaken ? HRRemovalLogStatus::restorationNotAvailable(Reason::destinationUsed) : HRRemovalLogStatus::canBeRestored();
     }
     quint64 measured = 0;
     if (const platform::Result<quint64> size = files.size(item.sourceURL())) {
         measured = *size;
     } else if (size.error().code() == platform::Error::NotFound && !files.fileExists(item.sourceURL())) {
-        return HRRemovalLogStatus::rastorationNotAvailable(Reason::sourceNotAvailable);
+        return HRRemovalLogStatus::restorationNotAvailable(Reason::sourceNotAvailable);
     } else if (errorsReport) {
         errorsReport->add(size.error());
     }
     return measured == item.size() ? HRRemovalLogStatus::canBeRestored()
-                                   : HRRemovalLogStatus::rastorationNotAvailable(Reason::sourceHasIncorrectSize);
+                                   : HRRemovalLogStatus::restorationNotAvailable(Reason::sourceHasIncorrectSize);
 }
 
 /// A Trash entry whose status is still to be decided.

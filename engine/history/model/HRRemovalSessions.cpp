@@ -36,9 +36,9 @@ void HRLogItem::notifyListener()
 // ---------------------------------------------------------------------------------------------
 // HRRemovalLogStatus
 
-HRRemovalLogStatus HRRemovalLogStatus::rastorationNotAvailable(HRRestorationNotAvailableReason reason)
+HRRemovalLogStatus HRRemovalLogStatus::restorationNotAvailable(HRRestorationNotAvailableReason reason)
 {
-    HRRemovalLogStatus status(Case::rastorationNotAvailable);
+    HRRemovalLogStatus status(Case::restorationNotAvailable);
     status.m_reason = reason;
     return status;
 }
@@ -55,7 +55,7 @@ QString HRRemovalLogStatus::statusText() const
     switch (m_case) {
     case Case::restored:
         return HRStringsLocalizable::restoredStatus();
-    case Case::rastorationNotAvailable:
+    case Case::restorationNotAvailable:
         return HRStringsLocalizable::notRestorableStatus();
     case Case::restorationCompletedWithError:
         return m_error == HRRemovalLogStatusError::listNotUpdated ? HRStringsLocalizable::restoredInPartStatus() : QString();
@@ -71,7 +71,7 @@ bool HRRemovalLogStatus::hidesStatusLabel() const
 {
     switch (m_case) {
     case Case::restored:
-    case Case::rastorationNotAvailable:
+    case Case::restorationNotAvailable:
     case Case::customStatus:
         return false;
     case Case::restorationCompletedWithError:
@@ -91,7 +91,7 @@ QString HRRemovalLogStatus::statusLabelColor() const
         return FigmaText5;
     case Case::undefined:
     case Case::canBeRestored:
-    case Case::rastorationNotAvailable:
+    case Case::restorationNotAvailable:
     case Case::restorationCompletedWithError:
         return FigmaText7;
     }
@@ -101,7 +101,7 @@ QString HRRemovalLogStatus::statusLabelColor() const
 QString HRRemovalLogStatus::sizeLabelColor() const
 {
     switch (m_case) {
-    case Case::rastorationNotAvailable:
+    case Case::restorationNotAvailable:
         return FigmaText7;
     case Case::undefined:
     case Case::canBeRestored:

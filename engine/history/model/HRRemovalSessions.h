@@ -81,7 +81,7 @@ public:
         undefined,
         canBeRestored,
         restored,
-        rastorationNotAvailable,
+        restorationNotAvailable,
         restorationCompletedWithError,
         customStatus,
     };
@@ -90,17 +90,17 @@ public:
     [[nodiscard]] static HRRemovalLogStatus undefined() { return {}; }
     [[nodiscard]] static HRRemovalLogStatus canBeRestored() { return HRRemovalLogStatus(Case::canBeRestored); }
     [[nodiscard]] static HRRemovalLogStatus restored() { return HRRemovalLogStatus(Case::restored); }
-    [[nodiscard]] static HRRemovalLogStatus rastorationNotAvailable(HRRestorationNotAvailableReason reason);
+    [[nodiscard]] static HRRemovalLogStatus restorationNotAvailable(HRRestorationNotAvailableReason reason);
     [[nodiscard]] static HRRemovalLogStatus restorationCompletedWithError(HRRemovalLogStatusError error);
     [[nodiscard]] static HRRemovalLogStatus customStatus() { return HRRemovalLogStatus(Case::customStatus); }
 
     [[nodiscard]] Case kind() const { return m_case; }
-    /// The reason of `rastorationNotAvailable` (`undefined` for the other cases).
+    /// The reason of `restorationNotAvailable` (`undefined` for the other cases).
     [[nodiscard]] HRRestorationNotAvailableReason reason() const { return m_reason; }
     /// The error of `restorationCompletedWithError` (`undefined` for the other cases).
     [[nodiscard]] HRRemovalLogStatusError error() const { return m_error; }
 
-    /// "Restored" for `restored`, "Not Restorable" for `rastorationNotAvailable`, "Restored in
+    /// "Restored" for `restored`, "Not Restorable" for `restorationNotAvailable`, "Restored in
     /// Part" for a file back whose list could not be updated, else empty.
     [[nodiscard]] QString statusText() const;
     [[nodiscard]] bool hidesStatusLabel() const;

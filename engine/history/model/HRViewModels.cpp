@@ -78,7 +78,7 @@ bool HRRemovalLogViewModelImpl::isRestorable() const
         return true;
     case HRRemovalLogStatus::Case::undefined:
     case HRRemovalLogStatus::Case::restored:
-    case HRRemovalLogStatus::Case::rastorationNotAvailable:
+    case HRRemovalLogStatus::Case::restorationNotAvailable:
     case HRRemovalLogStatus::Case::customStatus:
         return false;
     }
@@ -87,7 +87,7 @@ bool HRRemovalLogViewModelImpl::isRestorable() const
 
 bool HRRemovalLogViewModelImpl::isAvailable() const
 {
-    return status().kind() != HRRemovalLogStatus::Case::rastorationNotAvailable;
+    return status().kind() != HRRemovalLogStatus::Case::restorationNotAvailable;
 }
 
 bool HRRemovalLogViewModelImpl::selected() const
@@ -310,7 +310,7 @@ const QList<HRRemovalLogStatus> &measuredStatuses()
         HRRemovalLogStatus::canBeRestored(),
         HRRemovalLogStatus::restored(),
         HRRemovalLogStatus::restorationCompletedWithError(HRRemovalLogStatusError::undefined),
-        HRRemovalLogStatus::rastorationNotAvailable(HRRestorationNotAvailableReason::undefined),
+        HRRemovalLogStatus::restorationNotAvailable(HRRestorationNotAvailableReason::undefined),
     };
     return statuses;
 }

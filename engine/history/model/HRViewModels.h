@@ -137,7 +137,7 @@ public:
 
     /// Restorable: `canBeRestored`, or a restore that ended with an error.
     [[nodiscard]] bool isRestorable() const override;
-    /// Anything but `rastorationNotAvailable`.
+    /// Anything but `restorationNotAvailable`.
     [[nodiscard]] bool isAvailable() const override;
     [[nodiscard]] bool selected() const override;
     /// Applied only while restorable; a change tells the view listener, then the session.
@@ -374,7 +374,7 @@ public:
 
 /// The statuses whose texts size the status column of the file rows: `undefined`,
 /// `canBeRestored`, `restored`, `restorationCompletedWithError(undefined)` and
-/// `rastorationNotAvailable(undefined)`, in this order. Made once.
+/// `restorationNotAvailable(undefined)`, in this order. Made once.
 [[nodiscard]] const QList<HRRemovalLogStatus> &measuredStatuses();
 
 /// The name of the notification that the startup-program action of the history posts when it

@@ -102,7 +102,7 @@ std::optional<HRContextMenuItem> HRRemoveLogActionPerformer::menu()
                                      if (const auto self = weakSelf.lock())
                                          self->showInFinder();
                                  }};
-    case HRRemovalLogStatus::Case::rastorationNotAvailable:
+    case HRRemovalLogStatus::Case::restorationNotAvailable:
     case HRRemovalLogStatus::Case::undefined:
     case HRRemovalLogStatus::Case::customStatus:
         return std::nullopt;

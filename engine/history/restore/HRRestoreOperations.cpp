@@ -282,7 +282,7 @@ bool HRRestorePathGuard::admit(const HRRemovalLog &item)
         return true;
     qCWarning(lcRestore).noquote() << "not restored:" << *why;
     const_cast<HRRemovalLog &>(item).updateStatus(
-        HRRemovalLogStatus::rastorationNotAvailable(HRRestorationNotAvailableReason::permissionDenied));
+        HRRemovalLogStatus::restorationNotAvailable(HRRestorationNotAvailableReason::permissionDenied));
     return false;
 }
 
@@ -335,7 +335,7 @@ QList<HRRemovalLogPtr> HRSourceExistanceCheckerImpl::checkSources(const QList<HR
         if (exists(paths[std::size_t(i)]))
             present.append(item);
         else
-            item->updateStatus(HRRemovalLogStatus::rastorationNotAvailable(HRRestorationNotAvailableReason::sourceNotAvailable));
+            item->updateStatus(HRRemovalLogStatus::restorationNotAvailable(HRRestorationNotAvailableReason::sourceNotAvailable));
     }
     return present;
 }
@@ -461,7 +461,7 @@ void HRFileMoveOperationImpl::start(Completion completion)
         if (moved) {
             item->updateStatus(HRRemovalLogStatus::restored());
         } else if (moved.error().code() == platform::Error::AlreadyExists) {
-            item->updateStatus(HRRemovalLogStatus::rastorationNotAvailable(HRRestorationNotAvailableReason::destinationUsed));
+            item->updateStatus(HRRemovalLogStatus::restorationNotAvailable(HRRestorationNotAvailableReason::destinationUsed));
             m_settledItems.append(item);
         } else {
             item->updateStatus(HRRemovalLogStatus::restorationCompletedWithError(HRRemovalLogStatusError::permissionDenied));
@@ -517,7 +517,7 @@ void HRFileMoveOperationUsingScriptImpl::start(Completion completion)
                                         item->updateStatus(HRRemovalLogStatus::restored());
                                         continue;
                                     }
-                                    item->updateStatus(HRRemovalLogStatus::rastorationNotAvailable(
+                                    item->updateStatus(HRRemovalLogStatus::restorationNotAvailable(
                                         destination && *destination ? HRRestorationNotAvailableReason::destinationUsed
                                                          : HRRestorationNotAvailableReason::permissionDenied));
                                     failed.append(item);

@@ -108,7 +108,7 @@ TEST_F(AppsBottomBarStateTest, AnswersPerScreenModeScanAndSelection)
         chosen->container->sizeCalculated = row.sizeKnown;
 
         EXPECT_EQ(state.actionTitle(), QString::fromUtf8(row.title));
-        EXPECT_EQ(state.isActionEnalbed(), row.enabled);
+        EXPECT_EQ(state.isActionEnabled(), row.enabled);
         EXPECT_EQ(state.selectedFilesInfoIsVisible(), !row.scanning);
         EXPECT_EQ(state.bottomBarBottomAnalyticsIdentifier(), QString::fromUtf8(row.title) == QStringLiteral("Uninstall") ? 1 : 0);
         EXPECT_EQ(state.scanProgressItem(), nullptr);
@@ -123,12 +123,12 @@ TEST_F(AppsBottomBarStateTest, OneApplicationWaitsForItsSizesAndNeedsOne)
     screen->applications = true;
     setExpertMode(false);
     chosen->container->sizeCalculated = false;
-    EXPECT_FALSE(state.isActionEnalbed());
+    EXPECT_FALSE(state.isActionEnabled());
     chosen->container->sizeCalculated = true;
-    EXPECT_TRUE(state.isActionEnalbed());
+    EXPECT_TRUE(state.isActionEnabled());
     // The choice is held weakly: once the application is gone there is nothing to uninstall.
     chosen.reset();
-    EXPECT_FALSE(state.isActionEnalbed());
+    EXPECT_FALSE(state.isActionEnabled());
 
     // Without the screen neither screen is shown.
     AppsBottomBarState orphan{std::weak_ptr<AppsListScreen>()};

@@ -92,7 +92,7 @@ std::shared_ptr<TQAnalyticsDataSource> TQAnalyticsDataSourceConfigurator::makeDa
 {
     TQAnalyticsDataSource::Values values;
     values.sendEvents = true;
-    values.isZeltra = SuiteMamanger::isZeltra();
+    values.isZeltra = SuiteManager::isZeltra();
     values.googleTrackingID = configuredText(MeasurementIdKey, MeasurementIdInfoKey);
     values.googleAPIKey = configuredText(ApiSecretKey, ApiSecretInfoKey);
     values.subID = BundleSubIDManager::subId();

@@ -95,7 +95,7 @@ TEST_F(LockedFilesTest, ItemsRegisterThroughTheRunAccumulatorWithTheManagersTheP
     EXPECT_EQ(accumulator.volumesCollector().urls(), (QSet<QString>{root(), root() + QStringLiteral("/Volumes/Backup")}));
 
     // The run's input starts with its own two empty scripts and removes to the Trash.
-    MultyStepRemoverData input;
+    MultiStepRemoverData input;
     EXPECT_FALSE(input.unifiedRemoverUsePermanentRemoveForFiles);
     ASSERT_TRUE(input.compoundBashScriptBeforeRemove && input.compoundBashScriptAfterRemove);
     EXPECT_NE(input.compoundBashScriptBeforeRemove, input.compoundBashScriptAfterRemove);

@@ -200,7 +200,7 @@ TEST_F(StartupPreUninstallDisablerTest, MatchedItemsAreSwitchedOffAndASilentOneE
     source->noController = {none};
     StartupPreUninstallDisabler::setStartupItems(source);
 
-    MultyStepRemoverData data;
+    MultiStepRemoverData data;
     data.unifiedRemoverItems = QList<UnifiedRemoveItemPtr>{std::make_shared<TestFileItem>(home() + "/Applications/Mail.app")};
     int completions = 0;
     bool onMain = false;
@@ -247,7 +247,7 @@ TEST_F(StartupPreUninstallDisablerTest, WithoutMatchesTheCompletionStillComesOnT
     for (const bool withSource : {false, true}) {
         if (withSource)
             StartupPreUninstallDisabler::setStartupItems(std::make_shared<FakeStartupItems>());
-        MultyStepRemoverData data; // no items to remove
+        MultiStepRemoverData data; // no items to remove
         int completions = 0;
         bool onMain = false;
         StartupPreUninstallDisabler::disableStartupItems(data, [&] {

@@ -23,11 +23,11 @@ namespace {
 class ScriptedPipeline final : public RemovalPipeline
 {
 public:
-    using Run = std::function<void(ScriptedPipeline &pipeline, const std::shared_ptr<MultyStepRemoverData> &data)>;
+    using Run = std::function<void(ScriptedPipeline &pipeline, const std::shared_ptr<MultiStepRemoverData> &data)>;
     explicit ScriptedPipeline(Run run) : m_run(std::move(run)) {}
 
     void setContext(const std::optional<QString> &context) override { this->context = context; }
-    void startUsing(const std::shared_ptr<MultyStepRemoverData> &data, std::function<void()> completion) override
+    void startUsing(const std::shared_ptr<MultiStepRemoverData> &data, std::function<void()> completion) override
     {
         this->data = data;
         m_run(*this, data);
@@ -42,7 +42,7 @@ public:
     /// Reports every item of the run removed except `keep`, which stays with `error`.
     static Run removeAllBut(const QStringList &keep, std::optional<platform::Error> error)
     {
-        return [keep, error](ScriptedPipeline &pipeline, const std::shared_ptr<MultyStepRemoverData> &data) {
+        return [keep, error](ScriptedPipeline &pipeline, const std::shared_ptr<MultiStepRemoverData> &data) {
             QList<UnifiedRemoveItemPtr> removed;
             QList<UnifiedRemoveErrorInfoPtr> failed;
             for (const UnifiedRemoveItemPtr &item : data->unifiedRemoverItems.value_or(QList<UnifiedRemoveItemPtr>())) {
@@ -65,7 +65,7 @@ public:
     }
 
     std::optional<QString> context;
-    std::shared_ptr<MultyStepRemoverData> data;
+    std::shared_ptr<MultiStepRemoverData> data;
     std::optional<QList<UnifiedRemoveErrorInfoPtr>> notRemoved;
     int stops = 0;
     bool stoppedEarly = false; // the run reports that a stop kept items from being removed
@@ -128,7 +128,7 @@ protected:
     /// Runs the readiness check until it ends, while the shared size calculation measures.
     bool waitUntilReady(const std::shared_ptr<RemoverDisplayInfo> &info)
     {
-        info->checkPosibilityOfRemoveWithListener(nullptr);
+        info->checkPossibilityOfRemoveWithListener(nullptr);
         return QTest::qWaitFor([&] {
             clock->advance(RemoveDisplayInfoRemovePossibilityChecker::PassIntervalMs);
             drainMainQueue();
@@ -139,7 +139,7 @@ protected:
     /// Runs the readiness check to its end.
     void makeReady(const std::shared_ptr<RemoverDisplayInfo> &info)
     {
-        info->checkPosibilityOfRemoveWithListener(nullptr);
+        info->checkPossibilityOfRemoveWithListener(nullptr);
         clock->advance(0);
         drainMainQueue();
         ASSERT_TRUE(info->isPossibleToRemove());
@@ -301,7 +301,7 @@ TEST_F(RemoverDisplayInfoTest, ARunCountsAsStoppedOnlyWhenTheStopKeptSomething)
         const QString caches = file(QStringLiteral("Caches/%1.db").arg(row.stoppedEarly));
         const AppsContainerPtr app =
             addApp(QStringLiteral("com.example.tool%1").arg(row.stoppedEarly), {{prefs, kPreferences}, {caches, kCaches}});
-        const auto run = [&row, caches, denied](ScriptedPipeline &pipeline, const std::shared_ptr<MultyStepRemoverData> &data) {
+        const auto run = [&row, caches, denied](ScriptedPipeline &pipeline, const std::shared_ptr<MultiStepRemoverData> &data) {
             ScriptedPipeline::removeAllBut({caches}, denied)(pipeline, data);
             if (!row.cachesFail)
                 pipeline.notRemoved = QList<UnifiedRemoveErrorInfoPtr>{};
@@ -376,7 +376,7 @@ TEST_F(RemoverDisplayInfoTest, FilesRemovedOutsideTheProgramAreAccounted)
 /// A run that moves every item's files out of the way (folders whole), except those under `keep`.
 ScriptedPipeline::Run trashAllBut(const QStringList &keep, std::optional<platform::Error> error)
 {
-    return [keep, error](ScriptedPipeline &pipeline, const std::shared_ptr<MultyStepRemoverData> &data) {
+    return [keep, error](ScriptedPipeline &pipeline, const std::shared_ptr<MultiStepRemoverData> &data) {
         QList<UnifiedRemoveItemPtr> removed;
         QList<UnifiedRemoveErrorInfoPtr> failed;
         for (const UnifiedRemoveItemPtr &item : data->unifiedRemoverItems.value_or(QList<UnifiedRemoveItemPtr>())) {

@@ -136,20 +136,20 @@ TEST_F(ApplicationSettingsTest, EditionFlagComesFromDefaultsThenBundleAndSetsThe
                                                   QVariantMap{{QStringLiteral("TQP_KEY_Suite"), true}},
                                                   platform::PropertyList::Format::Xml));
     platform::Bundle::setMainBundlePath(bundle);
-    EXPECT_TRUE(SuiteMamanger::isZeltra());
+    EXPECT_TRUE(SuiteManager::isZeltra());
     EXPECT_FALSE(UserDefaultsSettings::needLaunchHelperOnStart()->value());
 
     UserDefaultsSettings::resetSharedStateForTesting();
     standard()->set(QStringLiteral("TQP_KEY_Suite"), false);
-    EXPECT_FALSE(SuiteMamanger::isZeltra());
-    SuiteMamanger::setIsZeltra(true);
-    EXPECT_TRUE(SuiteMamanger::isZeltra());
+    EXPECT_FALSE(SuiteManager::isZeltra());
+    SuiteManager::setIsZeltra(true);
+    EXPECT_TRUE(SuiteManager::isZeltra());
     EXPECT_FALSE(standardFile().value(QStringLiteral("TQP_KEY_Suite")).toBool()) << "never stored";
 }
 
 TEST_F(ApplicationSettingsTest, ResetToDefaultsInTheSuiteEdition)
 {
-    SuiteMamanger::setIsZeltra(true);
+    SuiteManager::setIsZeltra(true);
     UserDefaultsSettings::needLaunchHelperOnStart()->setValue(true);
     UserDefaultsSettings::setUnsafeUninstallMode(true);
     UserDefaultsSettings::setUnusedMinDateInterval(1);

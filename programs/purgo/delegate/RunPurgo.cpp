@@ -133,7 +133,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::Paint || !watched->inherits("purgo::AppicationCellView"))
+        if (event->type() != QEvent::Paint || !watched->inherits("purgo::ApplicationCellView"))
             return false;
         const main_window::WindowController *controller = m_delegate.getMainWindowCtrl();
         if (controller && controller->getApplicationsVC()->appsListVC()->everyRowOnScreenShowsItsSize()) {

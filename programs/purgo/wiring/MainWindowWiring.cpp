@@ -28,7 +28,7 @@
 #include "engine/kb/domains/BundleIdentifierStrings.h"
 #include "engine/files/FileLayerServices.h"
 #include "foundation/preferences/ShellDefaults.h"
-#include "engine/removal-engine/MultyStepRemover.h"
+#include "engine/removal-engine/MultiStepRemover.h"
 #include "engine/updates-job/ApplicationsUpdater.h"
 #include "screens/main-window-controls/AllowRemovingWindow.h"
 #include "engine/removal-tasks/AlertSheetHost.h"
@@ -205,7 +205,7 @@ void wireMainWindow()
 
     // Write access to the Application Scripts folder is granted by choosing it in a folder panel
     // shown on the removal's (or the update job's) window.
-    MultyStepRemover::setScriptsFolderAccessRequester(
+    MultiStepRemover::setScriptsFolderAccessRequester(
         [](const QString &folder, const std::shared_ptr<AlertSheetHost> &host, std::function<void(int)> completion) {
             ScriptsFolderAccess::requestScriptsFolderAccess(folder, windowOfHost(host), std::move(completion));
         });

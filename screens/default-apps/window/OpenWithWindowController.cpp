@@ -299,7 +299,7 @@ void OpenWithWindowController::updateBottomBar()
     if (!m_actionBtn)
         return;
     m_actionBtn->updateAttributedTitle(DefaultApplicationsLocalizable::bottomBarActionButtonTitle());
-    m_actionBtn->setEnabled(m_selectedDefaultTypeVC->isActionEnalbed());
+    m_actionBtn->setEnabled(m_selectedDefaultTypeVC->isActionEnabled());
 }
 
 void OpenWithWindowController::makeSearchFieldActive()
@@ -421,7 +421,7 @@ QWidget *OpenWithWindowController::window()
     return WindowController::window();
 }
 
-RemainsEmptyViewSelectionManger *OpenWithWindowController::remainsEmptyViewSelectionManger()
+RemainsEmptyViewSelectionManager *OpenWithWindowController::remainsEmptyViewSelectionManager()
 {
     return nullptr;
 }

@@ -95,7 +95,7 @@ public:
     bool shouldDescribeReasonOfBeingEmpty() const override;
     bool shouldShowDnDHint() const override { return false; }
     QWidget *rightPanelEmptyView() override;
-    RemainsEmptyViewSelectionManger *remainsEmptyViewSelectionManger() override;
+    RemainsEmptyViewSelectionManager *remainsEmptyViewSelectionManager() override;
     std::optional<QString> buildRightPanelDescriptionLabel() const override;
     std::optional<QImage> buildRightPanelIcon() const override { return std::nullopt; }
     std::optional<QString> buildRightPanelTitle() const override { return std::nullopt; }

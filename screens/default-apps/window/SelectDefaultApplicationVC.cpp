@@ -361,7 +361,7 @@ QSet<QString> SelectDefaultApplicationVC::possibleActionTitles()
     return {DefaultApplicationsLocalizable::bottomBarActionButtonTitle()};
 }
 
-bool SelectDefaultApplicationVC::isActionEnalbed()
+bool SelectDefaultApplicationVC::isActionEnabled()
 {
     // Only a row of the list shown can be made the default.
     const DefaultApplicationItemPtr item = itemAt(m_tableView ? m_tableView->selectedRow() : -1);

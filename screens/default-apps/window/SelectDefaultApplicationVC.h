@@ -102,7 +102,7 @@ public:
 
     // BottomBarStateConfigurator
     QString actionTitle() override;
-    bool isActionEnalbed() override;
+    bool isActionEnabled() override;
     std::shared_ptr<ScanProgressItem> scanProgressItem() override { return nullptr; }
     bool selectedFilesInfoIsVisible() override { return false; }
     std::int64_t bottomBarBottomAnalyticsIdentifier() override { return 4; }

@@ -32,7 +32,7 @@ public:
         for (const auto &item : items)
             block(item);
     }
-    void checkPosibilityOfRemoveWithListener(const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener) override
+    void checkPossibilityOfRemoveWithListener(const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener) override
     {
         checkListener = listener;
     }

@@ -36,7 +36,7 @@ public:
     ScriptedPipeline(QStringList keep, std::optional<platform::Error> error) : m_keep(std::move(keep)), m_error(std::move(error)) {}
 
     void setContext(const std::optional<QString> &) override {}
-    void startUsing(const std::shared_ptr<MultyStepRemoverData> &data, std::function<void()> completion) override
+    void startUsing(const std::shared_ptr<MultiStepRemoverData> &data, std::function<void()> completion) override
     {
         this->data = data;
         platform::onMain([this, data, completion] {
@@ -62,7 +62,7 @@ public:
     std::optional<QList<UnifiedRemoveErrorInfoPtr>> notRemovedInfo() const override { return m_notRemoved; }
     QSet<QString> removeFromVolumes() override { return {QStringLiteral("/Volumes/Data")}; }
 
-    std::shared_ptr<MultyStepRemoverData> data;
+    std::shared_ptr<MultiStepRemoverData> data;
 
 private:
     QStringList m_keep;

@@ -3,7 +3,7 @@
 // the two hint arrows recorded apart in the settings, and pictures of both faces.
 #include "screens/details-rightpane/DependenciesEmptySelectionStateViewController.h"
 
-#include "screens/main-window-selection/RemainsEmptyViewSelectionManger.h"
+#include "screens/main-window-selection/RemainsEmptyViewSelectionManager.h"
 #include "toolkit/animations/RemainsView.h"
 #include "toolkit/ui-kit/views/SmallViews.h"
 #include "toolkit/cocoa/ImageView.h"
@@ -62,7 +62,7 @@ public:
         label->resize(320, 200);
         return label;
     }
-    RemainsEmptyViewSelectionManger *remainsEmptyViewSelectionManger() override { return manager.get(); }
+    RemainsEmptyViewSelectionManager *remainsEmptyViewSelectionManager() override { return manager.get(); }
     std::optional<QString> buildRightPanelDescriptionLabel() const override { return description; }
     std::optional<QImage> buildRightPanelIcon() const override { return std::nullopt; }
     std::optional<QString> buildRightPanelTitle() const override { return title; }
@@ -74,7 +74,7 @@ public:
     std::optional<QString> title = QStringLiteral("Remaining Files");
     std::optional<QString> description = QStringLiteral("No <b>leftovers</b> were found.");
     int illustrationsMade = 0;
-    std::shared_ptr<RemainsEmptyViewSelectionManger> manager = RemainsEmptyViewSelectionManger::make(std::make_shared<NoLeftovers>());
+    std::shared_ptr<RemainsEmptyViewSelectionManager> manager = RemainsEmptyViewSelectionManager::make(std::make_shared<NoLeftovers>());
 };
 
 class EmptySelectionPlaceholderTest : public ::testing::Test

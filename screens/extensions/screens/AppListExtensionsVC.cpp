@@ -504,7 +504,7 @@ QSet<QString> AppListExtensionsVC::possibleActionTitles()
     return {BottomBarLocalizable::remove()};
 }
 
-bool AppListExtensionsVC::isActionEnalbed()
+bool AppListExtensionsVC::isActionEnabled()
 {
     if (m_selectionCount)
         return m_selectionCount() >= 1;

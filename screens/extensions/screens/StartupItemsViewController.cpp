@@ -5,7 +5,7 @@
 #include "screens/main-window-controls/SegmentController.h"
 #include "screens/main-window-controls/SortByButton.h"
 #include "engine/main-window-core/CategoryActiveItemManager.h"
-#include "screens/main-window-list/AppicationCellView.h"
+#include "screens/main-window-list/ApplicationCellView.h"
 #include "screens/main-window-search/NoAppsFoundInfo.h"
 #include "screens/main-window-search/SearchBarViewController.h"
 #include "engine/texts/ExtensionsLocalizable.h"
@@ -609,7 +609,7 @@ QString StartupItemsViewController::actionTitle()
                               currentSPState());
 }
 
-bool StartupItemsViewController::isActionEnalbed()
+bool StartupItemsViewController::isActionEnabled()
 {
     const auto selected = selectedItem();
     return selected && !selected->isLoading() && !selected->isBroken();

@@ -146,7 +146,7 @@ TEST_F(HRRestorationRows, FileRowsPerStatusHoverAndActivity)
          FigmaColor::text_5, QStringLiteral("history_reveal_base"), true,
          HRStringsLocalizable::tooltipShowInFinderForActionButton(),
          HRStringsLocalizable::tooltipCellCannotSelectRestoredWithPath(QStringLiteral("%1"))},
-        {"not restorable", S::rastorationNotAvailable(HRRestorationNotAvailableReason::destinationUsed), false,
+        {"not restorable", S::restorationNotAvailable(HRRestorationNotAvailableReason::destinationUsed), false,
          HRStringsLocalizable::notRestorableStatus(), FigmaColor::text_7, FigmaColor::text_7, {}, false, {},
          HRStringsLocalizable::tooltipCellCannotSelectNotRestorableWithPath(QStringLiteral("%1"))},
         {"failed restore", S::restorationCompletedWithError(HRRemovalLogStatusError::permissionDenied), true, {},

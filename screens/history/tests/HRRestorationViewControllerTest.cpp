@@ -167,7 +167,7 @@ TEST_F(FilesPane, RestoringAWholeDay)
 {
     const S restored = S::restored();
     const S restorable = S::canBeRestored();
-    const S notRestorable = S::rastorationNotAvailable(HRRestorationNotAvailableReason::sourceNotAvailable);
+    const S notRestorable = S::restorationNotAvailable(HRRestorationNotAvailableReason::sourceNotAvailable);
     const WholeDay rows[] = {
         {"five restored", {restored, restored, restored, restored, restored}, false, HRCustomAlert::noFilesToRestore(), 0},
         {"two restored, three not", {restored, notRestorable, restored, notRestorable, notRestorable}, false,

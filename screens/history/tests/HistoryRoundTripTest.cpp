@@ -410,7 +410,7 @@ TEST_P(HistoryRoundTripTest, EveryRemovedItemComesBackAsItWasAndNothingElseChang
         SCOPED_TRACE(path.toStdString());
         ASSERT_TRUE(items.contains(path));
         const HRRemovalLogStatus expected = occupied.contains(path)
-            ? HRRemovalLogStatus::rastorationNotAvailable(HRRestorationNotAvailableReason::destinationUsed)
+            ? HRRemovalLogStatus::restorationNotAvailable(HRRestorationNotAvailableReason::destinationUsed)
             : HRRemovalLogStatus::canBeRestored();
         EXPECT_EQ(items.value(path)->status(), expected);
     }

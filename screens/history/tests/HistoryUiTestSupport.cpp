@@ -246,7 +246,7 @@ QList<HRRemovalLogSessionPtr> sampleHistory()
     return {
         makeSession(0, day1,
                     {{QStringLiteral("/Applications/Notely.app"), 184'320'000,
-                      S::rastorationNotAvailable(HRRestorationNotAvailableReason::destinationUsed)},
+                      S::restorationNotAvailable(HRRestorationNotAvailableReason::destinationUsed)},
                      {QStringLiteral("/Users/ann/Library/Application Support/Notely/Notes Library/cache.sqlite"),
                       2'412'544, S::canBeRestored()},
                      {QStringLiteral("/Users/ann/Library/Preferences/com.example.notely.plist"), 4'096, S::restored()},

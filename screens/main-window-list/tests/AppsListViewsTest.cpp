@@ -2,7 +2,7 @@
 
 #include "screens/main-window-list/AppsListContentPresenter.h"
 #include "screens/main-window-search/NoAppsFoundInfo.h"
-#include "screens/main-window-list/AppicationCellView.h"
+#include "screens/main-window-list/ApplicationCellView.h"
 #include "screens/main-window-list/AppsListDataDisplayController.h"
 #include "screens/main-window-controls/SortByButton.h"
 #include "screens/main-window-search/SearchBarViewController.h"
@@ -64,14 +64,14 @@ public:
 };
 
 /// A cell delegate that refuses every click.
-class RefusingDelegate final : public AppicationCellViewDelegate
+class RefusingDelegate final : public ApplicationCellViewDelegate
 {
 public:
     int presses = 0;
-    bool applicationCellViewPerformSelectAction(AppicationCellView &) override { return ++presses < 0; }
-    void onApplicationCellViewShowHideButtonPressed(AppicationCellView &) override {}
-    void applicationCellViewHoverInAppItem(AppicationCellView &, const AppsContainerPtr &) override {}
-    void applicationCellViewHoverOutAppItem(AppicationCellView &, const AppsContainerPtr &) override {}
+    bool applicationCellViewPerformSelectAction(ApplicationCellView &) override { return ++presses < 0; }
+    void onApplicationCellViewShowHideButtonPressed(ApplicationCellView &) override {}
+    void applicationCellViewHoverInAppItem(ApplicationCellView &, const AppsContainerPtr &) override {}
+    void applicationCellViewHoverOutAppItem(ApplicationCellView &, const AppsContainerPtr &) override {}
 };
 
 class AppsListViewsTest : public ListControllerFixture
@@ -91,9 +91,9 @@ protected:
     void start() { ListControllerFixture::start(false); }
     AppsListOutlineView &outline() const { return *controller->viewWithAppsList(); }
     int rowOf(const AppsListItemPtr &item) const { return controller->dataDisplayController()->rowForItem(item); }
-    AppicationCellView *cellOf(const AppsListItemPtr &item) const
+    ApplicationCellView *cellOf(const AppsListItemPtr &item) const
     {
-        return qobject_cast<AppicationCellView *>(outline().viewAtColumn(0, rowOf(item), true));
+        return qobject_cast<ApplicationCellView *>(outline().viewAtColumn(0, rowOf(item), true));
     }
     /// A typical applications screen: sizes in three ranges, a group of two, a new entry, an
     /// unverified one and one with permissions.
@@ -173,7 +173,7 @@ TEST_F(AppsListViewsTest, ARowShowsItsSizeAsSoonAsItIsKnownNotWithTheNextRefresh
     const auto known = entry(QStringLiteral("Known"), 2'000'000);
     add({counting, known});
     start();
-    AppicationCellView *cell = cellOf(counting);
+    ApplicationCellView *cell = cellOf(counting);
     ASSERT_TRUE(cell);
     ASSERT_TRUE(cell->sizeLabel()->isHidden());
     EXPECT_FALSE(controller->everyRowOnScreenShowsItsSize());
@@ -194,7 +194,7 @@ TEST_F(AppsListViewsTest, AGroupRowShowsItsCountWholeOnTheLineBelowWhenNarrow)
 {
     fillApplications();
     start();
-    AppicationCellView *cell = cellOf(suite);
+    ApplicationCellView *cell = cellOf(suite);
     ASSERT_TRUE(cell);
     const TQTextField *name = cell->nameLabel();
     const TQTextField *count = cell->extraInfoLabel();
@@ -251,37 +251,37 @@ TEST_F(AppsListViewsTest, RowBackgroundsCopiedFromTheirPicturesAreTheDrawnOnes)
     fillApplications();
     start();
     const auto rowViews = [&] {
-        QList<AppicationRowView *> rows;
+        QList<ApplicationRowView *> rows;
         for (int row = 0; row < outline().numberOfRows(); ++row)
-            if (auto *view = qobject_cast<AppicationRowView *>(outline().rowViewAtRow(row, true)))
+            if (auto *view = qobject_cast<ApplicationRowView *>(outline().rowViewAtRow(row, true)))
                 rows.append(view);
         return rows;
     };
     // The row's own painting (no cells), through the list's drawing, against the direct drawing.
-    const auto paintedRow = [](AppicationRowView &row) {
+    const auto paintedRow = [](ApplicationRowView &row) {
         QImage image(row.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::green);
         row.render(&image, QPoint(), QRegion(), {});
         return image;
     };
-    const auto drawnRow = [](const AppicationRowView &row) {
+    const auto drawnRow = [](const ApplicationRowView &row) {
         QImage image(row.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::green);
         QPainter painter(&image);
-        AppicationRowView::drawBackground(painter, QRectF(row.rect()), CellBackgroundType(row.backgroundType()), row.isSelected(),
+        ApplicationRowView::drawBackground(painter, QRectF(row.rect()), CellBackgroundType(row.backgroundType()), row.isSelected(),
                                           row.isEmphasized(), row.nextRowSelected());
         return image;
     };
     const auto single = std::dynamic_pointer_cast<AppsContainer>(controller->contentPresenter().orderedArray().at(1));
     ASSERT_TRUE(single && !single->isGroupContainer());
     QSet<QPair<int, bool>> states; // (type, selected)
-    const qint64 copiesBefore = AppicationRowView::pictureCopies();
+    const qint64 copiesBefore = ApplicationRowView::pictureCopies();
     for (const std::optional<Appearance> appearance : {std::optional<Appearance>(), std::optional<Appearance>(Appearance::Dark)}) {
         AppAppearance::setCurrent(appearance);
         for (const AppsContainerPtr &selected : {single, editor, viewer, AppsContainerPtr(suite)}) {
             controller->updateContentWithSelectItem(selected);
             for (const bool emphasized : {true, false}) {
-                for (AppicationRowView *row : rowViews()) {
+                for (ApplicationRowView *row : rowViews()) {
                     row->setEmphasized(emphasized);
                     states.insert({row->backgroundType(), row->isSelected()});
                     const QImage expected = drawnRow(*row);
@@ -297,7 +297,7 @@ TEST_F(AppsListViewsTest, RowBackgroundsCopiedFromTheirPicturesAreTheDrawnOnes)
     for (int type = 0; type < 4; ++type)
         for (const bool selected : {false, true})
             EXPECT_TRUE(states.contains({type, selected})) << "type " << type << (selected ? " selected" : "");
-    EXPECT_GT(AppicationRowView::pictureCopies(), copiesBefore);
+    EXPECT_GT(ApplicationRowView::pictureCopies(), copiesBefore);
 }
 
 TEST_F(AppsListViewsTest, ARefreshGivesEachEntryBackTheCellThatShowedIt)
@@ -305,9 +305,9 @@ TEST_F(AppsListViewsTest, ARefreshGivesEachEntryBackTheCellThatShowedIt)
     fillApplications();
     start();
     const auto cellsByEntry = [&] {
-        QHash<const AppsContainer *, AppicationCellView *> cells;
+        QHash<const AppsContainer *, ApplicationCellView *> cells;
         for (int row = 0; row < outline().numberOfRows(); ++row)
-            if (auto *cell = qobject_cast<AppicationCellView *>(outline().viewAtColumn(0, row, false)))
+            if (auto *cell = qobject_cast<ApplicationCellView *>(outline().viewAtColumn(0, row, false)))
                 cells.insert(cell->appItem().get(), cell);
         return cells;
     };
@@ -398,7 +398,7 @@ TEST_F(AppsListViewsTest, RemainsCellsAndTicks)
     host->state = ScreenStateRemains;
     controller->didShow();
 
-    AppicationCellView *partlyCell = cellOf(partly);
+    ApplicationCellView *partlyCell = cellOf(partly);
     ASSERT_TRUE(partlyCell);
     EXPECT_TRUE(partlyCell->isCheckboxVisible());
     EXPECT_TRUE(partlyCell->insecurityImageView()->isHidden());
@@ -423,7 +423,7 @@ TEST_F(AppsListViewsTest, RemainsCellsAndTicks)
 
     // A refused click shows the model's state again.
     RefusingDelegate refusing;
-    AppicationCellView *goneCell = cellOf(gone);
+    ApplicationCellView *goneCell = cellOf(gone);
     goneCell->setDelegate(&refusing);
     goneCell->checkbox()->setNewState(ControlStateValue::off);
     goneCell->checkboxClicked();
@@ -434,7 +434,7 @@ TEST_F(AppsListViewsTest, RemainsCellsAndTicks)
     drainMainQueue();
     const double trailing = goneCell->nameLabelContainerTrailingToCell();
     EXPECT_EQ(cellOf(partly)->nameLabelContainerTrailingToCell(), trailing);
-    AppicationCellView::sizeLabelMaxWidthTracker()->updateValue(1);
+    ApplicationCellView::sizeLabelMaxWidthTracker()->updateValue(1);
     drainMainQueue();
     EXPECT_EQ(goneCell->nameLabelContainerTrailingToCell(), trailing);
 
@@ -459,7 +459,7 @@ TEST_F(AppsListViewsTest, ACellShowsEachApplicationsOwnIconAsItTakesThemInTurn)
     };
     const auto red = withIcon(QStringLiteral("Red"), Qt::red);
     const auto blue = withIcon(QStringLiteral("Blue"), Qt::blue);
-    AppicationCellView cell(false);
+    ApplicationCellView cell(false);
     for (const auto &[shown, colour] : {std::pair{red, QColor(Qt::red)}, std::pair{blue, QColor(Qt::blue)}, std::pair{red, QColor(Qt::red)}}) {
         cell.displayAppsContainer(shown, false);
         EXPECT_EQ(cell.iconView()->pixmap().toImage().pixelColor(8, 8), colour) << shown->displayName().toStdString();
@@ -516,7 +516,7 @@ TEST_F(AppsListViewsTest, ACellThatShowedAnotherEntryShowsTheNextOneAsAFreshCell
                                    {"unverified, partly", shady, false, false}, {"permissions", permitted, false, false},
                                    {"group", suite, false, false},        {"leftover", leftover, false, true},
                                    {"member", first, true, false},        {"last member", last, true, false}};
-    const auto parts = [](const AppicationCellView &cell) {
+    const auto parts = [](const ApplicationCellView &cell) {
         return QList<QWidget *>{cell.checkbox(),      cell.disclosureButton(), cell.iconView(),     cell.nameLabel(),
                                 cell.dateLabel(),     cell.sizeLabel(),        cell.extraInfoLabel(), cell.progressIndicator(),
                                 cell.newestItemBadge(), cell.insecurityImageView()};
@@ -532,14 +532,14 @@ TEST_F(AppsListViewsTest, ACellThatShowedAnotherEntryShowsTheNextOneAsAFreshCell
         const Shown &before = *beforePtr;
         const Shown &shown = *shownPtr;
         SCOPED_TRACE(std::string(before.name) + " then " + shown.name + (boxesLater ? ", boxes later" : ""));
-        AppicationCellView reused(shown.member);
+        ApplicationCellView reused(shown.member);
         if (boxesLater)
             reused.setIsCheckboxVisible(false, false);
         reused.displayAppsContainer(before.item, before.remains);
         reused.displayAppsContainer(shown.item, shown.remains);
         if (boxesLater)
             reused.setIsCheckboxVisible(true, false);
-        AppicationCellView made(shown.member);
+        ApplicationCellView made(shown.member);
         made.displayAppsContainer(shown.item, shown.remains);
         // Laid out once more from what it shows, as a resize does.
         QResizeEvent resize(made.size(), made.size());
@@ -576,7 +576,7 @@ TEST_F(AppsListViewsTest, AFreshCellsCheckBoxHasThePictureOfTheStateItShows)
     start();
     const auto partly = entry(QStringLiteral("Partly Ticked"), 900'000);
     partly->container->removeState = -1;
-    AppicationCellView reference(false);
+    ApplicationCellView reference(false);
     reference.setHost(controller->cellHost());
     QHash<bool, QImage> pictures;
     for (const bool deselects : {true, false, true, false}) {
@@ -586,7 +586,7 @@ TEST_F(AppsListViewsTest, AFreshCellsCheckBoxHasThePictureOfTheStateItShows)
     }
     for (const bool deselects : {false, true}) {
         alerts->nextDeselects = deselects;
-        AppicationCellView cell(false);
+        ApplicationCellView cell(false);
         cell.setHost(controller->cellHost());
         cell.displayAppsContainer(partly, false);
         EXPECT_EQ(cell.checkbox()->savedState(), deselects ? ControlStateValue::on : ControlStateValue::mixed);
@@ -602,7 +602,7 @@ TEST_F(AppsListViewsTest, SizesNeedTheUserFolderAndTheBadgeGoesForGood)
     AppsListHooks::shared().isUserFolderAccessibleCachedValue = [&accessible] { return accessible; };
     start();
     for (const AppsListItemPtr &row : controller->contentPresenter().orderedArray())
-        if (auto *cell = qobject_cast<AppicationCellView *>(outline().viewAtColumn(0, rowOf(row), true))) {
+        if (auto *cell = qobject_cast<ApplicationCellView *>(outline().viewAtColumn(0, rowOf(row), true))) {
             EXPECT_TRUE(cell->sizeLabel()->isHidden());
             EXPECT_FALSE(cell->progressIndicator()->animate());
         }
@@ -718,15 +718,15 @@ TEST_F(AppsListViewsTest, OneClickItemChangeIsToldOnce)
 {
     int notices = 0;
     const auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        AppicationCellView::OneClickUninstallAppItemChangedNotificationName(), {}, [&notices](const auto &) { ++notices; });
-    AppicationCellView::setOneClickUninstallAppItem(nullptr);
+        ApplicationCellView::OneClickUninstallAppItemChangedNotificationName(), {}, [&notices](const auto &) { ++notices; });
+    ApplicationCellView::setOneClickUninstallAppItem(nullptr);
     notices = 0;
     const auto one = entry(QStringLiteral("One"));
-    AppicationCellView::setOneClickUninstallAppItem(one);
-    AppicationCellView::setOneClickUninstallAppItem(one);
+    ApplicationCellView::setOneClickUninstallAppItem(one);
+    ApplicationCellView::setOneClickUninstallAppItem(one);
     EXPECT_EQ(notices, 1);
-    AppicationCellView::setOneClickUninstallAppItem(nullptr);
-    AppicationCellView::setOneClickUninstallAppItem(nullptr);
+    ApplicationCellView::setOneClickUninstallAppItem(nullptr);
+    ApplicationCellView::setOneClickUninstallAppItem(nullptr);
     EXPECT_EQ(notices, 2);
 }
 
@@ -734,7 +734,7 @@ TEST_F(AppsListViewsTest, ExpertModeShowsTheCheckBoxes)
 {
     fillApplications();
     start();
-    AppicationCellView *cell = cellOf(suite);
+    ApplicationCellView *cell = cellOf(suite);
     EXPECT_FALSE(cell->isCheckboxVisible());
     AppsRemoveModeManager::shared()->setIsExpertModeTurnOn(true);
     EXPECT_TRUE(cell->isCheckboxVisible());
@@ -798,7 +798,7 @@ TEST_F(AppsListViewsTest, CheckBoxSlidesTheContentOverAndBack)
     start();
     controller->updateContentWithSelectItem(editor);
     drainMainQueue();
-    AppicationCellView *cell = cellOf(suite);
+    ApplicationCellView *cell = cellOf(suite);
     ASSERT_FALSE(cell->isCheckboxVisible());
     const int iconAtRest = cell->iconView()->x();
     const int nameAtRest = cell->nameLabel()->x();
@@ -856,7 +856,7 @@ TEST_F(AppsListViewsTest, CellAccessibilityChildrenInTheirOrder)
 {
     fillApplications();
     start();
-    const auto childrenOf = [](AppicationCellView *cell) {
+    const auto childrenOf = [](ApplicationCellView *cell) {
         QList<QObject *> objects;
         QAccessibleInterface *face = QAccessible::queryAccessibleInterface(cell);
         EXPECT_NE(face, nullptr);
@@ -871,8 +871,8 @@ TEST_F(AppsListViewsTest, CellAccessibilityChildrenInTheirOrder)
         }
         return objects;
     };
-    AppicationCellView *group = cellOf(suite);
-    AppicationCellView *member = cellOf(editor);
+    ApplicationCellView *group = cellOf(suite);
+    ApplicationCellView *member = cellOf(editor);
     ASSERT_NE(group, nullptr);
     ASSERT_NE(member, nullptr);
 

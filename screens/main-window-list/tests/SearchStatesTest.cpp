@@ -1,7 +1,7 @@
 #include "screens/main-window-list/AppsListVC.h"
 
 #include "screens/main-window-list/AppsListContentPresenter.h"
-#include "screens/main-window-list/AppicationCellView.h"
+#include "screens/main-window-list/ApplicationCellView.h"
 #include "screens/main-window-list/tests/ListControllerFixture.h"
 #include "toolkit/ui-kit/controls/MessagePopover.h"
 #include "engine/kb/domains/SkipLeftovers.h"
@@ -124,8 +124,8 @@ TEST_F(SearchStatesTest, SecurityHintMovesBetweenIconsAndClosesAfterTheWait)
     const AppsGroupItemPtr suite = group(QStringLiteral("Suite"), {member});
     add({first, second, suite});
     start();
-    AppicationCellView *firstCell = controller->cellForAppItem(first);
-    AppicationCellView *secondCell = controller->cellForAppItem(second);
+    ApplicationCellView *firstCell = controller->cellForAppItem(first);
+    ApplicationCellView *secondCell = controller->cellForAppItem(second);
     ASSERT_TRUE(firstCell && secondCell);
     ASSERT_FALSE(firstCell->insecurityImageView()->isHidden());
 

@@ -50,7 +50,7 @@ public:
     std::optional<QString> warning;
 
     QString actionTitle() override { return title; }
-    bool isActionEnalbed() override { return enabled; }
+    bool isActionEnabled() override { return enabled; }
     std::shared_ptr<ScanProgressItem> scanProgressItem() override { return progress; }
     bool selectedFilesInfoIsVisible() override { return summaryVisible; }
     std::int64_t bottomBarBottomAnalyticsIdentifier() override { return 0; }

@@ -98,7 +98,7 @@ TEST_F(AdvertisementTest, TheSectionsBarAnswersAndTheAppearingScript)
 {
     EXPECT_EQ(m_page->actionTitle(), QStringLiteral("Remove"));
     EXPECT_EQ(VornixAdvertisementVC::possibleActionTitles(), QSet<QString>{QStringLiteral("Remove")});
-    EXPECT_FALSE(m_page->isActionEnalbed());
+    EXPECT_FALSE(m_page->isActionEnabled());
     EXPECT_FALSE(m_page->selectedFilesInfoIsVisible());
     EXPECT_FALSE(m_page->warningText());
     EXPECT_FALSE(m_page->scanProgressItem());

@@ -6,7 +6,7 @@
 #include "screens/updates/screen/UpdaterAppListViewController.h"
 
 #include "screens/main-window-controls/SortByButton.h"
-#include "screens/main-window-list/AppicationCellView.h"
+#include "screens/main-window-list/ApplicationCellView.h"
 #include "screens/main-window-list/AppsListDataDisplayController.h"
 #include "screens/main-window-search/SearchBarViewController.h"
 #include "engine/texts/DefaultApplicationsLocalizable.h"
@@ -547,7 +547,7 @@ QString UpdaterAppListViewController::actionTitle()
     return UpdaterLocalizable::updateButtonTitle();
 }
 
-bool UpdaterAppListViewController::isActionEnalbed()
+bool UpdaterAppListViewController::isActionEnabled()
 {
     const auto manager = updatesManager();
     if (manager && manager->scanState()->isScanning())

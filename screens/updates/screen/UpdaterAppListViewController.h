@@ -111,7 +111,7 @@ public:
 
     // BottomBarStateConfigurator
     QString actionTitle() override;
-    bool isActionEnalbed() override;
+    bool isActionEnabled() override;
     std::shared_ptr<ScanProgressItem> scanProgressItem() override;
     bool selectedFilesInfoIsVisible() override;
     std::int64_t bottomBarBottomAnalyticsIdentifier() override { return 5; }

@@ -311,9 +311,9 @@ TEST(SelectionFooterTest, ConfiguratorReachesTheConstraints)
     EXPECT_TRUE(second->vc().separator->isHidden());
 }
 
-TEST(MultyStrokeLayerTest, StrokesAndFill)
+TEST(MultiStrokeLayerTest, StrokesAndFill)
 {
-    MultyStrokeLayer layer;
+    MultiStrokeLayer layer;
     layer.setBounds(QRectF(0, 0, 100, 30));
     layer.setFillColor(QColor(Qt::white));
     layer.setCornerRadius(6);

@@ -123,14 +123,14 @@ TEST_F(HRLogsScannerTest, StatusOfEachTrashEntryOnAFixtureTrash)
         HRRemovalLogStatus expected;
     };
     const Row rows[] = {
-        {"gone, place free", false, false, false, true, HRRemovalLogStatus::rastorationNotAvailable(Reason::sourceNotAvailable)},
+        {"gone, place free", false, false, false, true, HRRemovalLogStatus::restorationNotAvailable(Reason::sourceNotAvailable)},
         {"gone, place taken", false, true, false, true, HRRemovalLogStatus::restored()},
         {"gone, place taken, old", false, true, true, true, HRRemovalLogStatus::restored()},
-        {"in the Trash, place taken", true, true, false, true, HRRemovalLogStatus::rastorationNotAvailable(Reason::destinationUsed)},
-        {"in the Trash, place taken, old", true, true, true, false, HRRemovalLogStatus::rastorationNotAvailable(Reason::destinationUsed)},
+        {"in the Trash, place taken", true, true, false, true, HRRemovalLogStatus::restorationNotAvailable(Reason::destinationUsed)},
+        {"in the Trash, place taken, old", true, true, true, false, HRRemovalLogStatus::restorationNotAvailable(Reason::destinationUsed)},
         {"in the Trash, free, old, size differs", true, false, true, false, HRRemovalLogStatus::canBeRestored()},
         {"in the Trash, free, size matches", true, false, false, true, HRRemovalLogStatus::canBeRestored()},
-        {"in the Trash, free, size differs", true, false, false, false, HRRemovalLogStatus::rastorationNotAvailable(Reason::sourceHasIncorrectSize)},
+        {"in the Trash, free, size differs", true, false, false, false, HRRemovalLogStatus::restorationNotAvailable(Reason::sourceHasIncorrectSize)},
     };
     int n = 0;
     for (const Row &row : rows) {
@@ -170,7 +170,7 @@ TEST_F(HRLogsScannerTest, ALinkInTheTrashOrAtThePlaceIsAnItemDanglingOrNot)
 
     ASSERT_TRUE(QFile::link(home() + QStringLiteral("/nowhere-else"), original));
     sessions = HRRemovalSessionsBuilderManagerImpl().buildSessions({decoded({entry(inTrash, original, size)})}, nullptr);
-    EXPECT_EQ(fileItems(sessions.first()).first()->status(), HRRemovalLogStatus::rastorationNotAvailable(Reason::destinationUsed));
+    EXPECT_EQ(fileItems(sessions.first()).first()->status(), HRRemovalLogStatus::restorationNotAvailable(Reason::destinationUsed));
 }
 
 TEST_F(HRLogsScannerTest, OnlyLogsFromVersion851OnAreSizeChecked)
@@ -195,7 +195,7 @@ TEST_F(HRLogsScannerTest, OnlyLogsFromVersion851OnAreSizeChecked)
             {decoded({entry(inTrash, original, wrongSize)}, QString::fromUtf8(row.application))}, nullptr);
         EXPECT_EQ(fileItems(sessions.first()).first()->status(),
                   row.old ? HRRemovalLogStatus::canBeRestored()
-                          : HRRemovalLogStatus::rastorationNotAvailable(Reason::sourceHasIncorrectSize));
+                          : HRRemovalLogStatus::restorationNotAvailable(Reason::sourceHasIncorrectSize));
     }
     EXPECT_EQ(HRRemovalSessionsBuilderManagerImpl::logVersion(QStringLiteral("Purgo v8.6 (840)")), QStringLiteral("8.6"));
     EXPECT_EQ(HRRemovalSessionsBuilderManagerImpl::logVersion(QStringLiteral("Purgo v8.5.1.7")), QStringLiteral("8.5.1"));
@@ -333,7 +333,7 @@ TEST_F(HRLogsScannerTest, AFailedMeasurementAsksForFullDiskAccess)
     for (const auto &session : result->sessions())
         statuses << fileItems(session).first()->status();
     // A failed measurement counts as 0: only a logged size of 0 still matches.
-    EXPECT_TRUE(statuses.contains(HRRemovalLogStatus::rastorationNotAvailable(Reason::sourceHasIncorrectSize)));
+    EXPECT_TRUE(statuses.contains(HRRemovalLogStatus::restorationNotAvailable(Reason::sourceHasIncorrectSize)));
     EXPECT_TRUE(statuses.contains(HRRemovalLogStatus::canBeRestored()));
 
     files->failing.clear();

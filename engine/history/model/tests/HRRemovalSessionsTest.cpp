@@ -31,9 +31,9 @@ TEST(HRRemovalLogStatusTest, DerivedValuesOfEveryStatus)
         {"undefined", HRRemovalLogStatus::undefined(), "", true, "tq_figma_text_7", "tq_figma_text_5"},
         {"canBeRestored", HRRemovalLogStatus::canBeRestored(), "", true, "tq_figma_text_7", "tq_figma_text_5"},
         {"restored", HRRemovalLogStatus::restored(), "Restored", false, "tq_figma_text_5", "tq_figma_text_5"},
-        {"not available, source", HRRemovalLogStatus::rastorationNotAvailable(Reason::sourceNotAvailable), "Not Restorable",
+        {"not available, source", HRRemovalLogStatus::restorationNotAvailable(Reason::sourceNotAvailable), "Not Restorable",
          false, "tq_figma_text_7", "tq_figma_text_7"},
-        {"not available, permission", HRRemovalLogStatus::rastorationNotAvailable(Reason::permissionDenied),
+        {"not available, permission", HRRemovalLogStatus::restorationNotAvailable(Reason::permissionDenied),
          "Not Restorable", false, "tq_figma_text_7", "tq_figma_text_7"},
         {"error", HRRemovalLogStatus::restorationCompletedWithError(StatusError::permissionDenied), "", true,
          "tq_figma_text_7", "tq_figma_text_5"},
@@ -51,10 +51,10 @@ TEST(HRRemovalLogStatusTest, DerivedValuesOfEveryStatus)
 TEST(HRRemovalLogStatusTest, StatusesAreEqualByCaseAndCarriedValue)
 {
     using S = HRRemovalLogStatus;
-    EXPECT_EQ(S::rastorationNotAvailable(Reason::sourceNotAvailable), S::rastorationNotAvailable(Reason::sourceNotAvailable));
-    EXPECT_NE(S::rastorationNotAvailable(Reason::sourceNotAvailable), S::rastorationNotAvailable(Reason::sourceHasIncorrectSize));
+    EXPECT_EQ(S::restorationNotAvailable(Reason::sourceNotAvailable), S::restorationNotAvailable(Reason::sourceNotAvailable));
+    EXPECT_NE(S::restorationNotAvailable(Reason::sourceNotAvailable), S::restorationNotAvailable(Reason::sourceHasIncorrectSize));
     EXPECT_NE(S::restorationCompletedWithError(StatusError::permissionDenied),
-              S::rastorationNotAvailable(Reason::permissionDenied));
+              S::restorationNotAvailable(Reason::permissionDenied));
     EXPECT_NE(S::restorationCompletedWithError(StatusError::permissionDenied),
               S::restorationCompletedWithError(StatusError::undefined));
     EXPECT_EQ(S::restored(), S::restored());
@@ -98,8 +98,8 @@ TEST(HRRemovalLogTest, UpdatingTellsTheListenerEveryTimeAndAPlainWriteDoesNot)
     std::weak_ptr<CountingListener> weak = listener;
     listener.reset();
     EXPECT_TRUE(weak.expired());
-    item->updateStatus(HRRemovalLogStatus::rastorationNotAvailable(Reason::sourceNotAvailable));
-    EXPECT_EQ(item->status(), HRRemovalLogStatus::rastorationNotAvailable(Reason::sourceNotAvailable));
+    item->updateStatus(HRRemovalLogStatus::restorationNotAvailable(Reason::sourceNotAvailable));
+    EXPECT_EQ(item->status(), HRRemovalLogStatus::restorationNotAvailable(Reason::sourceNotAvailable));
 }
 
 TEST(HRRemovalLogTest, StatusesChangedOnSeveralThreadsAreAllReported)

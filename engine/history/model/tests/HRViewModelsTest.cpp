@@ -106,8 +106,8 @@ TEST_F(HRViewModelsTest, DerivedValuesOfAFileItemPerStatus)
         {"restored", HRRemovalLogStatus::restored(), false, true, "Restored"},
         {"failed restore", HRRemovalLogStatus::restorationCompletedWithError(StatusError::permissionDenied), true, true, ""},
         {"failed restore, undefined", HRRemovalLogStatus::restorationCompletedWithError(StatusError::undefined), true, true, ""},
-        {"not available", HRRemovalLogStatus::rastorationNotAvailable(Reason::sourceNotAvailable), false, false, "Not Restorable"},
-        {"destination used", HRRemovalLogStatus::rastorationNotAvailable(Reason::destinationUsed), false, false, "Not Restorable"},
+        {"not available", HRRemovalLogStatus::restorationNotAvailable(Reason::sourceNotAvailable), false, false, "Not Restorable"},
+        {"destination used", HRRemovalLogStatus::restorationNotAvailable(Reason::destinationUsed), false, false, "Not Restorable"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -393,7 +393,7 @@ TEST(HRMeasuredStatusesTest, FiveStatusesInOrderWithTheFirstPayloads)
     const QList<HRRemovalLogStatus> expected{
         HRRemovalLogStatus::undefined(), HRRemovalLogStatus::canBeRestored(), HRRemovalLogStatus::restored(),
         HRRemovalLogStatus::restorationCompletedWithError(StatusError::undefined),
-        HRRemovalLogStatus::rastorationNotAvailable(Reason::undefined)};
+        HRRemovalLogStatus::restorationNotAvailable(Reason::undefined)};
     EXPECT_EQ(measuredStatuses(), expected);
     EXPECT_EQ(&measuredStatuses(), &measuredStatuses());
     // Only two of them have a text: they decide the column's width.

@@ -15,7 +15,7 @@
 #include "platform/PropertyList.h"
 #include "engine/removal-dock/DockChanger.h"
 #include "engine/removal-engine/AppRemoveItem.h"
-#include "engine/removal-engine/MultyStepRemover.h"
+#include "engine/removal-engine/MultiStepRemover.h"
 #include "engine/removal-engine/RemovalServices.h"
 #include "engine/removal-engine/UnifiedRemoveItems.h"
 #include "engine/removal-tasks/CustomBashScript.h"
@@ -177,7 +177,7 @@ protected:
     /// The items of a removal of `app` as the review would hand them over: the bundle, what
     /// `folder` holds and the application's other service files as dependency items that
     /// belong to the application, and its Dock icon.
-    std::shared_ptr<MultyStepRemoverData> removalOf(const demo::DemoApp &app, const QString &folder, QStringList *files)
+    std::shared_ptr<MultiStepRemoverData> removalOf(const demo::DemoApp &app, const QString &folder, QStringList *files)
     {
         auto owner = FakeEntry::make(app.bundleIdentifier);
         m_owners.append(owner);
@@ -207,14 +207,14 @@ protected:
         *files = paths;
         files->prepend(app.appPath);
 
-        auto data = std::make_shared<MultyStepRemoverData>();
+        auto data = std::make_shared<MultiStepRemoverData>();
         data->unifiedRemoverItems = items;
         data->unifiedDockItems = QList<UnifiedRemoveDocIconItemPtr>{AppDependencyDocIconItem::make(app.appPath)};
         data->emptyFoldersForRemove = QStringList{folder};
         return data;
     }
 
-    bool run(const std::shared_ptr<MultyStepRemover> &remover, const std::shared_ptr<MultyStepRemoverData> &data)
+    bool run(const std::shared_ptr<MultiStepRemover> &remover, const std::shared_ptr<MultiStepRemoverData> &data)
     {
         bool done = false;
         remover->startUsing(data, [&] { done = true; });
@@ -267,7 +267,7 @@ TEST_F(RemovalEndToEndTest, AnApplicationLeavesItsPlacesTheDockAndTheLogsTellWhe
     data->compoundBashScriptBeforeRemove->append(
         std::make_shared<CustomBashScript>("printf ok > \"" + marker + "\"", false));
 
-    auto remover = MultyStepRemover::make();
+    auto remover = MultiStepRemover::make();
     remover->setContext(QString("main"));
     ASSERT_TRUE(run(remover, data));
 
@@ -360,7 +360,7 @@ TEST_F(RemovalEndToEndTest, APermanentRemovalLogsRemovedEntries)
     QStringList files;
     auto data = removalOf(*app, folder, &files);
     data->unifiedRemoverUsePermanentRemoveForFiles = true;
-    auto remover = MultyStepRemover::make();
+    auto remover = MultiStepRemover::make();
     remover->setContext(QString("main"));
     ASSERT_TRUE(run(remover, data));
     for (const QString &file : files)

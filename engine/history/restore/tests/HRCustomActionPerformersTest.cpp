@@ -227,7 +227,7 @@ TEST_F(HRCustomActionPerformersTest, ARemovedFilesMenuFollowsItsStatus)
         {"can be restored", HRRemovalLogStatus::canBeRestored(), "Restore", "restore"},
         {"restore failed", HRRemovalLogStatus::restorationCompletedWithError(HRRemovalLogStatusError::permissionDenied), "Restore", "restore"},
         {"restored", HRRemovalLogStatus::restored(), "Show Restored File in Finder", "showInFinder"},
-        {"not available", HRRemovalLogStatus::rastorationNotAvailable(Reason::sourceNotAvailable), nullptr, nullptr},
+        {"not available", HRRemovalLogStatus::restorationNotAvailable(Reason::sourceNotAvailable), nullptr, nullptr},
         {"undefined", HRRemovalLogStatus::undefined(), nullptr, nullptr},
     };
     for (const Row &row : rows) {

@@ -239,8 +239,8 @@ TEST_F(HRRestoreOperationsTest, FilesGoneFromTheTrashAreCountedAndGoNoFurther)
     const auto alsoGone = planted(trash() + QStringLiteral("/gone2"), home() + QStringLiteral("/gone2"));
     const Outcome outcome = restore({gone, alsoGone});
     EXPECT_EQ(outcome.notRestored, 2);
-    EXPECT_EQ(gone->status(), HRRemovalLogStatus::rastorationNotAvailable(Reason::sourceNotAvailable));
-    EXPECT_EQ(alsoGone->status(), HRRemovalLogStatus::rastorationNotAvailable(Reason::sourceNotAvailable));
+    EXPECT_EQ(gone->status(), HRRemovalLogStatus::restorationNotAvailable(Reason::sourceNotAvailable));
+    EXPECT_EQ(alsoGone->status(), HRRemovalLogStatus::restorationNotAvailable(Reason::sourceNotAvailable));
     EXPECT_FALSE(exists(home() + QStringLiteral("/Missing")));
     EXPECT_TRUE(runner.adminScripts().isEmpty());
 }
@@ -283,7 +283,7 @@ TEST_F(HRRestoreOperationsTest, TheSourceCheckAnswersAsLstatForFewAndForManyItem
             if (expected.at(k++))
                 wanted << items.at(i);
             else
-                EXPECT_EQ(items.at(i)->status(), HRRemovalLogStatus::rastorationNotAvailable(Reason::sourceNotAvailable));
+                EXPECT_EQ(items.at(i)->status(), HRRemovalLogStatus::restorationNotAvailable(Reason::sourceNotAvailable));
         }
         EXPECT_EQ(present, wanted);
     }
@@ -324,7 +324,7 @@ TEST_F(HRRestoreOperationsTest, ATakenDestinationIsLeftAloneAndAsksForNoRights)
     const Outcome outcome = restore(items);
     EXPECT_EQ(outcome.notRestored, 3);
     for (const auto &item : items) {
-        EXPECT_EQ(item->status(), HRRemovalLogStatus::rastorationNotAvailable(Reason::destinationUsed));
+        EXPECT_EQ(item->status(), HRRemovalLogStatus::restorationNotAvailable(Reason::destinationUsed));
         EXPECT_EQ(test::readFile(item->sourceURL().toLocalFile()), QByteArray("trash copy"));
     }
     EXPECT_EQ(test::readFile(docs + QStringLiteral("/file")), QByteArray("occupant"));
@@ -376,9 +376,9 @@ TEST_F(HRRestoreOperationsTest, WhatTheAdministratorStageLeavesBehind)
     const Row rows[] = {
         {"performed", ScriptedRunner::Outcome::run, false, HRRemovalLogStatus::restored(), 0},
         {"performed, but the place was taken meanwhile", ScriptedRunner::Outcome::run, true,
-         HRRemovalLogStatus::rastorationNotAvailable(Reason::destinationUsed), 1},
+         HRRemovalLogStatus::restorationNotAvailable(Reason::destinationUsed), 1},
         {"performed, nothing happened", ScriptedRunner::Outcome::performNothing, false,
-         HRRemovalLogStatus::rastorationNotAvailable(Reason::permissionDenied), 1},
+         HRRemovalLogStatus::restorationNotAvailable(Reason::permissionDenied), 1},
         {"rights refused", ScriptedRunner::Outcome::refuse, false,
          HRRemovalLogStatus::restorationCompletedWithError(StatusError::permissionDenied), 1},
     };
@@ -429,7 +429,7 @@ TEST_F(HRRestoreOperationsTest, FoldersThatCannotBeMadeGoToAScriptAndFailAsMoves
     ASSERT_EQ(admin.size(), 1);
     EXPECT_TRUE(admin[0].contains(QStringLiteral(" --prepared-items restore ") + restoreToken(item) + QStringLiteral(" || status=1\n")))
         << admin[0].toStdString();
-    EXPECT_EQ(item->status(), HRRemovalLogStatus::rastorationNotAvailable(Reason::permissionDenied));
+    EXPECT_EQ(item->status(), HRRemovalLogStatus::restorationNotAvailable(Reason::permissionDenied));
     EXPECT_EQ(outcome.notRestored, 1);
     EXPECT_EQ(test::readFile(home() + QStringLiteral("/Blocked")), QByteArray("a file"));
     EXPECT_TRUE(exists(item->sourceURL().toLocalFile()));
@@ -472,7 +472,7 @@ TEST_F(HRRestoreOperationsTest, PlantedEntriesNeverMoveAnythingNorReachAScript)
                                                              QUrl::fromLocalFile(row.source), 1);
         EXPECT_TRUE(HRRestorePathGuard().refusal(*item).has_value());
         const Outcome outcome = restore({item});
-        EXPECT_EQ(item->status(), HRRemovalLogStatus::rastorationNotAvailable(Reason::permissionDenied));
+        EXPECT_EQ(item->status(), HRRemovalLogStatus::restorationNotAvailable(Reason::permissionDenied));
         EXPECT_EQ(outcome.notRestored, 1);
         EXPECT_TRUE(runner.adminScripts().isEmpty());
         EXPECT_TRUE(exists(row.source));
@@ -501,7 +501,7 @@ TEST_F(HRRestoreOperationsTest, ALinkPlantedBetweenStagesIsRefusedByTheScriptSta
     script->start([&] { done = true; });
     ASSERT_TRUE(test::waitUntil([&] { return done.load(); }));
     EXPECT_EQ(script->itemsWithError().size(), 1);
-    EXPECT_EQ(item->status(), HRRemovalLogStatus::rastorationNotAvailable(Reason::permissionDenied));
+    EXPECT_EQ(item->status(), HRRemovalLogStatus::restorationNotAvailable(Reason::permissionDenied));
     EXPECT_TRUE(runner.adminScripts().isEmpty());
     EXPECT_TRUE(QDir(outside).isEmpty());
 }
@@ -521,7 +521,7 @@ TEST_F(HRRestoreOperationsTest, TheScriptStageLooksAtTheFileSystemAnew)
     });
     const Outcome outcome = restore({swapped});
     EXPECT_EQ(outcome.notRestored, 1);
-    EXPECT_EQ(swapped->status(), HRRemovalLogStatus::rastorationNotAvailable(Reason::permissionDenied));
+    EXPECT_EQ(swapped->status(), HRRemovalLogStatus::restorationNotAvailable(Reason::permissionDenied));
     EXPECT_TRUE(runner.adminScripts().isEmpty());
     EXPECT_TRUE(QDir(outside).isEmpty());
     EXPECT_TRUE(exists(swapped->sourceURL().toLocalFile()));
@@ -555,7 +555,7 @@ TEST_F(HRRestoreOperationsTest, AVolumeTrashIsOneOfThisUsersTrashFolders)
     platform::Trash::setVolumeRootFinderForTesting({});
     EXPECT_EQ(mine->status(), HRRemovalLogStatus::restored());
     EXPECT_EQ(test::readFile(home() + QStringLiteral("/v.txt")), QByteArray("volume"));
-    EXPECT_EQ(theirs->status(), HRRemovalLogStatus::rastorationNotAvailable(Reason::permissionDenied));
+    EXPECT_EQ(theirs->status(), HRRemovalLogStatus::restorationNotAvailable(Reason::permissionDenied));
     EXPECT_EQ(outcome.notRestored, 1);
 }
 

@@ -163,7 +163,7 @@ TEST(BrowserEndToEndTest, ScannedExtensionsOfChromeAndFirefoxAreRemovedAndForgot
     const auto model = std::dynamic_pointer_cast<RemoverDisplayInfo>(operation);
     ASSERT_NE(model, nullptr);
     model->setContext(QStringLiteral("Extensions"));
-    model->checkPosibilityOfRemoveWithListener(nullptr);
+    model->checkPossibilityOfRemoveWithListener(nullptr);
     ASSERT_TRUE(spinUntil([&] { return model->isPossibleToRemove(); }, 60000));
     ASSERT_EQ(model->items().size(), 2) << "one row per extension";
     model->removeWithMainWindow(host, false);

@@ -144,7 +144,7 @@ TEST(ExtensionScreensEndToEnd, GroupsBrowserSectionsTicksAndAStartupSwitchThroug
         EXPECT_TRUE(std::any_of(removeList.begin(), removeList.end(), [&](const auto &listed) { return listed.get() == static_cast<purgo::GenericExtItem *>(item.get()); }));
     // The removal wiring's selection observer marks the selection for a recount.
     TrashManager::sharedInstance()->markAsChanged();
-    EXPECT_TRUE(list->isActionEnalbed()) << "the extensions screen's selection holds them";
+    EXPECT_TRUE(list->isActionEnabled()) << "the extensions screen's selection holds them";
     for (const auto &item : ticked)
         item->applySelectionState(false);
 

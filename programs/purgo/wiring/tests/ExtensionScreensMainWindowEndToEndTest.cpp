@@ -107,7 +107,7 @@ TEST(ExtensionScreensMainWindowEndToEnd, TheLeftMenuBottomBarAndTheLoginItemPopo
     ASSERT_EQ(ticked.size(), 2u);
     TrashManager::sharedInstance()->markAsChanged();
     drainEvents();
-    ASSERT_TRUE(list->isActionEnalbed());
+    ASSERT_TRUE(list->isActionEnabled());
     screen->bottomBarOnActionButtonPressed();
     ASSERT_TRUE(spinUntil([&] { return screen->isRemoveSelectedFilesViewVisible(); }, 5000)) << "the review panel opens";
     const auto shown = std::dynamic_pointer_cast<RemoverDisplayInfo>(screen->selectedFilesVC()->removerDisplayInfo());

@@ -24,7 +24,7 @@
 #include "engine/files/FileLayerServices.h"
 #include "toolkit/common-controls/windows/SupportDialog.h"
 #include "foundation/preferences/ShellDefaults.h"
-#include "engine/removal-engine/MultyStepRemover.h"
+#include "engine/removal-engine/MultiStepRemover.h"
 #include "engine/removal-engine/RemovalRunInput.h"
 #include "screens/main-window-controls/AllowRemovingWindow.h"
 #include "engine/removal-tasks/AlertSheetHost.h"
@@ -128,9 +128,9 @@ TEST_F(MainWindowWiringTest, ScriptsFolderAccessIsAskedWithAFolderPanelOnTheRemo
     window.resize(640, 480);
     window.show();
     auto host = std::make_shared<WindowAlertSheetHost>(&window);
-    auto data = std::make_shared<MultyStepRemoverData>();
+    auto data = std::make_shared<MultiStepRemoverData>();
     data->windowForFinderAlert = host;
-    auto remover = MultyStepRemover::make();
+    auto remover = MultiStepRemover::make();
     bool finished = false;
     remover->startUsing(data, [&] { finished = true; });
     ASSERT_TRUE(waitFor([&] { return finished; }));

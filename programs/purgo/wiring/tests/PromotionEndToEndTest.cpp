@@ -199,7 +199,7 @@ TEST(PromotionEndToEndTest, ARemovalThroughThePipelineSendsOneReportOfWhatItRemo
     const auto model = std::dynamic_pointer_cast<RemoverDisplayInfo>(operation);
     ASSERT_TRUE(model);
     model->setContext(QStringLiteral("Applications"));
-    model->checkPosibilityOfRemoveWithListener(nullptr);
+    model->checkPossibilityOfRemoveWithListener(nullptr);
     ASSERT_TRUE(spinUntil([&] { return model->isPossibleToRemove(); }, 60000));
     model->removeWithMainWindow(nullptr, false);
     ASSERT_TRUE(spinUntil([&] { return !model->isProcessing(); }, 120000));

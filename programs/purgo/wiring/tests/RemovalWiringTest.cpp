@@ -107,7 +107,7 @@ bool removeThrough(SelectedFilesDataManager &source, std::shared_ptr<RemoverDisp
     if (!*model)
         return false;
     (*model)->setContext(QStringLiteral("Applications"));
-    (*model)->checkPosibilityOfRemoveWithListener(nullptr);
+    (*model)->checkPossibilityOfRemoveWithListener(nullptr);
     if (!spinUntil([&] { return (*model)->isPossibleToRemove(); }, 60000))
         return false;
     (*model)->removeWithMainWindow(nullptr, false);
@@ -254,7 +254,7 @@ TEST(RemovalWiringTest, AFileKeptInPlaceIsSplitOffAndJoinedAfterTheRetry)
     ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
 
     model->setContext(QStringLiteral("Applications"));
-    model->checkPosibilityOfRemoveWithListener(nullptr);
+    model->checkPossibilityOfRemoveWithListener(nullptr);
     ASSERT_TRUE(spinUntil([&] { return model->isPossibleToRemove(); }, 60000));
     const QList<RemoveDisplayItemPtr> before = model->items();
     ASSERT_EQ(before.size(), 1);

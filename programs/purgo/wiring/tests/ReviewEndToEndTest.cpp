@@ -417,7 +417,7 @@ public:
         for (const auto &row : rows)
             block(row);
     }
-    void checkPosibilityOfRemoveWithListener(const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener) override
+    void checkPossibilityOfRemoveWithListener(const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener) override
     {
         // Every update is ready at once.
         platform::onMain([self = shared_from_this(), weak = std::weak_ptr(listener)] {

@@ -83,7 +83,7 @@ public:
     bool shouldDescribeReasonOfBeingEmpty() const override { return true; }
     bool shouldShowDnDHint() const override { return true; }
     QWidget *rightPanelEmptyView() override { return nullptr; }
-    RemainsEmptyViewSelectionManger *remainsEmptyViewSelectionManger() override { return nullptr; }
+    RemainsEmptyViewSelectionManager *remainsEmptyViewSelectionManager() override { return nullptr; }
     std::optional<QString> buildRightPanelDescriptionLabel() const override
     {
         return QStringLiteral("Select an application to see its files.");

@@ -320,7 +320,7 @@ bool removeAsTheMainWindowDoes(const AppsContainerPtr &application)
     const auto model = std::dynamic_pointer_cast<RemoverDisplayInfo>(operation);
     if (!model)
         return false;
-    model->checkPosibilityOfRemoveWithListener(nullptr);
+    model->checkPossibilityOfRemoveWithListener(nullptr);
     if (!spinUntil([&] { return model->isPossibleToRemove(); }, 60000))
         return false;
     model->removeWithMainWindow(nullptr, false);

@@ -110,7 +110,7 @@
 #include "engine/promotion/ServerCommunicationImpl.h"
 #include "engine/promotion/rating/RateLoaders.h"
 #include "engine/removal-engine/DependencyDisplaySource.h"
-#include "engine/removal-engine/MultyStepRemover.h"
+#include "engine/removal-engine/MultiStepRemover.h"
 #include "engine/removal-engine/PipelineServices.h"
 #include "engine/removal-engine/PreOperationsCloseAlertManager.h"
 #include "engine/removal-engine/RemovalServices.h"
@@ -471,8 +471,8 @@ const QList<HookRow> &hookRows()
          [] { return expect(dynamic_cast<QOLogAsync *>(RemovalServices::logWriter().get()) != nullptr, "removals are not written to the history log"); }},
         {"AppsContainerDisplaySource::setListMembershipTest", "removal",
          [] { return expect(AppsContainerDisplaySource::hasListMembershipTest(), "the review cannot tell listed applications"); }},
-        {"MultyStepRemover::setScriptsFolderAccessRequester", "removal",
-         [] { return expect(MultyStepRemover::hasScriptsFolderAccessRequester(), "the scripts folder is never asked for"); }},
+        {"MultiStepRemover::setScriptsFolderAccessRequester", "removal",
+         [] { return expect(MultiStepRemover::hasScriptsFolderAccessRequester(), "the scripts folder is never asked for"); }},
         {"ApplicationsUpdater::setScriptsFolderAccessRequester", "main window",
          [] { return expect(bool(ApplicationsUpdater::scriptsFolderAccessRequester()), "an update never asks for the scripts folder"); }},
         {"AllowRemovingWindow::setVisibilityHandler", "removal",

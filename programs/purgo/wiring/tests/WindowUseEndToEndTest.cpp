@@ -12,7 +12,7 @@
 
 #include "screens/details-review/SelectedFilesVC.h"
 #include "screens/main-window-list/AppsListVC.h"
-#include "screens/main-window-list/AppicationCellView.h"
+#include "screens/main-window-list/ApplicationCellView.h"
 #include "screens/details/RemainsOutlineCells.h"
 #include "engine/main-window-core/LeftMenuItem.h"
 #include "toolkit/common-controls/TextField.h"
@@ -322,7 +322,7 @@ TEST(WindowUseEndToEndTest, AtTheDefaultSizeTheCountsOfGroupsShowWhole)
             group = entry;
     ASSERT_TRUE(group) << "the demo tree lists no group of applications";
     selectInTheList(group);
-    for (const AppicationCellView *cell : screen().appsListVC()->viewWithAppsList()->findChildren<AppicationCellView *>())
+    for (const ApplicationCellView *cell : screen().appsListVC()->viewWithAppsList()->findChildren<ApplicationCellView *>())
         if (cell->appItem() == group)
             check(cell->extraInfoLabel(), group->displayName());
     screen().leftMenuControllerDidSelect(LeftMenuItemRemains);

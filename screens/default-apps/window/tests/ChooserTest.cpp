@@ -105,7 +105,7 @@ TEST_F(ChooserTest, SetAsDefaultIsEnabledForAnotherRowOfAType)
     for (const Case &c : {Case{"the default", 0, false}, Case{"another application", 2, true}, Case{"no row", -1, false}}) {
         SCOPED_TRACE(c.name);
         m_chooser->tableView()->selectRow(c.row);
-        EXPECT_EQ(m_chooser->isActionEnalbed(), c.enabled);
+        EXPECT_EQ(m_chooser->isActionEnabled(), c.enabled);
     }
     EXPECT_GT(m_delegate->barUpdates, 0) << "selection changes reach the bar";
     EXPECT_EQ(m_chooser->actionTitle(), QStringLiteral("Set as Default"));
@@ -117,7 +117,7 @@ TEST_F(ChooserTest, SetAsDefaultIsEnabledForAnotherRowOfAType)
     m_type.reset();
     ASSERT_FALSE(m_chooser->typeItem());
     EXPECT_EQ(m_chooser->applications().size(), 3);
-    EXPECT_TRUE(m_chooser->isActionEnalbed());
+    EXPECT_TRUE(m_chooser->isActionEnabled());
     m_chooser->changeDefaultApplicationAtRow(1); // ignored: no type
 }
 
@@ -191,7 +191,7 @@ TEST_F(ChooserTest, AChangeKeepsTheOrderMovesCheckAndSelectionAndTellsTheUser)
     EXPECT_EQ(storedHandler(), QStringLiteral("com.example.writer"));
     EXPECT_EQ(m_chooser->applications(), order) << "the list keeps its order";
     EXPECT_EQ(m_chooser->tableView()->selectedRow(), 2);
-    EXPECT_FALSE(m_chooser->isActionEnalbed()) << "the selected row is the default now";
+    EXPECT_FALSE(m_chooser->isActionEnabled()) << "the selected row is the default now";
     for (int row = 0; row < 3; ++row) {
         auto *cell = qobject_cast<SelectDefaultApplicationCell *>(m_chooser->tableView()->viewAtColumn(0, row, true));
         ASSERT_NE(cell, nullptr);
@@ -226,7 +226,7 @@ TEST_F(ChooserTest, ARefusedChangeLeavesEverythingAndShowsTheError)
     key(Qt::Key_Return);
     EXPECT_EQ(m_type->defaultItem()->bundleID(), QStringLiteral("com.example.notes"));
     EXPECT_EQ(m_chooser->tableView()->selectedRow(), 2) << "the selection stays";
-    EXPECT_TRUE(m_chooser->isActionEnalbed());
+    EXPECT_TRUE(m_chooser->isActionEnabled());
     auto *first = qobject_cast<SelectDefaultApplicationCell *>(m_chooser->tableView()->viewAtColumn(0, 0, true));
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->isSelected()) << "the check stays on the old default";

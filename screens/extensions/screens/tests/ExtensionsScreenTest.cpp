@@ -136,9 +136,9 @@ TEST_F(ExtensionsScreenTest, TheGroupsListShowsCountsSizesBadgesAndAnswersTheBot
 
     // Bottom bar.
     EXPECT_EQ(m_list->actionTitle(), QStringLiteral("Remove"));
-    EXPECT_FALSE(m_list->isActionEnalbed());
+    EXPECT_FALSE(m_list->isActionEnabled());
     m_selectionCount = 2;
-    EXPECT_TRUE(m_list->isActionEnalbed());
+    EXPECT_TRUE(m_list->isActionEnabled());
     EXPECT_EQ(m_list->buildRightPanelDescriptionLabel().value_or(QString()), ExtensionsLocalizable::selectExtensionsGroupFromList());
 
     // Selected count.

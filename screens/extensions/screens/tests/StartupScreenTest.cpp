@@ -263,18 +263,18 @@ TEST_F(StartupScreenTest, TheBottomBarSwitchesOrAsksForRemoval)
     fixedItem->canBeDisabledValue = false;
     makeScreen();
     EXPECT_EQ(m_screen->actionTitle(), QStringLiteral("Disable")) << "nothing selected, all programs";
-    EXPECT_FALSE(m_screen->isActionEnalbed());
+    EXPECT_FALSE(m_screen->isActionEnabled());
 
     m_screen->tableView()->selectRow(rowOf(agent));
     EXPECT_EQ(m_screen->actionTitle(), QStringLiteral("Disable"));
-    EXPECT_TRUE(m_screen->isActionEnalbed());
+    EXPECT_TRUE(m_screen->isActionEnabled());
     EXPECT_EQ(m_screen->bottomBarBottomAnalyticsIdentifier(), 3);
     m_screen->performBottomBarAction();
     EXPECT_EQ(agent->switchRequests, QList<bool>{false});
     EXPECT_EQ(m_screen->actionTitle(), QStringLiteral("Enable"));
 
     agent->broken = true;
-    EXPECT_FALSE(m_screen->isActionEnalbed()) << "a broken item disables the button";
+    EXPECT_FALSE(m_screen->isActionEnabled()) << "a broken item disables the button";
 
     m_screen->tableView()->selectRow(rowOf(fixedItem));
     EXPECT_EQ(m_screen->actionTitle(), QStringLiteral("Remove"));
@@ -452,7 +452,7 @@ public:
     bool shouldDescribeReasonOfBeingEmpty() const override { return m_screen->shouldDescribeReasonOfBeingEmpty(); }
     bool shouldShowDnDHint() const override { return false; }
     QWidget *rightPanelEmptyView() override { return nullptr; }
-    RemainsEmptyViewSelectionManger *remainsEmptyViewSelectionManger() override { return nullptr; }
+    RemainsEmptyViewSelectionManager *remainsEmptyViewSelectionManager() override { return nullptr; }
     std::optional<QString> buildRightPanelDescriptionLabel() const override { return m_screen->buildRightPanelDescriptionLabel(); }
     std::optional<QImage> buildRightPanelIcon() const override { return std::nullopt; }
     std::optional<QString> buildRightPanelTitle() const override { return std::nullopt; }

@@ -203,7 +203,7 @@ TEST_F(UpdaterListControllerTest, TheBottomBarByWhatIsSelected)
         drain();
         TrashManager::sharedInstance()->markAsChanged();
         EXPECT_EQ(m_column->actionTitle(), QString::fromUtf8(row.title));
-        EXPECT_EQ(m_column->isActionEnalbed(), row.enabled);
+        EXPECT_EQ(m_column->isActionEnabled(), row.enabled);
         EXPECT_EQ(m_column->warningText(), row.warning ? std::optional<QString>(QString::fromUtf8(row.warning)) : std::nullopt);
         EXPECT_EQ(m_column->selectedFilesInfoIsVisible(), row.infoVisible);
         EXPECT_TRUE(UpdaterAppListViewController::possibleActionTitles().contains(m_column->actionTitle()));
@@ -238,9 +238,9 @@ TEST_F(UpdaterListControllerTest, NoActionWhileTheSearchForUpdatesRuns)
     open({editor});
     editor->setWithSelected(true);
     TrashManager::sharedInstance()->markAsChanged();
-    EXPECT_TRUE(m_column->isActionEnalbed());
+    EXPECT_TRUE(m_column->isActionEnabled());
     m_manager->scanState()->setState(UpdatesScanState::State::isScanning);
-    EXPECT_FALSE(m_column->isActionEnalbed());
+    EXPECT_FALSE(m_column->isActionEnabled());
     m_manager->scanState()->setState(UpdatesScanState::State::foundResults);
 }
 

@@ -27,20 +27,20 @@ namespace purgo {
 /// remove the Dock icons; remove the folders left empty; relaunch the Dock; run the script after
 /// removal; collect what stayed.
 ///
-///     auto remover = MultyStepRemover::make();
+///     auto remover = MultiStepRemover::make();
 ///     remover->setContext(context);
 ///     remover->startUsing(data, [remover] { show(remover->notRemovedInfo()); });
 ///
 /// Runs once: a second start is ignored. Started on the main thread; every stage runs there.
 /// The caller keeps the remover until the completion ran; callbacks of the empty-folder and
 /// login-item stages and of the file remover do nothing once it is gone.
-class MultyStepRemover final : public AppleScriptsManager2Delegate, public std::enable_shared_from_this<MultyStepRemover>
+class MultiStepRemover final : public AppleScriptsManager2Delegate, public std::enable_shared_from_this<MultiStepRemover>
 {
 public:
     /// `clock` drives the delays of the startup-item waits and the Dock step (default clock when null).
-    [[nodiscard]] static std::shared_ptr<MultyStepRemover> make(platform::ClockPtr clock = {});
+    [[nodiscard]] static std::shared_ptr<MultiStepRemover> make(platform::ClockPtr clock = {});
 
-    void startUsing(const std::shared_ptr<MultyStepRemoverData> &data, std::function<void()> completion);
+    void startUsing(const std::shared_ptr<MultiStepRemoverData> &data, std::function<void()> completion);
     /// Asks the run to remove nothing more. Before the file removal has begun, the run changes
     /// nothing more (no alert, script or switch) and ends without removing any item, Dock icon
     /// or folder left empty; during it, the file remover hands out no further item (the one
@@ -90,7 +90,7 @@ public:
     /// The error of items whose script before removal did not run, when the task names none.
     [[nodiscard]] static platform::Error scriptNotPerformedError();
 
-    explicit MultyStepRemover(platform::ClockPtr clock);
+    explicit MultiStepRemover(platform::ClockPtr clock);
 
 private:
     void stageStartupItems(const std::function<void()> &next);
@@ -130,7 +130,7 @@ private:
     QList<PreUninstallStartupItemPtr> m_leftSwitchedOff;
     /// The run ended before the file removal began, by a stop, while it had items to remove.
     bool m_stoppedBeforeFiles = false;
-    std::shared_ptr<MultyStepRemoverData> m_data;
+    std::shared_ptr<MultiStepRemoverData> m_data;
     std::function<void()> m_completion;
     std::shared_ptr<CompoundBashScript> m_compoundBashScriptBeforeRemove = std::make_shared<CompoundBashScript>();
     std::shared_ptr<CompoundBashScript> m_compoundBashScriptAfterRemove = std::make_shared<CompoundBashScript>();

@@ -18,12 +18,12 @@ namespace purgo {
 /// state follows every selection notice at once and every list data notice 0.1 s later (on the
 /// main queue), and goes to every remains picture ever set that still exists.
 ///
-///     auto manager = RemainsEmptyViewSelectionManger::make(list);
+///     auto manager = RemainsEmptyViewSelectionManager::make(list);
 ///     manager->setRemainsView(view);   // each picture the details pane puts on screen
 ///
 /// Main thread.
-class RemainsEmptyViewSelectionManger final : public animations::RemainsViewDelegate,
-                                              public std::enable_shared_from_this<RemainsEmptyViewSelectionManger>
+class RemainsEmptyViewSelectionManager final : public animations::RemainsViewDelegate,
+                                              public std::enable_shared_from_this<RemainsEmptyViewSelectionManager>
 {
     struct Private
     {
@@ -31,8 +31,8 @@ class RemainsEmptyViewSelectionManger final : public animations::RemainsViewDele
 
 public:
     /// Observes the selection and list data notices from now on; `appsList` is held strongly.
-    [[nodiscard]] static std::shared_ptr<RemainsEmptyViewSelectionManger> make(std::shared_ptr<RemainsSelectionList> appsList);
-    RemainsEmptyViewSelectionManger(Private, std::shared_ptr<RemainsSelectionList> appsList);
+    [[nodiscard]] static std::shared_ptr<RemainsEmptyViewSelectionManager> make(std::shared_ptr<RemainsSelectionList> appsList);
+    RemainsEmptyViewSelectionManager(Private, std::shared_ptr<RemainsSelectionList> appsList);
 
     [[nodiscard]] animations::RemainsView *remainsView() const { return m_remainsView; }
     /// A view becomes the current one, is remembered, gets this manager as its delegate and the

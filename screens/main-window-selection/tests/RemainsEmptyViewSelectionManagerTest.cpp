@@ -1,4 +1,4 @@
-#include "screens/main-window-selection/RemainsEmptyViewSelectionManger.h"
+#include "screens/main-window-selection/RemainsEmptyViewSelectionManager.h"
 
 #include "toolkit/animations/CheckboxWithAccentBackground.h"
 #include "toolkit/animations/tests/SceneTestSupport.h"
@@ -75,7 +75,7 @@ struct Pane
     RemainsView *view = nullptr;
 };
 
-class RemainsEmptyViewSelectionMangerTest : public test::SceneClockTest
+class RemainsEmptyViewSelectionManagerTest : public test::SceneClockTest
 {
 protected:
     void setLeftovers(const QList<std::pair<bool, bool>> &selectedAndVisible)
@@ -91,10 +91,10 @@ protected:
     static int checkboxOf(RemainsView *view) { return view->checkboxViewController()->checkbox()->savedState(); }
 
     std::shared_ptr<FakeRemainsList> list = std::make_shared<FakeRemainsList>();
-    std::shared_ptr<RemainsEmptyViewSelectionManger> manager = RemainsEmptyViewSelectionManger::make(list);
+    std::shared_ptr<RemainsEmptyViewSelectionManager> manager = RemainsEmptyViewSelectionManager::make(list);
 };
 
-TEST_F(RemainsEmptyViewSelectionMangerTest, TheCheckboxShowsHowMuchIsSelected)
+TEST_F(RemainsEmptyViewSelectionManagerTest, TheCheckboxShowsHowMuchIsSelected)
 {
     const struct
     {
@@ -133,7 +133,7 @@ TEST_F(RemainsEmptyViewSelectionMangerTest, TheCheckboxShowsHowMuchIsSelected)
     }
 }
 
-TEST_F(RemainsEmptyViewSelectionMangerTest, ClicksSelectOrDeselectAll)
+TEST_F(RemainsEmptyViewSelectionManagerTest, ClicksSelectOrDeselectAll)
 {
     const struct
     {
@@ -169,12 +169,12 @@ TEST_F(RemainsEmptyViewSelectionMangerTest, ClicksSelectOrDeselectAll)
     EXPECT_TRUE(list->calls.isEmpty());
 }
 
-TEST_F(RemainsEmptyViewSelectionMangerTest, AClickAfterTheManagerIsGoneChangesNothing)
+TEST_F(RemainsEmptyViewSelectionManagerTest, AClickAfterTheManagerIsGoneChangesNothing)
 {
     setLeftovers({{false, true}});
     Pane pane;
     manager->setRemainsView(pane.view);
-    const std::weak_ptr<RemainsEmptyViewSelectionManger> weak = manager;
+    const std::weak_ptr<RemainsEmptyViewSelectionManager> weak = manager;
     manager.reset();
     EXPECT_TRUE(weak.expired()) << "the view holds its delegate weakly";
     EXPECT_EQ(pane.view->delegate(), nullptr);
@@ -187,7 +187,7 @@ TEST_F(RemainsEmptyViewSelectionMangerTest, AClickAfterTheManagerIsGoneChangesNo
     EXPECT_EQ(list->leftovers.first().selected, false);
 }
 
-TEST_F(RemainsEmptyViewSelectionMangerTest, ListDataChangesUpdateAfterATenthOfASecond)
+TEST_F(RemainsEmptyViewSelectionManagerTest, ListDataChangesUpdateAfterATenthOfASecond)
 {
     setLeftovers({{false, true}, {false, true}});
     Pane pane;
@@ -212,7 +212,7 @@ TEST_F(RemainsEmptyViewSelectionMangerTest, ListDataChangesUpdateAfterATenthOfAS
     EXPECT_EQ(manager->checkboxState(), ControlState::Mixed);
 }
 
-TEST_F(RemainsEmptyViewSelectionMangerTest, EarlierViewsFollowUntilTheyAreGone)
+TEST_F(RemainsEmptyViewSelectionManagerTest, EarlierViewsFollowUntilTheyAreGone)
 {
     setLeftovers({{false, true}, {false, true}});
     Pane first;
@@ -253,7 +253,7 @@ TEST_F(RemainsEmptyViewSelectionMangerTest, EarlierViewsFollowUntilTheyAreGone)
     EXPECT_EQ(manager->checkboxState(), ControlState::On);
 }
 
-TEST_F(RemainsEmptyViewSelectionMangerTest, WhatTheViewAsks)
+TEST_F(RemainsEmptyViewSelectionManagerTest, WhatTheViewAsks)
 {
     Pane pane;
     manager->setRemainsView(pane.view);

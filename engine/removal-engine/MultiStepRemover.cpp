@@ -1,5 +1,5 @@
 #include "platform/Clock.h"
-#include "engine/removal-engine/MultyStepRemover.h"
+#include "engine/removal-engine/MultiStepRemover.h"
 
 #include "platform/Dispatch.h"
 #include "engine/removal-engine/FirefoxPluginsCleaner.h"
@@ -24,7 +24,7 @@ namespace {
 struct ScriptsFolderAccessHook
 {
     std::mutex lock;
-    MultyStepRemover::ScriptsFolderAccessRequester requester;
+    MultiStepRemover::ScriptsFolderAccessRequester requester;
 };
 
 ScriptsFolderAccessHook &scriptsFolderAccessHook()
@@ -73,43 +73,43 @@ bool stayed(const PreUninstallStartupItem &item)
 
 } // namespace
 
-std::shared_ptr<MultyStepRemover> MultyStepRemover::make(platform::ClockPtr clock)
+std::shared_ptr<MultiStepRemover> MultiStepRemover::make(platform::ClockPtr clock)
 {
-    return std::make_shared<MultyStepRemover>(std::move(clock));
+    return std::make_shared<MultiStepRemover>(std::move(clock));
 }
 
-MultyStepRemover::MultyStepRemover(platform::ClockPtr clock)
+MultiStepRemover::MultiStepRemover(platform::ClockPtr clock)
     : m_clock(clock ? std::move(clock) : platform::Clock::defaultClock()),
       m_dockItemsRemover(std::make_shared<DockItemsRemover>(RemovalServices::buildDockBackupPlistFilePath, m_clock))
 {
 }
 
-void MultyStepRemover::setScriptsFolderAccessRequester(ScriptsFolderAccessRequester requester)
+void MultiStepRemover::setScriptsFolderAccessRequester(ScriptsFolderAccessRequester requester)
 {
     ScriptsFolderAccessHook &hook = scriptsFolderAccessHook();
     std::lock_guard guard(hook.lock);
     hook.requester = std::move(requester);
 }
 
-bool MultyStepRemover::hasScriptsFolderAccessRequester()
+bool MultiStepRemover::hasScriptsFolderAccessRequester()
 {
     ScriptsFolderAccessHook &hook = scriptsFolderAccessHook();
     std::lock_guard guard(hook.lock);
     return bool(hook.requester);
 }
 
-platform::Error MultyStepRemover::scriptNotPerformedError()
+platform::Error MultiStepRemover::scriptNotPerformedError()
 {
     return platform::Error::platform(platform::Error::ProcessFailed,
                                      QStringLiteral("the script before the removal did not run"));
 }
 
-QSet<QString> MultyStepRemover::removeFromVolumes()
+QSet<QString> MultiStepRemover::removeFromVolumes()
 {
     return m_accumulator.volumesCollector().urls();
 }
 
-void MultyStepRemover::stop()
+void MultiStepRemover::stop()
 {
     if (!canStop())
         return;
@@ -118,17 +118,17 @@ void MultyStepRemover::stop()
         m_unifiedRemover->stop();
 }
 
-bool MultyStepRemover::canStop() const
+bool MultiStepRemover::canStop() const
 {
     return !m_stopRequested && !m_finished && (!m_unifiedRemover || m_unifiedRemover->hasItemsLeftToHandOut());
 }
 
-bool MultyStepRemover::wasStopped() const
+bool MultiStepRemover::wasStopped() const
 {
     return m_stoppedBeforeFiles || (m_unifiedRemover && m_unifiedRemover->wasStoppedEarly());
 }
 
-void MultyStepRemover::startUsing(const std::shared_ptr<MultyStepRemoverData> &data, std::function<void()> completion)
+void MultiStepRemover::startUsing(const std::shared_ptr<MultiStepRemoverData> &data, std::function<void()> completion)
 {
     if (m_used)
         return;
@@ -165,13 +165,13 @@ void MultyStepRemover::startUsing(const std::shared_ptr<MultyStepRemoverData> &d
     firstChain->start();
 }
 
-void MultyStepRemover::stageStartupItems(const std::function<void()> &next)
+void MultiStepRemover::stageStartupItems(const std::function<void()> &next)
 {
     if (!m_data) {
         next();
         return;
     }
-    std::weak_ptr<MultyStepRemover> weak = weak_from_this();
+    std::weak_ptr<MultiStepRemover> weak = weak_from_this();
     StartupPreUninstallDisabler::switchOffStartupItems(
         *m_data,
         [weak, next](const QList<PreUninstallStartupItemPtr> &switchedOff) {
@@ -182,7 +182,7 @@ void MultyStepRemover::stageStartupItems(const std::function<void()> &next)
         m_clock);
 }
 
-void MultyStepRemover::stagePrepare(const std::function<void()> &next)
+void MultiStepRemover::stagePrepare(const std::function<void()> &next)
 {
     QList<UnifiedRemoveDocIconItemPtr> dockItems;
     if (m_data) {
@@ -201,7 +201,7 @@ void MultyStepRemover::stagePrepare(const std::function<void()> &next)
     m_dockItemsRemover->createBackup([next] { onMainThread(next); });
 }
 
-void MultyStepRemover::stageRunningApplications(const std::function<void()> &next)
+void MultiStepRemover::stageRunningApplications(const std::function<void()> &next)
 {
     if (!m_data) {
         next();
@@ -213,7 +213,7 @@ void MultyStepRemover::stageRunningApplications(const std::function<void()> &nex
         [self, next](PreremovalCloseAlertResponse response) { self->handleCloseAnswer(response, next); });
 }
 
-void MultyStepRemover::handleCloseAnswer(PreremovalCloseAlertResponse response, const std::function<void()> &next)
+void MultiStepRemover::handleCloseAnswer(PreremovalCloseAlertResponse response, const std::function<void()> &next)
 {
     switch (response) {
     case PreremovalCloseAlertResponse::terminate:
@@ -245,7 +245,7 @@ void MultyStepRemover::handleCloseAnswer(PreremovalCloseAlertResponse response, 
     next(); // a value outside the enumeration
 }
 
-void MultyStepRemover::stageLockedFiles(const std::function<void()> &next)
+void MultiStepRemover::stageLockedFiles(const std::function<void()> &next)
 {
     if (m_data && m_data->unifiedRemoverUsePermanentRemoveForFiles) {
         next();
@@ -254,14 +254,14 @@ void MultyStepRemover::stageLockedFiles(const std::function<void()> &next)
     m_accumulator.lockedFilesManager().appendUnlockScript(*m_compoundBashScriptBeforeRemove, next);
 }
 
-void MultyStepRemover::stageTrashFolders(const std::function<void()> &next)
+void MultiStepRemover::stageTrashFolders(const std::function<void()> &next)
 {
     const QSet<QString> volumes = removeFromVolumes();
     (void)TrashPathResolver().repairTrashFoldersForUrls(QList<QString>(volumes.cbegin(), volumes.cend()));
     next();
 }
 
-void MultyStepRemover::stageSandboxedLoginItems(QList<AppNameWithIcon> applications)
+void MultiStepRemover::stageSandboxedLoginItems(QList<AppNameWithIcon> applications)
 {
     if (m_stopRequested) {
         endStoppedBeforeFiles();
@@ -276,7 +276,7 @@ void MultyStepRemover::stageSandboxedLoginItems(QList<AppNameWithIcon> applicati
         stageSandboxedLoginItems(applications);
         return;
     }
-    std::weak_ptr<MultyStepRemover> weak = weak_from_this();
+    std::weak_ptr<MultiStepRemover> weak = weak_from_this();
     SandboxedLoginItemsSwitch::disableSandboxedLoginItemWithBundleID(
         *application.bundleId, [weak, application, applications](bool switchedOff) {
             onMainThread([weak, application, applications, switchedOff] {
@@ -290,7 +290,7 @@ void MultyStepRemover::stageSandboxedLoginItems(QList<AppNameWithIcon> applicati
         });
 }
 
-void MultyStepRemover::stageScriptBeforeRemoval()
+void MultiStepRemover::stageScriptBeforeRemoval()
 {
     if (m_stopRequested) {
         endStoppedBeforeFiles();
@@ -315,7 +315,7 @@ void MultyStepRemover::stageScriptBeforeRemoval()
                 // No file is removed. The items are reported with the task's error, so that the
                 // review does not show them as removed.
                 const platform::Error error =
-                    result.firstError() ? *result.firstError() : MultyStepRemover::scriptNotPerformedError();
+                    result.firstError() ? *result.firstError() : MultiStepRemover::scriptNotPerformedError();
                 if (self->m_data) {
                     for (const UnifiedRemoveItemPtr &item :
                          self->m_data->unifiedRemoverItems.value_or(QList<UnifiedRemoveItemPtr>{})) {
@@ -330,7 +330,7 @@ void MultyStepRemover::stageScriptBeforeRemoval()
     (void)factory.start();
 }
 
-void MultyStepRemover::stageLockedItemFilter(bool unlockingConfirmed)
+void MultiStepRemover::stageLockedItemFilter(bool unlockingConfirmed)
 {
     QList<UnifiedRemoveErrorInfoPtr> notUnlocked;
     const QStringList locked = m_accumulator.lockedFilesManager().lockedItems();
@@ -352,7 +352,7 @@ void MultyStepRemover::stageLockedItemFilter(bool unlockingConfirmed)
     stageFileRemoval();
 }
 
-void MultyStepRemover::stageFileRemoval()
+void MultiStepRemover::stageFileRemoval()
 {
     if (!m_data) {
         stageDockIcons();
@@ -364,7 +364,7 @@ void MultyStepRemover::stageFileRemoval()
     }
     m_unifiedRemover = UnifiedRemover::initWithPermanentlyFlag(m_data->unifiedRemoverUsePermanentRemoveForFiles);
     m_unifiedRemover->setWindowForFinderAlert(m_data->windowForFinderAlert);
-    std::weak_ptr<MultyStepRemover> weak = weak_from_this();
+    std::weak_ptr<MultiStepRemover> weak = weak_from_this();
     m_unifiedRemover->removeItems(m_data->unifiedRemoverItems.value_or(QList<UnifiedRemoveItemPtr>{}), m_context,
                                   m_dockItemsRemover->backupFilePath(), m_data->unifiedRemoverProgressListener,
                                   [weak] {
@@ -375,7 +375,7 @@ void MultyStepRemover::stageFileRemoval()
                                   });
 }
 
-void MultyStepRemover::stageDockIcons()
+void MultiStepRemover::stageDockIcons()
 {
     // A stop during the file removal keeps the Dock icons too.
     if (!m_dockItemsRemover->hasDockItems() || wasStopped()) {
@@ -388,10 +388,10 @@ void MultyStepRemover::stageDockIcons()
                                                : std::weak_ptr<UnifiedRemoverProgressListener>());
 }
 
-void MultyStepRemover::startSecondChain()
+void MultiStepRemover::startSecondChain()
 {
     auto self = shared_from_this();
-    std::weak_ptr<MultyStepRemover> weak = self;
+    std::weak_ptr<MultiStepRemover> weak = self;
     const auto secondChain = ChainMethod::make();
     secondChain
         ->add([weak](auto next) {
@@ -424,7 +424,7 @@ void MultyStepRemover::startSecondChain()
     secondChain->start();
 }
 
-void MultyStepRemover::endStoppedBeforeFiles()
+void MultiStepRemover::endStoppedBeforeFiles()
 {
     // Stopped before the first file: nothing of the run is removed.
     if (m_data)
@@ -433,7 +433,7 @@ void MultyStepRemover::endStoppedBeforeFiles()
     settleStartupItems();
 }
 
-void MultyStepRemover::settleStartupItems()
+void MultiStepRemover::settleStartupItems()
 {
     if (m_startupItemsSettled)
         return;
@@ -479,14 +479,14 @@ void MultyStepRemover::settleStartupItems()
                                                       m_clock);
 }
 
-void MultyStepRemover::settleSandboxedLoginItems(QList<PreUninstallStartupItemPtr> items)
+void MultiStepRemover::settleSandboxedLoginItems(QList<PreUninstallStartupItemPtr> items)
 {
     if (items.isEmpty()) {
         finish();
         return;
     }
     const PreUninstallStartupItemPtr item = items.takeFirst();
-    std::weak_ptr<MultyStepRemover> weak = weak_from_this();
+    std::weak_ptr<MultiStepRemover> weak = weak_from_this();
     SandboxedLoginItemsSwitch::enableSandboxedLoginItemWithBundleID(
         std::static_pointer_cast<SandboxedLoginItem>(item)->identifier(), [weak, item, items](bool switchedOn) {
             onMainThread([weak, item, items, switchedOn] {
@@ -499,7 +499,7 @@ void MultyStepRemover::settleSandboxedLoginItems(QList<PreUninstallStartupItemPt
         });
 }
 
-void MultyStepRemover::finish()
+void MultiStepRemover::finish()
 {
     m_finished = true;
     QList<UnifiedRemoveErrorInfoPtr> notRemoved;
@@ -533,7 +533,7 @@ void MultyStepRemover::finish()
     }
 }
 
-void MultyStepRemover::appleScriptsManagerNeedAccessToScriptsFolderWithFolder(const QString &folder,
+void MultiStepRemover::appleScriptsManagerNeedAccessToScriptsFolderWithFolder(const QString &folder,
                                                                               std::function<void(bool granted)> continueHandler)
 {
     const std::shared_ptr<AlertSheetHost> window = m_data ? m_data->windowForFinderAlert.lock() : nullptr;

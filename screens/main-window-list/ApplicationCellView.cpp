@@ -1,4 +1,4 @@
-#include "screens/main-window-list/AppicationCellView.h"
+#include "screens/main-window-list/ApplicationCellView.h"
 
 #include "screens/details/RemainsOutlineCells.h"
 #include "screens/main-window-controls/ListCompanionViews.h"
@@ -112,7 +112,7 @@ QImage remainsIcon(bool selected)
 class CellAccessible final : public QAccessibleWidget
 {
 public:
-    explicit CellAccessible(AppicationCellView *cell) : QAccessibleWidget(cell, QAccessible::Cell) {}
+    explicit CellAccessible(ApplicationCellView *cell) : QAccessibleWidget(cell, QAccessible::Cell) {}
 
     int childCount() const override { return int(cell()->accessibilityChildren().size()); }
     QAccessibleInterface *child(int index) const override
@@ -128,13 +128,13 @@ public:
     }
 
 private:
-    AppicationCellView *cell() const { return static_cast<AppicationCellView *>(widget()); }
+    ApplicationCellView *cell() const { return static_cast<ApplicationCellView *>(widget()); }
 };
 
 QAccessibleInterface *cellAccessibleFactory(const QString &className, QObject *object)
 {
-    if (className == QLatin1String("purgo::AppicationCellView"))
-        return new CellAccessible(static_cast<AppicationCellView *>(object));
+    if (className == QLatin1String("purgo::ApplicationCellView"))
+        return new CellAccessible(static_cast<ApplicationCellView *>(object));
     return nullptr;
 }
 
@@ -155,10 +155,10 @@ constexpr double checkboxSlideDistance = 16 + 10;
 } // namespace
 
 /// The listener registrations of a cell, kept apart so the cell can be held weakly.
-class AppicationCellView::Links final : public AppsListItemViewListener, public ValueTrackerListener
+class ApplicationCellView::Links final : public AppsListItemViewListener, public ValueTrackerListener
 {
 public:
-    explicit Links(AppicationCellView *cell) : cell(cell) {}
+    explicit Links(ApplicationCellView *cell) : cell(cell) {}
     void applistItemParametersChanged() override
     {
         if (cell) {
@@ -171,24 +171,24 @@ public:
         if (cell)
             cell->onMaxSizeWidth(value);
     }
-    QPointer<AppicationCellView> cell;
+    QPointer<ApplicationCellView> cell;
     platform::ObserverToken selectionToken;
     platform::ObserverToken oneClickToken;
     platform::ObserverToken ticksToken;
 };
 
-const std::shared_ptr<ValueTracker> &AppicationCellView::sizeLabelMaxWidthTracker()
+const std::shared_ptr<ValueTracker> &ApplicationCellView::sizeLabelMaxWidthTracker()
 {
     static const std::shared_ptr<ValueTracker> tracker = ValueTracker::createMaxValueTracker();
     return tracker;
 }
 
-QString AppicationCellView::OneClickUninstallAppItemChangedNotificationName()
+QString ApplicationCellView::OneClickUninstallAppItemChangedNotificationName()
 {
     return QStringLiteral("OneClickUninstallAppItemChangedNotification");
 }
 
-void AppicationCellView::setOneClickUninstallAppItem(const AppsContainerPtr &item)
+void ApplicationCellView::setOneClickUninstallAppItem(const AppsContainerPtr &item)
 {
     if (oneClickItem().lock() == item && (item || oneClickItem().expired()))
         return;
@@ -196,13 +196,13 @@ void AppicationCellView::setOneClickUninstallAppItem(const AppsContainerPtr &ite
     platform::NotificationCenter::defaultCenter().post(OneClickUninstallAppItemChangedNotificationName());
 }
 
-QColor AppicationCellView::selectedSizeColor()
+QColor ApplicationCellView::selectedSizeColor()
 {
     // Dark enough to read on the chosen row's light blue (5:1 on CAE5FF).
     return QColor(0xA8, 0x34, 0x3A);
 }
 
-AppicationCellView::AppicationCellView(bool groupItem, QWidget *parent)
+ApplicationCellView::ApplicationCellView(bool groupItem, QWidget *parent)
     : TableCellViewWithTracking(parent), m_links(std::make_shared<Links>(this)), m_groupItem(groupItem)
 {
     setObjectName(groupItem ? GroupItemIdentifier : Identifier);
@@ -229,7 +229,7 @@ AppicationCellView::AppicationCellView(bool groupItem, QWidget *parent)
     m_insecurityView->setAttribute(Qt::WA_Hover);
     m_insecurityView->installEventFilter(this);
 
-    connect(m_badge, &Button::activated, this, &AppicationCellView::newImageClick);
+    connect(m_badge, &Button::activated, this, &ApplicationCellView::newImageClick);
     auto &center = platform::NotificationCenter::defaultCenter();
     const std::weak_ptr<Links> links = m_links;
     const auto refresh = [links](const platform::Notification &) {
@@ -247,20 +247,20 @@ AppicationCellView::AppicationCellView(bool groupItem, QWidget *parent)
     resize(360, groupItem ? 48 : 66);
 }
 
-AppicationCellView::~AppicationCellView()
+ApplicationCellView::~ApplicationCellView()
 {
     if (const AppsContainerPtr old = m_appItem.lock())
         old->removeViewListener(m_links);
 }
 
-bool AppicationCellView::eventFilter(QObject *watched, QEvent *event)
+bool ApplicationCellView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_insecurityHover && (event->type() == QEvent::Enter || event->type() == QEvent::Leave))
         hoverChanged(event->type() == QEvent::Enter);
     return TableCellViewWithTracking::eventFilter(watched, event);
 }
 
-void AppicationCellView::hoverChanged(bool inside)
+void ApplicationCellView::hoverChanged(bool inside)
 {
     const AppsContainerPtr item = m_appItem.lock();
     if (!m_delegate || !item)
@@ -271,7 +271,7 @@ void AppicationCellView::hoverChanged(bool inside)
         m_delegate->applicationCellViewHoverOutAppItem(*this, item);
 }
 
-void AppicationCellView::displayAppsContainer(const AppsContainerPtr &item, bool isLeftOvers)
+void ApplicationCellView::displayAppsContainer(const AppsContainerPtr &item, bool isLeftOvers)
 {
     m_isLeftOvers = isLeftOvers;
     if (m_isCheckboxVisible && !m_checkbox)
@@ -302,7 +302,7 @@ void AppicationCellView::displayAppsContainer(const AppsContainerPtr &item, bool
     layoutContent();
 }
 
-void AppicationCellView::refreshShownValues()
+void ApplicationCellView::refreshShownValues()
 {
     const bool sizeShown = !m_sizeLabel->isHidden();
     const QString size = m_sizeText.value;
@@ -311,7 +311,7 @@ void AppicationCellView::refreshShownValues()
         layoutContent();
 }
 
-void AppicationCellView::updateLabels()
+void ApplicationCellView::updateLabels()
 {
     const AppsContainerPtr item = m_appItem.lock();
     if (!item)
@@ -354,7 +354,7 @@ void AppicationCellView::updateLabels()
     m_extraInfoLabel->setToolTip(extra);
 }
 
-void AppicationCellView::setStyledText(TQTextField *label, StyledLabelText &last, const QString &value, int colour, int style,
+void ApplicationCellView::setStyledText(TQTextField *label, StyledLabelText &last, const QString &value, int colour, int style,
                                        TextAlignment alignment)
 {
     // The label takes a text equal to its own without laying it out again.
@@ -362,7 +362,7 @@ void AppicationCellView::setStyledText(TQTextField *label, StyledLabelText &last
     label->setAttributedStringValue(last.made);
 }
 
-void AppicationCellView::restyle(StyledLabelText &last, const QString &value, int colour, int style, TextAlignment alignment)
+void ApplicationCellView::restyle(StyledLabelText &last, const QString &value, int colour, int style, TextAlignment alignment)
 {
     const int appearance = int(AppAppearance::resolving());
     const bool interpolation = MarkupStyleBridge::useSystemFontInterpolation();
@@ -373,7 +373,7 @@ void AppicationCellView::restyle(StyledLabelText &last, const QString &value, in
                            styled(value, FigmaColor(colour), FigmaTextStyle(style), alignment)};
 }
 
-void AppicationCellView::updateSizeColor()
+void ApplicationCellView::updateSizeColor()
 {
     const AppsContainerPtr item = m_appItem.lock();
     const auto container = item ? item->dependenciesContainer() : nullptr;
@@ -395,7 +395,7 @@ void AppicationCellView::updateSizeColor()
     layoutContent();
 }
 
-void AppicationCellView::updateIcon(bool force)
+void ApplicationCellView::updateIcon(bool force)
 {
     const AppsContainerPtr item = m_appItem.lock();
     if (!item)
@@ -417,7 +417,7 @@ void AppicationCellView::updateIcon(bool force)
         show(applicationIcon(item), false);
 }
 
-CheckboxWithAccentBackground *AppicationCellView::makeCheckbox()
+CheckboxWithAccentBackground *ApplicationCellView::makeCheckbox()
 {
     // The box shows in expert mode and on the remains screen only: a cell makes it when it is
     // first shown (or asked for), below the other parts as if made first, in the state it would
@@ -427,7 +427,7 @@ CheckboxWithAccentBackground *AppicationCellView::makeCheckbox()
     // Made with the "checkbox1" picture (or its drawn stand-in when there is none) in the on
     // state, which is what `updateCheckbox` would give it again.
     m_cachedOnCheckboxImageName = QStringLiteral("checkbox1");
-    connect(m_checkbox, &Button::activated, this, &AppicationCellView::checkboxClicked);
+    connect(m_checkbox, &Button::activated, this, &ApplicationCellView::checkboxClicked);
     m_checkbox->setHidden(!m_isCheckboxVisible);
     m_checkbox->setEnabled(m_checkboxEnabled);
     m_checkbox->updateWithEmphasizeState(m_isSelected);
@@ -436,12 +436,12 @@ CheckboxWithAccentBackground *AppicationCellView::makeCheckbox()
     return m_checkbox;
 }
 
-CheckboxWithAccentBackground *AppicationCellView::checkbox() const
+CheckboxWithAccentBackground *ApplicationCellView::checkbox() const
 {
-    return m_checkbox ? m_checkbox : const_cast<AppicationCellView *>(this)->makeCheckbox();
+    return m_checkbox ? m_checkbox : const_cast<ApplicationCellView *>(this)->makeCheckbox();
 }
 
-void AppicationCellView::updateCheckbox()
+void ApplicationCellView::updateCheckbox()
 {
     if (!m_checkbox)
         return; // made with the model's state when it is needed
@@ -462,13 +462,13 @@ void AppicationCellView::updateCheckbox()
     m_checkbox->setNewState(state == -1 ? ControlStateValue::mixed : state == 1 ? ControlStateValue::on : ControlStateValue::off);
 }
 
-void AppicationCellView::checkboxClicked()
+void ApplicationCellView::checkboxClicked()
 {
     if (!m_delegate || !m_delegate->applicationCellViewPerformSelectAction(*this))
         updateCheckbox();
 }
 
-void AppicationCellView::newImageClick()
+void ApplicationCellView::newImageClick()
 {
     m_badge->setHidden(true);
     if (const AppsContainerPtr item = m_appItem.lock())
@@ -476,24 +476,24 @@ void AppicationCellView::newImageClick()
     layoutContent();
 }
 
-void AppicationCellView::onSelectedAppItemDidChanged()
+void ApplicationCellView::onSelectedAppItemDidChanged()
 {
     setOneClickUninstallAppItem(m_host && m_host->isApplicationsOnScreen() ? m_host->getSelectedAppItem() : nullptr);
     updateSizeColor();
 }
 
-bool AppicationCellView::isUserSelectedCell() const
+bool ApplicationCellView::isUserSelectedCell() const
 {
     const AppsContainerPtr item = m_appItem.lock();
     return item && m_host && m_host->getSelectedAppItem() == item;
 }
 
-QWidget *AppicationCellView::getSecurityPopoverOwnerView() const
+QWidget *ApplicationCellView::getSecurityPopoverOwnerView() const
 {
     return m_insecurityView;
 }
 
-void AppicationCellView::setIsCheckboxVisible(bool visible, bool animated)
+void ApplicationCellView::setIsCheckboxVisible(bool visible, bool animated)
 {
     if (visible == m_isCheckboxVisible)
         return;
@@ -548,7 +548,7 @@ void AppicationCellView::setIsCheckboxVisible(bool visible, bool animated)
     slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-QList<QWidget *> AppicationCellView::accessibilityChildren() const
+QList<QWidget *> ApplicationCellView::accessibilityChildren() const
 {
     QList<QWidget *> children;
     if (m_isCheckboxVisible)
@@ -563,13 +563,13 @@ QList<QWidget *> AppicationCellView::accessibilityChildren() const
     return children;
 }
 
-void AppicationCellView::postAccessibilityLayoutChanged()
+void ApplicationCellView::postAccessibilityLayoutChanged()
 {
     QAccessibleEvent event(this, QAccessible::ObjectReorder);
     QAccessible::updateAccessibility(&event);
 }
 
-void AppicationCellView::setBackgroundStyle(BackgroundStyle)
+void ApplicationCellView::setBackgroundStyle(BackgroundStyle)
 {
     TableCellViewWithTracking::setBackgroundStyle(BackgroundStyle::normal);
     const bool selected = getRowViewSelectedState(this);
@@ -582,7 +582,7 @@ void AppicationCellView::setBackgroundStyle(BackgroundStyle)
         m_checkbox->updateWithEmphasizeState(selected);
 }
 
-void AppicationCellView::makeDisclosureButton()
+void ApplicationCellView::makeDisclosureButton()
 {
     // Only a group's row shows the button: a cell makes it when it first shows a group.
     m_disclosure = makeRemainsDisclosureButton(this);
@@ -594,7 +594,7 @@ void AppicationCellView::makeDisclosureButton()
     });
 }
 
-void AppicationCellView::updateExpandColapseButtonState()
+void ApplicationCellView::updateExpandColapseButtonState()
 {
     const AppsContainerPtr item = m_appItem.lock();
     const bool group = item && item->isGroupContainer();
@@ -611,7 +611,7 @@ void AppicationCellView::updateExpandColapseButtonState()
     layoutContent();
 }
 
-void AppicationCellView::updateSecurityState()
+void ApplicationCellView::updateSecurityState()
 {
     const AppsContainerPtr item = m_appItem.lock();
     const auto info = item ? item->displayInfo() : nullptr;
@@ -623,7 +623,7 @@ void AppicationCellView::updateSecurityState()
     layoutContent();
 }
 
-void AppicationCellView::onMaxSizeWidth(double width)
+void ApplicationCellView::onMaxSizeWidth(double width)
 {
     // The name column ends where the widest size of the remains list begins, and never moves back.
     const double needed = 12 + width + 30;
@@ -633,13 +633,13 @@ void AppicationCellView::onMaxSizeWidth(double width)
     }
 }
 
-void AppicationCellView::resizeEvent(QResizeEvent *event)
+void ApplicationCellView::resizeEvent(QResizeEvent *event)
 {
     TableCellViewWithTracking::resizeEvent(event);
     layoutContent();
 }
 
-void AppicationCellView::layoutContent()
+void ApplicationCellView::layoutContent()
 {
     if (m_layoutDeferred)
         return;
@@ -727,17 +727,17 @@ OpaqueDrawingCache &rowPictures()
 
 } // namespace
 
-AppicationCellView *AppicationRowView::cellView() const
+ApplicationCellView *ApplicationRowView::cellView() const
 {
     for (QObject *child : children())
-        if (auto *cell = qobject_cast<AppicationCellView *>(child))
+        if (auto *cell = qobject_cast<ApplicationCellView *>(child))
             return cell;
     return nullptr;
 }
 
-int AppicationRowView::backgroundType() const
+int ApplicationRowView::backgroundType() const
 {
-    const AppicationCellView *cell = cellView();
+    const ApplicationCellView *cell = cellView();
     const AppsContainerPtr item = cell ? cell->appItem() : nullptr;
     if (!item)
         return 0;
@@ -748,7 +748,7 @@ int AppicationRowView::backgroundType() const
     return 0;
 }
 
-void AppicationRowView::setNextRowSelected(bool selected)
+void ApplicationRowView::setNextRowSelected(bool selected)
 {
     if (selected != m_nextRowSelected) {
         m_nextRowSelected = selected;
@@ -756,7 +756,7 @@ void AppicationRowView::setNextRowSelected(bool selected)
     }
 }
 
-void AppicationRowView::setEmphasized(bool emphasized)
+void ApplicationRowView::setEmphasized(bool emphasized)
 {
     if (emphasized != m_emphasized) {
         m_emphasized = emphasized;
@@ -764,7 +764,7 @@ void AppicationRowView::setEmphasized(bool emphasized)
     }
 }
 
-void AppicationRowView::drawRect(QPainter &painter, const QRectF &)
+void ApplicationRowView::drawRect(QPainter &painter, const QRectF &)
 {
     const auto type = CellBackgroundType(backgroundType());
     const bool selected = isSelected();
@@ -792,12 +792,12 @@ void AppicationRowView::drawRect(QPainter &painter, const QRectF &)
     });
 }
 
-qint64 AppicationRowView::pictureCopies()
+qint64 ApplicationRowView::pictureCopies()
 {
     return rowPictures().copies();
 }
 
-void AppicationRowView::drawBackground(QPainter &painter, const QRectF &bounds, CellBackgroundType type, bool selected,
+void ApplicationRowView::drawBackground(QPainter &painter, const QRectF &bounds, CellBackgroundType type, bool selected,
                                        bool emphasized, bool nextRowSelected)
 {
     const double border = CommonComponentsDrawer::tableViewBorderOffset;

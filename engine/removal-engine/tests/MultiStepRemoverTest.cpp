@@ -1,6 +1,6 @@
 // The removal pipeline with scripted components: the order of its stages, what passes between
 // them, when a stage is skipped, and the ends of a run (finish, cancel, a script that did not run).
-#include "engine/removal-engine/MultyStepRemover.h"
+#include "engine/removal-engine/MultiStepRemover.h"
 #include "engine/removal-engine/tests/EngineTestSupport.h"
 
 #include "engine/leftovers-engine/AppDependencyItem.h"
@@ -156,7 +156,7 @@ public:
     QList<std::pair<QString, bool>> recorded;
 };
 
-class MultyStepRemoverTest : public EngineFixture
+class MultiStepRemoverTest : public EngineFixture
 {
 protected:
     void SetUp() override
@@ -207,7 +207,7 @@ protected:
     }
 
     /// Starts the run and waits for its completion; false when it never came.
-    bool runPipeline(const std::shared_ptr<MultyStepRemover> &remover, const std::shared_ptr<MultyStepRemoverData> &data)
+    bool runPipeline(const std::shared_ptr<MultiStepRemover> &remover, const std::shared_ptr<MultiStepRemoverData> &data)
     {
         int completions = 0;
         remover->startUsing(data, [&] { ++completions; });
@@ -222,14 +222,14 @@ protected:
     std::shared_ptr<ScriptedWindow> m_window = std::make_shared<ScriptedWindow>();
 };
 
-TEST_F(MultyStepRemoverTest, ARunRemovesTheItemsOnceAndIgnoresASecondStart)
+TEST_F(MultiStepRemoverTest, ARunRemovesTheItemsOnceAndIgnoresASecondStart)
 {
     const QString file = appFile("Tool/data.bin");
     auto item = std::make_shared<BundleFileItem>(file, nullptr);
-    auto data = std::make_shared<MultyStepRemoverData>();
+    auto data = std::make_shared<MultiStepRemoverData>();
     data->unifiedRemoverItems = QList<UnifiedRemoveItemPtr>{item};
     data->emptyFoldersForRemove = QStringList{QFileInfo(file).absolutePath()};
-    auto remover = MultyStepRemover::make();
+    auto remover = MultiStepRemover::make();
     remover->setContext(QString("main"));
     ASSERT_TRUE(runPipeline(remover, data));
 
@@ -257,7 +257,7 @@ TEST_F(MultyStepRemoverTest, ARunRemovesTheItemsOnceAndIgnoresASecondStart)
     EXPECT_EQ(item->prepared, 1);
 }
 
-TEST_F(MultyStepRemoverTest, AStopKeepsWhatWasNotBegunAndIsOfferedOnlyWhileItCan)
+TEST_F(MultiStepRemoverTest, AStopKeepsWhatWasNotBegunAndIsOfferedOnlyWhileItCan)
 {
     // When Stop is pressed: before the run, while the first of three files is removed, or while
     // the last one is (when nothing is left to stop).
@@ -282,11 +282,11 @@ TEST_F(MultyStepRemoverTest, AStopKeepsWhatWasNotBegunAndIsOfferedOnlyWhileItCan
             list.append(items.last());
         }
         const QString folder = QFileInfo(items.first()->getUnifiedRemoveFileItemPath()).absolutePath();
-        auto data = std::make_shared<MultyStepRemoverData>();
+        auto data = std::make_shared<MultiStepRemoverData>();
         data->unifiedRemoverItems = list;
         data->emptyFoldersForRemove = QStringList{folder};
-        auto remover = MultyStepRemover::make();
-        const std::weak_ptr<MultyStepRemover> weak = remover;
+        auto remover = MultiStepRemover::make();
+        const std::weak_ptr<MultiStepRemover> weak = remover;
         bool couldStop = false;
         const auto pressStop = [weak, &couldStop] {
             // The panel's press, on the main thread.
@@ -325,7 +325,7 @@ TEST_F(MultyStepRemoverTest, AStopKeepsWhatWasNotBegunAndIsOfferedOnlyWhileItCan
     }
 }
 
-TEST_F(MultyStepRemoverTest, AStopLeavesTheStartupProgramsOfWhatStaysAsTheyWere)
+TEST_F(MultiStepRemoverTest, AStopLeavesTheStartupProgramsOfWhatStaysAsTheyWere)
 {
     // Two launch agents whose property lists go with the removal, switched off before any file;
     // the second cannot be switched on again. A stop during their switch-off, or during the
@@ -356,10 +356,10 @@ TEST_F(MultyStepRemoverTest, AStopLeavesTheStartupProgramsOfWhatStaysAsTheyWere)
             source->items.append(std::make_shared<SwitchedStartupItem>(agents + name + ".plist", name == QLatin1String("b")));
         }
         StartupPreUninstallDisabler::setStartupItems(source);
-        auto data = std::make_shared<MultyStepRemoverData>();
+        auto data = std::make_shared<MultiStepRemoverData>();
         data->unifiedRemoverItems = QList<UnifiedRemoveItemPtr>{files.at(0), files.at(1)};
-        auto remover = MultyStepRemover::make();
-        const std::weak_ptr<MultyStepRemover> weak = remover;
+        auto remover = MultiStepRemover::make();
+        const std::weak_ptr<MultiStepRemover> weak = remover;
         if (row.when == When::duringTheSwitchOff)
             source->onRequest = [weak](bool wanted) {
                 if (const auto alive = weak.lock(); alive && !wanted)
@@ -392,7 +392,7 @@ TEST_F(MultyStepRemoverTest, AStopLeavesTheStartupProgramsOfWhatStaysAsTheyWere)
     }
 }
 
-TEST_F(MultyStepRemoverTest, ASessionLoginItemTheSwitchOffTookOutIsKeptForTheRestoreOrBackInPlaceAfterAStop)
+TEST_F(MultiStepRemoverTest, ASessionLoginItemTheSwitchOffTookOutIsKeptForTheRestoreOrBackInPlaceAfterAStop)
 {
     // The helper inside an application that goes is a session login item; switching it off
     // takes it out of the list and switching it on puts it back in place, as the program's switch
@@ -419,10 +419,10 @@ TEST_F(MultyStepRemoverTest, ASessionLoginItemTheSwitchOffTookOutIsKeptForTheRes
         auto source = std::make_shared<ScriptedStartupItems>();
         source->items.append(std::make_shared<SwitchedStartupItem>(helper, false));
         StartupPreUninstallDisabler::setStartupItems(source);
-        auto data = std::make_shared<MultyStepRemoverData>();
+        auto data = std::make_shared<MultiStepRemoverData>();
         data->unifiedRemoverItems = QList<UnifiedRemoveItemPtr>{std::make_shared<TestFileItem>(tool->getPath())};
-        auto remover = MultyStepRemover::make();
-        const std::weak_ptr<MultyStepRemover> weak = remover;
+        auto remover = MultiStepRemover::make();
+        const std::weak_ptr<MultiStepRemover> weak = remover;
         std::optional<platform::SessionLoginItemsFile::RemovedItem> place;
         source->onRequest = [&, weak](bool wanted) {
             if (wanted) {
@@ -456,7 +456,7 @@ TEST_F(MultyStepRemoverTest, ASessionLoginItemTheSwitchOffTookOutIsKeptForTheRes
     SharedDocumentEdits::setFolder({});
 }
 
-TEST_F(MultyStepRemoverTest, AStopSwitchesOnAgainTheLoginItemsInsideApplicationsThatStayOrNamesThem)
+TEST_F(MultiStepRemoverTest, AStopSwitchesOnAgainTheLoginItemsInsideApplicationsThatStayOrNamesThem)
 {
     // The former edition's login-item agent runs from inside an application that goes after a
     // file of its own: it is switched off by its identifier before any file. A stop during that
@@ -484,11 +484,11 @@ TEST_F(MultyStepRemoverTest, AStopSwitchesOnAgainTheLoginItemsInsideApplications
         m_workspace->setApps({runningApp(4244, helper, agent, "Purgo Helper")});
         const auto first = std::make_shared<TestFileItem>(appFile("Tool/data.bin"));
         auto item = std::make_shared<BundleFileItem>(tool->getPath(), tool);
-        auto data = std::make_shared<MultyStepRemoverData>();
+        auto data = std::make_shared<MultiStepRemoverData>();
         data->windowForFinderAlert = m_window;
         data->unifiedRemoverItems = QList<UnifiedRemoveItemPtr>{first, item};
-        auto remover = MultyStepRemover::make();
-        const std::weak_ptr<MultyStepRemover> weak = remover;
+        auto remover = MultiStepRemover::make();
+        const std::weak_ptr<MultiStepRemover> weak = remover;
         QList<bool> requests;
         SandboxedLoginItemsSwitch::setHandler([&](const QString &id, bool enable, std::function<void(bool)> done) {
             EXPECT_EQ(id, agent);
@@ -516,7 +516,7 @@ TEST_F(MultyStepRemoverTest, AStopSwitchesOnAgainTheLoginItemsInsideApplications
     }
 }
 
-TEST_F(MultyStepRemoverTest, DockIconsAreBackedUpLoggedAndRemovedAfterTheFiles)
+TEST_F(MultiStepRemoverTest, DockIconsAreBackedUpLoggedAndRemovedAfterTheFiles)
 {
     const QString app = root() + "/Applications/Tool.app";
     writeFile(app + "/Contents/MacOS/Tool", "bin");
@@ -527,10 +527,10 @@ TEST_F(MultyStepRemoverTest, DockIconsAreBackedUpLoggedAndRemovedAfterTheFiles)
                     .ok());
     auto item = std::make_shared<BundleFileItem>(app, nullptr);
     auto icon = std::make_shared<DockIconItem>(app);
-    auto data = std::make_shared<MultyStepRemoverData>();
+    auto data = std::make_shared<MultiStepRemoverData>();
     data->unifiedRemoverItems = QList<UnifiedRemoveItemPtr>{item};
     data->unifiedDockItems = QList<UnifiedRemoveDocIconItemPtr>{icon};
-    auto remover = MultyStepRemover::make();
+    auto remover = MultiStepRemover::make();
     ASSERT_TRUE(runPipeline(remover, data));
     EXPECT_EQ(m_dockTasks->exports, 1);
     EXPECT_EQ(remover->dockItemsRemover()->backupFilePath(), path("DockBackups/b.plist"));
@@ -542,16 +542,16 @@ TEST_F(MultyStepRemoverTest, DockIconsAreBackedUpLoggedAndRemovedAfterTheFiles)
     EXPECT_EQ(dock->value("persistent-apps").toList(), QVariantList{appTile("/Applications/Notes.app")});
 }
 
-TEST_F(MultyStepRemoverTest, CancellingTheCloseAlertRemovesNothingButStillFinishes)
+TEST_F(MultiStepRemoverTest, CancellingTheCloseAlertRemovesNothingButStillFinishes)
 {
     const auto tool = bundle("Tool");
     auto item = std::make_shared<BundleFileItem>(tool->getPath(), tool);
     m_workspace->setApps({runningApp(4242, tool->getPath(), "com.example.Tool", "Tool")});
     m_window->answers = {1}; // Cancel
-    auto data = std::make_shared<MultyStepRemoverData>();
+    auto data = std::make_shared<MultiStepRemoverData>();
     data->windowForFinderAlert = m_window;
     data->unifiedRemoverItems = QList<UnifiedRemoveItemPtr>{item};
-    auto remover = MultyStepRemover::make();
+    auto remover = MultiStepRemover::make();
     ASSERT_TRUE(runPipeline(remover, data));
     EXPECT_EQ(m_window->shown.size(), 1);
     EXPECT_TRUE(item->answers().isEmpty());
@@ -564,7 +564,7 @@ TEST_F(MultyStepRemoverTest, CancellingTheCloseAlertRemovesNothingButStillFinish
     EXPECT_TRUE(m_log->calls().isEmpty());
 }
 
-TEST_F(MultyStepRemoverTest, CheckAgainThenTerminateAppendsTheKillScriptOnce)
+TEST_F(MultiStepRemoverTest, CheckAgainThenTerminateAppendsTheKillScriptOnce)
 {
     // "Continue", then "Terminate" on the repeat; the rights for the script are refused.
     useElevation("echo 'Request dismissed' >&2; exit 126");
@@ -572,10 +572,10 @@ TEST_F(MultyStepRemoverTest, CheckAgainThenTerminateAppendsTheKillScriptOnce)
     auto item = std::make_shared<BundleFileItem>(tool->getPath(), tool);
     m_workspace->setApps({runningApp(4243, tool->getPath(), "com.example.Tool", "Tool")});
     m_window->answers = {0, 2};
-    auto data = std::make_shared<MultyStepRemoverData>();
+    auto data = std::make_shared<MultiStepRemoverData>();
     data->windowForFinderAlert = m_window;
     data->unifiedRemoverItems = QList<UnifiedRemoveItemPtr>{item};
-    auto remover = MultyStepRemover::make();
+    auto remover = MultiStepRemover::make();
     ASSERT_TRUE(runPipeline(remover, data));
     EXPECT_EQ(m_window->shown.size(), 2);
     // The kill script and the one-second sleep, appended once, after the second check, to the
@@ -585,7 +585,7 @@ TEST_F(MultyStepRemoverTest, CheckAgainThenTerminateAppendsTheKillScriptOnce)
     EXPECT_EQ(data->compoundBashScriptBeforeRemove->scripts().at(1)->buildScript(), "sleep 1");
 }
 
-TEST_F(MultyStepRemoverTest, AScriptThatDidNotRunLeavesEveryItemReportedWithItsError)
+TEST_F(MultiStepRemoverTest, AScriptThatDidNotRunLeavesEveryItemReportedWithItsError)
 {
     // The launcher cannot start the script: the task is not performed.
     AppleScriptsManager2::shared()->setDataDecoder(std::make_shared<RefusingDecoder>());
@@ -593,10 +593,10 @@ TEST_F(MultyStepRemoverTest, AScriptThatDidNotRunLeavesEveryItemReportedWithItsE
     const QString other = appFile("Tool/cache.db");
     auto item = std::make_shared<BundleFileItem>(file, nullptr);
     auto otherItem = std::make_shared<BundleFileItem>(other, nullptr);
-    auto data = std::make_shared<MultyStepRemoverData>();
+    auto data = std::make_shared<MultiStepRemoverData>();
     data->unifiedRemoverItems = QList<UnifiedRemoveItemPtr>{item, otherItem};
     data->compoundBashScriptBeforeRemove->append(std::make_shared<CustomBashScript>("true", false));
-    auto remover = MultyStepRemover::make();
+    auto remover = MultiStepRemover::make();
     ASSERT_TRUE(runPipeline(remover, data));
 
     // No file was touched, and none is reported as removed.
@@ -611,7 +611,7 @@ TEST_F(MultyStepRemoverTest, AScriptThatDidNotRunLeavesEveryItemReportedWithItsE
         EXPECT_TRUE(info->error().has_value());
 }
 
-TEST_F(MultyStepRemoverTest, ADamagedSudoersFileWrapsEveryErrorAndKeepsItBeneath)
+TEST_F(MultiStepRemoverTest, ADamagedSudoersFileWrapsEveryErrorAndKeepsItBeneath)
 {
     const QString sudoers = root() + "/etc/sudoers";
     writeFile(sudoers, "root ALL=(ALL) ALL\n");
@@ -620,9 +620,9 @@ TEST_F(MultyStepRemoverTest, ADamagedSudoersFileWrapsEveryErrorAndKeepsItBeneath
         ASSERT_EQ(::chmod(QFile::encodeName(sudoers).constData(), mode_t(mode)), 0);
         auto failing = std::make_shared<ScriptedItem>("stays", false);
         failing->error = platform::Error("com.example", 13, "denied");
-        auto data = std::make_shared<MultyStepRemoverData>();
+        auto data = std::make_shared<MultiStepRemoverData>();
         data->unifiedRemoverItems = QList<UnifiedRemoveItemPtr>{failing};
-        auto remover = MultyStepRemover::make();
+        auto remover = MultiStepRemover::make();
         ASSERT_TRUE(runPipeline(remover, data));
         ASSERT_EQ(remover->notRemovedInfo()->size(), 1);
         const auto &error = remover->notRemovedInfo()->first()->error();
@@ -638,22 +638,22 @@ TEST_F(MultyStepRemoverTest, ADamagedSudoersFileWrapsEveryErrorAndKeepsItBeneath
     }
 }
 
-TEST_F(MultyStepRemoverTest, WithoutItemsOrDataTheRunStillEnds)
+TEST_F(MultiStepRemoverTest, WithoutItemsOrDataTheRunStillEnds)
 {
     QStringList asked;
     SandboxedLoginItemsSwitch::setHandler([&](const QString &id, bool, std::function<void(bool)> done) {
         asked.append(id);
         done(false);
     });
-    auto data = std::make_shared<MultyStepRemoverData>();
-    auto remover = MultyStepRemover::make();
+    auto data = std::make_shared<MultiStepRemoverData>();
+    auto remover = MultiStepRemover::make();
     // Without items nothing runs; no agent was found running, so no login item is switched off.
     ASSERT_TRUE(runPipeline(remover, data));
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_TRUE(remover->notRemovedInfo()->isEmpty());
 
     // Without data the run still ends.
-    auto bare = MultyStepRemover::make();
+    auto bare = MultiStepRemover::make();
     ASSERT_TRUE(runPipeline(bare, nullptr));
     EXPECT_TRUE(bare->notRemovedInfo()->isEmpty());
     bool granted = true;

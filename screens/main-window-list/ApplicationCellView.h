@@ -18,7 +18,7 @@ class QVariantAnimation;
 
 namespace purgo {
 
-class AppicationCellView;
+class ApplicationCellView;
 class Button;
 class CheckboxWithAccentBackground;
 class CustomDisclosureButton;
@@ -30,10 +30,10 @@ class ValueTracker;
 /// group, icon, name with the "New" badge, date of last use, the security warning, the group's
 /// application count or the permissions count, and the size (a spinner while it is counted).
 /// Host, delegate and item are held weakly.
-class AppicationCellView final : public TableCellViewWithTracking
+class ApplicationCellView final : public TableCellViewWithTracking
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(AppicationCellView)
+    Q_DISABLE_COPY_MOVE(ApplicationCellView)
 
 public:
     static inline const QString Identifier = QStringLiteral("AppListMainCell");
@@ -41,11 +41,11 @@ public:
     /// The extra height of a group's last member.
     static constexpr double lastCellInGroupVerticalCorection = 12.0;
 
-    explicit AppicationCellView(bool groupItem, QWidget *parent = nullptr);
-    ~AppicationCellView() override;
+    explicit ApplicationCellView(bool groupItem, QWidget *parent = nullptr);
+    ~ApplicationCellView() override;
 
-    void setHost(AppicationCellHost *host) { m_host = host; }
-    void setDelegate(AppicationCellViewDelegate *delegate) { m_delegate = delegate; }
+    void setHost(ApplicationCellHost *host) { m_host = host; }
+    void setDelegate(ApplicationCellViewDelegate *delegate) { m_delegate = delegate; }
     void displayAppsContainer(const AppsContainerPtr &item, bool isLeftOvers);
     [[nodiscard]] AppsContainerPtr appItem() const { return m_appItem.lock(); }
 
@@ -121,8 +121,8 @@ private:
 
     std::shared_ptr<Links> m_links;
     const bool m_groupItem;
-    AppicationCellHost *m_host = nullptr;
-    AppicationCellViewDelegate *m_delegate = nullptr;
+    ApplicationCellHost *m_host = nullptr;
+    ApplicationCellViewDelegate *m_delegate = nullptr;
     std::weak_ptr<AppsContainer> m_appItem;
     bool m_isSelected = false;
     bool m_isGroupContainer = false;
@@ -179,16 +179,16 @@ private:
 
 /// The row behind an entry's cell: its rounded card, the group frame of a group and its
 /// members, the selection and the separators inside a group.
-class AppicationRowView final : public TableRowView
+class ApplicationRowView final : public TableRowView
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(AppicationRowView)
+    Q_DISABLE_COPY_MOVE(ApplicationRowView)
 
 public:
     static inline const QString Identifier = QStringLiteral("NotGroupRow");
-    explicit AppicationRowView(QWidget *parent = nullptr) : TableRowView(parent) {}
+    explicit ApplicationRowView(QWidget *parent = nullptr) : TableRowView(parent) {}
 
-    [[nodiscard]] AppicationCellView *cellView() const;
+    [[nodiscard]] ApplicationCellView *cellView() const;
     /// 0 single, 1 top of a group frame, 2 middle, 3 bottom.
     [[nodiscard]] int backgroundType() const;
     [[nodiscard]] bool nextRowSelected() const { return m_nextRowSelected; }

@@ -1,4 +1,4 @@
-#include "screens/main-window-selection/RemainsEmptyViewSelectionManger.h"
+#include "screens/main-window-selection/RemainsEmptyViewSelectionManager.h"
 
 #include "toolkit/animations/CheckboxWithAccentBackground.h"
 #include "platform/Dispatch.h"
@@ -12,21 +12,21 @@ using animations::ControlState::Mixed;
 using animations::ControlState::Off;
 using animations::ControlState::On;
 
-std::shared_ptr<RemainsEmptyViewSelectionManger> RemainsEmptyViewSelectionManger::make(std::shared_ptr<RemainsSelectionList> appsList)
+std::shared_ptr<RemainsEmptyViewSelectionManager> RemainsEmptyViewSelectionManager::make(std::shared_ptr<RemainsSelectionList> appsList)
 {
-    auto manager = std::make_shared<RemainsEmptyViewSelectionManger>(Private{}, std::move(appsList));
+    auto manager = std::make_shared<RemainsEmptyViewSelectionManager>(Private{}, std::move(appsList));
     manager->observe();
     return manager;
 }
 
-RemainsEmptyViewSelectionManger::RemainsEmptyViewSelectionManger(Private, std::shared_ptr<RemainsSelectionList> appsList)
+RemainsEmptyViewSelectionManager::RemainsEmptyViewSelectionManager(Private, std::shared_ptr<RemainsSelectionList> appsList)
     : m_appsList(std::move(appsList))
 {
 }
 
-void RemainsEmptyViewSelectionManger::observe()
+void RemainsEmptyViewSelectionManager::observe()
 {
-    const std::weak_ptr<RemainsEmptyViewSelectionManger> weak = weak_from_this();
+    const std::weak_ptr<RemainsEmptyViewSelectionManager> weak = weak_from_this();
     platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
     m_selectionObserver = center.addObserver(AppNotification::ItemSelectionChangedNotificationName(), {},
                                              [weak](const platform::Notification &) {
@@ -40,7 +40,7 @@ void RemainsEmptyViewSelectionManger::observe()
                                         });
 }
 
-void RemainsEmptyViewSelectionManger::setRemainsView(animations::RemainsView *view)
+void RemainsEmptyViewSelectionManager::setRemainsView(animations::RemainsView *view)
 {
     m_remainsView = view;
     if (!view)
@@ -50,16 +50,16 @@ void RemainsEmptyViewSelectionManger::setRemainsView(animations::RemainsView *vi
     update();
 }
 
-void RemainsEmptyViewSelectionManger::onListChanged()
+void RemainsEmptyViewSelectionManager::onListChanged()
 {
-    const std::weak_ptr<RemainsEmptyViewSelectionManger> weak = weak_from_this();
+    const std::weak_ptr<RemainsEmptyViewSelectionManager> weak = weak_from_this();
     platform::DispatchQueue::main().asyncAfter(ListChangeDelayMs, [weak] {
         if (const auto self = weak.lock())
             self->update();
     });
 }
 
-void RemainsEmptyViewSelectionManger::update()
+void RemainsEmptyViewSelectionManager::update()
 {
     if (!m_remainsView || !m_appsList)
         return;
@@ -67,14 +67,14 @@ void RemainsEmptyViewSelectionManger::update()
         : m_appsList->isAllDeselected()                                     ? Off
                                                                             : Mixed;
     setCheckboxState(state);
-    const std::weak_ptr<RemainsEmptyViewSelectionManger> weak = weak_from_this();
+    const std::weak_ptr<RemainsEmptyViewSelectionManager> weak = weak_from_this();
     m_remainsView->setOnValueChanged([weak](int clicked) {
         if (const auto self = weak.lock())
             self->onCheckboxClicked(clicked);
     });
 }
 
-void RemainsEmptyViewSelectionManger::setCheckboxState(std::optional<int> state)
+void RemainsEmptyViewSelectionManager::setCheckboxState(std::optional<int> state)
 {
     m_checkboxState = state;
     if (!state || !m_remainsView)
@@ -86,7 +86,7 @@ void RemainsEmptyViewSelectionManger::setCheckboxState(std::optional<int> state)
     m_remainsView->setWithState(*state);
 }
 
-void RemainsEmptyViewSelectionManger::onCheckboxClicked(int state)
+void RemainsEmptyViewSelectionManager::onCheckboxClicked(int state)
 {
     if (state == Off)
         m_appsList->deselectAllApplications();
@@ -94,12 +94,12 @@ void RemainsEmptyViewSelectionManger::onCheckboxClicked(int state)
         m_appsList->selectAllApplications();
 }
 
-bool RemainsEmptyViewSelectionManger::remainsViewHasMoreElementsToSelect(animations::RemainsView *)
+bool RemainsEmptyViewSelectionManager::remainsViewHasMoreElementsToSelect(animations::RemainsView *)
 {
     return !m_appsList || !m_appsList->isAllSelected();
 }
 
-bool RemainsEmptyViewSelectionManger::remainsViewHasInvisibleNotSelectedElements(animations::RemainsView *)
+bool RemainsEmptyViewSelectionManager::remainsViewHasInvisibleNotSelectedElements(animations::RemainsView *)
 {
     return m_appsList && m_appsList->hasInvisibleNotSelectedRemains();
 }
