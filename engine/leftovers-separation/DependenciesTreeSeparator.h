@@ -810,6 +810,8 @@ private:
 using DependenciesTreeSeparatorPtr = std::shared_ptr<DependenciesTreeSeparator>;
 
 namespace internal {
+/// True when a node of the branch at `node` holds an application bundle of any kind.
+[[nodiscard]] bool hasBundleInBranch(const BundleTreeNode &node);
 /// The same result as `removeDoubleContentFromDependenciesSet` by comparing every pair of
 /// folders (kept for the benchmark and the tests that compare the two).
 [[nodiscard]] DependenciesTreeSeparator::DepItemSet removeDoubleContentPairwise(const DependenciesTreeSeparator::DepItemSet &set);

@@ -166,7 +166,7 @@ bool DependenciesTreeSeparator::releaseNamedBesideApplication(const QString &nam
     // of its files its node holds yet.
     return std::any_of(siblings.cbegin(), siblings.cend(), [&](const BundleTreeNodePtr &sibling) {
         return sibling && sibling != node && NamePreparedForSeparators(sibling->getLevelName()).alphanumericName() == name
-               && sibling->isStrongAppReference() && !hasBundleInBranch(*sibling);
+               && sibling->isStrongAppReference() && !internal::hasBundleInBranch(*sibling);
     });
 }
 

@@ -31,6 +31,8 @@
 
 namespace purgo {
 
+using internal::hasBundleInBranch;
+
 namespace {
 
 /// Items of a set split the way duplicate removal treats them.
@@ -188,15 +190,6 @@ DependenciesTreeSeparator::DepItemSet takeOutOf(const BundleTreeNode &node, bool
     return taken;
 }
 
-/// True when a node of the branch at `node` holds an application bundle of any kind.
-bool hasBundleInBranch(const BundleTreeNode &node)
-{
-    if (!node.getAppInfos().empty())
-        return true;
-    const auto children = node.getSubTrees();
-    return std::any_of(children.cbegin(), children.cend(), [](const BundleTreeNodePtr &child) { return child && hasBundleInBranch(*child); });
-}
-
 /// True for a node that is a domain suffix and no maker: a top domain ("ch", "com") or the
 /// generic second level below a country's ("co" of "jp.co", "co.uk").
 bool isDomainSuffixNode(const BundleTreeNode &node)
@@ -254,6 +247,14 @@ bool namesAnyOf(const QString &component, const QStringList &appNames)
 } // namespace
 
 namespace internal {
+
+bool hasBundleInBranch(const BundleTreeNode &node)
+{
+    if (!node.getAppInfos().empty())
+        return true;
+    const auto children = node.getSubTrees();
+    return std::any_of(children.cbegin(), children.cend(), [](const BundleTreeNodePtr &child) { return child && hasBundleInBranch(*child); });
+}
 
 DependenciesTreeSeparator::DepItemSet removeDoubleContentPairwise(const DependenciesTreeSeparator::DepItemSet &set)
 {
