@@ -203,6 +203,8 @@ function(purgo_write_layer_check)
       COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-docs.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
     add_test(NAME DocsCheck.TheCheckFailsOnAnOrderTheLinksBreak
       COMMAND ${PROJECT_SOURCE_DIR}/scripts/tests/check-docs-test.sh)
+    add_test(NAME DocsCheck.TheNamesCheckFailsOnANameTheTreeDoesNotHave
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/tests/check-names-test.sh)
   endif()
 endfunction()
 

@@ -5,7 +5,8 @@
 # A name is a folder's path, or its path below a floor ("kb" is engine/kb and the folders under
 # it); a name with "*" stands for every folder it matches, as one step of the order.
 #
-#   scripts/check-docs.sh <source-dir> <build-dir>           checks the docs
+#   scripts/check-docs.sh <source-dir> <build-dir>           checks the docs (and, through
+#                                                            check-names.sh, the glossary's names)
 #   scripts/check-docs.sh --order <source-dir> <build-dir>   prints every library's folder lowest
 #                                                            first: floors bottom up, each folder
 #                                                            after every folder it links
@@ -126,3 +127,7 @@ awk -v doc="${doc#"$src"/}" '
   exit 1
 }
 echo "check-docs: every order the docs give is the libraries' links' order"
+# The names the glossary gives and the screens the architecture lists (where the tree has a glossary).
+if [ -f "$src/docs/glossary.md" ]; then
+  "$(dirname "$0")/check-names.sh" "$src"
+fi
