@@ -15,6 +15,7 @@
 #include <errno.h>
 #include <pthread.h>
 #include <stdarg.h>
+#include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -85,12 +86,15 @@ static void free_listing(struct listing *listing)
     memset(listing, 0, sizeof *listing);
 }
 
-/* Each record is kept as [size_t offset of the name][the name][record]: the name first, so that
- * the sort finds it whatever the record's layout. */
+/* Each record is kept as [size_t offset of the record][the name][padding][record]: the name first,
+ * so that the sort finds it whatever the record's layout, and the record at an offset aligned as
+ * malloc aligns, since the callers read its fields in place as the system's own records. */
 static int keep_record(struct listing *listing, const char *name, const void *record, size_t length)
 {
     const size_t name_length = strlen(name) + 1;
-    char *kept = malloc(sizeof(size_t) + name_length + length);
+    const size_t align = _Alignof(max_align_t);
+    const size_t record_offset = (sizeof(size_t) + name_length + align - 1) / align * align;
+    char *kept = malloc(record_offset + length);
     char **grown = realloc(listing->records, (listing->count + 1) * sizeof *grown);
     if (!kept || !grown) {
         free(kept);
@@ -99,18 +103,18 @@ static int keep_record(struct listing *listing, const char *name, const void *re
         return -1;
     }
     listing->records = grown;
-    memcpy(kept, &name_length, sizeof(size_t));
+    memcpy(kept, &record_offset, sizeof(size_t));
     memcpy(kept + sizeof(size_t), name, name_length);
-    memcpy(kept + sizeof(size_t) + name_length, record, length);
+    memcpy(kept + record_offset, record, length);
     listing->records[listing->count++] = kept;
     return 0;
 }
 
 static void *record_of(const char *kept)
 {
-    size_t name_length;
-    memcpy(&name_length, kept, sizeof(size_t));
-    return (void *)(kept + sizeof(size_t) + name_length);
+    size_t record_offset;
+    memcpy(&record_offset, kept, sizeof(size_t));
+    return (void *)(kept + record_offset);
 }
 
 /* ---- readdir and readdir64 ---- */

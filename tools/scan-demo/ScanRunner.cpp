@@ -21,6 +21,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
+#include <QtCore/QHashFunctions>
 #include <QtCore/QJsonArray>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
@@ -241,6 +242,7 @@ ScanRunResult runScan(const ScanRunOptions &options)
         result.error = QStringLiteral("sizes were not known in %1 s").arg(options.timeoutMs / 1000);
     }
     result.sizesMs = double(clock.nsecsElapsed()) / 1e6;
+    result.hashSeed = qint64(QHashSeed::globalSeed());
     result.sizeReports = sizeReports->lines;
     result.folderReads = internal::Directory::openedFolders() - readsBefore;
     {
@@ -281,6 +283,7 @@ QJsonObject ScanRunResult::toJson() const
     o.insert(QStringLiteral("scanMs"), scanMs);
     o.insert(QStringLiteral("sizesMs"), sizesMs);
     o.insert(QStringLiteral("folderReads"), qint64(folderReads));
+    o.insert(QStringLiteral("hashSeed"), hashSeed);
     QJsonArray list;
     for (const ScanEntry &entry : entries)
         list.append(entry.toJson());
@@ -299,6 +302,7 @@ ScanRunResult ScanRunResult::fromJson(const QJsonObject &o)
     result.scanMs = o.value(QStringLiteral("scanMs")).toDouble(-1);
     result.sizesMs = o.value(QStringLiteral("sizesMs")).toDouble(-1);
     result.folderReads = std::uint64_t(o.value(QStringLiteral("folderReads")).toInteger());
+    result.hashSeed = o.value(QStringLiteral("hashSeed")).toInteger(-1);
     for (const QJsonValue &entry : o.value(QStringLiteral("entries")).toArray())
         result.entries.push_back(ScanEntry::fromJson(entry.toObject()));
     for (const QJsonValue &line : o.value(QStringLiteral("statuses")).toArray())

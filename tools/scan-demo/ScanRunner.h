@@ -52,6 +52,9 @@ struct ScanRunResult
     /// "<path> <bytes>" of every file of the applications and leftovers lists, in the order
     /// their sizes were reported after the scan (when asked for).
     QStringList sizeReports;
+    /// The process's seed of Qt's hashes (QHashSeed::globalSeed()), so that a caller comparing
+    /// runs can tell which seeds it has seen.
+    qint64 hashSeed = -1;
 
     [[nodiscard]] QJsonObject toJson() const;
     [[nodiscard]] static ScanRunResult fromJson(const QJsonObject &object);

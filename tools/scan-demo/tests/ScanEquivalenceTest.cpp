@@ -21,6 +21,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -43,6 +44,7 @@ struct Outcome
     QStringList statusHistory;
     QStringList sizeReports;
     QMap<QString, QByteArray> report;
+    qint64 hashSeed = -1;
 };
 
 QString describe(const ScanEntry &entry)
@@ -58,11 +60,14 @@ struct ScanForm
     bool fixedHashSeed = true;
     /// Every folder listed in the order of this seed (0: as the file system lists it).
     int listingShuffle = 0;
+    /// Tells apart runs of one form.
+    int run = 0;
     [[nodiscard]] QString name() const
     {
-        return QStringLiteral("%1-%2-%3").arg(serial ? QStringLiteral("serial") : QStringLiteral("parallel"),
-                                            fixedHashSeed ? QStringLiteral("seed0") : QStringLiteral("random"))
-            .arg(listingShuffle);
+        return QStringLiteral("%1-%2-%3-%4").arg(serial ? QStringLiteral("serial") : QStringLiteral("parallel"),
+                                               fixedHashSeed ? QStringLiteral("seed0") : QStringLiteral("random"))
+            .arg(listingShuffle)
+            .arg(run);
     }
 };
 
@@ -131,6 +136,7 @@ Outcome scan(const QString &root, const QString &work, const ScanForm &form)
     for (QString line : result.statusHistory)
         outcome.statusHistory.append(line.remove(stamp));
     outcome.sizeReports = result.sizeReports;
+    outcome.hashSeed = result.hashSeed;
     const QByteArray archive = purgo::test::readFile(report + QStringLiteral(".zip"));
     for (const QString &member : {QStringLiteral("SeparationInfo.txt"), QStringLiteral("ModelContent/Applications.txt"),
                                   QStringLiteral("ModelContent/Remains.txt")}) {
@@ -237,18 +243,32 @@ TEST_P(ScanDeterminism, AScanGivesTheSameWhateverTheHashSeedTheThreadsAndTheList
     const QString root = work.filePath(QStringLiteral("root"));
     QString error;
     ASSERT_TRUE(GetParam().write(root, &error)) << error.toStdString();
-    // Each scan in a process of its own, so each with a hash seed of its own.
-    const ScanForm forms[] = {{true, false, 0}, {false, false, 0}, {false, false, 1}, {true, false, 2}, {false, false, 3}, {false, false, 4}};
-    const Outcome first = scan(root, work.path(), forms[0]);
+    // The first scan runs with Qt's hashes in their fixed order (seed 0), serially, each folder
+    // listed as the file system lists it; every other in a process of its own, whose random seed
+    // it reports, in parallel or serially, with the folders listed in another order. Qt takes no
+    // fixed seed but 0, and a random one may come out the same twice: the runs go on until two
+    // seeds besides 0 have been seen. An order that rests on the hashes among two items comes out
+    // as seed 0's in half the seeds, so ten runs at least leave it one chance in a thousand of
+    // passing.
+    const ScanForm reference{true, true, 0, 0};
+    const Outcome first = scan(root, work.path(), reference);
     ASSERT_TRUE(first.error.isEmpty()) << first.error.toStdString();
+    ASSERT_EQ(first.hashSeed, 0) << "the reference scan did not run with the fixed seed";
     ASSERT_GT(first.entries.size(), 3);
     const auto sorted = [](QStringList lines) {
         lines.sort();
         return lines;
     };
-    for (std::size_t i = 1; i < std::size(forms); ++i) {
-        SCOPED_TRACE(forms[i].name().toStdString());
-        const Outcome other = scan(root, work.path(), forms[i]);
+    constexpr int minimumRuns = 10;
+    constexpr int maximumRuns = 16;
+    QSet<qint64> seedsSeen;
+    int run = 1;
+    for (; run <= maximumRuns && (run <= minimumRuns || seedsSeen.size() < 2); ++run) {
+        const ScanForm form{run % 2 == 0, false, run % 5 == 0 ? 0 : run, run};
+        SCOPED_TRACE(form.name().toStdString());
+        const Outcome other = scan(root, work.path(), form);
+        if (other.hashSeed != 0)
+            seedsSeen.insert(other.hashSeed);
         ASSERT_TRUE(other.error.isEmpty()) << other.error.toStdString();
         // One line a file of an entry: the difference shown is the first file that differs.
         const auto files = [](const QStringList &entries) {
@@ -275,6 +295,7 @@ TEST_P(ScanDeterminism, AScanGivesTheSameWhateverTheHashSeedTheThreadsAndTheList
             EXPECT_TRUE(otherLines == firstLines) << firstDifference(firstLines, otherLines);
         }
     }
+    EXPECT_GE(seedsSeen.size(), 2) << "in " << (run - 1) << " runs the children's hash seeds were never two different ones";
 }
 
 /// The first seeded tree (tests/support/SeparationTrees.h) in which a product and an edition of
