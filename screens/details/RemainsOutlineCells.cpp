@@ -9,6 +9,7 @@
 #include "engine/texts/GeneralStringsLocalizable.h"
 #include "toolkit/ui-kit/controls/CheckboxWithAccentBackground.h"
 #include "toolkit/ui-kit/controls/DisclosureButton.h"
+#include "toolkit/ui-kit/controls/MessagePopover.h"
 #include "toolkit/ui-kit/style/FigmaColor.h"
 #include "toolkit/ui-kit/style/FigmaTextStyle.h"
 #include "toolkit/ui-kit/style/MarkupStyleBridge.h"
@@ -576,6 +577,7 @@ AppDependenceHeaderCellView::AppDependenceHeaderCellView(QWidget *parent)
     m_checkbox = makeRemainsCheckbox(this);
     m_questionButton = makeHoverButton(this, questionImage(false));
     m_questionButton->setAlternateImage(questionImage(true));
+    connect(m_questionButton, &Button::activated, this, &AppDependenceHeaderCellView::questionButtonPressed);
     connect(m_checkbox, &Button::activated, this, &AppDependenceHeaderCellView::checkboxPressed);
     connect(m_expandButton, &CustomDisclosureButton::action, this, [this] {
         if (m_delegate)
@@ -592,13 +594,41 @@ AppDependenceHeaderCellView::AppDependenceHeaderCellView(QWidget *parent)
 
 AppDependenceHeaderCellView::~AppDependenceHeaderCellView()
 {
+    dropPopover();
     if (const AppDependencyGroupPtr old = m_group.lock(); old && old->viewModelListener() == m_links)
         old->setViewModelListener(nullptr);
+}
+
+void AppDependenceHeaderCellView::questionButtonPressed()
+{
+    if (!m_popover) {
+        // The group's own description; the supported-document-types header has no group.
+        const AppDependencyGroupPtr group = m_group.lock();
+        m_popover = MessagePopoverController::createPopoverWithInfo(group ? group->messageInfo() : SupportedFileTypesGroup::messageInfo());
+        if (m_popover && m_popover->popover) {
+            connect(m_popover->popover, &Popover::didClose, this, [this] { m_questionButton->setHidden(true); });
+        }
+    }
+    if (m_popover && m_popover->popover)
+        m_popover->popover->showRelativeToRect(QRectF(m_questionButton->rect()), m_questionButton, Popover::RectEdge::maxY);
+}
+
+void AppDependenceHeaderCellView::dropPopover()
+{
+    if (!m_popover)
+        return;
+    if (m_popover->popover) {
+        disconnect(m_popover->popover, nullptr, this, nullptr);
+        m_popover->close();
+    }
+    m_popover.reset();
 }
 
 void AppDependenceHeaderCellView::display(const AppDependencyGroupPtr &group, AppDependenceHeaderCellViewDelegate *delegate)
 {
     m_delegate = delegate;
+    if (group != m_group.lock())
+        dropPopover();
     if (const AppDependencyGroupPtr old = m_group.lock(); old && old != group && old->viewModelListener() == m_links)
         old->setViewModelListener(nullptr);
     m_group = group;
@@ -693,7 +723,9 @@ void AppDependenceHeaderCellView::mouseEntered(const MouseCrossingEvent &event)
 void AppDependenceHeaderCellView::mouseExited(const MouseCrossingEvent &event)
 {
     TableCellViewWithTracking::mouseExited(event);
-    m_questionButton->setHidden(true);
+    // The button stays beside its popover while the popover is shown.
+    if (!(m_popover && m_popover->popover && m_popover->popover->isShown()))
+        m_questionButton->setHidden(true);
 }
 
 void AppDependenceHeaderCellView::resizeEvent(QResizeEvent *event)

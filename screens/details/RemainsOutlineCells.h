@@ -13,6 +13,8 @@
 
 namespace purgo {
 
+class MessagePopoverController;
+
 class AppDependencyGroup;
 class AppDependencyItem;
 using AppDependencyGroupPtr = std::shared_ptr<AppDependencyGroup>;
@@ -174,6 +176,9 @@ public:
     [[nodiscard]] Button *questionButton() const { return m_questionButton; }
     [[nodiscard]] TQTextField *nameLabel() const { return m_nameLabel; }
     [[nodiscard]] TQTextField *infoLabel() const { return m_infoLabel; }
+    /// The explanation popover of the question button: made at its first press, dropped when the
+    /// cell shows another group.
+    [[nodiscard]] const std::shared_ptr<MessagePopoverController> &popoverController() const { return m_popover; }
 
     static inline const QString VisibilityNotification = QStringLiteral("AppDependenciesVC.isVisibleToUser");
 
@@ -188,8 +193,11 @@ private:
     class Links;
     void layoutContent();
     void checkboxPressed();
+    void questionButtonPressed();
+    void dropPopover();
 
     std::shared_ptr<Links> m_links;
+    std::shared_ptr<MessagePopoverController> m_popover;
     bool m_selectable = true;
     AppDependenceHeaderCellViewDelegate *m_delegate = nullptr;
     std::weak_ptr<AppDependencyGroup> m_group;

@@ -11,6 +11,7 @@
 
 #include "screens/main-window-selection/ConcurrentSelectionAlertManager.h"
 #include "toolkit/ui-kit/controls/DisclosureButton.h"
+#include "toolkit/ui-kit/controls/MessagePopover.h"
 #include "engine/default-apps/DocumentTypesIconsLoader.h"
 #include "engine/apps-list/AppItemInfo.h"
 #include "engine/apps-list/AppsList.h"
@@ -33,6 +34,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
@@ -695,6 +697,50 @@ TEST_F(AppDependenciesViewTest, FilesOfUncertainOwnershipShowInExpertModeOnlyUnt
     }
     mode->setIsPosibleToChangeMode(true);
     platform::UserDefaults::standard()->set(QStringLiteral("expertModeKey"), QVariant());
+}
+
+TEST_F(AppDependenciesViewTest, AGroupHeadersQuestionButtonOpensThePopoverWithTheGroupsDescription)
+{
+    m_view->setSelectedAppItem(m_app, 0, false);
+    m_view->show();
+    drain();
+    const int row = rowOfGroup(QStringLiteral("Preferences"));
+    ASSERT_GE(row, 0) << rows().join(QLatin1Char(' ')).toStdString();
+    auto *header = qobject_cast<AppDependenceHeaderCellView *>(m_view->outlineView()->viewAtColumn(0, row, true));
+    ASSERT_TRUE(header);
+    const AppDependencyGroupPtr group = header->depGroup();
+    ASSERT_TRUE(group);
+    EXPECT_TRUE(header->questionButton()->isHidden()) << "the button waits for the pointer";
+    header->mouseEntered({});
+    ASSERT_FALSE(header->questionButton()->isHidden());
+
+    header->questionButton()->performClick();
+    drain();
+    const std::shared_ptr<MessagePopoverController> popover = header->popoverController();
+    ASSERT_TRUE(popover && popover->popover && popover->messageField) << "pressing the button made no popover";
+    EXPECT_TRUE(popover->popover->isShown());
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    const QString description = group->messageInfo().message.remove(tags);
+    ASSERT_FALSE(description.isEmpty());
+    EXPECT_EQ(popover->messageField->attributedString().string, description);
+    const QString folder = test::binaryDir() + QStringLiteral("/artefacts");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(popover->popover->grab().toImage().save(folder + QStringLiteral("/remains-group-question-popover.png")));
+    // Beside its popover the button stays when the pointer leaves; once the popover closes it goes.
+    header->mouseExited({});
+    EXPECT_FALSE(header->questionButton()->isHidden());
+    popover->close();
+    drain();
+    EXPECT_TRUE(header->questionButton()->isHidden());
+
+    // A second press shows the same popover again; the cell showing another group drops it.
+    header->mouseEntered({});
+    header->questionButton()->performClick();
+    drain();
+    EXPECT_EQ(header->popoverController(), popover);
+    EXPECT_TRUE(popover->popover->isShown());
+    header->display(nullptr, nullptr);
+    EXPECT_FALSE(header->popoverController());
 }
 
 TEST_F(AppDependenciesViewTest, PicturesOfSeveralApplicationsStatesAndTheSharedQuestion)
