@@ -205,6 +205,10 @@ function(purgo_write_layer_check)
       COMMAND ${PROJECT_SOURCE_DIR}/scripts/tests/check-docs-test.sh)
     add_test(NAME DocsCheck.TheNamesCheckFailsOnANameTheTreeDoesNotHave
       COMMAND ${PROJECT_SOURCE_DIR}/scripts/tests/check-names-test.sh)
+    add_test(NAME DocsCheck.TheHooksTableIsTheCodes
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-hooks.sh ${PROJECT_SOURCE_DIR})
+    add_test(NAME DocsCheck.TheHooksCheckFailsOnAHookLeftOutOrSetByNobody
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/tests/check-hooks-test.sh)
   endif()
 endfunction()
 

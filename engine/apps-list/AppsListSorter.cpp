@@ -74,34 +74,40 @@ std::optional<QList<AppsContainerPtr>> AppsListSorter::sortApps(const QList<Apps
 
 AppsPresort AppsListSorter::convertToAppsPresortFromSelectedSort(SORT_TYPE sort)
 {
-    static constexpr std::int32_t presorts[] = {2, 3, 0, 1, 4, 5, 0, 2, 6, 7, 8, 9};
+    // By display sort: 6 has no name and sorts by name; the newest-first sort puts the newest
+    // first by its dividers and sorts by size within them.
+    using P = AppsPresort;
+    static constexpr AppsPresort presorts[] = {P::sizeLargeToSmall, P::sizeSmallToLarge, P::nameAZ,      P::nameZA,
+                                               P::dateNewToOld,     P::dateOldToNew,     P::nameAZ,      P::sizeLargeToSmall,
+                                               P::verifiedFirst,    P::notVerifiedFirst, P::permissionsMostFirst,
+                                               P::permissionsLeastFirst};
     if (sort < 0 || sort > 11)
-        return AppsPresort(0);
-    return AppsPresort(presorts[sort]);
+        return AppsPresort::nameAZ;
+    return presorts[sort];
 }
 
 AppsListSorter::Comparator AppsListSorter::comparatorForSort(AppsPresort presort)
 {
-    switch (std::int32_t(presort)) {
-    case 0:
+    switch (presort) {
+    case AppsPresort::nameAZ:
         return comparatorForSortAppsFromAtoZWithRevert(false);
-    case 1:
+    case AppsPresort::nameZA:
         return comparatorForSortAppsFromAtoZWithRevert(true);
-    case 2:
+    case AppsPresort::sizeLargeToSmall:
         return comparatorForSortAppsBySizeAscendingWithRevert(true);
-    case 3:
+    case AppsPresort::sizeSmallToLarge:
         return comparatorForSortAppsBySizeAscendingWithRevert(false);
-    case 4:
+    case AppsPresort::dateNewToOld:
         return comparatorForSortAppsFromNewToOldWithRevert(false);
-    case 5:
+    case AppsPresort::dateOldToNew:
         return comparatorForSortAppsFromNewToOldWithRevert(true);
-    case 6:
+    case AppsPresort::verifiedFirst:
         return comparatorForSortAppsByVerificationWithVerifiedFirst(true);
-    case 7:
+    case AppsPresort::notVerifiedFirst:
         return comparatorForSortAppsByVerificationWithVerifiedFirst(false);
-    case 8:
+    case AppsPresort::permissionsMostFirst:
         return comparatorForSortAppsByPermissionsWithMostFirst(true);
-    case 9:
+    case AppsPresort::permissionsLeastFirst:
         return comparatorForSortAppsByPermissionsWithMostFirst(false);
     default:
         return nullptr; // no such comparison

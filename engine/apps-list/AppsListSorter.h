@@ -30,7 +30,18 @@ constexpr SORT_TYPE permissionsLeastFirst = 11;
 } // namespace DisplaySort
 
 /// The comparisons behind the display sorts (0 to 9); any other value has no comparison.
-enum class AppsPresort : std::int32_t {};
+enum class AppsPresort : std::int32_t {
+    nameAZ = 0,
+    nameZA = 1,
+    sizeLargeToSmall = 2,
+    sizeSmallToLarge = 3,
+    dateNewToOld = 4,
+    dateOldToNew = 5,
+    verifiedFirst = 6,
+    notVerifiedFirst = 7,
+    permissionsMostFirst = 8,
+    permissionsLeastFirst = 9,
+};
 
 /// Turns a chosen sort into a comparison of entries and sorts with it.
 ///

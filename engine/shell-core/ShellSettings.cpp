@@ -35,7 +35,7 @@ void ShellSettings::setRemainsSortType(int sort)
 
 bool ShellSettings::isValidSort(int sort)
 {
-    return sort >= 0 && sort <= 11 && sort != 7;
+    return sort >= DisplaySort::sizeLargeToSmall && sort <= DisplaySort::permissionsLeastFirst && sort != DisplaySort::newestFirst;
 }
 
 std::shared_ptr<SkipListManager> ShellSettings::skipListManager() { return SkipListManager::shared(); }

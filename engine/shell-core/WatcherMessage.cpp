@@ -17,7 +17,6 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QLoggingCategory>
-#include <QtCore/QMutex>
 #include <QtCore/QSaveFile>
 #include <QtCore/QSet>
 
@@ -38,18 +37,6 @@ constexpr qint64 kSecondsFrom1970To2001 = 978307200;
 
 std::atomic<quint64> g_watcherCounter{1};
 std::atomic<quint64> g_commandCounter{1};
-
-struct RederiverState
-{
-    QMutex mutex;
-    WatcherMessage::UpdateRederiver rederiver;
-};
-
-RederiverState &rederiverState()
-{
-    static RederiverState state;
-    return state;
-}
 
 /// A fresh name in `folder`: "random_<n>-<seconds since 2001>.<ext>", the counter growing for
 /// every name tried while something (also a link) has that name.
@@ -187,14 +174,6 @@ QString mainProgramBundle(const QString &senderBundlePath)
 
 UpdaterItemPtr rederive(const UpdaterItemPtr &item)
 {
-    WatcherMessage::UpdateRederiver rederiver;
-    {
-        RederiverState &s = rederiverState();
-        QMutexLocker lock(&s.mutex);
-        rederiver = s.rederiver;
-    }
-    if (rederiver)
-        return rederiver(item);
     AppUpdateReaderBuilder reader;
     return UpdaterItemBuilder::rederived(item, reader);
 }
@@ -230,13 +209,6 @@ std::optional<QUrl> Consts::getCustomNotificationHelpURL() const
 
 QString WatcherMessage::getProtocolName2() { return QString::fromLatin1(kHeader); }
 QString WatcherMessage::messageExtension() { return QStringLiteral("trfortd"); }
-
-void WatcherMessage::setUpdateRederiver(UpdateRederiver rederiver)
-{
-    RederiverState &s = rederiverState();
-    QMutexLocker lock(&s.mutex);
-    s.rederiver = std::move(rederiver);
-}
 
 std::optional<QByteArray> WatcherMessage::serialize(bool withUpdaterItems) const
 {

@@ -64,9 +64,6 @@ inline constexpr qint64 MaxMessageFileSize = 1024 * 1024;
 class WatcherMessage final
 {
 public:
-    /// Re-reads a claimed update item; null when the application no longer offers it.
-    using UpdateRederiver = std::function<UpdaterItemPtr(const UpdaterItemPtr &item)>;
-
     [[nodiscard]] static QString getProtocolName2();
     /// "trfortd".
     [[nodiscard]] static QString messageExtension();
@@ -101,8 +98,6 @@ public:
     /// The reading rules on the file's bytes (no file is touched).
     [[nodiscard]] bool loadFromBytes(const QByteArray &bytes);
 
-    /// How update items are re-derived (tests; null restores reading the application again).
-    static void setUpdateRederiver(UpdateRederiver rederiver);
 
 private:
     QList<PathForRemovePtr> m_arrObjs;

@@ -99,7 +99,7 @@ QList<AppsContainerPtr> AppsListContentPresenter::sorted(const AppsListSorter &s
         const QList<AppsContainerPtr> &order = m_lastSort->sorted;
         // By name, the order held strictly over the names of last time: when every entry has
         // the same name still, every comparison gives what it gave then.
-        const bool byName = presort == AppsPresort(0) || presort == AppsPresort(1);
+        const bool byName = presort == AppsPresort::nameAZ || presort == AppsPresort::nameZA;
         if (byName && !m_lastSort->names.isEmpty() && m_lastSort->names.size() == order.size()) {
             bool sameNames = true;
             for (qsizetype index = 0; index < order.size() && sameNames; ++index)
@@ -124,7 +124,7 @@ QList<AppsContainerPtr> AppsListContentPresenter::sorted(const AppsListSorter &s
     // the order of last time held strictly, so it still holds for the entries kept, and each
     // added entry goes where a binary search puts it. When every added entry then stands strictly
     // between its neighbours, the order is strict throughout, the one the sort would give.
-    const bool byName = presort == AppsPresort(0) || presort == AppsPresort(1);
+    const bool byName = presort == AppsPresort::nameAZ || presort == AppsPresort::nameZA;
     if (byName && m_lastSort && m_lastSort->presort == presort && !m_lastSort->names.isEmpty()
         && m_lastSort->names.size() == m_lastSort->sorted.size()) {
         if (std::optional<QList<AppsContainerPtr>> merged = mergedIntoLastOrder(sorter, presort, apps, comparator)) {

@@ -67,27 +67,27 @@ SortMenuAnswers SortMenuAnswers::ask(const AppsListSortMenuControllerDelegate &d
 QString localizedMenuItemNameOfSort(SORT_TYPE sort)
 {
     switch (sort) {
-    case 0:
+    case DisplaySort::sizeLargeToSmall:
         return AppsListLocalizable::sortMenuBySize_LargeToSmall();
-    case 1:
+    case DisplaySort::sizeSmallToLarge:
         return AppsListLocalizable::sortMenuBySize_SmallToLarge();
-    case 2:
+    case DisplaySort::nameAZ:
         return AppsListLocalizable::sortMenuByName_AZ();
-    case 3:
+    case DisplaySort::nameZA:
         return AppsListLocalizable::sortMenuByName_ZA();
-    case 4:
+    case DisplaySort::dateNewToOld:
         return AppsListLocalizable::sortMenuByDate_NewToOld();
-    case 5:
+    case DisplaySort::dateOldToNew:
         return AppsListLocalizable::sortMenuByDate_OldToNew();
-    case 7:
+    case DisplaySort::newestFirst:
         return AppsListLocalizable::sortMenuByNewest();
-    case 8:
+    case DisplaySort::verifiedFirst:
         return AppsListLocalizable::sortMenuByVerificationVerifiedFirst();
-    case 9:
+    case DisplaySort::notVerifiedFirst:
         return AppsListLocalizable::sortMenuByVerificationNotVerifiedFirst();
-    case 10:
+    case DisplaySort::permissionsMostFirst:
         return AppsListLocalizable::sortMenuByPermissionsMostFirst();
-    case 11:
+    case DisplaySort::permissionsLeastFirst:
         return AppsListLocalizable::sortMenuByPermissionsLeastFirst();
     default:
         return {};
@@ -97,23 +97,23 @@ QString localizedMenuItemNameOfSort(SORT_TYPE sort)
 QString sortButtonTitleForSort(SORT_TYPE sort, bool shortForm)
 {
     switch (sort) {
-    case 0:
-    case 1:
+    case DisplaySort::sizeLargeToSmall:
+    case DisplaySort::sizeSmallToLarge:
         return shortForm ? AppsListLocalizable::sortLabelBySize() : AppsListLocalizable::sortLabelBySizeLong();
-    case 2:
-    case 3:
+    case DisplaySort::nameAZ:
+    case DisplaySort::nameZA:
         return shortForm ? AppsListLocalizable::sortLabelByName() : AppsListLocalizable::sortLabelByNameLong();
-    case 4:
-    case 5:
+    case DisplaySort::dateNewToOld:
+    case DisplaySort::dateOldToNew:
         return shortForm ? AppsListLocalizable::sortLabelByDate() : AppsListLocalizable::sortLabelByDateLong();
-    case 7:
+    case DisplaySort::newestFirst:
         return shortForm ? AppsListLocalizable::sortLabelByNewest() : AppsListLocalizable::sortLabelByNewestLong();
-    case 8:
-    case 9:
+    case DisplaySort::verifiedFirst:
+    case DisplaySort::notVerifiedFirst:
         return shortForm ? AppsListLocalizable::sortLabelByNotarization()
                          : AppsListLocalizable::sortLabelByNotarizationLong();
-    case 10:
-    case 11:
+    case DisplaySort::permissionsMostFirst:
+    case DisplaySort::permissionsLeastFirst:
         return shortForm ? AppsListLocalizable::sortLabelByPermissions()
                          : AppsListLocalizable::sortLabelByPermissionsLong();
     default:
@@ -205,7 +205,7 @@ SortMenuItem validateMenuItem(SortMenuItem item, const SortMenuAnswers &answers,
         // The sort of the current type is the one whose title is the current type's title: an
         // unnamed type (6) checks nothing.
         item.checked = !item.title.isEmpty() && item.title == localizedMenuItemNameOfSort(answers.currentSortType);
-        if (item.sortType == 7)
+        if (item.sortType == DisplaySort::newestFirst)
             item.hidden = !answers.canSortByNewest;
         if (isVerificationOrPermissions(item) && !applications) {
             item.hidden = true;
@@ -247,7 +247,7 @@ void AppsListSortController::updateForListType(SortMenuListType type)
             action->setCheckable(true);
             connect(action, &QAction::triggered, this, [this, item] { perform(item); });
         }
-        if (item.role == SortMenuItem::Role::sort && item.sortType == 7)
+        if (item.role == SortMenuItem::Role::sort && item.sortType == DisplaySort::newestFirst)
             m_newestItem = action;
         if (item.role == SortMenuItem::Role::newestSeparator)
             m_newestSeparator = action;

@@ -966,7 +966,7 @@ void AppsListVC::onSecurityStateChanged(const platform::Notification &notificati
 {
     const auto list = currentAppList();
     const SORT_TYPE sort = list ? list->displaySortType() : -1;
-    if (sort != 8 && sort != 9)
+    if (sort != DisplaySort::verifiedFirst && sort != DisplaySort::notVerifiedFirst)
         return;
     const auto item = entryOf(notification.userInfo.value(AppNotification::AppItemKey()));
     const auto info = item ? item->displayInfo() : nullptr;

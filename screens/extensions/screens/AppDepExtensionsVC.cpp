@@ -387,7 +387,7 @@ void AppDepExtensionsVC::updateDisplayingGradientSeparator()
     // The name sorts have no section title at the top of the list to set it off.
     const int sort = m_extGroup ? m_extGroup->sortType() : 0;
     const bool listed = m_noExtensionsView && m_noExtensionsView->isHidden();
-    m_topGradientSeparatorView->setVisible(listed && (sort == 3 || sort == 4));
+    m_topGradientSeparatorView->setVisible(listed && (sort == extensions::ExtSortNameAscending || sort == extensions::ExtSortNameDescending));
 }
 
 void AppDepExtensionsVC::updateNoExtLabel()
