@@ -77,4 +77,29 @@ function(purgo_text_table target datafile)
     VERBATIM)
   target_sources(${target} PRIVATE ${header} ${source})
   target_include_directories(${target} PUBLIC ${PROJECT_BINARY_DIR}/generated)
+  # For the check over every table (purgo_write_text_table_check): which bundle's tables hold its
+  # keys, and the table's file.
+  if(ARG_BUNDLE)
+    set(bundle "${ARG_BUNDLE}")
+  else()
+    set(bundle "main")
+  endif()
+  string(REPLACE " " "" bundle "${bundle}")
+  set_property(GLOBAL APPEND PROPERTY PURGO_TEXT_TABLES "${bundle} ${data}")
+endfunction()
+
+# Writes <build>/purgo-text-tables.txt ("<bundle> <data file>" a line, every table of the build)
+# and adds the test that checks every table together: scripts/check-text-tables.sh.
+function(purgo_write_text_table_check)
+  get_property(tables GLOBAL PROPERTY PURGO_TEXT_TABLES)
+  list(SORT tables)
+  string(REPLACE ";" "\n" content "${tables}")
+  file(WRITE ${PROJECT_BINARY_DIR}/purgo-text-tables.txt "${content}\n")
+  if(PURGO_BUILD_TESTS)
+    add_test(NAME TextTables.EveryTableHasUniqueKeysFormatsWhatItIsHandedAndIsUsed
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-text-tables.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
+              $<TARGET_FILE:purgo_text_table_gen>)
+    add_test(NAME TextTables.TheCheckFailsOnATwiceKeyAnUnformattedArgumentAndAnUnusedText
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/tests/check-text-tables-test.sh $<TARGET_FILE:purgo_text_table_gen>)
+  endif()
 endfunction()

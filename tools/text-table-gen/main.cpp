@@ -806,6 +806,9 @@ int main(int argc, char **argv)
     Options o;
     bool checkOnly = false;
     std::vector<std::string> positional;
+    // Under --check: the bundle whose tables each following file fills ("--check-bundle <name>").
+    std::string bundle = "main";
+    std::map<std::string, std::string> bundleOf;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const auto next = [&]() -> std::string {
@@ -823,15 +826,33 @@ int main(int argc, char **argv)
             o.includes.push_back(next());
         else if (a == "--check")
             checkOnly = true;
-        else
+        else if (a == "--check-bundle")
+            bundle = next();
+        else {
             positional.push_back(a);
+            bundleOf[a] = bundle;
+        }
     }
     if (checkOnly) {
-        // Reads every data file given and says what each breaks; writes nothing.
+        // Reads every data file given and says what each breaks; writes nothing. Over the files
+        // together: a key stands once in its string table of its bundle, which companion classes
+        // share. (An argument the English text does not format stays: a translation may.)
         int refused = 0;
+        std::map<std::string, std::map<std::u32string, std::string>> keysByStrings;
         for (const std::string &file : positional) {
             try {
-                checkByCount(readTable(file), file);
+                const Table table = readTable(file);
+                checkByCount(table, file);
+                auto &keys = keysByStrings[bundleOf[file] + " " + table.stringsName];
+                for (const Row &row : table.rows) {
+                    const std::string where = file + ":" + std::to_string(row.line);
+                    const auto [at, fresh] = keys.emplace(row.key, where);
+                    if (!fresh) {
+                        std::fprintf(stderr, "purgo-text-table-gen: %s: the key stands in the table %s of the bundle %s already, at %s\n",
+                                     where.c_str(), table.stringsName.c_str(), bundleOf[file].c_str(), at->second.c_str());
+                        ++refused;
+                    }
+                }
             } catch (const Failure &f) {
                 std::fprintf(stderr, "purgo-text-table-gen: %s\n", f.message.c_str());
                 ++refused;
