@@ -3,5 +3,5 @@
 # hashing against one without, all in one run.
 add_executable(purgo_bench_install install_bench.cpp)
 target_link_libraries(purgo_bench_install PRIVATE purgo_platform PkgConfig::LIBARCHIVE
-                      PkgConfig::CPPHTTPLIB Qt6::Core Qt6::Network)
+                      PkgConfig::CPPHTTPLIB PkgConfig::CURL Qt6::Core)
 target_compile_options(purgo_bench_install PRIVATE ${PURGO_WARNINGS})

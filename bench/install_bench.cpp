@@ -1,7 +1,7 @@
 // Unpacks a zip and a tar.gz of an application-like tree (20,000 files) with the in-process
 // extractor and with `bsdtar -xf` (or, without bsdtar, libarchive's plain disk writer), each in a
 // child process whose peak memory is read with getrusage; then downloads the same bytes from
-// 127.0.0.1 with streaming and SHA-256 hashing, and with a plain reply written to disk.
+// 127.0.0.1 with streaming and SHA-256 hashing, and with a bare libcurl transfer written to disk.
 //
 //   purgo_bench_install [--size-mb N]   (default 1024)
 
@@ -11,17 +11,15 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
-#include <QtNetwork/QNetworkAccessManager>
-#include <QtNetwork/QNetworkReply>
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <curl/curl.h>
 #include <httplib.h>
 
 #include <algorithm>
@@ -148,25 +146,28 @@ double plainDownload(const QUrl &url, const QString &target)
 {
     QElapsedTimer timer;
     timer.start();
-    QNetworkAccessManager manager;
     QFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         return -1;
-    QNetworkReply *reply = manager.get(QNetworkRequest(url));
-    reply->setReadBufferSize(1024 * 1024);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] { file.write(reply->readAll()); });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    file.write(reply->readAll());
-    reply->deleteLater();
-    return double(timer.nsecsElapsed()) / 1e6;
+    CURL *easy = curl_easy_init();
+    if (!easy)
+        return -1;
+    const QByteArray address = url.toEncoded();
+    curl_easy_setopt(easy, CURLOPT_URL, address.constData());
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &file);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, +[](char *data, size_t size, size_t count, void *into) -> size_t {
+        return size_t(static_cast<QFile *>(into)->write(data, qint64(size * count)));
+    });
+    const CURLcode code = curl_easy_perform(easy);
+    curl_easy_cleanup(easy);
+    return code == CURLE_OK ? double(timer.nsecsElapsed()) / 1e6 : -1;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    purgo::platform::HttpClient::initialize();
     QCoreApplication app(argc, argv);
     qint64 sizeMb = 1024;
     const QStringList args = app.arguments();

@@ -109,47 +109,66 @@ struct Entry
     QString name;
 };
 
-/// The entries of the "Paths" tree, leaves in their chain's order.
-Result<std::vector<Entry>> readEntries(const Store &store)
+Error tooManyPages()
+{
+    return Error::platform(Error::TooLarge, QStringLiteral("bill of materials: more than %1 pages, read no further").arg(BillOfMaterials::MaxPages));
+}
+
+/// The entries of the "Paths" tree read, leaves in their chain's order, and what stopped the walk
+/// before the chain's end, if anything: the entries read before it stand.
+struct ReadEntries
 {
     std::vector<Entry> entries;
+    std::optional<Error> stop;
+};
+
+ReadEntries readEntries(const Store &store)
+{
+    ReadEntries read;
+    std::vector<Entry> &entries = read.entries;
+    const auto stopped = [&read](Error error) {
+        read.stop = std::move(error);
+        return std::move(read);
+    };
     const std::optional<std::pair<qint64, qint64>> tree = store.block(store.named("Paths"));
     if (!tree || tree->second < 21 || store.view(tree->first, 4) != QByteArrayView("tree"))
-        return invalid(QStringLiteral("no tree of paths"));
+        return stopped(invalid(QStringLiteral("no tree of paths")));
     quint32 page = store.word(tree->first + 8).value_or(0);
     QSet<quint32> visited;
     // Down the first entries of the branch pages to the first leaf.
     for (;;) {
         const std::optional<std::pair<qint64, qint64>> block = store.block(page);
-        if (!block || block->second < 12 || visited.size() >= BillOfMaterials::MaxPages || visited.contains(page))
-            return invalid(QStringLiteral("a broken page"));
+        if (!block || block->second < 12 || visited.contains(page))
+            return stopped(invalid(QStringLiteral("a broken page")));
+        if (visited.size() >= BillOfMaterials::MaxPages)
+            return stopped(tooManyPages());
         visited.insert(page);
         const quint16 leaf = store.half(block->first).value_or(0);
         const quint16 count = store.half(block->first + 2).value_or(0);
         if (qint64(count) * 8 > block->second - 12)
-            return invalid(QStringLiteral("a page's entries reach past it"));
+            return stopped(invalid(QStringLiteral("a page's entries reach past it")));
         if (leaf != 0)
             break;
         if (count == 0)
-            return entries; // no path at all
+            return read; // no path at all
         page = store.word(block->first + 12).value_or(0);
     }
     // Along the leaves.
     while (page != 0) {
         const std::optional<std::pair<qint64, qint64>> block = store.block(page);
         if (!block || block->second < 12)
-            return invalid(QStringLiteral("a broken page"));
+            return stopped(invalid(QStringLiteral("a broken page")));
         const quint16 count = store.half(block->first + 2).value_or(0);
         if (qint64(count) * 8 > block->second - 12)
-            return invalid(QStringLiteral("a page's entries reach past it"));
+            return stopped(invalid(QStringLiteral("a page's entries reach past it")));
         for (quint16 i = 0; i < count; ++i) {
             if (entries.size() >= std::size_t(BillOfMaterials::MaxPaths))
-                return entries;
+                return read;
             const qint64 at = block->first + 12 + qint64(i) * 8;
             const std::optional<std::pair<qint64, qint64>> value = store.block(store.word(at).value_or(0));
             const std::optional<std::pair<qint64, qint64>> key = store.block(store.word(at + 4).value_or(0));
             if (!value || value->second < 8 || !key || key->second < 5)
-                return invalid(QStringLiteral("a broken path entry"));
+                return stopped(invalid(QStringLiteral("a broken path entry")));
             QByteArrayView name = store.view(key->first + 4, key->second - 4);
             if (const qsizetype end = name.indexOf('\0'); end >= 0)
                 name = name.first(end);
@@ -158,11 +177,13 @@ Result<std::vector<Entry>> readEntries(const Store &store)
         page = store.word(block->first + 4).value_or(0);
         if (page == 0)
             break;
-        if (visited.size() >= BillOfMaterials::MaxPages || visited.contains(page))
-            return invalid(QStringLiteral("the pages run in a loop"));
+        if (visited.contains(page))
+            return stopped(invalid(QStringLiteral("the pages run in a loop")));
+        if (visited.size() >= BillOfMaterials::MaxPages)
+            return stopped(tooManyPages());
         visited.insert(page);
     }
-    return entries;
+    return read;
 }
 
 /// A name one component of a path may have.
@@ -179,10 +200,11 @@ Result<void> BillOfMaterials::visitPaths(const QByteArray &bytes, const Visitor 
     Store store(bytes);
     if (!store.open())
         return invalid(QStringLiteral("no bill of materials header"));
-    Result<std::vector<Entry>> read = readEntries(store);
-    if (!read)
-        return read.error();
-    const std::vector<Entry> &entries = *read;
+    // The paths of the entries read before anything stopped the walk are visited, then what
+    // stopped it is the answer.
+    const ReadEntries read = readEntries(store);
+    const std::vector<Entry> &entries = read.entries;
+    const Result<void> end = read.stop ? Result<void>(*read.stop) : Result<void>();
     // The first entry of each id; a later one of the same id is left out.
     QHash<quint32, qsizetype> byId;
     byId.reserve(qsizetype(entries.size()));
@@ -253,7 +275,7 @@ Result<void> BillOfMaterials::visitPaths(const QByteArray &bytes, const Visitor 
         if (states[std::size_t(i)] == State::known && !visitor(paths[std::size_t(i)]))
             return {};
     }
-    return {};
+    return end;
 }
 
 Result<void> BillOfMaterials::visitPathsOfFile(const QString &path, const Visitor &visitor)

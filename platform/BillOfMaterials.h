@@ -50,7 +50,9 @@ public:
     /// Calls `visitor` with each path of the bill in the tree's order, relative as the bill
     /// writes it ("." and "./Library/…"), until it returns false or the paths end. A path whose
     /// parents do not lead to the root (a broken chain, a loop, a name with "/" or "..") is left
-    /// out. An error when the bill is malformed or too large; the paths visited before it stand.
+    /// out. An error when the bill is malformed or too large (`TooLarge` past the caps of pages or
+    /// characters, `InvalidData` for leaves chained in a loop or a broken page); the paths of the
+    /// entries read before it are still visited, and stand.
     static Result<void> visitPaths(const QByteArray &bytes, const Visitor &visitor);
     /// The same for a file on disk (read whole, at most `MaxFileSize` bytes).
     static Result<void> visitPathsOfFile(const QString &path, const Visitor &visitor);

@@ -98,28 +98,23 @@ struct HttpDownloadResult
     QByteArray sha512; ///< likewise
 };
 
-/// HTTP(S): requests over connections of their own (TLS for https), form uploads over Qt Network.
+/// HTTP(S), every request of the programs: feeds, pages, downloads and form uploads, over
+/// libcurl (HTTP/1.1 and HTTP/2, IPv6 with a fallback to IPv4, the proxies the environment names
+/// in `http_proxy`, `https_proxy` and `no_proxy`).
 ///
-/// The blocking calls may be made from any thread, worker threads included (each call has its
-/// own QNetworkAccessManager and a local event loop); on the GUI thread they spin a nested event
-/// loop, so prefer `sendAsync` there. Any complete answer is a response, whatever its status,
-/// 404 included; an Error (Error::PlatformDomain) is returned when there is none: NetworkError
-/// (no connection, TLS failure, too many redirects, a refused redirect, and a transfer that broke
-/// off after its status: the connection closed before the announced length or the last chunk,
-/// a body that could not be decompressed), TimedOut, TooLarge, InvalidData (not an http(s) URL,
-/// an unreadable form file, a header field with a line break).
-///
-/// Answers are read with the client's own HTTP/1.1 framing (internal/Http1Response), one request
-/// per connection, over http and https alike: a chunked body is whole only with its last chunk,
-/// and a chunk-size line that is no number breaks the transfer off. Qt's HTTP/1 channel takes a
-/// connection closed after a whole chunk, before the last (zero-size) one, for the end of the
-/// body when the answer is already there as the request goes out, and over TLS it takes a size
-/// line of 2^64-1, "-1" or "zz" for the last chunk; it shows nothing of either. The TLS
-/// connection makes the checks Qt's requests make (the default configuration's roots, the peer
-/// verified for the host asked for), speaks HTTP/1.1 only, and a redirect from https to http
-/// fails. A form upload still goes through Qt; its answer is a receipt, never a document that is
-/// kept. Qt, like the own path, reads at most `ReadBufferBytes` ahead of the body kept, so a
-/// capped fetch never holds much more than its cap.
+/// The blocking calls may be made from any thread; each transfer runs with libcurl's easy
+/// interface on the calling thread, or, called on the application's thread, on a worker thread
+/// of its own while a nested event loop runs (so prefer `sendAsync` there). Any complete answer
+/// is a response, whatever its status, 404 included; an Error (Error::PlatformDomain) is returned
+/// when there is none: NetworkError (no connection, a certificate that does not verify for the
+/// host asked for, too many redirects, a refused redirect, and a transfer that broke off after
+/// its status: the connection closed before the announced length or the last chunk, a body that
+/// could not be decompressed, lengths that disagree, a transfer coding other than chunks, or an
+/// answer over https framed only by the close of its connection, which a cut without TLS's
+/// closure alert cannot be told from), TimedOut, TooLarge
+/// (the body counted as it arrives, after its content coding is undone), InvalidData (not an
+/// http(s) URL, an unreadable form file, a header field with a line break). A redirect from
+/// https never leads to http.
 ///
 ///     HttpRequest request{QUrl("https://example.org/feed.yml")};
 ///     request.timeout = std::chrono::seconds(20);
@@ -129,8 +124,12 @@ class HttpClient final
 public:
     HttpClient() = delete;
 
-    /// What Qt's network thread may read ahead of the caller, for `send` and `download`.
-    static constexpr qint64 ReadBufferBytes = 1024 * 1024;
+    /// Sets up the HTTP library's global state, once in the process; each program calls it at
+    /// start, before its threads (a transfer makes sure of it too).
+    static void initialize();
+
+    /// Tests: trusts only the roots in the PEM file `pemPath` from now on; empty: the system's.
+    static void setTrustedCertificatesForTesting(const QString &pemPath);
 
     [[nodiscard]] static Result<HttpResponse> send(const HttpRequest &request);
 

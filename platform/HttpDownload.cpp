@@ -1,20 +1,16 @@
 #include "platform/HttpClient.h"
 
-#include "platform/Dispatch.h"
+#include "platform/CurlTransfer.h"
 #include "platform/TempDir.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
-#include <QtCore/QTimer>
-#include <QtNetwork/QNetworkAccessManager>
-#include <QtNetwork/QNetworkReply>
-#include <QtNetwork/QNetworkRequest>
 
 #include <openssl/evp.h>
 
 #include <cerrno>
+#include <cstring>
 #include <condition_variable>
 #include <deque>
 #include <fcntl.h>
@@ -170,12 +166,11 @@ private:
 
 } // namespace
 
-Result<HttpDownloadResult> HttpClient::download(const HttpDownload &request)
+namespace {
+
+Result<HttpDownloadResult> downloadNow(const HttpDownload &request)
 {
     const QString where = request.url.toDisplayString();
-    if (!isSecureOrTestLoopback(request.url, request.allowLoopbackHttp))
-        return Error::platform(Error::InvalidData, QStringLiteral("only https is downloaded: %1").arg(where));
-
     const Result<QString> folder = TempDir::createFolder(QStringLiteral("download-"));
     if (!folder)
         return folder.error();
@@ -202,20 +197,19 @@ Result<HttpDownloadResult> HttpClient::download(const HttpDownload &request)
         return Error::platform(Error::IoError, QStringLiteral("cannot open %1").arg(result.filePath));
     }
 
-    QNetworkAccessManager manager;
-    QNetworkRequest req(request.url);
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    req.setMaximumRedirectsAllowed(5);
-    // The file as sent: Qt's own decompression would take a compressed body that ends early for
-    // a whole one.
-    req.setRawHeader("Accept-Encoding", "identity");
-    QNetworkReply *reply = manager.get(req);
-    std::unique_ptr<QNetworkReply> replyOwner(reply);
-    reply->setReadBufferSize(ReadBufferBytes);
+    internal::CurlTransfer transfer(request.url);
+    if (!transfer.ready())
+        return Error::platform(Error::IoError, QStringLiteral("cannot start a transfer"));
+    internal::CurlTransfer::Rules rules;
+    rules.maxBodyBytes = request.maxBytes;
+    rules.tooLarge = QStringLiteral("the file exceeds %1 bytes").arg(request.maxBytes);
+    rules.maxRedirects = 5;
+    rules.hopAllowed = [allow = request.allowLoopbackHttp](const QUrl &target) { return HttpClient::isSecureOrTestLoopback(target, allow); };
+    rules.refusedHop = QStringLiteral("refused a redirect to an address that is not https");
+    transfer.setRules(rules);
+    // The file as sent: no coding is offered, and none undone.
+    transfer.setRequestFields({{"User-Agent", "Mozilla/5.0"}, {"Accept-Encoding", "identity"}});
 
-    enum class Failure { None, Cancelled, Idle, TooLarge, BadRedirect, Status, Write };
-    Failure failure = Failure::None;
-    int failedStatus = 0;
     // OpenSSL's digests (several times faster than the portable ones), each asked for on its own
     // thread.
     std::optional<DigestWorker> sha256;
@@ -226,130 +220,108 @@ Result<HttpDownloadResult> HttpClient::download(const HttpDownload &request)
         sha512.emplace(EVP_sha512());
     if ((sha256 && !sha256->ok()) || (sha512 && !sha512->ok()))
         return Error::platform(Error::IoError, QStringLiteral("cannot start the digests"));
+
     qint64 received = 0;
     qint64 expected = -1;
-    QEventLoop loop;
-    // When data last came; looked at with the cancel flag, so that a chunk costs no timer.
+    // When data last came; looked at with the cancel flag in the transfer's progress calls.
     QElapsedTimer sinceData;
     sinceData.start();
-
-    auto fail = [&](Failure f) {
-        if (failure != Failure::None)
-            return;
-        failure = f;
-        reply->abort();
-    };
     const auto chunks = std::make_shared<ChunkPool>();
-    auto drain = [&] {
-        bool any = false;
-        while (failure == Failure::None && reply->bytesAvailable() > 0) {
-            const std::shared_ptr<Chunk> chunk = chunks->take();
-            const qint64 read = reply->read(chunk->data.get(), ChunkPool::ChunkBytes);
-            if (read <= 0)
-                break;
-            chunk->size = read;
-            any = true;
-            received += read;
-            if (received > request.maxBytes) {
-                fail(Failure::TooLarge);
-                return;
-            }
-            if (file.write(chunk->data.get(), read) != read) {
-                fail(Failure::Write);
-                return;
-            }
-            if (sha256)
-                sha256->add(chunk);
-            if (sha512)
-                sha512->add(chunk);
+    std::shared_ptr<Chunk> filling;
+    // A full chunk (or the last one) goes to the file and the digests.
+    const auto flush = [&]() -> bool {
+        if (!filling || filling->size == 0)
+            return true;
+        if (file.write(filling->data.get(), filling->size) != filling->size) {
+            transfer.fail(Error::IoError, QStringLiteral("cannot write %1: %2").arg(result.filePath, file.errorString()));
+            return false;
         }
-        if (!any)
-            return;
+        if (sha256)
+            sha256->add(filling);
+        if (sha512)
+            sha512->add(filling);
+        filling.reset();
+        return true;
+    };
+    transfer.setHeadCheck([&] {
+        const int status = transfer.statusCode();
+        if (status < 200 || status >= 300) {
+            transfer.fail(Error::NetworkError, QStringLiteral("the server answered with status %1").arg(status));
+            return false;
+        }
+        bool number = false;
+        const qint64 length = internal::headerOf(transfer.headers(), "Content-Length").toLongLong(&number);
+        expected = number ? length : -1;
+        return true;
+    });
+    transfer.setSink([&](const char *data, size_t size) {
+        qint64 left = qint64(size);
+        while (left > 0) {
+            if (!filling)
+                filling = chunks->take();
+            const qint64 room = ChunkPool::ChunkBytes - filling->size;
+            const qint64 taken = qMin(room, left);
+            std::memcpy(filling->data.get() + filling->size, data, std::size_t(taken));
+            filling->size += taken;
+            data += taken;
+            left -= taken;
+            if (filling->size == ChunkPool::ChunkBytes && !flush())
+                return false;
+        }
+        received += qint64(size);
         sinceData.restart();
         if (request.progress)
             request.progress(received, expected);
-    };
-
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [&](const QUrl &target) {
-        if (!isSecureOrTestLoopback(target, request.allowLoopbackHttp))
-            fail(Failure::BadRedirect);
+        return true;
     });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid())
-            return;
-        const int code = status.toInt();
-        if (code >= 300 && code < 400)
-            return; // a redirect; the next answer decides
-        if (code < 200 || code >= 300) {
-            failedStatus = code;
-            fail(Failure::Status);
-            return;
+    transfer.setPoll([&] {
+        if (request.cancel && request.cancel->load()) {
+            transfer.fail(Error::Cancelled, QStringLiteral("cancelled"));
+            return false;
         }
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid()) {
-            expected = length.toLongLong();
-            if (expected > request.maxBytes)
-                fail(Failure::TooLarge);
+        if (request.idleTimeout.count() > 0 && sinceData.elapsed() > request.idleTimeout.count()) {
+            transfer.fail(Error::TimedOut, QStringLiteral("no data for %1 ms").arg(request.idleTimeout.count()));
+            return false;
         }
+        return true;
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, drain);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer cancelPoll;
-    QObject::connect(&cancelPoll, &QTimer::timeout, reply, [&] {
-        if (request.cancel && request.cancel->load())
-            fail(Failure::Cancelled);
-        else if (request.idleTimeout.count() > 0 && sinceData.elapsed() > request.idleTimeout.count())
-            fail(Failure::Idle);
-    });
-    cancelPoll.start(20);
 
     if (request.cancel && request.cancel->load())
-        fail(Failure::Cancelled);
-    if (!reply->isFinished()) {
-        BlockingScope waiting;
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    cancelPoll.stop();
-    drain();
-    if (failure == Failure::None && request.cancel && request.cancel->load())
-        failure = Failure::Cancelled;
-
-    switch (failure) {
-    case Failure::None:
-        break;
-    case Failure::Cancelled:
         return Error::platform(Error::Cancelled, QStringLiteral("%1: cancelled").arg(where));
-    case Failure::Idle:
-        return Error::platform(Error::TimedOut, QStringLiteral("%1: no data for %2 ms").arg(where).arg(request.idleTimeout.count()));
-    case Failure::TooLarge:
-        return Error::platform(Error::TooLarge, QStringLiteral("%1: the file exceeds %2 bytes").arg(where).arg(request.maxBytes));
-    case Failure::BadRedirect:
-        return Error::platform(Error::NetworkError, QStringLiteral("%1: refused a redirect to an address that is not https").arg(where));
-    case Failure::Status:
-        return Error::platform(Error::NetworkError, QStringLiteral("%1: the server answered with status %2").arg(where).arg(failedStatus));
-    case Failure::Write:
+    if (const std::optional<Error> failed = transfer.perform(where))
+        return *failed;
+    if (!flush())
         return Error::platform(Error::IoError, QStringLiteral("cannot write %1: %2").arg(result.filePath, file.errorString()));
-    }
-    if (reply->error() != QNetworkReply::NoError)
-        return Error::platform(Error::NetworkError, QStringLiteral("%1: %2").arg(where, reply->errorString()));
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || status.toInt() < 200 || status.toInt() >= 300)
-        return Error::platform(Error::NetworkError, QStringLiteral("%1: the server answered with status %2").arg(where).arg(status.toInt()));
+    if (request.cancel && request.cancel->load())
+        return Error::platform(Error::Cancelled, QStringLiteral("%1: cancelled").arg(where));
+    const int status = transfer.statusCode();
+    if (status < 200 || status >= 300)
+        return Error::platform(Error::NetworkError, QStringLiteral("%1: the server answered with status %2").arg(where).arg(status));
     if (!file.flush())
         return Error::platform(Error::IoError, QStringLiteral("cannot write %1: %2").arg(result.filePath, file.errorString()));
     file.close();
 
     result.size = received;
-    result.statusCode = status.toInt();
-    result.finalUrl = reply->url();
-    result.contentDisposition = reply->rawHeader("Content-Disposition");
+    result.statusCode = status;
+    result.finalUrl = transfer.effectiveUrl();
+    result.contentDisposition = internal::headerOf(transfer.headers(), "Content-Disposition");
     if (sha256)
         result.sha256 = sha256->finish();
     if (sha512)
         result.sha512 = sha512->finish();
     cleanup.keep = true;
     return result;
+}
+
+} // namespace
+
+Result<HttpDownloadResult> HttpClient::download(const HttpDownload &request)
+{
+    if (!isSecureOrTestLoopback(request.url, request.allowLoopbackHttp))
+        return Error::platform(Error::InvalidData, QStringLiteral("only https is downloaded: %1").arg(request.url.toDisplayString()));
+    std::optional<Result<HttpDownloadResult>> result;
+    internal::runBlocking([&] { result.emplace(downloadNow(request)); });
+    return std::move(*result);
 }
 
 } // namespace purgo::platform

@@ -6,11 +6,12 @@ list(APPEND PLATFORM_SOURCES
   FileSystem.cpp FileSystem.h
   Trash.cpp Trash.h
   HttpClient.cpp HttpClient.h
+  CurlTransfer.cpp CurlTransfer.h
+  HttpAnswer.cpp HttpAnswer.h
   TempDir.cpp TempDir.h
   HardwareId.cpp HardwareId.h
   HostNameSource.cpp HostNameSource.h
   LaunchdJobs.cpp LaunchdJobs.h
-  Http1Response.cpp Http1Response.h
   SystemError.cpp SystemError.h)
 list(APPEND PLATFORM_TEST_SOURCES
   tests/ProcessRunnerTest.cpp
@@ -18,7 +19,6 @@ list(APPEND PLATFORM_TEST_SOURCES
   tests/HeapGrowthTest.cpp
   tests/TrashTest.cpp
   tests/HttpClientTest.cpp
-  tests/Http1ResponseTest.cpp
   tests/TempDirTest.cpp
   tests/HardwareIdTest.cpp
   tests/HostNameSourceTest.cpp
@@ -57,9 +57,10 @@ if(COMMAND purgo_add_fuzz_target)
     SOURCES tests/fuzz/MachineInfoFuzz.cpp
     DEPS purgo_platform
     CORPUS tests/fuzz/corpus/machine-info)
-  # Answers of web servers over plain http, read by the client's own HTTP/1 framing.
-  purgo_add_fuzz_target(http1-response
-    SOURCES tests/fuzz/Http1ResponseFuzz.cpp
+  # The fields of web servers' answers and the content codings of their bodies, as the HTTP
+  # client reads and undoes them over what libcurl hands over.
+  purgo_add_fuzz_target(http-answer
+    SOURCES tests/fuzz/HttpAnswerFuzz.cpp
     DEPS purgo_platform
-    CORPUS tests/fuzz/corpus/http1-response)
+    CORPUS tests/fuzz/corpus/http-answer)
 endif()

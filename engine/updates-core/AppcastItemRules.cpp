@@ -189,22 +189,13 @@ std::optional<QUrl> resolvedAddress(const QString &text, const QUrl &feedAddress
 
 QString versionFromFileName(const QString &address)
 {
-    QString name = QUrl(address.trimmed()).path(QUrl::FullyDecoded).section(QLatin1Char('/'), -1);
-    // The extension, and a ".tar" before it: what follows the last dot when it holds a letter.
-    const auto dropExtension = [&name] {
-        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-        if (dot < 0 || std::none_of(name.cbegin() + dot, name.cend(), [](QChar c) { return c.isLetter(); }))
-            return false;
-        name.truncate(dot);
-        return true;
-    };
-    if (dropExtension() && name.endsWith(QLatin1String(".tar"), Qt::CaseInsensitive))
-        name.chop(4);
-    static const QRegularExpression run(QStringLiteral("[0-9]+(?:\\.[0-9]+)+"));
-    QString last;
-    for (auto it = run.globalMatch(name); it.hasNext();)
-        last = it.next().captured();
-    return last;
+    const QString name = QUrl(address.trimmed()).path(QUrl::FullyDecoded).section(QLatin1Char('/'), -1);
+    const qsizetype underscore = name.lastIndexOf(QLatin1Char('_'));
+    if (underscore < 0)
+        return {};
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const qsizetype end = dot > underscore ? dot : name.size();
+    return name.mid(underscore + 1, end - underscore - 1);
 }
 
 ItemFacts itemFacts(const pugi::xml_node &item)

@@ -57,10 +57,12 @@ struct ItemFacts
     bool informational = false;
 };
 
-/// The version an archive's file name carries: the last run of at least two numbers joined by dots
-/// in the name before its extension ("Yarg_0.3.1.dmg" gives "0.3.1", "App-2.0-arm64.tar.gz" "2.0",
-/// "Tool_1.2.7z" "1.2"); empty when there is none ("App_5.zip", "x86_64.zip"). `address` is the
-/// enclosure's address as written; only its path's last segment counts.
+/// The version an archive's file name carries, as the update framework takes it: what stands
+/// between the name's last "_" and its last "." after it, or its end ("Yarg_0.3.1.dmg" gives
+/// "0.3.1", "Tool_1.2.7z" "1.2", "App_5.zip" "5"); empty when the name has no "_"
+/// ("Viewer-1.3.0-Win64.exe", "App-2.0-arm64.zip"), and the item then states no version. `address`
+/// is the enclosure's address as written; only its path's last segment counts, so an "_" in a
+/// folder gives nothing.
 [[nodiscard]] QString versionFromFileName(const QString &address);
 
 /// The facts of one `<item>` of a canonicalised feed.

@@ -155,7 +155,8 @@ std::optional<ReleaseVersion> readReleaseVersion(const QString &raw)
 {
     const QString text = raw.trimmed();
     ReleaseVersion version;
-    qsizetype at = 0;
+    // One lower-case "v" may stand before the first number ("v1.0.15"), as release tags write it.
+    qsizetype at = text.size() > 1 && text.at(0) == QLatin1Char('v') && isAsciiDigit(text.at(1)) ? 1 : 0;
     for (;;) {
         std::int64_t number = 0;
         if (!readNumber(text, at, number))

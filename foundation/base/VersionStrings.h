@@ -30,7 +30,8 @@ namespace purgo {
 
 /// The one order of releases, for every decision whether an update is newer or older (1: `second`
 /// is the later version, 0: the same, -1: earlier; nothing: they cannot be ordered). A version
-/// text (surrounding white space aside) begins with dot-separated numbers of ASCII digits, which
+/// text (surrounding white space aside) begins, after at most one lower-case "v" ("v1.0.15" reads
+/// as "1.0.15"; "V2.0", "v" alone and "vv1" do not read), with dot-separated numbers of ASCII digits, which
 /// decide first (a missing number counts as 0: "1.0" equals "1.0.0" and "1.0."). What may follow
 /// them:
 /// - a pre-release marker, directly or after one "-", "_" or ".": "d" or "dev" below "a" or
@@ -41,7 +42,7 @@ namespace purgo {
 ///   neither a digit nor another of those ("128.5.0esr", "1.0 (45)", "1.2+build.5"): with equal
 ///   numbers it orders only against the very same annotation (equal), else the two cannot be
 ///   ordered.
-/// Anything else cannot be ordered ("v2", "1..2", "1.2-3": a digit after the numbers might be one
+/// Anything else cannot be ordered ("V2", "1..2", "1.2-3": a digit after the numbers might be one
 /// more number), nor two texts with equal numbers of which one has an annotation. A text of
 /// white space only (no version stated) is earlier than every version it reads. It is a partial
 /// order: where it answers, it is antisymmetric and transitive.

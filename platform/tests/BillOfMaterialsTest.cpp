@@ -226,6 +226,58 @@ TEST(BillOfMaterialsTest, MalformedBillsAreErrorsAndAStoppedWalkEnds)
     EXPECT_FALSE(BillOfMaterials::visitPathsOfFile(dir.filePath(QStringLiteral("none.bom")), [](const QString &) { return true; }).ok());
 }
 
+// A walk stopped by the page cap or by a malformed page later in the chain says which, and the
+// paths read before it are visited all the same.
+TEST(BillOfMaterialsTest, AStoppedWalkKeepsThePathsReadBeforeAndSaysWhatStoppedIt)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<QByteArray(Blocks &)> build;
+        int code;
+        const char *says;
+    };
+    const auto chain = [](Blocks &b, int emptyPages, const QByteArray &last) {
+        const auto root = b.path(1, 0, ".");
+        const auto library = b.path(2, 1, "Library");
+        const auto receipt = b.path(3, 2, "Receipts");
+        std::vector<quint32> pages;
+        for (int i = 0; i < emptyPages + 2; ++i)
+            pages.push_back(b.add(QByteArray()));
+        b.set(pages[0], Blocks::page(true, {root, library}, pages[1]));
+        b.set(pages[1], Blocks::page(true, {receipt}, pages.size() > 2 ? pages[2] : 0));
+        for (std::size_t i = 2; i < pages.size(); ++i)
+            b.set(pages[i], i + 1 < pages.size() ? Blocks::page(true, {}, pages[i + 1]) : last);
+        return b.file(pages[0]);
+    };
+    const std::vector<Case> cases = {
+        {"more pages than the cap", [&](Blocks &b) { return chain(b, BillOfMaterials::MaxPages, Blocks::page(true, {})); }, Error::TooLarge, "pages"},
+        {"a broken page after the first", [&](Blocks &b) { return chain(b, 3, QByteArray(4, '\0')); }, Error::InvalidData, "broken page"},
+        {"leaves chained back to the first", [&](Blocks &b) {
+             const auto root = b.path(1, 0, ".");
+             const auto library = b.path(2, 1, "Library");
+             const quint32 first = b.add(QByteArray());
+             const quint32 second = b.add(QByteArray());
+             b.set(first, Blocks::page(true, {root}, second));
+             b.set(second, Blocks::page(true, {library}, first));
+             return b.file(first);
+         }, Error::InvalidData, "loop"},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        Blocks blocks;
+        Result<void> result;
+        const QStringList paths = pathsOf(test.build(blocks), &result);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().code(), test.code);
+        EXPECT_TRUE(result.error().message().contains(QLatin1String(test.says))) << result.error().message().toStdString();
+        const QStringList expected = QString::fromLatin1(test.says) == QLatin1String("loop")
+                                         ? QStringList{QStringLiteral("."), QStringLiteral("./Library")}
+                                         : QStringList{QStringLiteral("."), QStringLiteral("./Library"), QStringLiteral("./Library/Receipts")};
+        EXPECT_EQ(paths, expected);
+    }
+}
+
 TEST(BillOfMaterialsTest, AnyBytesEndInAResultWithinTheCaps)
 {
     // Every byte of a valid bill changed in turn, and random bytes: a result, never a crash

@@ -11,15 +11,20 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
-#include <QtNetwork/QSslCertificate>
-#include <QtNetwork/QSslConfiguration>
 #include <QtNetwork/QTcpServer>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <functional>
+#include <optional>
 #include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 // AddressSanitizer keeps freed blocks in a quarantine of 256 MB before it hands their memory out
@@ -72,6 +77,89 @@ qint64 residentBytes()
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
 }
+
+/// A plain server on 127.0.0.1 that reads each request's head and writes what `answer` makes of
+/// it, then closes the connection: for answers no HTTP library sends, and for a proxy.
+class RawServer final
+{
+public:
+    explicit RawServer(std::function<QByteArray(const QByteArray &head)> answer) : m_answer(std::move(answer))
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(m_socket, 8) != 0
+            || ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~RawServer()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+    RawServer(const RawServer &) = delete;
+    RawServer &operator=(const RawServer &) = delete;
+
+    [[nodiscard]] int port() const { return m_port; }
+    /// The heads of the requests read so far.
+    [[nodiscard]] QList<QByteArray> heads() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_heads;
+    }
+
+private:
+    void serve()
+    {
+        while (!m_stop) {
+            pollfd waiting{m_socket, POLLIN, 0};
+            if (::poll(&waiting, 1, 20) <= 0)
+                continue;
+            const int connection = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0)
+                continue;
+            QByteArray head;
+            char buffer[4096];
+            while (!head.contains("\r\n\r\n")) {
+                pollfd readable{connection, POLLIN, 0};
+                if (::poll(&readable, 1, 2000) <= 0)
+                    break;
+                const ssize_t got = ::read(connection, buffer, sizeof buffer);
+                if (got <= 0)
+                    break;
+                head.append(buffer, qsizetype(got));
+            }
+            {
+                std::lock_guard lock(m_lock);
+                m_heads.append(head);
+            }
+            const QByteArray answer = m_answer(head);
+            for (qsizetype written = 0; written < answer.size();) {
+                const ssize_t put = ::write(connection, answer.constData() + written, size_t(answer.size() - written));
+                if (put <= 0)
+                    break;
+                written += put;
+            }
+            ::shutdown(connection, SHUT_WR);
+            ::close(connection);
+        }
+    }
+
+    std::function<QByteArray(const QByteArray &)> m_answer;
+    int m_socket = -1;
+    int m_port = 0;
+    std::atomic_bool m_stop{false};
+    std::thread m_thread;
+    mutable std::mutex m_lock;
+    QList<QByteArray> m_heads; // guarded by m_lock
+};
 
 /// A server on 127.0.0.1 with the endpoints the tests need, on a port of its own.
 class HttpClientTest : public ::testing::Test
@@ -454,24 +542,29 @@ TEST_F(HttpClientTest, HttpsNeverRedirectsToPlainHttp)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
     // Trust the test certificate for this process only while the test runs.
-    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
-    QSslConfiguration trusting = saved;
-    trusting.addCaCertificates(QSslCertificate::fromPath(cert));
-    QSslConfiguration::setDefaultConfiguration(trusting);
-
     const QString base = QStringLiteral("https://127.0.0.1:%1").arg(tlsPort);
-    const auto stay = HttpClient::get(QUrl(base + QStringLiteral("/stay")));
-    const auto down = HttpClient::get(QUrl(base + QStringLiteral("/down")));
-    // From plain http up to https, and on with the redirects that are left.
     QUrl up = url("/redirect-to");
     up.setQuery(QStringLiteral("url=") + QString::fromLatin1(QUrl::toPercentEncoding(base + QStringLiteral("/stay"))));
-    const auto upward = HttpClient::get(up);
+    // From plain http up to https, then back down.
+    QUrl upAndDown = url("/redirect-to");
+    upAndDown.setQuery(QStringLiteral("url=") + QString::fromLatin1(QUrl::toPercentEncoding(base + QStringLiteral("/down"))));
     HttpRequest oneRedirect;
     oneRedirect.url = up;
     oneRedirect.maxRedirects = 1;
-    const auto tooFar = HttpClient::send(oneRedirect);
-
-    QSslConfiguration::setDefaultConfiguration(saved);
+    Result<HttpResponse> stay = Error();
+    Result<HttpResponse> down = Error();
+    Result<HttpResponse> upward = Error();
+    Result<HttpResponse> tooFar = Error();
+    Result<HttpResponse> backDown = Error();
+    {
+        const purgo::test::TrustCertificateScope trust(cert);
+        stay = HttpClient::get(QUrl(base + QStringLiteral("/stay")));
+        down = HttpClient::get(QUrl(base + QStringLiteral("/down")));
+        // From plain http up to https, and on with the redirects that are left.
+        upward = HttpClient::get(up);
+        tooFar = HttpClient::send(oneRedirect);
+        backDown = HttpClient::get(upAndDown);
+    }
     tls.stop();
     thread.join();
 
@@ -484,6 +577,9 @@ TEST_F(HttpClientTest, HttpsNeverRedirectsToPlainHttp)
     EXPECT_EQ(upward->finalUrl, QUrl(base + QStringLiteral("/ok")));
     ASSERT_FALSE(tooFar.ok()) << tooFar->statusCode;
     EXPECT_EQ(tooFar.error().code(), Error::NetworkError);
+    ASSERT_FALSE(backDown.ok()) << backDown->statusCode;
+    EXPECT_EQ(backDown.error().code(), Error::NetworkError);
+    EXPECT_TRUE(backDown.error().message().contains(QLatin1String("https to http"))) << backDown.error().toString().toStdString();
 }
 
 TEST(HttpClientTlsTest, HttpsBodiesAreFramedAsPlainOnesAre)
@@ -514,14 +610,16 @@ TEST(HttpClientTlsTest, HttpsBodiesAreFramedAsPlainOnesAre)
         {"a size of zz", head + chunk + "zz\r\n", false},
         {"closed before the last chunk", head + chunk, false},
         {"a length it does not reach", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst line\n", false},
-        // A body that runs to the close is whole only after TLS's closure alert.
-        {"to the close, after the closure alert", toTheClose, true},
+        // A body that runs to the close is refused over https whatever the ending: libcurl takes
+        // a close without TLS's closure alert, which anyone on the way can forge, for its end.
+        {"to the close, after the closure alert", toTheClose, false},
         {"to the close, closed without the alert", toTheClose, false, Ending::Close},
         {"to the close, reset without the alert", toTheClose, false, Ending::Reset},
         {"its whole length, closed without the alert", "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\nfirst line\n", true, Ending::Close},
         {"its last chunk, closed without the alert", head + chunk + "0\r\n\r\n", true, Ending::Close},
-        // A transfer coding before the chunks is undone.
-        {"gzip before the chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n1f\r\n" + gzipped + "\r\n0\r\n\r\n", true},
+        // A transfer coding before the chunks, never asked for, is refused even when whole: cut
+        // short inside whole chunks it would be taken for whole.
+        {"gzip before the chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n1f\r\n" + gzipped + "\r\n0\r\n\r\n", false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.label);
@@ -638,6 +736,128 @@ TEST_F(HttpClientTest, AsyncCallbackIsDroppedWithItsContext)
     QTimer::singleShot(500, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_FALSE(called);
+}
+
+
+// The framing of a plain answer decides whether it is whole, as libcurl reads it: a body is whole
+// with its last chunk or its whole length, or, over plain http, at the close.
+TEST(HttpClientFramingTest, APlainAnswerIsWholeOnlyByItsFraming)
+{
+    const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const QByteArray gzip = QByteArray::fromRawData("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xcb\x48\xcd\xc9\xc9\x57\x28\xcf\x2f\xca\x49\x01\x00\x85"
+                                                    "\x11\x4a\x0d\x0b\x00\x00\x00",
+                                                    31);
+    const auto chunks = [](const QByteArray &body) {
+        return "7\r\n" + body.left(7) + "\r\n" + QByteArray::number(body.size() - 7, 16) + "\r\n" + body.mid(7) + "\r\n0\r\n\r\n";
+    };
+    const struct
+    {
+        const char *label;
+        QByteArray answer;
+        std::optional<QByteArray> body; ///< nothing: the transfer broke off
+    } rows[] = {
+        {"chunks with the last chunk", chunked + "5\r\nhello\r\n6;ext=1\r\n world\r\n0\r\n\r\n", "hello world"},
+        {"chunks and a trailer field", chunked + "5\r\nhello\r\n0\r\nX-Sum: 1\r\n\r\n", "hello"},
+        {"whole chunks, then the close", chunked + "5\r\nhello\r\n6\r\n world\r\n", std::nullopt},
+        {"the fields, then the close", chunked, std::nullopt},
+        {"inside a chunk, the close", chunked + "a\r\nhello", std::nullopt},
+        {"a size that is no number", chunked + "zz\r\nhello\r\n0\r\n\r\n", std::nullopt},
+        {"the whole length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", "hello"},
+        {"short of the length", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhello", std::nullopt},
+        {"no framing: over plain http the close ends it", "HTTP/1.0 200 OK\r\n\r\nto the end", "to the end"},
+        {"an interim answer first", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", "ok"},
+        // Chunks are the one transfer coding taken (a gzip stream cut inside whole chunks would
+        // pass for whole); content codings are undone and checked here.
+        {"gzip before the chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n" + chunks(gzip), std::nullopt},
+        {"gzip as the content, in chunks", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n" + chunks(gzip), "hello world"},
+        {"a gzip stream cut inside whole chunks", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n" + chunks(gzip.left(20)),
+         std::nullopt},
+        {"not HTTP", "SSH-2.0-OpenSSH\r\n\r\n", std::nullopt},
+        {"a chunk longer than its size", chunked + "2\r\nhello\r\n0\r\n\r\n", std::nullopt},
+        {"two lengths", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nhello!", std::nullopt},
+        {"two lengths in one field", "HTTP/1.1 200 OK\r\nContent-Length: 6, 5\r\n\r\nhello!", std::nullopt},
+        {"the same length twice", "HTTP/1.1 200 OK\r\nContent-Length: 5, 5\r\n\r\nhello", "hello"},
+        {"chunks decide over a length", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", "hello"},
+        {"a length that is no number", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n", std::nullopt},
+        {"no body after 204", "HTTP/1.1 204 No Content\r\nContent-Length: 9\r\n\r\n", ""},
+        {"bare line feeds", "HTTP/1.1 200 OK\nContent-Length: 2\n\nok", "ok"},
+        {"chunks twice", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n", std::nullopt},
+        {"identity before the chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: identity, chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n", "ok"},
+        {"a transfer coding no one reads", "HTTP/1.1 200 OK\r\nTransfer-Encoding: br, chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n", std::nullopt},
+        {"chunks not the last coding", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, gzip\r\n\r\n" + gzip, std::nullopt},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.label);
+        RawServer server([&row](const QByteArray &) { return row.answer; });
+        ASSERT_GT(server.port(), 0);
+        const auto r = HttpClient::get(QUrl(QStringLiteral("http://127.0.0.1:%1/feed.xml").arg(server.port())));
+        if (row.body) {
+            ASSERT_TRUE(r.ok()) << r.error().toString().toStdString();
+            EXPECT_EQ(r->body, *row.body);
+        } else {
+            ASSERT_FALSE(r.ok()) << r->statusCode << " " << r->body.toStdString();
+            EXPECT_EQ(r.error().code(), Error::NetworkError) << r.error().toString().toStdString();
+        }
+    }
+
+    // The fields come in order, a folded one joined, with the status.
+    RawServer fields([](const QByteArray &) {
+        return QByteArray("HTTP/1.1 404 Not Found\r\nX-One: 1\r\nx-two:  two words \r\n  folded\r\nContent-Length: 0\r\n\r\n");
+    });
+    const auto r = HttpClient::get(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(fields.port())));
+    ASSERT_TRUE(r.ok()) << r.error().toString().toStdString();
+    EXPECT_EQ(r->statusCode, 404);
+    ASSERT_EQ(r->headers.size(), 3);
+    EXPECT_EQ(r->headers[0].first, "X-One");
+    EXPECT_EQ(r->header("X-TWO"), "two words folded");
+}
+
+// A proxy the environment names carries the requests: the target's name is known only to it.
+TEST_F(HttpClientTest, TheProxyTheEnvironmentNamesCarriesTheRequest)
+{
+    const QByteArray target = "http://feeds.example.invalid/hello";
+    const int port = m_port;
+    RawServer proxy([port](const QByteArray &head) -> QByteArray {
+        const QList<QByteArray> words = head.left(head.indexOf("\r\n")).split(' ');
+        const QUrl asked = QUrl::fromEncoded(words.value(1));
+        if (words.value(0) != "GET" || asked.host() != QLatin1String("feeds.example.invalid"))
+            return "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n";
+        httplib::Client onward("127.0.0.1", port);
+        const auto got = onward.Get(asked.path().toStdString(), {{"X-Test", "proxied"}});
+        if (!got)
+            return "HTTP/1.1 504 Gateway Timeout\r\nContent-Length: 0\r\n\r\n";
+        return "HTTP/1.1 " + QByteArray::number(got->status) + " OK\r\nContent-Length: " + QByteArray::number(qsizetype(got->body.size()))
+               + "\r\nConnection: close\r\n\r\n" + QByteArray::fromStdString(got->body);
+    });
+    ASSERT_GT(proxy.port(), 0);
+    struct Environment
+    {
+        Environment(const char *name, const QByteArray &value) : m_name(name) { qputenv(name, value); }
+        ~Environment() { qunsetenv(m_name); }
+        const char *m_name;
+    };
+
+    {
+        const Environment viaProxy("http_proxy", "http://127.0.0.1:" + QByteArray::number(proxy.port()));
+        const auto r = HttpClient::get(QUrl::fromEncoded(target));
+        ASSERT_TRUE(r.ok()) << r.error().toString().toStdString();
+        EXPECT_EQ(r->statusCode, 200);
+        EXPECT_EQ(r->body, "hello proxied");
+        ASSERT_EQ(proxy.heads().size(), 1);
+        EXPECT_TRUE(proxy.heads().first().startsWith("GET " + target + " HTTP/1.1\r\n")) << proxy.heads().first().toStdString();
+
+        // A host that no_proxy names is asked directly, which nothing answers for this name.
+        const Environment direct("no_proxy", "feeds.example.invalid");
+        const auto bypassed = HttpClient::get(QUrl::fromEncoded(target));
+        ASSERT_FALSE(bypassed.ok());
+        EXPECT_EQ(bypassed.error().code(), Error::NetworkError);
+        EXPECT_EQ(proxy.heads().size(), 1);
+    }
+    // Without the proxy the target is not reached at all.
+    const auto alone = HttpClient::get(QUrl::fromEncoded(target));
+    ASSERT_FALSE(alone.ok());
+    EXPECT_EQ(alone.error().code(), Error::NetworkError);
+    EXPECT_EQ(proxy.heads().size(), 1);
 }
 
 TEST(HttpClientAddressTest, SecureOrTestLoopback)

@@ -4,6 +4,7 @@
 #include "toolkit/common-controls/probe/DesktopProbe.h"
 #include "toolkit/ui-kit/controls/FocusRing.h"
 #include "platform/HeapGrowth.h"
+#include "platform/HttpClient.h"
 #include "platform/Dispatch.h"
 #include "platform/EndingSignals.h"
 
@@ -17,6 +18,8 @@ int main(int argc, char *argv[])
 {
     // The allocator takes memory in large steps, before any thread starts.
     purgo::platform::reserveHeapGrowth();
+    // The HTTP library's global state, once, before any thread may ask for a transfer.
+    purgo::platform::HttpClient::initialize();
     purgo::DesktopProbe::startWithApplication();
     // The control with the keyboard shows a ring.
     purgo::FocusRing::startWithApplication();

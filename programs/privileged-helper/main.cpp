@@ -9,6 +9,7 @@
 #include "programs/privileged-helper/service/UpdateInstallation.h"
 #include "programs/privileged-helper/service/XpcListener.h"
 
+#include "platform/HttpClient.h"
 #include "platform/SystemRoot.h"
 
 #include <QtCore/QCoreApplication>
@@ -75,6 +76,8 @@ int endingSignals()
 int main(int argc, char *argv[])
 {
     const int endingFd = endingSignals();
+    // The HTTP library's global state, once, before any thread may ask for a transfer.
+    purgo::platform::HttpClient::initialize();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("PGUpdaterHelper"));
     const QStringList arguments = QCoreApplication::arguments();

@@ -4,6 +4,7 @@
 #include "toolkit/common-controls/probe/DesktopProbe.h"
 #include "toolkit/ui-kit/controls/FocusRing.h"
 #include "platform/HeapGrowth.h"
+#include "platform/HttpClient.h"
 
 #include <QtCore/QtGlobal>
 
@@ -11,6 +12,8 @@ int main(int argc, char *argv[])
 {
     // The allocator takes memory in large steps, before any thread starts.
     purgo::platform::reserveHeapGrowth();
+    // The HTTP library's global state, once, before any thread may ask for a transfer.
+    purgo::platform::HttpClient::initialize();
     // No generated code in this process: the privileged update helper serves only a process
     // whose every executable page comes from a file of root's, and the JITs of regular
     // expressions and of the script engine map anonymous executable memory. Set before the

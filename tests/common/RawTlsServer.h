@@ -51,7 +51,8 @@ public:
 
     /// The port; -1 when the server could not listen.
     [[nodiscard]] int port() const { return m_port.load(); }
-    /// Requests read and answered so far (a connection whose handshake failed is none).
+    /// Requests read and answered so far (a connection whose handshake failed, or that asked
+    /// nothing, is none).
     [[nodiscard]] int requests() const { return m_requests.load(); }
 
 private:
@@ -93,6 +94,8 @@ private:
                 QByteArray request = socket.readAll();
                 while (!request.contains("\r\n\r\n") && socket.waitForReadyRead(5000))
                     request += socket.readAll();
+                if (!request.contains("\r\n\r\n"))
+                    continue; // the client went without asking anything
                 ++m_requests;
                 socket.write(answer);
                 while ((socket.bytesToWrite() > 0 || socket.encryptedBytesToWrite() > 0) && socket.waitForBytesWritten(5000)) {

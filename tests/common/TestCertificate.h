@@ -4,14 +4,13 @@
 // tests; and a scope that makes this process trust it. The tool runs through the project's process
 // runner, which also starts children under ThreadSanitizer (QProcess stops the process there).
 
+#include "platform/HttpClient.h"
 #include "platform/ProcessRunner.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
-#include <QtNetwork/QSslCertificate>
-#include <QtNetwork/QSslConfiguration>
 
 #include <chrono>
 #include <optional>
@@ -42,22 +41,14 @@ inline std::optional<TestCertificate> makeTestCertificate(const QString &folder)
     return made;
 }
 
-/// Trusts the certificate as a root for this process while the scope lives.
+/// Trusts the certificate as the only root of this process's HTTP client while the scope lives.
 class TrustCertificateScope
 {
 public:
-    explicit TrustCertificateScope(const QString &certPath) : m_saved(QSslConfiguration::defaultConfiguration())
-    {
-        QSslConfiguration trusting = m_saved;
-        trusting.addCaCertificates(QSslCertificate::fromPath(certPath));
-        QSslConfiguration::setDefaultConfiguration(trusting);
-    }
-    ~TrustCertificateScope() { QSslConfiguration::setDefaultConfiguration(m_saved); }
+    explicit TrustCertificateScope(const QString &certPath) { platform::HttpClient::setTrustedCertificatesForTesting(certPath); }
+    ~TrustCertificateScope() { platform::HttpClient::setTrustedCertificatesForTesting({}); }
     TrustCertificateScope(const TrustCertificateScope &) = delete;
     TrustCertificateScope &operator=(const TrustCertificateScope &) = delete;
-
-private:
-    QSslConfiguration m_saved;
 };
 
 } // namespace purgo::test

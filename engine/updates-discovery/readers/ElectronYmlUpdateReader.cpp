@@ -12,9 +12,11 @@
 #include "platform/SystemRoot.h"
 #include "foundation/utilities/SystemUtilities.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 #include <QtCore/QStringDecoder>
 #include <QtCore/QTimeZone>
 
@@ -22,6 +24,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include <cstdio>
+#include <deque>
 #include <exception>
 
 namespace purgo {
@@ -145,16 +148,89 @@ std::optional<QString> yamlScalar(const YAML::Node &node)
     return QString::fromStdString(node.Scalar()).trimmed();
 }
 
-/// The first document of `text`, or nothing when it is no YAML or longer than any feed is
-/// (`kMaxFeedBytes`): the parser's memory grows a hundred times and more over what it reads, so
-/// the length is told before it starts. Nesting is bounded by the parser's own depth guard.
+/// The keys of the mappings open at one moment of a YAML document's events, and of the sequences
+/// between them, innermost last: a key that repeats in one mapping is found as soon as it is read.
+/// A key is compared by its scalar's text whatever its quoting ("version" and 'version' are one
+/// key, as for the vendor's loader), an alias by its anchor, and a list or mapping used as a key by
+/// a digest of its events.
+class YamlKeyTracker
+{
+public:
+    /// False when the event made a key repeat in its mapping.
+    bool take(const yaml_event_t &event)
+    {
+        switch (event.type) {
+        case YAML_SCALAR_EVENT:
+            return node(QByteArrayLiteral("s:")
+                        + QByteArray(reinterpret_cast<const char *>(event.data.scalar.value), qsizetype(event.data.scalar.length)));
+        case YAML_ALIAS_EVENT:
+            return node(QByteArrayLiteral("a:") + QByteArray(reinterpret_cast<const char *>(event.data.alias.anchor)));
+        case YAML_SEQUENCE_START_EVENT:
+        case YAML_MAPPING_START_EVENT:
+            m_open.emplace_back();
+            m_open.back().mapping = event.type == YAML_MAPPING_START_EVENT;
+            m_open.back().digest.addData(event.type == YAML_MAPPING_START_EVENT ? QByteArrayView("{") : QByteArrayView("["));
+            return true;
+        case YAML_SEQUENCE_END_EVENT:
+        case YAML_MAPPING_END_EVENT: {
+            if (m_open.empty())
+                return true;
+            const QByteArray identity = QByteArrayLiteral("c:") + m_open.back().digest.result();
+            m_open.pop_back();
+            return node(identity);
+        }
+        case YAML_NO_EVENT:
+        case YAML_STREAM_START_EVENT:
+        case YAML_STREAM_END_EVENT:
+        case YAML_DOCUMENT_START_EVENT:
+        case YAML_DOCUMENT_END_EVENT:
+            return true;
+        }
+        return true;
+    }
+
+private:
+    struct Collection
+    {
+        bool mapping = false;
+        bool nextIsKey = true;
+        QSet<QByteArray> keys;
+        QCryptographicHash digest{QCryptographicHash::Sha256};
+    };
+
+    /// A whole node ended: a key or a value of the mapping it stands in, an entry of a list.
+    bool node(const QByteArray &identity)
+    {
+        if (m_open.empty())
+            return true;
+        Collection &parent = m_open.back();
+        const QByteArray length = QByteArray::number(identity.size()) + ':';
+        parent.digest.addData(length);
+        parent.digest.addData(identity);
+        if (!parent.mapping)
+            return true;
+        const bool isKey = parent.nextIsKey;
+        parent.nextIsKey = !isKey;
+        if (!isKey)
+            return true;
+        if (parent.keys.contains(identity))
+            return false;
+        parent.keys.insert(identity);
+        return true;
+    }
+
+    std::deque<Collection> m_open;
+};
+
 /// True when `utf8` is one YAML document as a conforming reader reads it: no syntax error
-/// anywhere, and nothing after the document but white space, comments or its end marker. yaml-cpp
-/// alone takes a stray last line ("EOF < /dev/null") for a key without a value and reads only the
-/// first of several documents, where the vendor's own updater refuses the file; libyaml's parser
-/// keeps to the grammar. Its events are counted, never built into nodes (no recursion, no alias
-/// expanded). Its time grows with the flow nesting times the length, so it reads only what
-/// yaml-cpp, whose depth guard bounds the nesting, has read first.
+/// anywhere, no key twice in one mapping at any depth, and nothing after the document but white
+/// space, comments or its end marker. yaml-cpp alone takes a stray last line ("EOF < /dev/null")
+/// for a key without a value and reads only the first of several documents, and neither parser
+/// compares keys (yaml-cpp keeps the first of two, and a reader walking its pairs the last), where
+/// the vendor's own updater refuses the file; libyaml's parser keeps to the grammar. Its events are
+/// looked at, never built into nodes (no recursion, no alias expanded). Its time grows with the flow
+/// nesting times the length, so it reads only what yaml-cpp, whose depth guard bounds the nesting,
+/// has read first.
 bool isOneWholeYamlDocument(const std::string &utf8)
 {
     yaml_parser_t parser;
@@ -163,6 +239,7 @@ bool isOneWholeYamlDocument(const std::string &utf8)
     yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char *>(utf8.data()), utf8.size());
     int documents = 0;
     bool whole = true;
+    YamlKeyTracker keys;
     for (;;) {
         yaml_event_t event;
         if (!yaml_parser_parse(&parser, &event)) {
@@ -170,8 +247,9 @@ bool isOneWholeYamlDocument(const std::string &utf8)
             break;
         }
         const yaml_event_type_t type = event.type;
+        const bool keysDiffer = keys.take(event);
         yaml_event_delete(&event);
-        if (type == YAML_DOCUMENT_START_EVENT && ++documents > 1) {
+        if (!keysDiffer || (type == YAML_DOCUMENT_START_EVENT && ++documents > 1)) {
             whole = false;
             break;
         }
@@ -182,6 +260,9 @@ bool isOneWholeYamlDocument(const std::string &utf8)
     return whole && documents == 1;
 }
 
+/// The first document of `text`, or nothing when it is no YAML or longer than any feed is
+/// (`kMaxFeedBytes`): the parser's memory grows a hundred times and more over what it reads, so
+/// the length is told before it starts. Nesting is bounded by the parser's own depth guard.
 std::optional<YAML::Node> yamlDocument(const QString &text)
 {
     if (text.size() > ElectronYmlUpdateReader::kMaxFeedBytes)

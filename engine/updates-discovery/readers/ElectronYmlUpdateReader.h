@@ -76,8 +76,8 @@ public:
     [[nodiscard]] const QMap<QString, QString> &electronHttpHeaders() const { return m_headers; }
 
     /// The feed's offer for this Mac, or nothing when it is not one whole YAML document that is a
-    /// mapping (a syntax error anywhere, a second document, or more than `kMaxFeedBytes`) or names
-    /// no file: the first non-empty "version", the "files" entries with
+    /// mapping (a syntax error anywhere, a key twice in one mapping at any depth, a second
+    /// document, or more than `kMaxFeedBytes`) or names no file: the "version", the "files" entries with
     /// "url", "sha512" and "size", else the legacy "path" with the "sha512" beside it. Of the files
     /// this Mac runs (on an Intel Mac only those not for arm64, by their name or "arch"; with none,
     /// `onlyForOtherProcessor`), the one of its architecture, else a universal one, else the first.

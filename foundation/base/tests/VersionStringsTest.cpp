@@ -106,7 +106,7 @@ TEST(VersionStringsTest, ReleaseOrderPutsPreReleasesBelowTheirReleaseAndReadsOnl
         {"1.10", "1.9", -1},
         {"45", "46", 1},
         {"1.0 (45)", "1.0", std::nullopt},
-        {"v2", "1", std::nullopt},
+        {"V2", "1", std::nullopt},
         {"1.2+build.5", "1.2", std::nullopt},
         {"1.0pre", "1.0", std::nullopt},
         {"1.0-", "1.0", std::nullopt},
@@ -135,7 +135,7 @@ TEST(VersionStringsTest, ReleaseOrderPutsPreReleasesBelowTheirReleaseAndReadsOnl
         {"6.5.", "6.5", 0}, // a version and an empty build
         {"", "1", 1}, // no version stated is earlier than any
         {" ", "", 0},
-        {"", "v2", std::nullopt},
+        {"", "V2", std::nullopt},
         {"1.\u0663", "1.3", std::nullopt},
         {"1234567890123456789", "1", std::nullopt}, // more digits than a number may hold
     };
@@ -147,6 +147,43 @@ TEST(VersionStringsTest, ReleaseOrderPutsPreReleasesBelowTheirReleaseAndReadsOnl
         const std::optional<int> backward = compareReleaseVersions(second, first);
         EXPECT_EQ(backward, row.expected ? std::optional<int>(-*row.expected) : std::nullopt);
     }
+}
+
+TEST(VersionStringsTest, ReleaseOrderReadsOneLowerCaseVBeforeAVersionAndNothingElse)
+{
+    struct Row
+    {
+        const char *text;
+        const char *sameAs; // the version it reads as, or nullptr when it does not read
+    };
+    const Row rows[] = {
+        {"v1.0.15", "1.0.15"},
+        {"v2", "2"},
+        {" v2.0.0-beta.2 ", "2.0.0-beta.2"},
+        {"v128.5.0esr", "128.5.0esr"},
+        {"V2.0", nullptr},
+        {"V2.0.0", nullptr},
+        {"v", nullptr},
+        {"vv1", nullptr},
+        {"v.1", nullptr},
+        {"v 1.0", nullptr},
+        {"ver1.0", nullptr},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.text);
+        const QString text = QString::fromUtf8(row.text);
+        if (row.sameAs) {
+            EXPECT_EQ(compareReleaseVersions(text, QString::fromUtf8(row.sameAs)), 0);
+            EXPECT_EQ(compareReleaseVersions(text, QStringLiteral("999")), 1);
+            EXPECT_EQ(compareReleaseVersions(QStringLiteral("0.1"), text), 1);
+            EXPECT_EQ(compareReleaseVersions(QString(), text), 1);
+        } else {
+            EXPECT_EQ(compareReleaseVersions(text, QStringLiteral("1.0")), std::nullopt);
+            EXPECT_EQ(compareReleaseVersions(QString(), text), std::nullopt);
+        }
+    }
+    EXPECT_TRUE(isLaterRelease(QStringLiteral("1.0.14"), QStringLiteral("v1.0.15")));
+    EXPECT_FALSE(isLaterRelease(QStringLiteral("v1.0.15"), QStringLiteral("1.0.15")));
 }
 
 TEST(VersionStringsTest, ReleaseOrderFollowsTheVersionsAsTheyWereMadeForManySeeds)

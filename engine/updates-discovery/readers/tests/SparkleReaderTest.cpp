@@ -215,8 +215,8 @@ TEST_F(SparkleReaderTest, ABuildForAppleSiliconAloneIsShownOnAnIntelMacWithTheRe
     }
 }
 
-// An item that states no version is read with the one its enclosure's file name carries; one
-// that states a version keeps it.
+// An item that states no version is read with the one its enclosure's file name carries after its
+// last "_"; one that states a version keeps it.
 TEST_F(SparkleReaderTest, AnItemWithoutVersionTakesTheOneOfItsFilesName)
 {
     struct Row
@@ -227,10 +227,20 @@ TEST_F(SparkleReaderTest, AnItemWithoutVersionTakesTheOneOfItsFilesName)
     const Row rows[] = {
         {"<enclosure url=\"https://example.org/Yarg_0.3.1.dmg\" length=\"9\"/>", "0.3.1"},
         {"<enclosure url=\"XStreamRipper_1.1.4.zip\" length=\"9\"/>", "1.1.4"},
-        {"<enclosure url=\"https://example.org/App-2.0.1-arm64-mac.tar.gz\" length=\"9\"/>", "2.0.1"},
         {"<enclosure url=\"https://example.org/Tool_0.9.7z\" length=\"9\"/>", "0.9"},
+        {"<enclosure url=\"https://example.org/Yarg_v0.4.dmg\" length=\"9\"/>", "v0.4"},
+        {"<enclosure url=\"https://example.org/Yarg_5.dmg\" length=\"9\"/>", "5"},
         {"<enclosure url=\"https://example.org/Yarg_0.2.dmg\" length=\"9\"/>", nullptr}, // older than 0.3
-        {"<enclosure url=\"https://example.org/Yarg-5.dmg\" length=\"9\"/>", nullptr},   // no version in it
+        // Only what follows the file name's last "_" is its version: without one there is none.
+        {"<enclosure url=\"https://example.org/Yarg-5.0.dmg\" length=\"9\"/>", nullptr},
+        {"<enclosure url=\"https://example.org/App-2.0.1-arm64-mac.tar.gz\" length=\"9\"/>", nullptr},
+        {"<enclosure url=\"https://example.org/Viewer-1.3.0-Win64.exe\" length=\"9\"/>", nullptr},
+        {"<enclosure url=\"https://example.org/Viewer-6.0.0.zip\" length=\"9\"/><enclosure url=\"https://example.org/Viewer_6.0.0.dmg\" length=\"9\"/>",
+         nullptr}, // the first enclosure's name counts
+        {"<enclosure url=\"https://example.org/builds_2.0/Viewer-6.0.0.dmg\" length=\"9\"/>", nullptr}, // an "_" in a folder
+        {"<enclosure url=\"https://example.org/Viewer_6.0-beta_7.1.dmg\" length=\"9\"/>", "7.1"},
+        {"<enclosure url=\"https://example.org/Viewer_1.0_mac.zip\" length=\"9\"/>", nullptr}, // "mac" is no version
+        {"<enclosure url=\"https://example.org/Viewer_.zip\" length=\"9\"/>", nullptr},
         {"<sparkle:version>0.3.5</sparkle:version><enclosure url=\"https://example.org/Yarg_9.9.dmg\" length=\"9\"/>", "0.3.5"},
         {"<enclosure url=\"https://example.org/Yarg_9.9.dmg\" sparkle:version=\"0.3.6\" length=\"9\"/>", "0.3.6"},
     };
