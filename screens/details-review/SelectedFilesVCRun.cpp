@@ -152,13 +152,25 @@ void SelectedFilesVC::uninstallingBegin()
 
 void SelectedFilesVC::updateStopButton()
 {
-    // Stop is offered only while a stop would still keep something from being done.
-    if (m_state == ReviewPanelState::running && m_mainButtonAction == ReviewMainButtonAction::stopRemoving)
-        setMainButtonEnabled(m_operationsManager && m_operationsManager->canStopOperations());
+    // Stop is offered only while a stop would still keep something from being done; once it
+    // cannot, the greyed button says so rather than looking as if it had been pressed.
+    if (m_state != ReviewPanelState::running || m_mainButtonAction != ReviewMainButtonAction::stopRemoving)
+        return;
+    const bool stoppable = m_operationsManager && m_operationsManager->canStopOperations();
+    const QString title = stoppable ? SelectedFilesLocalizable::stopDuringRemove() : SelectedFilesLocalizable::cannotStopDuringRemove();
+    if (title != m_mainButtonTitle)
+        setMainButton(title, m_mainButtonIconState, m_mainButtonAnimated, ReviewMainButtonAction::stopRemoving);
+    setMainButtonEnabled(stoppable);
 }
 
 void SelectedFilesVC::stopRemoving()
 {
+    // A stop that can keep nothing from happening any more (Esc, or a press just as the last
+    // item went under way) leaves the run showing as it goes on, and the button says why.
+    if (!m_operationsManager || !m_operationsManager->canStopOperations()) {
+        updateStopButton();
+        return;
+    }
     m_progressBar->turnOnCandyAnimation(false);
     setIsWorking(false);
     if (m_operationsManager)

@@ -684,15 +684,23 @@ TEST_F(ReviewPanelTest, StopIsOfferedOnlyWhileTheRunCanStillStop)
     panel->pressMainButton();
     ASSERT_EQ(panel->state(), ReviewPanelState::running);
     EXPECT_TRUE(panel->isMainButtonEnabled());
-    // The last item is under way: a stop would keep nothing.
+    EXPECT_EQ(panel->mainButtonTitle(), SelectedFilesLocalizable::stopDuringRemove());
+    // The last item is under way: a stop would keep nothing, and the greyed button says so.
     operation->stoppable = false;
     operation->notify();
     EXPECT_FALSE(panel->isMainButtonEnabled()) << "Stop is offered while nothing is left to stop";
+    EXPECT_EQ(panel->mainButtonTitle(), SelectedFilesLocalizable::cannotStopDuringRemove());
     panel->pressMainButton();
     EXPECT_EQ(operation->stops, 0);
+    // Esc then stops nothing either, and the run still shows as going on.
+    pressEsc();
+    EXPECT_EQ(operation->stops, 0);
+    EXPECT_TRUE(panel->isWorking()) << "the panel shows a stop that did not happen";
+    EXPECT_EQ(panel->mainButtonTitle(), SelectedFilesLocalizable::cannotStopDuringRemove());
     operation->stoppable = true;
     operation->notify();
     ASSERT_TRUE(panel->isMainButtonEnabled());
+    EXPECT_EQ(panel->mainButtonTitle(), SelectedFilesLocalizable::stopDuringRemove());
     panel->pressMainButton();
     EXPECT_EQ(operation->stops, 1);
     // The run ends stopped: the panel says so and shows what stayed.
