@@ -135,6 +135,7 @@ void SelectedFilesVC::stopProgressObsserving()
 void SelectedFilesVC::uninstallingBegin()
 {
     m_state = ReviewPanelState::running;
+    m_stopHandedToRun = false;
     updateUnderTitleLabelWithString(isRemoveOperations() ? SelectedFilesLocalizable::dialogTitleDuringRemove()
                                                          : SelectedFilesLocalizable::dialogTitleDuringUpdate());
     displayGroups(m_groupsDuringRemove);
@@ -173,8 +174,8 @@ void SelectedFilesVC::stopRemoving()
     }
     m_progressBar->turnOnCandyAnimation(false);
     setIsWorking(false);
-    if (m_operationsManager)
-        m_operationsManager->stopOperations();
+    m_stopHandedToRun = true;
+    m_operationsManager->stopOperations();
     updateStopButton();
     updatePurposeTitleView();
 }
@@ -367,13 +368,20 @@ void SelectedFilesVC::uninstallingFinishedWithoutErrors()
     m_mainButtonAction = ReviewMainButtonAction::hideOnMainButtonPressed;
     setMainButtonEnabled(true);
     setSecondButton({}, false);
+    // A stop that reached the run once every item was already under way kept nothing from
+    // happening: the result says so beside the success, which is not the outcome asked for.
+    if (m_stopHandedToRun) {
+        m_resultStatus->setStringValue(isRemoveOperations() ? SelectedFilesLocalizable::stopCameTooLateForRemove()
+                                                            : SelectedFilesLocalizable::stopCameTooLateForUpdate());
+        m_resultStatus->setVisible(true);
+    }
     if (m_dataManager)
         m_dataManager->didSuccessfullyRemoved();
     if (source() != SelectedFilesSource::mainWindow) {
         updatePurposeTitleView();
         return;
     }
-    if (!ShellDefaults::showSuccessfulRemoveWindow())
+    if (!ShellDefaults::showSuccessfulRemoveWindow() && !m_stopHandedToRun)
         hideAnimationWithCompletion({}, false);
 }
 
