@@ -207,8 +207,14 @@ void AppItemInfoCollector::updateUsingAppDepItem(const std::shared_ptr<AppDepend
 
     const auto bundle = std::dynamic_pointer_cast<BundleDepFileItem>(item->getDepFileItem());
     std::optional<QString> itemVersion;
-    if (bundle && !bundle->getVersion().isEmpty())
+    if (bundle && !bundle->getVersion().isEmpty()) {
         itemVersion = bundle->getVersion();
+    } else if (bundle) {
+        // A bundle that states only its build: that is the version it shows, as its updates read it.
+        const QVariant build = bundle->getBundleInfoDictionary().value_or(QVariantMap()).value(QStringLiteral("CFBundleVersion"));
+        if (build.typeId() == QMetaType::QString && !build.toString().trimmed().isEmpty())
+            itemVersion = build.toString();
+    }
     const bool isNewer = version && itemVersion && isVersionNewerWithCompareVersion(*itemVersion, *version);
     if (!version || isNewer)
         version = itemVersion;

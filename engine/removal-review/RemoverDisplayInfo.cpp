@@ -106,12 +106,6 @@ RemoverDisplayInfo::Environment filledIn(RemoverDisplayInfo::Environment env)
     return env;
 }
 
-QString parentFolder(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QString() : path.left(slash);
-}
-
 bool containsIdentical(const QList<RemoveDisplayItemPtr> &list, const RemoveDisplayItem *item)
 {
     return std::any_of(list.begin(), list.end(), [item](const RemoveDisplayItemPtr &entry) { return entry.get() == item; });
@@ -475,7 +469,10 @@ void RemoverDisplayInfo::accumulateAppRemoveInfoForItem(const RemoveDisplayItemP
         const AppDependencyItemPtr cached = generator->getCachedItemByPath(path);
         if (!cached)
             return;
-        addEmptyFolderPathForRemove(parentFolder(cached->getPath()));
+        // The folder that holds a removed item is not a candidate for the empty-folder step:
+        // the review never listed it (a maker's folder left empty by its one application's
+        // folder would go to the Trash as a removal of its own, and a restore would make it anew
+        // beside the one in the Trash). Only the folders the review stands for are candidates.
         const BundleDepFileItemPtr bundle = BundleDepFileItem::ConvertFromDepFileItem(cached->getDepFileItem());
         if (!bundle)
             return;

@@ -80,8 +80,39 @@ platform::BundlePtr BaseUpdatePerformer::bundle() const
     return m_bundle.lock();
 }
 
-void BaseUpdatePerformer::report(const UpdatePerformerEvent &event)
+std::optional<AppVersion> BaseUpdatePerformer::installedBelowOffer(const UpdaterItem &item, const QString &path)
 {
+    const platform::BundlePtr installedBundle = BundleUtils::safeCreateBundleWithPath(path);
+    if (!installedBundle)
+        return std::nullopt;
+    const std::optional<AppVersion> installed = UpdaterAppVersionReader::installedVersion(*installedBundle);
+    if (!installed)
+        return std::nullopt;
+    const std::optional<QString> offeredBuild = item.updateBuild();
+    const bool lower = offeredBuild && !offeredBuild->isEmpty() ? isLaterRelease(installed->build, *offeredBuild)
+                                                                : isLaterRelease(installed->version, item.updateVersion());
+    if (!lower)
+        return std::nullopt;
+    return installed;
+}
+
+void BaseUpdatePerformer::report(const UpdatePerformerEvent &reported)
+{
+    UpdatePerformerEvent event = reported;
+    // An installer's word is not enough: the application on disk must state the offered
+    // version, or the update did not happen and the user is not told it did.
+    if (event.kind == UpdatePerformerEvent::Kind::successfullyUpdated && m_item) {
+        if (const std::optional<AppVersion> installed = installedBelowOffer(*m_item, m_item->path())) {
+            const QString to = versionChangeText(*m_item).second;
+            const QString shown = installed->build.isEmpty() || installed->build == installed->version
+                ? installed->version
+                : QStringLiteral("%1 (%2)").arg(installed->version, installed->build);
+            event = UpdatePerformerEvent::failed(UpdaterError(
+                UpdaterError::Kind::updateError,
+                platform::Error::platform(platform::Error::InvalidData,
+                                          QStringLiteral("The application still states version %1 after the update to %2").arg(shown, to))));
+        }
+    }
     // The task holds what it needs, not the performer, so a performer dropped meanwhile still
     // has its events logged and delivered in order.
     m_queue.async([delivery = m_delivery, logger = m_logger, item = m_item, event] {
@@ -129,17 +160,8 @@ void BaseUpdatePerformer::checkInstalledVersion(const QUrl &at)
 {
     if (!m_item)
         return;
-    const platform::BundlePtr installedBundle = BundleUtils::safeCreateBundleWithPath(at.toLocalFile());
-    if (!installedBundle)
-        return;
-    const std::optional<AppVersion> installed = UpdaterAppVersionReader::installedVersion(*installedBundle);
+    const std::optional<AppVersion> installed = installedBelowOffer(*m_item, at.toLocalFile());
     if (!installed)
-        return;
-    const std::optional<QString> offeredBuild = m_item->updateBuild();
-    const bool lower = offeredBuild && !offeredBuild->isEmpty()
-        ? isLaterRelease(installed->build, *offeredBuild)
-        : isLaterRelease(installed->version, m_item->updateVersion());
-    if (!lower)
         return;
     const QByteArray line = wrongVersionLine(*m_item, *installed).toUtf8() + '\n';
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);

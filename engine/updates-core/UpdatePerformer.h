@@ -82,12 +82,17 @@ public:
     void update(Completion completion) final;
     void stop() override {}
     /// Logs the event (`progress` is not logged), then calls the completion; asynchronously, on
-    /// the performer's queue.
+    /// the performer's queue. A `successfullyUpdated` whose application, read from the disk now,
+    /// still states a lower build (or, without an offered build, a lower version) than offered is
+    /// reported as `failed` with `updateError`, its error naming the version the application states.
     virtual void report(const UpdatePerformerEvent &event);
     /// After an install: when the application at `at` still has a lower build (or, without an
     /// offered build, a lower version) than offered, prints one line and records the offered
-    /// version so that later scans do not offer it again. The outcome stays a success.
+    /// version so that later scans do not offer it again (the report then says the update failed).
     virtual void checkInstalledVersion(const QUrl &at);
+    /// The version of the application at `path` when it is lower than what `item` offers; nothing
+    /// when it is not, or when no version can be read there.
+    [[nodiscard]] static std::optional<AppVersion> installedBelowOffer(const UpdaterItem &item, const QString &path);
 
     [[nodiscard]] const std::shared_ptr<UpdateProcessLogger> &logger() const { return m_logger; }
     /// The installed application's bundle while someone holds it.

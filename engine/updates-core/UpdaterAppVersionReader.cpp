@@ -58,15 +58,22 @@ UpdaterAppVersionReader::installedVersion(const platform::Bundle &bundle,
     if (identifier.isEmpty())
         return std::nullopt;
     const QVariant shortVersion = info.value(QStringLiteral("CFBundleShortVersionString"));
-    if (shortVersion.metaType().id() != QMetaType::QString)
-        return std::nullopt;
+    const QVariant build = info.value(QStringLiteral("CFBundleVersion"));
+    const bool buildIsText = build.metaType().id() == QMetaType::QString;
 
     AppVersion result;
-    result.version = shortVersion.toString();
+    result.build = buildIsText ? build.toString() : QString();
+    if (shortVersion.metaType().id() == QMetaType::QString) {
+        result.version = shortVersion.toString();
+    } else if (buildIsText && !result.build.trimmed().isEmpty()) {
+        // A bundle that states only its build: that is its one version, as the update framework
+        // reads it (and compares it with a feed's versions).
+        result.version = result.build;
+    } else {
+        return std::nullopt;
+    }
     if (result.version.startsWith(QLatin1Char('v')))
         result.version.remove(0, 1);
-    const QVariant build = info.value(QStringLiteral("CFBundleVersion"));
-    result.build = build.metaType().id() == QMetaType::QString ? build.toString() : QString();
 
     if (identifier == HalionBundleIdentifier) {
         if (halionModuleCacheVersion) {

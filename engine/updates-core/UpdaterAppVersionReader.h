@@ -29,7 +29,8 @@ class UpdaterAppVersionReader final
 public:
     UpdaterAppVersionReader() = delete;
 
-    /// Nothing when the bundle has no Info dictionary, no identifier or no short version text.
+    /// Nothing when the bundle has no Info dictionary, no identifier, or neither a short version
+    /// text nor a build text (a bundle that states only its build has that as its version).
     [[nodiscard]] static std::optional<AppVersion> installedVersion(const platform::Bundle &bundle);
     /// The same with the module-cache lookup given (tests).
     [[nodiscard]] static std::optional<AppVersion>

@@ -3,6 +3,7 @@
 #include "platform/SystemRoot.h"
 #include "platform/TempDir.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QtEndian>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcDocumentOpen, "purgo.platform.documentopen")
@@ -31,6 +33,42 @@ bool isPlainName(const QString &name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1Char('/'))
            && !name.contains(QChar(0));
+}
+
+/// The longest path a Unix socket may be bound to, in bytes (the address holds its final NUL).
+constexpr qsizetype kLongestSocketPath = qsizetype(sizeof(sockaddr_un::sun_path)) - 1;
+
+bool fitsASocket(const QString &path)
+{
+    return QFile::encodeName(path).size() <= kLongestSocketPath;
+}
+
+/// Where the sockets go whose place in the message folder is too long to bind: "purgo-<uid>" in
+/// $TMPDIR or else in /tmp, made with mode 0700 and checked (a real folder of this user, closed to
+/// others) at every call, so that another user's folder or link of that name is refused, never
+/// used. The first place whose socket names fit is taken.
+Result<QString> shortSocketFolder()
+{
+    QStringList places;
+    const QString tmp = qEnvironmentVariable("TMPDIR");
+    if (!tmp.isEmpty() && QDir::isAbsolutePath(tmp))
+        places.append(QDir::cleanPath(tmp));
+    if (!places.contains(QStringLiteral("/tmp")))
+        places.append(QStringLiteral("/tmp"));
+    // "<folder>/" and a name of 16 letters and ".open".
+    constexpr qsizetype kNameBytes = 1 + 16 + 5;
+    for (const QString &place : std::as_const(places)) {
+        const QString folder = place + QStringLiteral("/purgo-") + QString::number(::geteuid());
+        if (QFile::encodeName(folder).size() + kNameBytes > kLongestSocketPath)
+            continue;
+        const Result<void> made = makePrivateFolder(folder);
+        if (made)
+            return folder;
+        // A folder of that name that is not ours stops here: a quiet step to the next place would
+        // let two copies that see different places both listen.
+        return made.error();
+    }
+    return Error::platform(Error::IoError, QStringLiteral("no folder short enough for a socket: ") + places.join(QStringLiteral(", ")));
 }
 
 } // namespace
@@ -69,7 +107,18 @@ Result<QString> PrivateMessageFolder::socketPathFor(const QString &bundleIdentif
     const Result<QString> root = base();
     if (!root)
         return root.error();
-    return *root + QLatin1Char('/') + bundleIdentifier + QStringLiteral(".open");
+    const QString path = *root + QLatin1Char('/') + bundleIdentifier + QStringLiteral(".open");
+    if (fitsASocket(path))
+        return path;
+    // A long home folder: the socket goes to a short private folder instead, under a name made
+    // from the long path, so that every copy of the program of this user and this home finds the
+    // same one, and another home (another tree) has its own.
+    const Result<QString> folder = shortSocketFolder();
+    if (!folder)
+        return Error(folder.error().domain(), folder.error().code(),
+                     QStringLiteral("%1 is too long for a socket, and %2").arg(path, folder.error().message()));
+    const QByteArray digest = QCryptographicHash::hash(QFile::encodeName(path), QCryptographicHash::Sha256).toHex();
+    return *folder + QLatin1Char('/') + QString::fromLatin1(digest.left(16)) + QStringLiteral(".open");
 }
 
 qint64 DocumentOpenServer::peerUserId(qintptr socketDescriptor)

@@ -19,7 +19,8 @@ namespace purgo::platform {
 /// The per-user private folder where the programs of the suite leave message files for each
 /// other and listen for "open this file" requests: $XDG_RUNTIME_DIR when it is a private folder
 /// of ours, else "~/Library/Caches/TemporaryItems" (made with mode 0700 and checked). Never the
-/// shared /tmp.
+/// shared /tmp itself: a socket whose path there would be too long to bind (a long home folder)
+/// goes to "purgo-<uid>" in $TMPDIR or /tmp, a folder of this user alone (made 0700 and checked).
 class PrivateMessageFolder final
 {
 public:
@@ -31,7 +32,8 @@ public:
     /// ours without group or other permissions) at every call. An identifier that is empty or
     /// holds "/" or is "." or ".." is refused.
     [[nodiscard]] static Result<QString> folderFor(const QString &bundleIdentifier);
-    /// "<base>/<identifier>.open": where the program of that identifier listens.
+    /// "<base>/<identifier>.open": where the program of that identifier listens; when that path
+    /// is too long for a socket, "<short folder>/<16 letters of its digest>.open".
     [[nodiscard]] static Result<QString> socketPathFor(const QString &bundleIdentifier);
 };
 

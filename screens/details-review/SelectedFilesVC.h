@@ -273,6 +273,8 @@ private:
     QPointer<CustomProgressBar> m_progressBar;
     QPointer<TQTextField> m_underTitleLabel;
     bool m_progressBarFinishedEarlier = false;
+    /// A stop was handed to the run since it began (the run may still have done everything).
+    bool m_stopHandedToRun = false;
     OperationsDisplayInfoPtr m_operationsManager;
     bool m_dragAndDropWasDisabled = false;
     bool m_isDisplayListRequested = false;

@@ -135,6 +135,7 @@ void SelectedFilesVC::stopProgressObsserving()
 void SelectedFilesVC::uninstallingBegin()
 {
     m_state = ReviewPanelState::running;
+    m_stopHandedToRun = false;
     updateUnderTitleLabelWithString(isRemoveOperations() ? SelectedFilesLocalizable::dialogTitleDuringRemove()
                                                          : SelectedFilesLocalizable::dialogTitleDuringUpdate());
     displayGroups(m_groupsDuringRemove);
@@ -152,17 +153,29 @@ void SelectedFilesVC::uninstallingBegin()
 
 void SelectedFilesVC::updateStopButton()
 {
-    // Stop is offered only while a stop would still keep something from being done.
-    if (m_state == ReviewPanelState::running && m_mainButtonAction == ReviewMainButtonAction::stopRemoving)
-        setMainButtonEnabled(m_operationsManager && m_operationsManager->canStopOperations());
+    // Stop is offered only while a stop would still keep something from being done; once it
+    // cannot, the greyed button says so rather than looking as if it had been pressed.
+    if (m_state != ReviewPanelState::running || m_mainButtonAction != ReviewMainButtonAction::stopRemoving)
+        return;
+    const bool stoppable = m_operationsManager && m_operationsManager->canStopOperations();
+    const QString title = stoppable ? SelectedFilesLocalizable::stopDuringRemove() : SelectedFilesLocalizable::cannotStopDuringRemove();
+    if (title != m_mainButtonTitle)
+        setMainButton(title, m_mainButtonIconState, m_mainButtonAnimated, ReviewMainButtonAction::stopRemoving);
+    setMainButtonEnabled(stoppable);
 }
 
 void SelectedFilesVC::stopRemoving()
 {
+    // A stop that can keep nothing from happening any more (Esc, or a press just as the last
+    // item went under way) leaves the run showing as it goes on, and the button says why.
+    if (!m_operationsManager || !m_operationsManager->canStopOperations()) {
+        updateStopButton();
+        return;
+    }
     m_progressBar->turnOnCandyAnimation(false);
     setIsWorking(false);
-    if (m_operationsManager)
-        m_operationsManager->stopOperations();
+    m_stopHandedToRun = true;
+    m_operationsManager->stopOperations();
     updateStopButton();
     updatePurposeTitleView();
 }
@@ -355,13 +368,20 @@ void SelectedFilesVC::uninstallingFinishedWithoutErrors()
     m_mainButtonAction = ReviewMainButtonAction::hideOnMainButtonPressed;
     setMainButtonEnabled(true);
     setSecondButton({}, false);
+    // A stop that reached the run once every item was already under way kept nothing from
+    // happening: the result says so beside the success, which is not the outcome asked for.
+    if (m_stopHandedToRun) {
+        m_resultStatus->setStringValue(isRemoveOperations() ? SelectedFilesLocalizable::stopCameTooLateForRemove()
+                                                            : SelectedFilesLocalizable::stopCameTooLateForUpdate());
+        m_resultStatus->setVisible(true);
+    }
     if (m_dataManager)
         m_dataManager->didSuccessfullyRemoved();
     if (source() != SelectedFilesSource::mainWindow) {
         updatePurposeTitleView();
         return;
     }
-    if (!ShellDefaults::showSuccessfulRemoveWindow())
+    if (!ShellDefaults::showSuccessfulRemoveWindow() && !m_stopHandedToRun)
         hideAnimationWithCompletion({}, false);
 }
 

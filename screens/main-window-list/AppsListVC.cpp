@@ -376,6 +376,14 @@ AppsContainerPtr AppsListVC::getSelectedAppItem() const
     return CategoryActiveItemManager::shared().selectedItem(!isApplicationsOnScreen());
 }
 
+AppsContainerPtr AppsListVC::shownSelectedAppItem() const
+{
+    if (!m_display || !m_outlineView || !m_outlineView->isVisible())
+        return nullptr;
+    const int row = m_display->selectedRowIndex();
+    return row < 0 ? nullptr : m_display->appItemAtRowIndex(row);
+}
+
 void AppsListVC::setSelectedAppItem(const AppsContainerPtr &item)
 {
     auto &manager = CategoryActiveItemManager::shared();

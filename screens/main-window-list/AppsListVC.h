@@ -114,6 +114,9 @@ public:
     [[nodiscard]] AppsContainerPtr getSelectedAppItem() const override;
     void setSelectedAppItem(const AppsContainerPtr &item);
     [[nodiscard]] bool hasActiveApplication() const { return getSelectedAppItem() != nullptr; }
+    /// The entry of the row the outline shows highlighted now, or null when none is (a search
+    /// that hides the selected entry, a selection cleared).
+    [[nodiscard]] AppsContainerPtr shownSelectedAppItem() const;
     [[nodiscard]] bool isAppsExists() const;
     [[nodiscard]] QString searchQuery() const;
     void makeSearchBarActive();

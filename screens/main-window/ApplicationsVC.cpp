@@ -632,7 +632,9 @@ void ApplicationsVC::appsListVCSelectedAppItem(AppsListVC &, const AppsContainer
     m_serviceFiles->setSelectedAppItem(item, filterState, isLeftover);
     updateShouldShowEmptySelectionState();
     m_container->updateStateForced();
-    if (item && !isLeftover) {
+    if (!isLeftover) {
+        // No row highlighted any more (a search that hides it, the selection cleared): no
+        // application is the one to uninstall, and the bottom bar's button says so.
         TrashManager::sharedInstance()->setApplicationToUninstall(item);
         if (!m_hooks.isExpertMode())
             updateRemoveStatus();

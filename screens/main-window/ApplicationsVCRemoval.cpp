@@ -90,10 +90,9 @@ void ApplicationsVC::bottomBarOnActionButtonPressed()
     switch (m_screenState) {
     case ScreenStateApplications:
         if (!m_hooks.isExpertMode()) {
-            AppsContainerPtr item = TrashManager::sharedInstance()->applicationToUninstall();
-            if (!item)
-                item = m_appsListVC->getSelectedAppItem();
-            if (item)
+            // Only the row the list shows highlighted: after a search that hides it, or with
+            // no row highlighted, Uninstall has nothing to act on.
+            if (const AppsContainerPtr item = m_appsListVC->shownSelectedAppItem())
                 showSelectedFilesVCForAppsContainer(item, std::function<void()>());
             return;
         }

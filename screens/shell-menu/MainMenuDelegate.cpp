@@ -49,10 +49,14 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QWindow>
 #include <QtGui/QAction>
+#include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLayout>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QTextEdit>
 
 namespace purgo {
 
@@ -554,6 +558,8 @@ void MainMenuDelegate::build()
                                           }));
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         connect(gui, &QGuiApplication::focusWindowChanged, this, [this] { updateCmdAShortcut(); });
+    if (auto *widgets = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        connect(widgets, &QApplication::focusChanged, this, [this] { updateCmdAShortcut(); });
     const auto relay = std::make_shared<ModeRelay>(this);
     m_modeRelay = relay;
     AppsRemoveModeManager::shared()->addListener(relay);
@@ -744,12 +750,24 @@ bool MainMenuDelegate::validateEntry(MainMenuEntry entry)
     return look.enabled;
 }
 
+bool MainMenuDelegate::focusIsATextField()
+{
+    const QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return false;
+    return qobject_cast<const QLineEdit *>(focus) || qobject_cast<const QTextEdit *>(focus) || qobject_cast<const QPlainTextEdit *>(focus)
+           || qobject_cast<const QAbstractSpinBox *>(focus);
+}
+
 void MainMenuDelegate::updateCmdAShortcut()
 {
     QAction *select = m_actions.value(MainMenuEntry::selectAll);
     if (!select || !m_editSelectAll)
         return;
-    const bool listTakesIt = qobject_cast<MainDraggableWindow *>(QApplication::activeWindow()) && !m_isSearchBarActive;
+    // A text field with the focus keeps Ctrl+A for its own text, whether or not its search bar
+    // has said yet that it is active (it says so a turn of the loop later).
+    const bool listTakesIt =
+        qobject_cast<MainDraggableWindow *>(QApplication::activeWindow()) && !m_isSearchBarActive && !focusIsATextField();
     const QKeySequence commandA(Qt::CTRL | Qt::Key_A);
     (listTakesIt ? m_editSelectAll.data() : select)->setShortcut(QKeySequence());
     (listTakesIt ? select : m_editSelectAll.data())->setShortcut(commandA);

@@ -155,6 +155,8 @@ public:
 
     /// Moves Command-A between Select, Select Application and Edit, Select All.
     void updateCmdAShortcut();
+    /// Whether the widget with the keyboard focus is a field of text (Ctrl+A selects its text).
+    [[nodiscard]] static bool focusIsATextField();
 
     /// The mail link of a message with an empty or given address: "mailto:<address>?SUBJECT=<s>&BODY=<b>",
     /// each part percent-encoded as UTF-8 with every reserved character escaped.

@@ -144,6 +144,34 @@ TEST_F(AppItemInfoTest, TwoCopiesOfAnApplication)
     QDir(system).removeRecursively();
 }
 
+TEST_F(AppItemInfoTest, TheVersionShownFallsBackToTheBuild)
+{
+    struct Row
+    {
+        const char *what;
+        QVariantMap versions;
+        std::optional<QString> shown;
+    };
+    const Row rows[] = {
+        {"both stated", {{"CFBundleShortVersionString", "2.0"}, {"CFBundleVersion", "2031"}}, QStringLiteral("2.0")},
+        {"only the build", {{"CFBundleVersion", "1.5"}}, QStringLiteral("1.5")},
+        {"a blank build", {{"CFBundleVersion", " "}}, std::nullopt},
+        {"a build that is no text", {{"CFBundleVersion", 15}}, std::nullopt},
+        {"neither", {}, std::nullopt},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString app = folder(QStringLiteral("Only%1.app/Contents").arg(++n));
+        QVariantMap info = row.versions;
+        info.insert(QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.acme.only%1").arg(n));
+        ASSERT_TRUE(platform::PropertyList::writeFile(app + QStringLiteral("/Info.plist"), info, platform::PropertyList::Format::Xml).ok());
+        AppItemInfoCollector collector;
+        collector.updateUsingAppDepItem(AppDependencyItem::make(bundleItem(path(QStringLiteral("Only%1.app").arg(n)), 0)));
+        EXPECT_EQ(collector.version, row.shown);
+    }
+}
+
 TEST_F(AppItemInfoTest, SizeBands)
 {
     struct Row

@@ -217,13 +217,30 @@ TEST_F(RemoverDisplayInfoTest, ScriptsForEveryVersionAndForLeftovers)
               (QStringList{QStringLiteral("post-any"), QStringLiteral("post-any"), QStringLiteral("post-any")}));
     EXPECT_EQ(asked, (QStringList{QStringLiteral("bi:com.example.tool"), QStringLiteral("bi:com.example.gone leftover")}));
 
-    // Parents of the removed files are candidates, but never a protected folder.
-    const QStringList folders = data->emptyFoldersForRemove.value_or(QStringList());
-    EXPECT_TRUE(folders.contains(path(QStringLiteral("Prefs"))));
-    EXPECT_TRUE(folders.contains(path(QStringLiteral("Old"))));
-    EXPECT_FALSE(folders.contains(modelHome() + QStringLiteral("/Library/Caches")));
+    // The folders that hold the removed files were never listed: none is a candidate.
+    EXPECT_EQ(data->emptyFoldersForRemove.value_or(QStringList{QStringLiteral("none")}), QStringList());
     EXPECT_TRUE(info->isLastTimeRemovedToTrash());
     EXPECT_TRUE(info->isAllOperationsPermormedSuccessfuly());
+}
+
+TEST_F(RemoverDisplayInfoTest, AMakersFolderLeftEmptyStaysWhileTheFoldersTheRequestNamedAreCandidates)
+{
+    // The application's own folder is the maker's only entry: once it goes, the maker's folder
+    // is empty, yet the review listed only the application's folder.
+    file(QStringLiteral("Support/Cobalt/Weather/state.db"));
+    const QString appFolder = path(QStringLiteral("Support/Cobalt/Weather"));
+    const QString suite = path(QStringLiteral("Apps/Cobalt Suite"));
+    ASSERT_TRUE(QDir().mkpath(suite));
+    const AppsContainerPtr app = addApp(QStringLiteral("com.cobalt.weather"), {{appFolder, kSupport}});
+    drainMainQueue();
+
+    const auto info = model({});
+    info->addRemoveDisplayItem(appRow(app));
+    info->addEmptyFolderPathForRemove(suite); // a group's own folder, which a request names
+    makeReady(info);
+    info->removeWithMainWindow(nullptr, false);
+    ASSERT_EQ(pipelines.size(), 1);
+    EXPECT_EQ(pipelines.first()->data->emptyFoldersForRemove.value_or(QStringList()), QStringList{suite});
 }
 
 TEST_F(RemoverDisplayInfoTest, AFailedFileSplitsItsApplicationAndARetryJoinsIt)

@@ -240,8 +240,12 @@ TEST_F(PerformerFrameTest, EventsReportedJustBeforeThePerformerGoesStillArrive)
     EventRecorder recorder;
     {
         auto performer = std::make_shared<FakePerformer>(update(app, "2.0", std::nullopt), m_logger,
-                                                         [](FakePerformer &self, const platform::BundlePtr &) {
+                                                         [app](FakePerformer &self, const platform::BundlePtr &) {
                                                              self.report(UpdatePerformerEvent::started());
+                                                             QVariantMap info = platform::Bundle(app).infoDictionary();
+                                                             info.insert("CFBundleShortVersionString", "2.0");
+                                                             (void)platform::PropertyList::writeFile(app + "/Contents/Info.plist", info,
+                                                                                                     platform::PropertyList::Format::Xml);
                                                              self.report(UpdatePerformerEvent::successfullyUpdated("2.0"));
                                                          });
         performer->update(recorder.completion());
@@ -304,6 +308,70 @@ TEST_F(PerformerFrameTest, PostInstallCheckRecordsAVersionThatWasNotDelivered)
         .checkInstalledVersion(QUrl::fromLocalFile(m_root + "/Applications/None.app"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_TRUE(m_logger->statuses().empty()) << "the check logs nothing and reports nothing";
+}
+
+TEST_F(PerformerFrameTest, ASuccessIsReportedOnlyWhenTheApplicationOnDiskStatesTheOffer)
+{
+    // The installer says it is done; what the application states afterwards decides the outcome.
+    struct Row
+    {
+        const char *what;
+        const char *offeredVersion;
+        std::optional<QString> offeredBuild;
+        QVariantMap installedAfter; // the Info dictionary written before the success is reported
+        const char *stated;         // nullptr: the success stands; else the version named in the failure
+    };
+    const auto info = [](std::initializer_list<std::pair<const char *, const char *>> keys) {
+        QVariantMap map{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.tool")}};
+        for (const auto &[key, value] : keys)
+            map.insert(QString::fromLatin1(key), QString::fromLatin1(value));
+        return map;
+    };
+    const Row rows[] = {
+        {"a lower version, no build offered", "2.0", std::nullopt, info({{"CFBundleShortVersionString", "1.5"}}), "1.5"},
+        {"only a build, lower than the version offered", "2.0", std::nullopt, info({{"CFBundleVersion", "1.5"}}), "1.5"},
+        {"a lower build", "2.0", QStringLiteral("200"), info({{"CFBundleShortVersionString", "2.0"}, {"CFBundleVersion", "150"}}),
+         "2.0 (150)"},
+        {"the version offered", "2.0", std::nullopt, info({{"CFBundleShortVersionString", "2.0"}}), nullptr},
+        {"only a build, the version offered", "2.0", std::nullopt, info({{"CFBundleVersion", "2.0"}}), nullptr},
+        {"the build offered", "2.0", QStringLiteral("200"), info({{"CFBundleShortVersionString", "2.0"}, {"CFBundleVersion", "200"}}),
+         nullptr},
+        {"a later version", "2.0", std::nullopt, info({{"CFBundleShortVersionString", "2.1"}}), nullptr},
+        {"no version readable afterwards", "2.0", std::nullopt, info({}), nullptr},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString app = makeApp(QStringLiteral("After%1.app").arg(++n), QStringLiteral("com.example.tool"), QStringLiteral("1.0"),
+                                    QStringLiteral("100"));
+        auto logger = std::make_shared<RecordingLogger>();
+        const auto item = update(app, QString::fromLatin1(row.offeredVersion), row.offeredBuild);
+        auto performer = std::make_shared<FakePerformer>(item, logger, [&row, app](FakePerformer &self, const platform::BundlePtr &) {
+            ASSERT_TRUE(platform::PropertyList::writeFile(app + "/Contents/Info.plist", row.installedAfter,
+                                                          platform::PropertyList::Format::Xml)
+                            .ok());
+            self.report(UpdatePerformerEvent::successfullyUpdated(self.item()->updateVersion()));
+        });
+        EventRecorder recorder;
+        performer->update(recorder.completion());
+        ASSERT_TRUE(recorder.waitFor(1));
+        test::processEventsFor(10);
+        const std::vector<UpdatePerformerEvent> events = recorder.events();
+        ASSERT_EQ(events.size(), 1u);
+        ASSERT_EQ(logger->statuses().size(), 1u);
+        if (!row.stated) {
+            EXPECT_EQ(events.front(), UpdatePerformerEvent::successfullyUpdated(QString::fromLatin1(row.offeredVersion)));
+            EXPECT_EQ(logger->statuses().front(), UpdateLogStatus::updated(QString::fromLatin1(row.offeredVersion)));
+            continue;
+        }
+        ASSERT_EQ(events.front().kind, UpdatePerformerEvent::Kind::failed) << "an update that did not happen is shown as done";
+        ASSERT_TRUE(events.front().error);
+        EXPECT_EQ(events.front().error->kind(), UpdaterError::Kind::updateError);
+        ASSERT_TRUE(events.front().error->error());
+        const QString message = events.front().error->error()->message();
+        EXPECT_TRUE(message.contains(QStringLiteral("version %1 after").arg(QString::fromLatin1(row.stated)))) << message.toStdString();
+        EXPECT_EQ(logger->statuses().front(), UpdateLogStatus::failed(events.front().error)) << "the log says what the user is told";
+    }
 }
 
 TEST_F(PerformerFrameTest, FactoryPicksThePerformerOfTheSource)

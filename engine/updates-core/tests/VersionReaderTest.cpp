@@ -37,7 +37,13 @@ TEST_F(VersionReaderTest, NormalisesVendorVersionTexts)
     };
     const Row rows[] = {
         {"1.4", QVariant(), AppVersion{"1.4", ""}},
-        {nullptr, "5", std::nullopt},
+        // Only the build stated: it is the version too.
+        {nullptr, "5", AppVersion{"5", "5"}},
+        {nullptr, "2.1.0", AppVersion{"2.1.0", "2.1.0"}},
+        {nullptr, "2.5.1-1234", AppVersion{"2.5.1", "1234"}},
+        {nullptr, " ", std::nullopt},
+        {nullptr, 7, std::nullopt},
+        {nullptr, QVariant(), std::nullopt},
         {"v1.4", "14", AppVersion{"1.4", "14"}},
         {"version 1.4", "x", AppVersion{"ersion 1.4", "x"}}, // only the first character goes
         {"Version 1.4", "x", AppVersion{"Version 1.4", "x"}},

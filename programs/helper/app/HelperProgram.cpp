@@ -101,7 +101,11 @@ std::unique_ptr<platform::DocumentOpenServer> listenAsHelper()
         qCInfo(lcHelperStartup) << "the helper opens no documents:" << path;
     });
     if (!server) {
-        qCInfo(lcHelperStartup) << "not starting:" << server.error().message();
+        // Another copy runs (its listener answered), or none can be sure to be the only one.
+        if (server.error().code() == platform::Error::AlreadyExists)
+            qCInfo(lcHelperStartup) << "not starting:" << server.error().message();
+        else
+            qCWarning(lcHelperStartup) << "not starting, no single listener can be made:" << server.error().message();
         return nullptr;
     }
     return std::move(*server);

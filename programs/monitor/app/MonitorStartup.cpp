@@ -45,7 +45,11 @@ std::unique_ptr<RunningMonitor> startMonitor(const QStringList &arguments, AppDe
     auto server = platform::DocumentOpenServer::listen(WatcherSettings::GetInstance().getMonitorAppBundleID(),
                                                        [delegate](const QString &path) { delegate->openFile(path); });
     if (!server) {
-        qCInfo(lcStartup) << "not starting:" << server.error().message();
+        // Another copy runs (its listener answered), or none can be sure to be the only one.
+        if (server.error().code() == platform::Error::AlreadyExists)
+            qCInfo(lcStartup) << "not starting:" << server.error().message();
+        else
+            qCWarning(lcStartup) << "not starting, no single listener can be made:" << server.error().message();
         return nullptr;
     }
     running->server = std::move(*server);

@@ -9,6 +9,7 @@
 #include "screens/main-window/ApplicationsVC.h"
 #include "screens/main-window/WindowController.h"
 #include "engine/shell-core/WatcherMessage.h"
+#include "engine/texts/DialogsLocalizable.h"
 #include "programs/purgo/delegate/AppDelegate.h"
 #include "programs/purgo/delegate/LaunchArguments.h"
 #include "programs/purgo/delegate/OpenAppPanel.h"
@@ -23,6 +24,7 @@
 #include "platform/EndingSignals.h"
 #include "platform/NotificationCenter.h"
 #include "platform/desktop/DocumentOpenServer.h"
+#include "toolkit/cocoa/SystemAlert.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
@@ -247,6 +249,17 @@ int runPurgo(int argc, char *argv[], const RunPurgoObserver &observer)
             return handed ? 0 : 1;
         }
         qCWarning(lcEntry) << "documents cannot be handed to this copy:" << server.error().message();
+        // Without its listener nothing keeps a second start from running beside this one (a
+        // second main window, scan and history writer): the user is told, and it does not start.
+        // A screenshot run goes on beside another copy by design.
+        if (screenshot.isEmpty()) {
+            const SystemAlertPtr alert = SystemAlert::alertWithMessageText(
+                DialogsLocalizable::singleCopyCheckFailedTitle(), std::nullopt, std::nullopt, std::nullopt,
+                DialogsLocalizable::singleCopyCheckFailedText(server.error().message()));
+            std::fprintf(stderr, "Purgo: %s\n", qPrintable(server.error().message()));
+            (void)alert->runModal();
+            return 1;
+        }
     }
 
     int status = 0;

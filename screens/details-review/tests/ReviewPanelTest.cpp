@@ -684,20 +684,68 @@ TEST_F(ReviewPanelTest, StopIsOfferedOnlyWhileTheRunCanStillStop)
     panel->pressMainButton();
     ASSERT_EQ(panel->state(), ReviewPanelState::running);
     EXPECT_TRUE(panel->isMainButtonEnabled());
-    // The last item is under way: a stop would keep nothing.
+    EXPECT_EQ(panel->mainButtonTitle(), SelectedFilesLocalizable::stopDuringRemove());
+    // The last item is under way: a stop would keep nothing, and the greyed button says so.
     operation->stoppable = false;
     operation->notify();
     EXPECT_FALSE(panel->isMainButtonEnabled()) << "Stop is offered while nothing is left to stop";
+    EXPECT_EQ(panel->mainButtonTitle(), SelectedFilesLocalizable::cannotStopDuringRemove());
     panel->pressMainButton();
     EXPECT_EQ(operation->stops, 0);
+    // Esc then stops nothing either, and the run still shows as going on.
+    pressEsc();
+    EXPECT_EQ(operation->stops, 0);
+    EXPECT_TRUE(panel->isWorking()) << "the panel shows a stop that did not happen";
+    EXPECT_EQ(panel->mainButtonTitle(), SelectedFilesLocalizable::cannotStopDuringRemove());
     operation->stoppable = true;
     operation->notify();
     ASSERT_TRUE(panel->isMainButtonEnabled());
+    EXPECT_EQ(panel->mainButtonTitle(), SelectedFilesLocalizable::stopDuringRemove());
     panel->pressMainButton();
     EXPECT_EQ(operation->stops, 1);
     // The run ends stopped: the panel says so and shows what stayed.
     operation->finish(false, true);
     EXPECT_EQ(panel->state(), ReviewPanelState::stopped);
+}
+
+TEST_F(ReviewPanelTest, AStopThatKeptNothingIsSaidOnTheSuccess)
+{
+    // The setting that closes the main window's panel on success is off: a close would hide
+    // that the stop came too late, so the panel stays with the result.
+    ShellDefaults::setShowSuccessfulRemoveWindow(false);
+    struct Row
+    {
+        const char *what;
+        SelectedFilesAction action;
+        bool stopPressed;
+        std::optional<QString> result; // nothing: no result text, and the panel closes itself
+    };
+    const Row rows[] = {
+        {"a removal stopped too late", SelectedFilesAction::remove, true, SelectedFilesLocalizable::stopCameTooLateForRemove()},
+        {"an update stopped too late", SelectedFilesAction::update, true, SelectedFilesLocalizable::stopCameTooLateForUpdate()},
+        {"a removal never stopped", SelectedFilesAction::remove, false, std::nullopt},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        delete panel;
+        operation = std::make_shared<ScriptedOperation>();
+        presenter = std::make_shared<FakePresenter>();
+        openReady(SelectedFilesSource::mainWindow, row.action);
+        panel->pressMainButton();
+        ASSERT_EQ(panel->state(), ReviewPanelState::running);
+        if (row.stopPressed) {
+            panel->pressMainButton();
+            EXPECT_EQ(operation->stops, 1);
+        }
+        // Every item was already under way: the run ends with all of them done.
+        operation->finish(true);
+        world.advance(2000);
+        EXPECT_EQ(panel->state(), ReviewPanelState::succeeded);
+        EXPECT_EQ(panel->isResultStatusVisible(), row.result.has_value()) << "a pressed Stop ends in a silent success";
+        if (row.result)
+            EXPECT_EQ(panel->resultStatusText(), *row.result);
+        EXPECT_EQ(presenter->closes, row.result ? QList<bool>{} : QList<bool>{false});
+    }
 }
 
 TEST_F(ReviewPanelTest, TheSuccessCheckBoxShowsItsState)

@@ -15,6 +15,7 @@
 #include "toolkit/common-controls/diskaccess/InitialAlertsManager.h"
 #include "platform/tests/EventLoopWait.h"
 #include "screens/main-window-list/tests/ListFixture.h"
+#include "screens/main-window-list/AppsListDataDisplayController.h"
 #include "screens/main-window-list/AppsListVC.h"
 #include "screens/main-window-navigation/LeftMenuController.h"
 #include "screens/main-window/ApplicationsVC.h"
@@ -146,6 +147,18 @@ protected:
     {
         screen->leftMenuControllerDidSelect(item);
         drainMainQueue();
+    }
+    /// Clicks the row of `item` in the list, as the user picks it.
+    void pick(const AppsContainerPtr &item)
+    {
+        AppsListDataDisplayController *display = screen->appsListVC()->dataDisplayController();
+        ASSERT_NE(display, nullptr);
+        AppsListOutlineView *outline = display->outlineView();
+        const int row = display->rowForItem(std::dynamic_pointer_cast<AppsListItem>(item));
+        ASSERT_GE(row, 0) << "the list shows no row for " << item->displayName().toStdString();
+        QTest::mouseClick(outline, Qt::LeftButton, Qt::NoModifier, outline->rectOfRow(row).center().toPoint());
+        drainMainQueue();
+        ASSERT_EQ(screen->appsListVC()->shownSelectedAppItem(), item);
     }
     void saveArtefact(const QString &name)
     {
@@ -317,9 +330,9 @@ TEST_F(MainWindowTest, RemoveByScreenAndRemoveMode)
         EXPECT_FALSE(screen->isRemoveSelectedFilesViewVisible()) << int(item);
     }
 
-    // The applications screen in normal mode removes the application to uninstall.
+    // The applications screen in normal mode removes the application the list shows picked.
     select(LeftMenuItemApplications);
-    TrashManager::sharedInstance()->setApplicationToUninstall(app);
+    pick(app);
     bool shownAgain = true;
     screen->bottomBarOnActionButtonPressed();
     ASSERT_TRUE(screen->isRemoveSelectedFilesViewVisible());
@@ -376,13 +389,62 @@ TEST_F(MainWindowTest, TheProgramItselfIsNeverReviewed)
     makeWindow();
     ASSERT_TRUE(self->isTheAppItself());
     // From the Remove button and from the list's quick uninstall alike.
-    TrashManager::sharedInstance()->setApplicationToUninstall(self);
+    screen->appsListVC()->updateSortingWithCurrentFilters(false);
+    drainMainQueue();
+    pick(self);
     screen->bottomBarOnActionButtonPressed();
     screen->showSelectedFilesVCForAppsContainer(self, std::function<void()>());
     drainMainQueue();
     EXPECT_FALSE(screen->isRemoveSelectedFilesViewVisible());
     ASSERT_EQ(cantDeletePaths.size(), 2);
     EXPECT_TRUE(cantDeletePaths.first().endsWith(QStringLiteral("Purgo.app")));
+}
+
+TEST_F(MainWindowTest, UninstallActsOnlyOnTheRowTheListShowsPicked)
+{
+    const auto budget = entry(QStringLiteral("Budget"));
+    const auto weather = entry(QStringLiteral("Weather"));
+    add({budget, weather});
+    makeWindow();
+    screen->appsListVC()->updateSortingWithCurrentFilters(false);
+    drainMainQueue();
+    auto *field = screen->appsListVC()->searchBarPresenter()->view()->findChild<QLineEdit *>();
+    ASSERT_NE(field, nullptr);
+    const auto review = [&] {
+        screen->bottomBarOnActionButtonPressed();
+        drainMainQueue();
+        const bool shown = screen->isRemoveSelectedFilesViewVisible();
+        if (shown)
+            EXPECT_TRUE(screen->hideAndRemoveSelectedView(true));
+        drainMainQueue();
+        return shown;
+    };
+
+    pick(weather);
+    // A search that finds nothing hides the picked row: Uninstall has nothing to act on.
+    screen->appsListVC()->makeSearchBarActive();
+    drainMainQueue();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("zzz"));
+    drainMainQueue();
+    EXPECT_EQ(field->text(), QStringLiteral("zzz")) << "the field lost or doubled typed letters";
+    EXPECT_EQ(screen->appsListVC()->shownSelectedAppItem(), nullptr);
+    EXPECT_EQ(TrashManager::sharedInstance()->applicationToUninstall(), nullptr);
+    EXPECT_FALSE(review()) << "Uninstall opened the review of an application not on screen";
+
+    // Cleared with no row highlighted: still nothing; a row the list highlights again is the one.
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(field, Qt::Key_Backspace);
+    drainMainQueue();
+    ASSERT_TRUE(field->text().isEmpty());
+    const AppsContainerPtr shown = screen->appsListVC()->shownSelectedAppItem();
+    EXPECT_EQ(review(), shown != nullptr);
+    if (shown)
+        EXPECT_EQ(TrashManager::sharedInstance()->applicationToUninstall(), shown);
+
+    // Picked again: Uninstall reviews that one.
+    pick(budget);
+    EXPECT_TRUE(review());
 }
 
 TEST_F(MainWindowTest, SelectAllMenuItemsByScreenAndPanel)

@@ -20,6 +20,9 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QVBoxLayout>
+#include <QtTest/QTest>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QLineEdit>
 
 namespace purgo {
 namespace {
@@ -440,6 +443,47 @@ TEST_F(MainMenuDelegateTest, CommandAMovesBetweenTheListAndTheTextCommand)
     AppNotification::CreateSearchBarBecameNotActiveNotification();
     EXPECT_EQ(list->shortcut(), commandA);
     EXPECT_TRUE(text->shortcut().isEmpty());
+}
+
+TEST_F(MainMenuDelegateTest, CommandAInATextFieldOfTheMainWindowSelectsItsText)
+{
+    const auto menu = makeMenu();
+    QAction *list = menu->action(Entry::selectAll);
+    QAction *text = menu->editSelectAllAction();
+    const QKeySequence commandA(Qt::CTRL | Qt::Key_A);
+    int listSelections = 0;
+    QObject::connect(list, &QAction::triggered, [&listSelections] { ++listSelections; });
+
+    MainDraggableWindow main;
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    auto *field = new QLineEdit(QStringLiteral("Budget"), content);
+    auto *other = new QPushButton(QStringLiteral("Other"), content);
+    other->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(field);
+    layout->addWidget(other);
+    main.setContentView(content);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    other->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->shortcut(), commandA) << "the list takes it while no text has the focus";
+
+    // The field takes the focus before any search bar has said it is active: the text is its.
+    field->setFocus();
+    field->deselect();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text->shortcut(), commandA);
+    EXPECT_TRUE(list->shortcut().isEmpty());
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field->selectedText(), QStringLiteral("Budget"));
+    EXPECT_EQ(listSelections, 0) << "Ctrl+A in the field picked in the list";
+    EXPECT_EQ(field->text(), QStringLiteral("Budget"));
+
+    other->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->shortcut(), commandA);
 }
 
 TEST_F(MainMenuDelegateTest, EmailLinkCarriesAHostileSubjectAndBodyIntact)

@@ -59,6 +59,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
+#include <QtCore/QProcess>
 #include <QtCore/QTimer>
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusMessage>
@@ -781,6 +782,48 @@ std::vector<Step> stepsOf(const QString &name, AppDelegate &delegate, MainMenuDe
              true},
         };
     }
+    if (name == QLatin1String("second")) {
+        // The program itself, started a second time for the same user and tree: it must find
+        // this copy, hand its start over and end, never run a main window of its own beside it.
+        const auto second = std::make_shared<QProcess>();
+        return {
+            {QStringLiteral("the main window shows the scanned list, and this copy listens for another start"),
+             [](QString *why) {
+                 *why = QStringLiteral("this copy does not listen: a second start would run beside it");
+                 return mainProgramListens();
+             },
+             [&delegate] { return mainWindowScanned(delegate) && PGInitialAlertsManager::alertsWereShown() && mainProgramListens(); }},
+            {QStringLiteral("a second start hands over to this copy and ends"),
+             [second](QString *why) {
+                 second->setProgram(QStringLiteral(PURGO_BUNDLE_DIR "/Contents/MacOS/Purgo"));
+                 second->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                 second->start();
+                 if (!second->waitForStarted(20000)) {
+                     *why = QStringLiteral("the second copy does not start: ") + second->errorString();
+                     return false;
+                 }
+                 QTimer::singleShot(90000, second.get(), [second] {
+                     if (second->state() == QProcess::NotRunning)
+                         return;
+                     second->kill();
+                     second->waitForFinished(5000);
+                     std::fprintf(stderr, "purgo-test-program: FAILED: a second copy still runs 90 s after its start, beside this one\n");
+                     QCoreApplication::exit(3);
+                 });
+                 return true;
+             },
+             [second] { return second->state() == QProcess::NotRunning; }},
+            {QStringLiteral("the second copy ended with 0"),
+             [second](QString *why) {
+                 *why = QStringLiteral("the second copy ended with %1 (%2)")
+                            .arg(second->exitCode())
+                            .arg(second->exitStatus() == QProcess::NormalExit ? QStringLiteral("normally") : QStringLiteral("crashed"));
+                 return second->exitStatus() == QProcess::NormalExit && second->exitCode() == 0;
+             },
+             {}},
+            menuStep(menu, QStringLiteral("quit"), MainMenuEntry::quit, {}),
+        };
+    }
     if (name == QLatin1String("menu")) {
         std::vector<Step> steps;
         steps.push_back({QStringLiteral("the main window shows the scanned list at once"),
@@ -986,11 +1029,14 @@ int main(int argc, char *argv[])
 {
     using namespace purgo;
     if (argc < 3) {
-        std::fprintf(stderr, "usage: purgo-test-program <decline|accept|guide|held|menu|watcher|move> <folder>\n");
+        std::fprintf(stderr, "usage: purgo-test-program <decline|accept|guide|held|menu|watcher|move|second> <folder>\n");
         return 2;
     }
     const QString name = QString::fromLocal8Bit(argv[1]);
-    const QString folder = QString::fromLocal8Bit(argv[2]);
+    // "second" writes its tree where a home's message folder is past what a socket's name may
+    // hold (a clone deep in a long path).
+    const QString folder = QString::fromLocal8Bit(argv[2])
+                           + (name == QLatin1String("second") ? QStringLiteral("/") + QString(72, QLatin1Char('l')) : QString());
     const bool freshHome = name == QLatin1String("decline") || name == QLatin1String("accept") || name == QLatin1String("guide")
                            || name == QLatin1String("held");
 
@@ -1014,6 +1060,15 @@ int main(int argc, char *argv[])
     // by side are separate programs rather than copies handing over to each other.
     qunsetenv("XDG_RUNTIME_DIR");
     platform::SystemRoot::set(tree.root, tree.home);
+    if (name == QLatin1String("second")) {
+        const platform::Result<QString> messages = platform::PrivateMessageFolder::base();
+        const QString usual = (messages ? *messages : tree.home) + QLatin1Char('/') + WatcherSettings::GetInstance().getMainAppBundleID()
+                              + QStringLiteral(".open");
+        if (QFile::encodeName(usual).size() <= 107) {
+            std::fprintf(stderr, "purgo-test-program: the tree is not deep enough: %s\n", qPrintable(usual));
+            return 2;
+        }
+    }
     platform::Bundle::setMainBundlePath(QStringLiteral(PURGO_BUNDLE_DIR));
     // The removal's scripts run the stand-ins beside the program; no Dock runs.
     const QString helpers = QStringLiteral(PURGO_BUNDLE_DIR "/Contents/MacOS");

@@ -47,6 +47,9 @@ class ProgramEndToEndTest : public ::testing::TestWithParam<ProgramCase>
 // move: Remove in an application's review offers the move to the Applications folder; once the
 // copy is made and started (it finds this copy no longer taking requests), this copy closes the
 // review panel and ends with 0 by itself.
+// second: with the tree so deep in a long folder that the home's message folder cannot hold a
+// socket's name, and no runtime folder, a second start of the program itself (no screenshot) hands
+// over to the running copy and ends with 0 instead of running beside it; Quit ends with 0.
 TEST_P(ProgramEndToEndTest, RunsTheCaseToItsEnd)
 {
     const ProgramCase &programCase = GetParam();
@@ -74,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgramEndToEndTest,
                                            ProgramCase{"held", "status 0, main window never made, every step taken"},
                                            ProgramCase{"menu", "status 0, main window made, every step taken"},
                                            ProgramCase{"watcher", "status 0, main window made, every step taken"},
-                                           ProgramCase{"move", "status 0, main window made, every step taken"}),
+                                           ProgramCase{"move", "status 0, main window made, every step taken"},
+                                           ProgramCase{"second", "status 0, main window made, every step taken"}),
                          [](const ::testing::TestParamInfo<ProgramCase> &info) { return std::string(info.param.name); });
 
 } // namespace
