@@ -808,6 +808,7 @@ int main(int argc, char **argv)
     std::vector<std::string> positional;
     // Under --check: the bundle whose tables each following file fills ("--check-bundle <name>").
     std::string bundle = "main";
+    bool bundlesNamed = false;
     std::map<std::string, std::string> bundleOf;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -826,17 +827,20 @@ int main(int argc, char **argv)
             o.includes.push_back(next());
         else if (a == "--check")
             checkOnly = true;
-        else if (a == "--check-bundle")
+        else if (a == "--check-bundle") {
             bundle = next();
+            bundlesNamed = true;
+        }
         else {
             positional.push_back(a);
             bundleOf[a] = bundle;
         }
     }
     if (checkOnly) {
-        // Reads every data file given and says what each breaks; writes nothing. Over the files
-        // together: a key stands once in its string table of its bundle, which companion classes
-        // share. (An argument the English text does not format stays: a translation may.)
+        // Reads every data file given and says what each breaks; writes nothing. Where the files'
+        // bundles are named (--check-bundle), also over the files together: a key stands once in
+        // its string table of its bundle, which companion classes share. (An argument the English
+        // text does not format stays: a translation may.)
         int refused = 0;
         std::map<std::string, std::map<std::u32string, std::string>> keysByStrings;
         for (const std::string &file : positional) {
@@ -847,7 +851,7 @@ int main(int argc, char **argv)
                 for (const Row &row : table.rows) {
                     const std::string where = file + ":" + std::to_string(row.line);
                     const auto [at, fresh] = keys.emplace(row.key, where);
-                    if (!fresh) {
+                    if (!fresh && bundlesNamed) {
                         std::fprintf(stderr, "purgo-text-table-gen: %s: the key stands in the table %s of the bundle %s already, at %s\n",
                                      where.c_str(), table.stringsName.c_str(), bundleOf[file].c_str(), at->second.c_str());
                         ++refused;
