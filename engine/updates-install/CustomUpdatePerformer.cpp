@@ -20,20 +20,7 @@ using platform::Error;
 namespace {
 
 std::mutex g_makersLock;
-CustomUpdatePerformer::InstallerMaker g_privilegedMaker; // guarded by g_makersLock
 CustomUpdatePerformer::InstallerMaker g_inProcessMaker;  // guarded by g_makersLock
-
-/// What stands in for a privileged installer when none is wired.
-class MissingPrivilegedInstaller final : public UpdateInstaller
-{
-public:
-    void install(const QString &, const QString &, const std::optional<QString> &, Completion completion, Progress) override
-    {
-        completion(false, UpdaterError(UpdaterError::Kind::CIFailedInstallHelper).toError());
-    }
-    void stop() override {}
-    [[nodiscard]] bool isPrivileged() const override { return true; }
-};
 
 QString bundleIdentifierOf(const QString &path)
 {
@@ -51,28 +38,6 @@ std::shared_ptr<CustomUpdatePerformer> CustomUpdatePerformer::make(UpdaterItemPt
 CustomUpdatePerformer::CustomUpdatePerformer(UpdaterItemPtr item, std::shared_ptr<UpdateProcessLogger> logger)
     : BaseUpdatePerformer(std::move(item), std::move(logger))
 {
-}
-
-void CustomUpdatePerformer::setPrivilegedInstallerMaker(InstallerMaker maker)
-{
-    std::lock_guard guard(g_makersLock);
-    g_privilegedMaker = std::move(maker);
-}
-
-bool CustomUpdatePerformer::hasPrivilegedInstallerMaker()
-{
-    std::lock_guard guard(g_makersLock);
-    return bool(g_privilegedMaker);
-}
-
-UpdateInstallerPtr CustomUpdatePerformer::makePrivilegedInstaller()
-{
-    InstallerMaker maker;
-    {
-        std::lock_guard guard(g_makersLock);
-        maker = g_privilegedMaker;
-    }
-    return maker ? maker() : std::make_shared<MissingPrivilegedInstaller>();
 }
 
 void CustomUpdatePerformer::setInProcessInstallerMakerForTesting(InstallerMaker maker)
@@ -253,7 +218,7 @@ void CustomUpdatePerformer::installUpdate(const QString &oldApplication, const Q
             installer = g_inProcessMaker ? g_inProcessMaker() : std::make_shared<SimpleUpdaterInstaller>();
         }
     } else {
-        installer = makePrivilegedInstaller();
+        installer = UpdateInstallerFactory::makePrivileged();
     }
     if (!installer) {
         report(UpdatePerformerEvent::failed(UpdaterError(UpdaterError::Kind::CIUnsupportedUpdateFileType)));

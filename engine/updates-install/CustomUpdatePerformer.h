@@ -32,13 +32,6 @@ public:
                                                                      std::shared_ptr<UpdateProcessLogger> logger);
     CustomUpdatePerformer(UpdaterItemPtr item, std::shared_ptr<UpdateProcessLogger> logger);
 
-    /// The maker of the privileged installer (start-up wiring; tests). Without one a privileged
-    /// installation fails with `CIFailedInstallHelper`.
-    static void setPrivilegedInstallerMaker(InstallerMaker maker);
-    /// Whether the program has set it.
-    [[nodiscard]] static bool hasPrivilegedInstallerMaker();
-    /// A privileged installer from the maker (one that always fails without a maker).
-    [[nodiscard]] static UpdateInstallerPtr makePrivilegedInstaller();
     /// The maker of the in-process installer (tests); empty: `SimpleUpdaterInstaller`.
     static void setInProcessInstallerMakerForTesting(InstallerMaker maker);
     /// Why the unpacked bundle `update` may not replace the application at `installed`, or

@@ -1,5 +1,6 @@
 #include "engine/updates-install/UpdateInstaller.h"
 
+#include "engine/updates-core/UpdaterTypes.h"
 #include "engine/updates-install/UpdateUnarchiver.h"
 #include "engine/updates-install/internal/TreeCopy.h"
 
@@ -204,6 +205,49 @@ void SimpleUpdaterInstaller::install(const QString &oldApplication, const QStrin
     if (progress)
         progress(1.0);
     completion(true, std::nullopt);
+}
+
+// UpdateInstallerFactory -------------------------------------------------------------------------
+
+namespace {
+
+std::mutex g_privilegedMakerLock;
+UpdateInstallerFactory::Maker g_privilegedMaker; // guarded by g_privilegedMakerLock
+
+/// What stands in for a privileged installer when none is wired.
+class MissingPrivilegedInstaller final : public UpdateInstaller
+{
+public:
+    void install(const QString &, const QString &, const std::optional<QString> &, Completion completion, Progress) override
+    {
+        completion(false, UpdaterError(UpdaterError::Kind::CIFailedInstallHelper).toError());
+    }
+    void stop() override {}
+    [[nodiscard]] bool isPrivileged() const override { return true; }
+};
+
+} // namespace
+
+void UpdateInstallerFactory::setPrivilegedMaker(Maker maker)
+{
+    std::lock_guard guard(g_privilegedMakerLock);
+    g_privilegedMaker = std::move(maker);
+}
+
+bool UpdateInstallerFactory::hasPrivilegedMaker()
+{
+    std::lock_guard guard(g_privilegedMakerLock);
+    return bool(g_privilegedMaker);
+}
+
+UpdateInstallerPtr UpdateInstallerFactory::makePrivileged()
+{
+    Maker maker;
+    {
+        std::lock_guard guard(g_privilegedMakerLock);
+        maker = g_privilegedMaker;
+    }
+    return maker ? maker() : std::make_shared<MissingPrivilegedInstaller>();
 }
 
 } // namespace purgo

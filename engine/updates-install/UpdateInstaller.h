@@ -44,6 +44,24 @@ public:
 };
 using UpdateInstallerPtr = std::shared_ptr<UpdateInstaller>;
 
+/// Makes the privileged installer, through which packages and bundles the user cannot put in
+/// place alone are installed: the start-up wiring sets its maker beside the update performers'
+/// makers (`UpdatePerformerFactory`), and every performer asks for the installer here.
+class UpdateInstallerFactory final
+{
+public:
+    using Maker = std::function<UpdateInstallerPtr()>;
+    UpdateInstallerFactory() = delete;
+
+    /// The maker of the privileged installer (start-up wiring; tests). Without one a privileged
+    /// installation fails with `CIFailedInstallHelper`.
+    static void setPrivilegedMaker(Maker maker);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasPrivilegedMaker();
+    /// A privileged installer from the maker (one that always fails without a maker).
+    [[nodiscard]] static UpdateInstallerPtr makePrivileged();
+};
+
 /// Replaces an application in place without ever leaving the user without one: the update is
 /// moved (across file systems: copied) into a hidden folder beside the application, the two are
 /// swapped in one step (`renameat2(RENAME_EXCHANGE)`), and only then the old one goes to the

@@ -170,7 +170,7 @@ void LegacyPurchaseDownloadObserver::downloadQueueChangedWithRemoval(const platf
 }
 
 AppStoreDownloadObserverWithManualInstallation::AppStoreDownloadObserverWithManualInstallation(InstallerMaker makeInstaller)
-    : m_makeInstaller(makeInstaller ? std::move(makeInstaller) : InstallerMaker([] { return CustomUpdatePerformer::makePrivilegedInstaller(); }))
+    : m_makeInstaller(makeInstaller ? std::move(makeInstaller) : InstallerMaker([] { return UpdateInstallerFactory::makePrivileged(); }))
 {
 }
 

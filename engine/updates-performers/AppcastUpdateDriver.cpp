@@ -385,7 +385,7 @@ void AppcastUpdateDriver::runCycle()
         if (privileged && insecureFeed)
             break;
         const UpdateInstallerPtr installer =
-            privileged ? CustomUpdatePerformer::makePrivilegedInstaller() : std::make_shared<SimpleUpdaterInstaller>();
+            privileged ? UpdateInstallerFactory::makePrivileged() : std::make_shared<SimpleUpdaterInstaller>();
         if (signedArchive)
             installer->setSignedArchive(*signedArchive);
         std::promise<std::pair<bool, std::optional<platform::Error>>> done;

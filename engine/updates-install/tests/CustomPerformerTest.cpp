@@ -188,7 +188,7 @@ protected:
     void TearDown() override
     {
         CustomUpdatePerformer::setInProcessInstallerMakerForTesting({});
-        CustomUpdatePerformer::setPrivilegedInstallerMaker({});
+        UpdateInstallerFactory::setPrivilegedMaker({});
         CustomUpdateDownloader::setAllowLoopbackHttpForTesting(false);
         if (m_server) {
             m_stopping = true;
@@ -349,7 +349,7 @@ TEST_F(CustomPerformerTest, InProcessFailureIsRetriedWithThePrivilegedInstaller)
 {
     serve(QStringLiteral("Demo.zip"), ArchiveFormat::zip, demo());
     CustomUpdatePerformer::setInProcessInstallerMakerForTesting([] { return std::make_shared<FailingInstaller>(); });
-    CustomUpdatePerformer::setPrivilegedInstallerMaker([] { return std::make_shared<PrivilegedStandIn>(); });
+    UpdateInstallerFactory::setPrivilegedMaker([] { return std::make_shared<PrivilegedStandIn>(); });
     const auto finals = run(update(QStringLiteral("Demo.zip")));
     ASSERT_EQ(finals.size(), 1u);
     EXPECT_EQ(finals[0].kind, UpdatePerformerEvent::Kind::successfullyUpdated);
@@ -357,7 +357,7 @@ TEST_F(CustomPerformerTest, InProcessFailureIsRetriedWithThePrivilegedInstaller)
 
     // Without a privileged installer the retry fails as a helper failure.
     m_app = makeApp(QStringLiteral("Demo.app"), QStringLiteral("com.example.demo"), QStringLiteral("1.0"), QStringLiteral("1.0"));
-    CustomUpdatePerformer::setPrivilegedInstallerMaker({});
+    UpdateInstallerFactory::setPrivilegedMaker({});
     const auto second = run(update(QStringLiteral("Demo.zip")));
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(kindOf(second[0]), UpdaterError::Kind::CIFailedInstallHelper);
@@ -394,7 +394,7 @@ TEST_F(CustomPerformerTest, StopInEachPhaseGivesOneFinalEvent)
         SCOPED_TRACE(succeed ? "installer succeeds" : "installer fails");
         auto installer = std::make_shared<StoppableInstaller>(succeed);
         CustomUpdatePerformer::setInProcessInstallerMakerForTesting([installer] { return installer; });
-        CustomUpdatePerformer::setPrivilegedInstallerMaker([] { return std::make_shared<PrivilegedStandIn>(); });
+        UpdateInstallerFactory::setPrivilegedMaker([] { return std::make_shared<PrivilegedStandIn>(); });
         std::thread stopper;
         auto performer = CustomUpdatePerformer::make(update(QStringLiteral("Demo.zip")), m_logger);
         Events events;

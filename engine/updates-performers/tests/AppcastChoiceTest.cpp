@@ -470,14 +470,14 @@ TEST_F(AppcastKeysTest, ThePrivilegedInstallerIsHandedTheArchiveAKeyVerifiedWith
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         auto privileged = std::make_shared<ArchiveRecordingInstaller>();
-        CustomUpdatePerformer::setPrivilegedInstallerMaker([privileged] { return privileged; });
+        UpdateInstallerFactory::setPrivilegedMaker([privileged] { return privileged; });
         // The in-process installation fails, so the privileged one is asked.
         BundleSwap::setFaultForTesting([](BundleSwap::Step step) { return step == BundleSwap::Step::move ? EIO : 0; });
         m_archives.serve(QStringLiteral("appcast.xml"), appcast(archive, zip.size(), row.edSignature, row.dsaSignature));
         installDemo(row.keys, m_archives.url(QStringLiteral("appcast.xml")));
         const UpdatePerformerEvent final = update();
         BundleSwap::setFaultForTesting({});
-        CustomUpdatePerformer::setPrivilegedInstallerMaker({});
+        UpdateInstallerFactory::setPrivilegedMaker({});
         EXPECT_EQ(final.kind, UpdatePerformerEvent::Kind::failed);
         std::lock_guard guard(privileged->lock);
         EXPECT_TRUE(privileged->installed.endsWith(QStringLiteral("/Demo.app"))) << privileged->installed.toStdString();

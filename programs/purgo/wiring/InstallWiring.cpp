@@ -13,7 +13,7 @@ void wireInstall()
                                               return CustomUpdatePerformer::make(item, logger);
                                           });
     // Packages, and bundles the user cannot put in place alone, go through the privileged helper.
-    CustomUpdatePerformer::setPrivilegedInstallerMaker([] { return std::make_shared<PrivilegedUpdateInstaller>(); });
+    UpdateInstallerFactory::setPrivilegedMaker([] { return std::make_shared<PrivilegedUpdateInstaller>(); });
 }
 
 } // namespace purgo

@@ -108,7 +108,7 @@ protected:
     {
         ConfinedUnpacker::setProgramForTesting({});
         BundleSwap::setFaultForTesting({});
-        CustomUpdatePerformer::setPrivilegedInstallerMaker({});
+        UpdateInstallerFactory::setPrivilegedMaker({});
         platform::DiskImage::setSevenZipProgramForTesting({});
         UpdatesFixture::TearDown();
     }
@@ -157,7 +157,7 @@ TEST_F(DiskImageUpdateEndToEndTest, ARootOwnedApplicationIsUpdatedFromARealImage
     std::atomic_bool userSideTried{false};
     BundleSwap::setFaultForTesting([&](BundleSwap::Step step) { return step == BundleSwap::Step::move && !userSideTried.exchange(true) ? EACCES : 0; });
     const auto root = std::make_shared<RootInstallation>(m_home, m_options);
-    CustomUpdatePerformer::setPrivilegedInstallerMaker([root] { return root; });
+    UpdateInstallerFactory::setPrivilegedMaker([root] { return root; });
 
     const std::vector<UpdatePerformerEvent> finals = test::runDemoUpdate(app, 100);
     ASSERT_EQ(finals.size(), 1u);

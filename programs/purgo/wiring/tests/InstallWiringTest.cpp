@@ -22,7 +22,7 @@ TEST(InstallWiringTest, ElectronSquirrelAndCustomUpdatesGetTheDownloadPerformer)
         EXPECT_NE(std::dynamic_pointer_cast<CustomUpdatePerformer>(performer), nullptr) << updaterItemTypeLogName(type).toStdString();
     }
     // Its privileged installs go through the helper's client.
-    EXPECT_NE(std::dynamic_pointer_cast<PrivilegedUpdateInstaller>(CustomUpdatePerformer::makePrivilegedInstaller()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<PrivilegedUpdateInstaller>(UpdateInstallerFactory::makePrivileged()), nullptr);
     UpdatePerformerFactory::registerMaker(UpdatePerformerKind::custom, {});
-    CustomUpdatePerformer::setPrivilegedInstallerMaker({});
+    UpdateInstallerFactory::setPrivilegedMaker({});
 }

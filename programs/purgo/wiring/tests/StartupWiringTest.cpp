@@ -444,8 +444,8 @@ const QList<HookRow> &hookRows()
                  all = all && UpdatePerformerFactory::hasMaker(kind);
              return expect(all, "an update kind has no performer");
          }},
-        {"CustomUpdatePerformer::setPrivilegedInstallerMaker", "install",
-         [] { return expect(CustomUpdatePerformer::hasPrivilegedInstallerMaker(), "a privileged update has no installer"); }},
+        {"UpdateInstallerFactory::setPrivilegedMaker", "install",
+         [] { return expect(UpdateInstallerFactory::hasPrivilegedMaker(), "a privileged update has no installer"); }},
         {"UpdateReaderMakers::install (with installUpdateReaders)", "updates",
          [] {
              const UpdateReaderMakers makers = UpdateReaderMakers::installed();
