@@ -371,8 +371,12 @@ void SelectedFilesVC::uninstallingFinishedWithoutErrors()
     // A stop that reached the run once every item was already under way kept nothing from
     // happening: the result says so beside the success, which is not the outcome asked for.
     if (m_stopHandedToRun) {
-        m_resultStatus->setStringValue(isRemoveOperations() ? SelectedFilesLocalizable::stopCameTooLateForRemove()
-                                                            : SelectedFilesLocalizable::stopCameTooLateForUpdate());
+        const QString late = isRemoveOperations() ? SelectedFilesLocalizable::stopCameTooLateForRemove()
+                                                  : SelectedFilesLocalizable::stopCameTooLateForUpdate();
+        // A note beside the success, smaller than a result, so that it fits beside the check box.
+        const auto bridge = MarkupStyleBridge::attributedString(FigmaColor::text_3, TextAlignment::right, LineBreakMode::byClipping,
+                                                                std::nullopt, std::nullopt, FigmaTextStyle::footnote_2);
+        m_resultStatus->setAttributedStringValue(bridge->convertString(MarkupStyleBridge::prepareString(late)));
         m_resultStatus->setVisible(true);
     }
     if (m_dataManager)

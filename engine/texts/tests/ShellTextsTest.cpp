@@ -183,6 +183,9 @@ TEST_F(ShellTextsTest, DialogsTableHoldsItsKeysAndEnglishTexts)
         {"confirmDndRemovingCommonFilesDialogTitle", "DnD_Confirm_Remove_CommonFiles_Title", "Confirm the removal of common service files"},
         {"confirmDndRemovingCommonFilesDialogMessage", "DnD_Confirm_Remove_CommonFiles_Message", "The service files of the selected application are used by other applications, all common files will be removed."},
         {"confirmDndRemovingCommonFilesDialogConfirmButton", "DnD_Confirm_Remove_CommonFiles_ConfirmButton", "Confirm"},
+        {"singleCopyCheckFailedTitle", "SingleCopyCheckFailed_Title", "Purgo Cannot Start"},
+        {"singleCopyCheckFailedText", "SingleCopyCheckFailed_Text",
+         "Purgo cannot make sure that it runs only once for you, so it does not start: two copies would remove and restore the same files at once.\n\n%@"},
     });
 }
 

@@ -9,6 +9,7 @@
 #include "tests/common/ArchiveWriter.h"
 #include "tests/common/TestCertificate.h"
 #include "tests/common/TestSupport.h"
+#include "platform/PropertyList.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -91,13 +92,22 @@ private:
 class StoppableInstaller final : public UpdateInstaller
 {
 public:
-    explicit StoppableInstaller(bool succeed) : m_succeed(succeed) {}
+    /// A success leaves the application at `app` stating version 2.0.
+    StoppableInstaller(bool succeed, QString app) : m_succeed(succeed), m_app(std::move(app)) {}
     void install(const QString &, const QString &, const std::optional<QString> &, Completion completion, Progress) override
     {
         std::unique_lock guard(m_lock);
         started = true;
         m_changed.wait_for(guard, std::chrono::seconds(10), [&] { return m_stopped; });
         guard.unlock();
+        if (m_succeed) {
+            const QString info = m_app + QStringLiteral("/Contents/Info.plist");
+            const auto read = platform::PropertyList::readFile(info);
+            QVariantMap values = read.ok() ? read.value().toMap() : QVariantMap();
+            values.insert(QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.0"));
+            values.insert(QStringLiteral("CFBundleVersion"), QStringLiteral("2.0"));
+            (void)platform::PropertyList::writeFile(info, values, platform::PropertyList::Format::Xml);
+        }
         completion(m_succeed, m_succeed ? std::nullopt : std::optional(platform::Error(QStringLiteral("test"), 1, QStringLiteral("stopped"))));
     }
     void stop() override
@@ -110,6 +120,7 @@ public:
 
 private:
     const bool m_succeed;
+    const QString m_app;
     std::mutex m_lock;
     std::condition_variable m_changed;
     bool m_stopped = false;
@@ -392,7 +403,7 @@ TEST_F(CustomPerformerTest, StopInEachPhaseGivesOneFinalEvent)
     serve(QStringLiteral("Demo.zip"), ArchiveFormat::zip, demo());
     for (const bool succeed : {false, true}) {
         SCOPED_TRACE(succeed ? "installer succeeds" : "installer fails");
-        auto installer = std::make_shared<StoppableInstaller>(succeed);
+        auto installer = std::make_shared<StoppableInstaller>(succeed, m_app);
         CustomUpdatePerformer::setInProcessInstallerMakerForTesting([installer] { return installer; });
         UpdateInstallerFactory::setPrivilegedMaker([] { return std::make_shared<PrivilegedStandIn>(); });
         std::thread stopper;

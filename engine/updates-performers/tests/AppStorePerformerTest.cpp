@@ -144,6 +144,8 @@ TEST_F(AppStorePerformerTest, TheDownloadIsFollowedToItsEnd)
     EXPECT_FALSE(m_store->purchases[0].appleID);
     ASSERT_EQ(m_store->observers().size(), 1);
     m_store->send({.percentComplete = 0.5F}, false);
+    // The store put the new release in place before it takes the download off its queue.
+    makeApp(QStringLiteral("Notes.app"), QStringLiteral("com.example.notes"), QStringLiteral("2.0"), QStringLiteral("2"));
     m_store->send({.percentComplete = 1.0F, .phaseType = 1}, true);
     ASSERT_TRUE(waitUntil([&] { return !finals().empty(); }));
     processEventsFor(50);
@@ -538,6 +540,8 @@ TEST_F(ManualInstallationTest, ThePerformerUsesTheManualObserverFrom26Point1)
     run(performer);
     ASSERT_EQ(m_store->observers().size(), 1);
     m_store->send({.percentComplete = 0.9F, .phaseType = 1}, false);
+    // The package installed puts the new release in place.
+    makeApp(QStringLiteral("Notes.app"), QStringLiteral("com.example.notes"), QStringLiteral("2.0"), QStringLiteral("2"));
     m_store->send({.isFailed = true, .percentComplete = 0.9F, .phaseType = 1}, true);
     ASSERT_TRUE(waitUntil([&] { return !finals().empty(); }));
     processEventsFor(30);

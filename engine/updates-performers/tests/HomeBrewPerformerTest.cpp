@@ -6,6 +6,7 @@
 #include "foundation/preferences/WrongRemoteVersionChecker.h"
 #include "engine/homebrew/HomebrewManager.h"
 #include "platform/UserDefaults.h"
+#include "platform/PropertyList.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,13 @@ protected:
     {
         UpdatesFixture::SetUp();
         m_app = makeApp(QStringLiteral("Notes.app"), QStringLiteral("com.example.notes"), QStringLiteral("1.0"), QStringLiteral("1"));
+        m_upgradedInfo = m_root + QStringLiteral("/Notes-2.0-Info.plist");
+        ASSERT_TRUE(platform::PropertyList::writeFile(m_upgradedInfo,
+                                                      QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.notes")},
+                                                                  {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.0")},
+                                                                  {QStringLiteral("CFBundleVersion"), QStringLiteral("2")}},
+                                                      platform::PropertyList::Format::Xml)
+                        .ok());
         m_work = m_root + QStringLiteral("/work");
         m_caskroom = m_root + QStringLiteral("/opt/homebrew/Caskroom");
         m_brew = m_root + QStringLiteral("/opt/homebrew/bin/brew");
@@ -96,7 +104,10 @@ protected:
         const QString cask = m_caskroom + QLatin1Char('/') + m_token;
         switch (after) {
         case After::keep: break;
-        case After::newVersion: script += QStringLiteral("mv '%1/1.0' '%1/2.0'\n").arg(cask); break;
+        case After::newVersion:
+            // The new release in the cask's folder, and the application stating it.
+            script += QStringLiteral("mv '%1/1.0' '%1/2.0'\ncp '%2' '%3/Contents/Info.plist'\n").arg(cask, m_upgradedInfo, m_app);
+            break;
         case After::removeVersion: script += QStringLiteral("rm -rf '%1/1.0'\n").arg(cask); break;
         case After::hang: script += QStringLiteral("sleep 60\n"); break;
         }
@@ -162,7 +173,7 @@ protected:
     }
     QString work(const QString &name) const { return m_work + QLatin1Char('/') + name; }
 
-    QString m_app, m_work, m_caskroom, m_brew, m_token;
+    QString m_app, m_upgradedInfo, m_work, m_caskroom, m_brew, m_token;
     std::shared_ptr<AckLogger> m_logger;
     std::mutex m_lock;
     std::vector<UpdatePerformerEvent> m_events;
@@ -200,7 +211,12 @@ TEST_F(HomeBrewPerformerTest, OutcomesFromStatusOutputAndVersionFolder)
         {"error then status 1", {QStringLiteral("Error: Download failed\n")}, 1, After::keep, failedWith({QStringLiteral("Error: Download failed\n")}), {}},
         {"upgraded to a new folder", {QStringLiteral("==> Downloading\n"), QStringLiteral("notes was successfully upgraded!\n")}, 0,
          After::newVersion, updated, {0.1}},
-        {"already installed, folder unchanged", {QStringLiteral("Warning: latest version is already installed\n")}, 0, After::keep, updated, {}, true},
+        // Brew says there is nothing to do while the application states 1.0: the offer is not installed.
+        {"already installed, folder unchanged", {QStringLiteral("Warning: latest version is already installed\n")}, 0, After::keep,
+         UpdatePerformerEvent::failed(UpdaterError(
+             Kind::updateError, platform::Error::platform(platform::Error::InvalidData,
+                                                          QStringLiteral("The application still states version 1.0 (1) after the update to 2.0")))),
+         {}, true},
         {"error in any case beats success", {QStringLiteral("eRRoR: notes was successfully upgraded\n")}, 0, After::keep,
          failedWith({QStringLiteral("eRRoR: notes was successfully upgraded\n")}), {}},
         {"a later error clears success", {QStringLiteral("notes was successfully upgraded\n"), QStringLiteral("ERROR: link\n")}, 0,
@@ -212,6 +228,7 @@ TEST_F(HomeBrewPerformerTest, OutcomesFromStatusOutputAndVersionFolder)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
+        makeApp(QStringLiteral("Notes.app"), QStringLiteral("com.example.notes"), QStringLiteral("1.0"), QStringLiteral("1"));
         addCask(QStringLiteral("notes"));
         platform::UserDefaults::standard()->remove(WrongRemoteVersionChecker::keyForBundleIdentifier(QStringLiteral("com.example.notes")));
         writeBrew(row.chunks, row.status, row.after);

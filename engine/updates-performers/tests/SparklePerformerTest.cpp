@@ -2,6 +2,8 @@
 
 #include "engine/updates-core/ApplicationUpdate.h"
 #include "engine/updates-core/tests/UpdatesTestSupport.h"
+#include "platform/PropertyList.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -235,8 +237,15 @@ TEST_F(SparklePerformerTest, NoticesBecomeEvents)
         UpdatePerformerEvent expected;
     };
     const Row rows[] = {
-        {"installed", [](AppcastUserDriver &d, AppcastUpdaterDelegate &) {
+        {"installed", [this](AppcastUserDriver &d, AppcastUpdaterDelegate &) {
              d.showUpdateFound(item(QStringLiteral("2.0")), 0, [](int) {});
+             // The new release in place, stating the version offered.
+             const QString info = m_app + QStringLiteral("/Contents/Info.plist");
+             const auto read = platform::PropertyList::readFile(info);
+             QVariantMap values = read.ok() ? read.value().toMap() : QVariantMap();
+             values.insert(QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.0"));
+             values.insert(QStringLiteral("CFBundleVersion"), QStringLiteral("2.0"));
+             (void)platform::PropertyList::writeFile(info, values, platform::PropertyList::Format::Xml);
              d.showUpdateInstalledAndRelaunched(false, [] { ADD_FAILURE() << "acknowledgements are not called"; });
          }, std::nullopt, UpdatePerformerEvent::successfullyUpdated(QStringLiteral("2.0 display"))},
         {"not found", [&](AppcastUserDriver &d, AppcastUpdaterDelegate &) { d.showUpdateNotFound(error, [] { ADD_FAILURE(); }); },
@@ -251,8 +260,11 @@ TEST_F(SparklePerformerTest, NoticesBecomeEvents)
              d.showUpdateInstalledAndRelaunched(false, {});
          }, std::nullopt, UpdatePerformerEvent::failed(UpdaterError(Kind::updateError, error))},
     };
+    // Each row starts from the application as it was before any installation.
+    const QByteArray before = test::readFile(m_app + QStringLiteral("/Contents/Info.plist"));
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
+        test::writeFile(m_app + QStringLiteral("/Contents/Info.plist"), before);
         {
             std::lock_guard guard(m_lock);
             m_events.clear();

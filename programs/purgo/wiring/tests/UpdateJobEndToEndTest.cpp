@@ -6,6 +6,7 @@
 #include "programs/purgo/wiring/UpdateJobWiring.h"
 
 #include "platform/NotificationCenter.h"
+#include "platform/PropertyList.h"
 #include "engine/removal-review/ReviewDataSources.h"
 #include "engine/removal-review/ReviewServices.h"
 #include "engine/removal-review/SpecificRemoveInfo.h"
@@ -82,14 +83,23 @@ protected:
         m_server.serve(QStringLiteral("appcast.xml"), test::AppcastServer::appcast(QStringLiteral("2.0"), m_server.url(QStringLiteral("Demo-2.0.zip")),
                                                                                   zip.size(), m_key.signBase64(zip)));
 
-        // The cask of Notes at 1.0, and a brew that upgrades it to 2.0.
+        // The cask of Notes at 1.0, and a brew that upgrades it to 2.0: the cask's new folder,
+        // and the application stating 2.0.
         const QString cask = m_root + QStringLiteral("/opt/homebrew/Caskroom/notes");
         ASSERT_TRUE(QDir().mkpath(cask + QStringLiteral("/1.0")));
         ASSERT_TRUE(QFile::link(QStringLiteral("/Applications/Notes.app"), cask + QStringLiteral("/1.0/Notes.app")));
+        const QString upgraded = m_root + QStringLiteral("/Notes-2.0-Info.plist");
+        ASSERT_TRUE(platform::PropertyList::writeFile(upgraded,
+                                                      QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.notes")},
+                                                                  {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.0")},
+                                                                  {QStringLiteral("CFBundleVersion"), QStringLiteral("2.0")}},
+                                                      platform::PropertyList::Format::Xml)
+                        .ok());
         const QString brew = m_root + QStringLiteral("/opt/homebrew/bin/brew");
         test::writeFile(brew, QStringLiteral("#!/bin/sh\n[ \"$*\" = \"upgrade --cask notes\" ] || exit 9\necho '==> Upgrading notes'\n"
-                                             "mv '%1/1.0' '%1/2.0'\necho 'notes was successfully upgraded!'\n")
-                                  .arg(cask)
+                                             "mv '%1/1.0' '%1/2.0'\ncp '%2' '%3/Contents/Info.plist'\n"
+                                             "echo 'notes was successfully upgraded!'\n")
+                                  .arg(cask, upgraded, m_notes)
                                   .toUtf8());
         QFile(brew).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         HomebrewManager::shared().resetCaskroomQuery();
