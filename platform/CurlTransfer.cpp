@@ -113,6 +113,8 @@ std::optional<Error> CurlTransfer::perform(const QString &where)
     curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
     // No transfer coding but chunks is asked for, and none other taken (see headEnded).
     curl_easy_setopt(m_easy, CURLOPT_TRANSFER_ENCODING, 0L);
+    // A proxy's answer to its tunnel is no answer of the target's: its fields never reach the
+    // header callback.
     curl_easy_setopt(m_easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_errorText);
     curl_easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, &CurlTransfer::onHeader);

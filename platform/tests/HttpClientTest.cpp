@@ -78,12 +78,85 @@ qint64 residentBytes()
     return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
 }
 
-/// A plain server on 127.0.0.1 that reads each request's head and writes what `answer` makes of
-/// it, then closes the connection: for answers no HTTP library sends, and for a proxy.
+bool writeAll(int connection, const char *data, qsizetype size)
+{
+    for (qsizetype written = 0; written < size;) {
+        const ssize_t put = ::write(connection, data + written, size_t(size - written));
+        if (put <= 0)
+            return false;
+        written += put;
+    }
+    return true;
+}
+
+bool writeAll(int connection, const QByteArray &bytes)
+{
+    return writeAll(connection, bytes.constData(), bytes.size());
+}
+
+/// A connection to 127.0.0.1:`port`; -1 when none.
+int connectToLoopback(int port)
+{
+    const int connection = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(quint16(port));
+    if (connection >= 0 && ::connect(connection, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
+        return connection;
+    if (connection >= 0)
+        ::close(connection);
+    return -1;
+}
+
+/// Passes bytes both ways between two connections until either side ends or both are quiet for
+/// five seconds.
+void relay(int one, int other)
+{
+    char buffer[16384];
+    for (;;) {
+        pollfd ends[2] = {{one, POLLIN, 0}, {other, POLLIN, 0}};
+        if (::poll(ends, 2, 5000) <= 0)
+            return;
+        for (int side = 0; side < 2; ++side) {
+            if ((ends[side].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+                continue;
+            const ssize_t got = ::read(ends[side].fd, buffer, sizeof buffer);
+            if (got <= 0 || !writeAll(ends[1 - side].fd, buffer, got))
+                return;
+        }
+    }
+}
+
+/// Sets an environment variable while the scope lives.
+class EnvironmentScope final
+{
+public:
+    EnvironmentScope(const char *name, const QByteArray &value) : m_name(name) { qputenv(name, value); }
+    ~EnvironmentScope() { qunsetenv(m_name); }
+    EnvironmentScope(const EnvironmentScope &) = delete;
+    EnvironmentScope &operator=(const EnvironmentScope &) = delete;
+
+private:
+    const char *m_name;
+};
+
+/// A plain server on 127.0.0.1 that reads each request's head and hands it, with the connection,
+/// to `serve`, then closes the connection: for answers no HTTP library sends, and for proxies.
 class RawServer final
 {
 public:
-    explicit RawServer(std::function<QByteArray(const QByteArray &head)> answer) : m_answer(std::move(answer))
+    struct Serving
+    {
+    };
+
+    /// Writes what `answer` makes of each request's head.
+    explicit RawServer(std::function<QByteArray(const QByteArray &head)> answer)
+        : RawServer(Serving{}, [answer = std::move(answer)](int connection, const QByteArray &head) { writeAll(connection, answer(head)); })
+    {
+    }
+
+    RawServer(Serving, std::function<void(int connection, const QByteArray &head)> serve) : m_serve(std::move(serve))
     {
         m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
@@ -94,7 +167,7 @@ public:
             || ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
             return;
         m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] { serve(); });
+        m_thread = std::thread([this] { run(); });
     }
     ~RawServer()
     {
@@ -116,7 +189,7 @@ public:
     }
 
 private:
-    void serve()
+    void run()
     {
         while (!m_stop) {
             pollfd waiting{m_socket, POLLIN, 0};
@@ -140,19 +213,13 @@ private:
                 std::lock_guard lock(m_lock);
                 m_heads.append(head);
             }
-            const QByteArray answer = m_answer(head);
-            for (qsizetype written = 0; written < answer.size();) {
-                const ssize_t put = ::write(connection, answer.constData() + written, size_t(answer.size() - written));
-                if (put <= 0)
-                    break;
-                written += put;
-            }
+            m_serve(connection, head);
             ::shutdown(connection, SHUT_WR);
             ::close(connection);
         }
     }
 
-    std::function<QByteArray(const QByteArray &)> m_answer;
+    std::function<void(int, const QByteArray &)> m_serve;
     int m_socket = -1;
     int m_port = 0;
     std::atomic_bool m_stop{false};
@@ -830,15 +897,8 @@ TEST_F(HttpClientTest, TheProxyTheEnvironmentNamesCarriesTheRequest)
                + "\r\nConnection: close\r\n\r\n" + QByteArray::fromStdString(got->body);
     });
     ASSERT_GT(proxy.port(), 0);
-    struct Environment
     {
-        Environment(const char *name, const QByteArray &value) : m_name(name) { qputenv(name, value); }
-        ~Environment() { qunsetenv(m_name); }
-        const char *m_name;
-    };
-
-    {
-        const Environment viaProxy("http_proxy", "http://127.0.0.1:" + QByteArray::number(proxy.port()));
+        const EnvironmentScope viaProxy("http_proxy", "http://127.0.0.1:" + QByteArray::number(proxy.port()));
         const auto r = HttpClient::get(QUrl::fromEncoded(target));
         ASSERT_TRUE(r.ok()) << r.error().toString().toStdString();
         EXPECT_EQ(r->statusCode, 200);
@@ -847,7 +907,7 @@ TEST_F(HttpClientTest, TheProxyTheEnvironmentNamesCarriesTheRequest)
         EXPECT_TRUE(proxy.heads().first().startsWith("GET " + target + " HTTP/1.1\r\n")) << proxy.heads().first().toStdString();
 
         // A host that no_proxy names is asked directly, which nothing answers for this name.
-        const Environment direct("no_proxy", "feeds.example.invalid");
+        const EnvironmentScope direct("no_proxy", "feeds.example.invalid");
         const auto bypassed = HttpClient::get(QUrl::fromEncoded(target));
         ASSERT_FALSE(bypassed.ok());
         EXPECT_EQ(bypassed.error().code(), Error::NetworkError);
@@ -858,6 +918,66 @@ TEST_F(HttpClientTest, TheProxyTheEnvironmentNamesCarriesTheRequest)
     ASSERT_FALSE(alone.ok());
     EXPECT_EQ(alone.error().code(), Error::NetworkError);
     EXPECT_EQ(proxy.heads().size(), 1);
+}
+
+// An https address goes through the proxy `https_proxy` names, in a tunnel: the proxy is told only
+// the target's name and port, the answer is the target's (not the proxy's to the tunnel), and the
+// certificate is still checked for the name asked for. A proxy that refuses the tunnel gives no
+// answer at all.
+TEST(HttpClientProxyTest, HttpsGoesThroughTheProxysTunnel)
+{
+    QTemporaryDir dir;
+    const auto cert = purgo::test::makeTestCertificate(dir.path(), {QStringLiteral("feeds.example.invalid")});
+    if (!cert)
+        GTEST_SKIP() << "the openssl tool is needed to make a test certificate";
+    purgo::test::RawTlsServer target(cert->certPath, cert->keyPath, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello");
+    ASSERT_GT(target.port(), 0);
+    const QByteArray authority = "feeds.example.invalid:" + QByteArray::number(target.port());
+    RawServer tunnel(RawServer::Serving{}, [&](int connection, const QByteArray &head) {
+        if (!head.startsWith("CONNECT " + authority + " HTTP/1.1\r\n")) {
+            writeAll(connection, "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n");
+            return;
+        }
+        const int onward = connectToLoopback(target.port());
+        if (onward < 0)
+            return;
+        writeAll(connection, "HTTP/1.1 200 Connection established\r\n\r\n");
+        relay(connection, onward);
+        ::close(onward);
+    });
+    RawServer refusing([](const QByteArray &) { return QByteArray("HTTP/1.1 403 Forbidden\r\nContent-Length: 6\r\n\r\nno way"); });
+    ASSERT_GT(tunnel.port(), 0);
+    ASSERT_GT(refusing.port(), 0);
+    const QUrl url(QStringLiteral("https://%1/feed.xml").arg(QString::fromLatin1(authority)));
+    const purgo::test::TrustCertificateScope trust(cert->certPath);
+
+    {
+        const EnvironmentScope viaProxy("https_proxy", "http://127.0.0.1:" + QByteArray::number(tunnel.port()));
+        const auto r = HttpClient::get(url);
+        ASSERT_TRUE(r.ok()) << r.error().toString().toStdString();
+        EXPECT_EQ(r->statusCode, 200);
+        EXPECT_EQ(r->body, "hello");
+        EXPECT_EQ(r->header("Content-Length"), "5");
+        ASSERT_EQ(tunnel.heads().size(), 1);
+        EXPECT_EQ(target.requests(), 1);
+
+        // Through the tunnel, a name the certificate does not carry is refused as it is directly.
+        const auto otherName = HttpClient::get(QUrl(QStringLiteral("https://other.example.invalid:%1/feed.xml").arg(target.port())));
+        ASSERT_FALSE(otherName.ok());
+        EXPECT_EQ(otherName.error().code(), Error::NetworkError);
+        EXPECT_EQ(target.requests(), 1);
+    }
+    {
+        const EnvironmentScope viaProxy("https_proxy", "http://127.0.0.1:" + QByteArray::number(refusing.port()));
+        const auto refused = HttpClient::get(url);
+        ASSERT_FALSE(refused.ok()) << refused->statusCode << " " << refused->body.toStdString();
+        EXPECT_EQ(refused.error().code(), Error::NetworkError);
+        EXPECT_EQ(refusing.heads().size(), 1);
+    }
+    // Without the proxy the name leads nowhere.
+    const auto alone = HttpClient::get(url);
+    ASSERT_FALSE(alone.ok());
+    EXPECT_EQ(target.requests(), 1);
 }
 
 TEST(HttpClientAddressTest, SecureOrTestLoopback)

@@ -1,6 +1,6 @@
 #pragma once
 
-// A self-signed certificate for 127.0.0.1, made with the openssl tool, for HTTPS servers inside
+// A self-signed certificate for 127.0.0.1 (and names a test gives), made with the openssl tool, for HTTPS servers inside
 // tests; and a scope that makes this process trust it. The tool runs through the project's process
 // runner, which also starts children under ThreadSanitizer (QProcess stops the process there).
 
@@ -24,8 +24,12 @@ struct TestCertificate
 };
 
 /// Writes cert.pem and key.pem into `folder`; nothing when the openssl tool is missing or fails.
-inline std::optional<TestCertificate> makeTestCertificate(const QString &folder)
+/// The certificate is for 127.0.0.1 and for the host names `dnsNames`.
+inline std::optional<TestCertificate> makeTestCertificate(const QString &folder, const QStringList &dnsNames = {})
 {
+    QString names = QStringLiteral("subjectAltName=IP:127.0.0.1");
+    for (const QString &name : dnsNames)
+        names += QStringLiteral(",DNS:") + name;
     const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
     if (openssl.isEmpty())
         return std::nullopt;
@@ -35,7 +39,7 @@ inline std::optional<TestCertificate> makeTestCertificate(const QString &folder)
     const QStringList arguments{QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
                                 QStringLiteral("-nodes"), QStringLiteral("-keyout"), made.keyPath, QStringLiteral("-out"), made.certPath,
                                 QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                                QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")};
+                                QStringLiteral("-addext"), names};
     if (!platform::ProcessRunner::run(openssl, arguments, options).succeeded())
         return std::nullopt;
     return made;

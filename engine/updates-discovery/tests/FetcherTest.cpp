@@ -213,38 +213,44 @@ TEST_F(FetcherTest, AFeedCutShortOverHttpsIsNeitherGivenNorCached)
     }
 }
 
-// A body that runs to the close over https is whole only after TLS's closure alert: one cut by a
-// close or a reset on the way is a failed transfer, neither given nor cached.
-TEST_F(FetcherTest, ABodyToTheCloseOverHttpsIsKeptOnlyAfterTheClosureAlert)
+// A body that runs to the close over https is never taken: a cut by a close or a reset on the way
+// cannot be told from the end, so it is a failed transfer, neither given nor cached, also when
+// the server ends with TLS's closure alert. The same body with its length is kept, however the
+// connection ends.
+TEST_F(FetcherTest, ABodyToTheCloseOverHttpsIsNeverKept)
 {
     QTemporaryDir dir;
     const auto cert = test::makeTestCertificate(dir.path());
     if (!cert)
         GTEST_SKIP() << "the openssl tool is needed to make a test certificate";
     // What a cut leaves is still a feed a line or YAML reader would read.
-    const QByteArray answer = "HTTP/1.1 200 OK\r\nContent-Type: text/yaml\r\n\r\nversion: 2.0.0\npath: Notes-2.0.0.zip\n";
+    const QByteArray body = "version: 2.0.0\npath: Notes-2.0.0.zip\n";
+    const QByteArray toTheClose = "HTTP/1.1 200 OK\r\nContent-Type: text/yaml\r\n\r\n" + body;
+    const QByteArray sized = "HTTP/1.1 200 OK\r\nContent-Type: text/yaml\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
     using Ending = test::RawTlsServer::Ending;
     const struct
     {
         const char *name;
+        QByteArray answer;
         Ending ending;
         bool kept;
     } rows[] = {
-        {"after the closure alert", Ending::ClosureAlert, true},
-        {"closed without it", Ending::Close, false},
-        {"reset without it", Ending::Reset, false},
+        {"to the close, after the closure alert", toTheClose, Ending::ClosureAlert, false},
+        {"to the close, closed without it", toTheClose, Ending::Close, false},
+        {"to the close, reset without it", toTheClose, Ending::Reset, false},
+        {"its length, closed without the alert", sized, Ending::Close, true},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         UpdateInfoCacheManager().remove(m_fetcher->documentCacheName(), CacheType::electron);
-        test::RawTlsServer server(cert->certPath, cert->keyPath, answer, row.ending);
+        test::RawTlsServer server(cert->certPath, cert->keyPath, row.answer, row.ending);
         const test::TrustCertificateScope trust(cert->certPath);
         const QUrl url(QStringLiteral("https://127.0.0.1:%1/latest-mac.yml").arg(server.port()));
         for (int attempt = 1; attempt <= 2; ++attempt) {
             const auto document = m_fetcher->loadData(url, false, CacheType::electron);
             if (row.kept) {
                 ASSERT_TRUE(document.ok()) << document.error().toString().toStdString();
-                EXPECT_EQ(*document, QByteArray("version: 2.0.0\npath: Notes-2.0.0.zip\n"));
+                EXPECT_EQ(*document, body);
                 EXPECT_EQ(server.requests(), 1) << "the second read comes from the cache";
             } else {
                 ASSERT_FALSE(document.ok()) << document->toStdString();

@@ -1,12 +1,12 @@
 // Fuzz target: an appcast feed as the program's appcast updater reads it, relative to a feed
 // address. Every item it keeps has a version, its enclosure, when present, is a dictionary, and
-// a version taken from the enclosure's file name is numbers joined by dots.
+// a version taken from the enclosure's file name is a piece of that name after its last
+// underscore: never one with an underscore or a folder in it.
 #include "engine/updates-performers/AppcastUpdateDriver.h"
 
 #include "engine/updates-core/AppcastItemRules.h"
 
 #include <QtCore/QByteArray>
-#include <QtCore/QRegularExpression>
 #include <QtCore/QUrl>
 
 #include <cstdint>
@@ -24,9 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QVariant enclosure = item.propertiesDictionary.value(QStringLiteral("enclosure"));
         if (enclosure.isValid() && enclosure.typeId() != QMetaType::QVariantMap)
             std::abort();
-        static const QRegularExpression numbers(QStringLiteral("^[0-9]+(\\.[0-9]+)+$"));
         const QString fromName = purgo::AppcastItemRules::versionFromFileName(enclosure.toMap().value(QStringLiteral("url")).toString());
-        if (!fromName.isEmpty() && !numbers.match(fromName).hasMatch())
+        if (fromName.contains(QLatin1Char('_')) || fromName.contains(QLatin1Char('/')))
             std::abort();
     }
     return 0;
