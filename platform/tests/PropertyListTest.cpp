@@ -774,7 +774,7 @@ TEST(PropertyListTest, AHundredThousandAttributesOnOneElementAreReadQuickly)
     QElapsedTimer clock;
     clock.start();
     const auto read = PropertyList::readDictionary(document);
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_LT(clock.elapsed(), purgo::test::ManyAttributesBoundMs);
     ASSERT_TRUE(read.ok()) << read.error().message().toStdString();
     EXPECT_EQ(read->value(QStringLiteral("CFBundleIdentifier")).toString(), QStringLiteral("com.example.viewer"));
 }

@@ -130,7 +130,7 @@ TEST(XmlDocument, OneElementWithAHundredThousandAttributesIsReadInLinearTime)
     ASSERT_TRUE(readXmlDocument(document, tree).ok());
     // A guard against a reader that grows with the square of the attributes (minutes), not a
     // measurement: the read takes a few hundredths of a second.
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_LT(clock.elapsed(), purgo::test::ManyAttributesBoundMs);
     EXPECT_EQ(std::distance(tree.document_element().attributes_begin(), tree.document_element().attributes_end()), 100000);
     EXPECT_STREQ(tree.document_element().last_attribute().name(), "a99999");
 }

@@ -8,9 +8,18 @@
 // one way; a lenient parser would have read on and handed the reader a document it accepts.
 
 #include <QtCore/QByteArray>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QList>
 
+#include <gtest/gtest.h>
+
+#include <functional>
+
 namespace purgo::test {
+
+/// What a reader may take for a document of about 1 MB with 100,000 attributes on one element,
+/// read or refused (a few tens of milliseconds are usual; the old readers took many seconds).
+inline constexpr qint64 ManyAttributesBoundMs = 1000;
 
 struct HostileXml
 {
@@ -103,6 +112,27 @@ inline QByteArray xmlWithManyAttributes(const QByteArray &valid, int count = 100
         attributes += " a" + QByteArray::number(i) + "=\"v\"";
     document.insert(at, attributes);
     return document;
+}
+
+/// One XML reader checked through its own entry point: `reads` answers whether the reader took
+/// the document it was given as valid. `valid` (placeholders filled with `filler`) is read, also
+/// under a DOCTYPE naming an external subset (as every real property list carries one) unless
+/// `readsUnderExternalDoctype` is false; every hostile variant is refused; and one element with
+/// 100,000 attributes is read or refused within `ManyAttributesBoundMs`.
+inline void expectReadsXmlStrictly(const QByteArray &valid, const std::function<bool(const QByteArray &)> &reads,
+                                   const QByteArray &filler = "x", bool readsUnderExternalDoctype = true)
+{
+    const QByteArray plain = xmlWith(valid, filler, filler);
+    EXPECT_TRUE(reads(plain)) << "the valid document itself";
+    if (readsUnderExternalDoctype)
+        EXPECT_TRUE(reads(xmlUnderExternalDoctype(plain, xmlRootName(plain)))) << "the valid document under an external DOCTYPE";
+    for (const HostileXml &c : hostileXmlVariants(valid, filler))
+        EXPECT_FALSE(reads(c.document)) << c.what;
+    const QByteArray many = xmlWithManyAttributes(valid, 100000, filler);
+    QElapsedTimer clock;
+    clock.start();
+    (void)reads(many);
+    EXPECT_LT(clock.elapsed(), ManyAttributesBoundMs) << "one element with 100,000 attributes";
 }
 
 } // namespace purgo::test
