@@ -113,6 +113,8 @@ public:
         XML_SetElementHandler(p, &StrictXmlRun::onStart, &StrictXmlRun::onEnd);
         XML_SetCharacterDataHandler(p, &StrictXmlRun::onText);
         XML_SetCdataSectionHandler(p, &StrictXmlRun::onStartCdata, &StrictXmlRun::onEndCdata);
+        XML_SetXmlDeclHandler(p, &StrictXmlRun::onDeclaration);
+        XML_SetProcessingInstructionHandler(p, &StrictXmlRun::onProcessingInstruction);
         parserIs(p);
         const XML_Status status = XML_Parse(p, m_data.data(), int(m_data.size()), XML_TRUE);
         parserIs(nullptr);
@@ -137,13 +139,30 @@ private:
     void refuse(const QString &why) { stop(xmlRefusal(why, qint64(XML_GetCurrentLineNumber(m_parser)))); }
     [[nodiscard]] bool stopped() const { return m_error.has_value(); }
 
-    static void XMLCALL onStartDoctype(void *data, const XML_Char *, const XML_Char *, const XML_Char *,
+    static void XMLCALL onStartDoctype(void *data, const XML_Char *name, const XML_Char *, const XML_Char *,
                                        int hasInternalSubset)
     {
+        StrictXmlRun &run = self(data);
         // Declarations are where XML readers disagree (entities, attribute defaults); real
         // documents of every kind read here carry none.
         if (hasInternalSubset)
-            self(data).refuse(QStringLiteral("a DOCTYPE with an internal subset"));
+            run.refuse(QStringLiteral("a DOCTYPE with an internal subset"));
+        else if (!run.stopped())
+            run.stop(run.m_events.doctype(name));
+    }
+    static void XMLCALL onDeclaration(void *data, const XML_Char *version, const XML_Char *encoding, int)
+    {
+        StrictXmlRun &run = self(data);
+        // Expat calls this for a text declaration of an external entity too (no version); none
+        // is ever read, but only the document's own declaration is passed on.
+        if (version && !run.stopped())
+            run.stop(run.m_events.declaration(encoding));
+    }
+    static void XMLCALL onProcessingInstruction(void *data, const XML_Char *target, const XML_Char *)
+    {
+        StrictXmlRun &run = self(data);
+        if (!run.stopped())
+            run.stop(run.m_events.processingInstruction(target));
     }
     static void XMLCALL onEntityDecl(void *data, const XML_Char *name, int, const XML_Char *, int,
                                      const XML_Char *, const XML_Char *, const XML_Char *, const XML_Char *)

@@ -39,6 +39,12 @@ public:
     virtual std::optional<Error> text(std::string_view piece) = 0;
     virtual std::optional<Error> startCdata() { return std::nullopt; }
     virtual std::optional<Error> endCdata() { return std::nullopt; }
+    /// The XML declaration's encoding as written (nullptr when it names none); not called
+    /// without a declaration.
+    virtual std::optional<Error> declaration(const char * /*encoding*/) { return std::nullopt; }
+    /// A DOCTYPE (one that only names an external subset: others are refused before this).
+    virtual std::optional<Error> doctype(const char * /*name*/) { return std::nullopt; }
+    virtual std::optional<Error> processingInstruction(const char * /*target*/) { return std::nullopt; }
 
     /// The line of the event being handled (1-based), for messages.
     [[nodiscard]] qint64 line() const;
