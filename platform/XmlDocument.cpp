@@ -231,6 +231,7 @@ public:
         : m_current(document), m_options(options)
     {
     }
+    ~XmlTreeBuilder() override { clearText(); }
 
     std::optional<Error> startElement(const char *name, const char **attributes) override
     {
@@ -268,7 +269,7 @@ public:
         pugi::xml_node cdata = m_current.append_child(pugi::node_cdata);
         if (!cdata || !cdata.set_value(m_text.c_str()))
             return outOfMemory();
-        m_text.clear();
+        clearText();
         m_inCdata = false;
         return std::nullopt;
     }
@@ -283,6 +284,14 @@ private:
             pugi::xml_node node = m_current.append_child(pugi::node_pcdata);
             m_failed = m_failed || !node || !node.set_value(m_text.c_str());
         }
+        clearText();
+    }
+    /// The gathered text is wiped when it is dropped, as a reader that wipes its tree (the rule
+    /// document) wipes the tree's (a buffer the text outgrew is not).
+    void clearText()
+    {
+        if (!m_text.empty())
+            std::memset(m_text.data(), 0, m_text.size());
         m_text.clear();
     }
     [[nodiscard]] std::optional<Error> failure() const

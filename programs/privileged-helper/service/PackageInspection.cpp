@@ -79,15 +79,11 @@ void eachElementBelow(const pugi::xml_node &node, Visit &&visit)
     }
 }
 
-} // namespace
-
-std::optional<QString> PackageInspection::distributionCustomLocation(const QString &text)
+/// The first non-empty "customLocation" attribute of the document, in document order.
+std::optional<QString> customLocationIn(const pugi::xml_node &document)
 {
-    const std::optional<pugi::xml_document> document = packageXml(text);
-    if (!document)
-        return std::nullopt;
     std::optional<QString> location;
-    eachElementBelow(*document, [&](const pugi::xml_node &element) {
+    eachElementBelow(document, [&](const pugi::xml_node &element) {
         const pugi::xml_attribute custom = element.attribute("customLocation");
         if (!location && custom && *custom.value())
             location = QString::fromUtf8(custom.value());
@@ -95,17 +91,26 @@ std::optional<QString> PackageInspection::distributionCustomLocation(const QStri
     return location;
 }
 
+} // namespace
+
+std::optional<QString> PackageInspection::distributionCustomLocation(const QString &text)
+{
+    const std::optional<pugi::xml_document> document = packageXml(text);
+    return document ? customLocationIn(*document) : std::nullopt;
+}
+
 PackageInspection::DistributionPaths PackageInspection::distributionPaths(const QString &text)
 {
     DistributionPaths paths;
-    paths.customLocation = distributionCustomLocation(text);
-    if (const std::optional<pugi::xml_document> document = packageXml(text)) {
-        eachElementBelow(*document, [&](const pugi::xml_node &element) {
-            const QString path = QString::fromUtf8(element.attribute("path").value());
-            if (path.size() > 4 && path.endsWith(QLatin1String(".app")))
-                paths.values << path;
-        });
-    }
+    const std::optional<pugi::xml_document> document = packageXml(text);
+    if (!document)
+        return paths;
+    paths.customLocation = customLocationIn(*document);
+    eachElementBelow(*document, [&](const pugi::xml_node &element) {
+        const QString path = QString::fromUtf8(element.attribute("path").value());
+        if (path.size() > 4 && path.endsWith(QLatin1String(".app")))
+            paths.values << path;
+    });
     return paths;
 }
 
@@ -221,12 +226,12 @@ QStringList PackageInspection::packageInfoTextsIn(const QString &folder)
     return texts;
 }
 
-std::optional<QString> PackageInspection::packageInfoInstallLocation(const QString &packageInfoText)
+namespace {
+
+/// The install location of a PackageInfo tree (see `packageInfoInstallLocation`).
+std::optional<QString> installLocationIn(const pugi::xml_document &document)
 {
-    const std::optional<pugi::xml_document> document = packageXml(packageInfoText);
-    if (!document)
-        return std::nullopt;
-    const pugi::xml_node info = document->document_element();
+    const pugi::xml_node info = document.document_element();
     const pugi::xml_attribute attribute = std::strcmp(info.name(), "pkg-info") == 0 ? info.attribute("install-location") : pugi::xml_attribute();
     if (!attribute)
         return QStringLiteral("/");
@@ -236,12 +241,20 @@ std::optional<QString> PackageInspection::packageInfoInstallLocation(const QStri
     return QDir::cleanPath(location);
 }
 
+} // namespace
+
+std::optional<QString> PackageInspection::packageInfoInstallLocation(const QString &packageInfoText)
+{
+    const std::optional<pugi::xml_document> document = packageXml(packageInfoText);
+    return document ? installLocationIn(*document) : std::nullopt;
+}
+
 QStringList PackageInspection::declaredBundlePaths(const QString &packageInfoText, const QString &identifier)
 {
     QStringList paths;
-    const std::optional<QString> location = packageInfoInstallLocation(packageInfoText);
-    const std::optional<pugi::xml_document> document = location && !identifier.isEmpty() ? packageXml(packageInfoText) : std::nullopt;
-    if (!document)
+    const std::optional<pugi::xml_document> document = identifier.isEmpty() ? std::nullopt : packageXml(packageInfoText);
+    const std::optional<QString> location = document ? installLocationIn(*document) : std::nullopt;
+    if (!location)
         return paths;
     eachElementBelow(*document, [&](const pugi::xml_node &element) {
         if (std::strcmp(element.name(), "bundle") != 0 || QString::fromUtf8(element.attribute("id").value()) != identifier)
