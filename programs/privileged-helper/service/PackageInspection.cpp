@@ -395,8 +395,11 @@ std::optional<QString> PackageInspection::distributionRefusal(const QString &tex
     const platform::Result<void> read = platform::readXml(text.toUtf8(), check);
     if (check.refusal)
         return check.refusal;
-    if (!read)
-        return QStringLiteral("is no well-formed XML: ") + read.error().message();
+    if (!read) {
+        // The reader's own words start "not well-formed XML: …".
+        const QString why = read.error().message();
+        return why.startsWith(QLatin1String("not well-formed XML")) ? QStringLiteral("is ") + why : QStringLiteral("cannot be read: ") + why;
+    }
     return std::nullopt;
 }
 
