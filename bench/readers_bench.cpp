@@ -1,5 +1,5 @@
 // (a) `parseAppcast` of a generated 8 MB appcast (4,000 items with CDATA HTML notes, the newest in
-// the middle) against a plain XML parse of the same bytes in the same run (goal: at most 1.3
+// the middle) against the one XML reader's tree of the same bytes in the same run (goal: at most 1.3
 // times). (b) `parseFeed` of a 0.5 MB "latest-mac.yml" (4,000 file items, within the feeds'
 // length bound) against splitting the same text into trimmed lines. (c) Hostile feeds, each read
 // in a child process of its own for its peak memory: a 16 MB block list (as much as a reader
@@ -9,6 +9,7 @@
 #include "bench/BenchTiming.h"
 #include "engine/updates-discovery/readers/ElectronYmlUpdateReader.h"
 #include "engine/updates-discovery/readers/SparkleUpdateReader.h"
+#include "platform/XmlDocument.h"
 
 #include <pugixml.hpp>
 
@@ -124,12 +125,12 @@ int main(int argc, char **argv)
     size_t nodes = 0;
     const double plainMs = bench::bestOf([&] {
         pugi::xml_document document;
-        (void)document.load_buffer(appcast.constData(), size_t(appcast.size()));
+        (void)purgo::platform::readXmlDocument(appcast, document, {.keepWhitespaceText = true});
         nodes = size_t(std::distance(document.document_element().begin(), document.document_element().end()));
     });
     std::printf("appcast: %.1f MB, chosen build %s (the middle item is never compared), %zu root children\n", appcast.size() / 1e6,
                 qPrintable(chosen), nodes);
-    std::printf("parseAppcast %.1f ms, plain XML parse %.1f ms: %.2fx (goal <= 1.3x)\n", readerMs, plainMs, readerMs / plainMs);
+    std::printf("parseAppcast %.1f ms, the XML reader's tree alone %.1f ms: %.2fx (goal <= 1.3x)\n", readerMs, plainMs, readerMs / plainMs);
 
     const QString feed = makeFeed();
     QString file;

@@ -1,13 +1,14 @@
 #include "platform/PlistXmlReader.h"
 
 #include "platform/PropertyList.h"
+#include "platform/XmlDocument.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
 #include <QtCore/QTime>
-#include <QtCore/QXmlStreamReader>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -18,40 +19,32 @@ namespace {
 
 enum class XmlLeaf { String, Key, Integer, Real, Date, Data, True, False };
 
-std::optional<XmlLeaf> xmlLeafNamed(QStringView name)
+const struct
 {
-    static const struct
-    {
-        const char *name;
-        XmlLeaf leaf;
-    } leaves[] = {
+    const char *name;
+    XmlLeaf leaf;
+} xmlLeaves[] = {
         {"string", XmlLeaf::String}, {"key", XmlLeaf::Key},   {"integer", XmlLeaf::Integer},
         {"real", XmlLeaf::Real},     {"date", XmlLeaf::Date}, {"data", XmlLeaf::Data},
         {"true", XmlLeaf::True},     {"false", XmlLeaf::False},
-    };
-    for (const auto &entry : leaves) {
-        if (name == QLatin1String(entry.name))
+};
+
+std::optional<XmlLeaf> xmlLeafNamed(const char *name)
+{
+    for (const auto &entry : xmlLeaves) {
+        if (std::strcmp(name, entry.name) == 0)
             return entry.leaf;
     }
     return std::nullopt;
 }
 
-/// True when a DOCTYPE declaration carries an internal subset: a "[" outside its quoted
-/// public and system literals.
-bool hasInternalSubset(QStringView doctype)
+const char *leafElementName(XmlLeaf leaf)
 {
-    QChar quote;
-    for (const QChar c : doctype) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            quote = c;
-        } else if (c == QLatin1Char('[')) {
-            return true;
-        }
+    for (const auto &entry : xmlLeaves) {
+        if (entry.leaf == leaf)
+            return entry.name;
     }
-    return false;
+    return "";
 }
 
 /// The input's code units: bytes, or the 16-bit units of UTF-16 told by its byte-order mark.
@@ -288,72 +281,44 @@ struct XmlContainer
     std::optional<QString> key; // read, waiting for its value
 };
 
-class XmlPlistReader
+/// The property-list grammar over the one XML reader's events.
+class XmlPlistReader final : public XmlEvents
 {
 public:
-    XmlPlistReader(const QByteArray &data, const PlistLimits &limits) : m_xml(data), m_limits(limits) {}
+    explicit XmlPlistReader(const PlistLimits &limits) : m_limits(limits) {}
 
-    Result<QVariant> run();
+    Result<QVariant> run(const QByteArray &data);
+
+    std::optional<Error> startElement(const char *name, const char **attributes) override;
+    std::optional<Error> endElement(const char *name) override;
+    std::optional<Error> text(std::string_view piece) override;
 
 private:
     Error fail(const QString &why) const
     {
-        return Error::platform(Error::InvalidData, QStringLiteral("malformed property list: %1 (line %2)")
-                                                       .arg(why)
-                                                       .arg(m_xml.lineNumber()));
+        return Error::platform(Error::InvalidData, QStringLiteral("malformed property list: %1 (line %2)").arg(why).arg(line()));
     }
-    std::optional<Error> startElement();
-    std::optional<Error> endElement();
     std::optional<Error> finishLeaf();
     std::optional<Error> addValue(QVariant value);
 
-    QXmlStreamReader m_xml;
     const PlistLimits &m_limits;
     std::vector<XmlContainer> m_open;
     std::optional<QVariant> m_root;
     bool m_sawPlist = false;
     quint64 m_nodes = 0;
     std::optional<XmlLeaf> m_leaf; // the leaf being read
-    QString m_text;                // its text so far
+    std::string m_text;            // its text so far, UTF-8
 };
 
-Result<QVariant> XmlPlistReader::run()
+Result<QVariant> XmlPlistReader::run(const QByteArray &data)
 {
-    while (!m_xml.atEnd()) {
-        std::optional<Error> error;
-        switch (m_xml.readNext()) {
-        case QXmlStreamReader::DTD:
-            if (hasInternalSubset(m_xml.text()))
-                error = fail(QStringLiteral("a DOCTYPE with an internal subset"));
-            break;
-        case QXmlStreamReader::StartElement:
-            error = startElement();
-            break;
-        case QXmlStreamReader::EndElement:
-            error = endElement();
-            break;
-        case QXmlStreamReader::Characters:
-            if (m_leaf)
-                m_text += m_xml.text();
-            else if (!m_xml.isWhitespace())
-                error = fail(QStringLiteral("text outside a value"));
-            break;
-        case QXmlStreamReader::EntityReference:
-            error = fail(QStringLiteral("undeclared entity &%1;").arg(m_xml.name()));
-            break;
-        case QXmlStreamReader::NoToken:
-        case QXmlStreamReader::Invalid:
-        case QXmlStreamReader::StartDocument:
-        case QXmlStreamReader::EndDocument:
-        case QXmlStreamReader::Comment:
-        case QXmlStreamReader::ProcessingInstruction:
-            break;
-        }
-        if (error)
-            return *error;
+    const Result<void> read = readXml(data, *this);
+    if (!read) {
+        // The grammar's own refusals say so already; the XML reader's are put in its words.
+        if (read.error().code() != Error::InvalidData || read.error().message().startsWith(QLatin1String("malformed property list")))
+            return read.error();
+        return Error::platform(Error::InvalidData, QStringLiteral("malformed property list: %1").arg(read.error().message()));
     }
-    if (m_xml.hasError())
-        return fail(m_xml.errorString());
     if (!m_sawPlist)
         return fail(QStringLiteral("no <plist> element"));
     if (!m_root)
@@ -361,10 +326,23 @@ Result<QVariant> XmlPlistReader::run()
     return std::move(*m_root);
 }
 
-std::optional<Error> XmlPlistReader::startElement()
+std::optional<Error> XmlPlistReader::text(std::string_view piece)
 {
-    // The qualified name: "x:string" is no <string>, as it is none to any other reader.
-    const QStringView name = m_xml.qualifiedName();
+    if (m_leaf) {
+        m_text.append(piece);
+        return std::nullopt;
+    }
+    for (const char c : piece) {
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            return fail(QStringLiteral("text outside a value"));
+    }
+    return std::nullopt;
+}
+
+std::optional<Error> XmlPlistReader::startElement(const char *rawName, const char **)
+{
+    // The name as written: "x:string" is no <string>, as it is none to any other reader.
+    const QLatin1StringView name(rawName);
     if (!m_sawPlist) {
         if (name != QLatin1String("plist"))
             return fail(QStringLiteral("root element is not <plist>"));
@@ -373,7 +351,7 @@ std::optional<Error> XmlPlistReader::startElement()
         return std::nullopt;
     }
     if (m_leaf)
-        return fail(QStringLiteral("element <%1> inside a value").arg(name));
+        return fail(QStringLiteral("element <%1> inside a value").arg(QString::fromUtf8(rawName)));
     if (++m_nodes > m_limits.maxNodes)
         return Error::platform(Error::TooLarge, QStringLiteral("property list has too many objects"));
     if (m_open.empty() && m_root)
@@ -392,14 +370,14 @@ std::optional<Error> XmlPlistReader::startElement()
         m_open.push_back(XmlContainer{isDict, {}, {}, std::nullopt});
         return std::nullopt;
     }
-    m_leaf = xmlLeafNamed(name);
+    m_leaf = xmlLeafNamed(rawName);
     if (!m_leaf)
-        return fail(QStringLiteral("unknown element <%1>").arg(name));
+        return fail(QStringLiteral("unknown element <%1>").arg(QString::fromUtf8(rawName)));
     m_text.clear();
     return std::nullopt;
 }
 
-std::optional<Error> XmlPlistReader::endElement()
+std::optional<Error> XmlPlistReader::endElement(const char *)
 {
     if (m_leaf)
         return finishLeaf();
@@ -424,8 +402,8 @@ std::optional<Error> XmlPlistReader::finishLeaf()
 {
     const XmlLeaf leaf = *m_leaf;
     m_leaf.reset();
-    QString text = std::move(m_text);
-    m_text = QString();
+    QString text = QString::fromUtf8(m_text.data(), qsizetype(m_text.size()));
+    m_text.clear();
     std::optional<QVariant> value;
     switch (leaf) {
     case XmlLeaf::Key:
@@ -456,7 +434,7 @@ std::optional<Error> XmlPlistReader::finishLeaf()
         break;
     }
     if (!value)
-        return fail(QStringLiteral("bad <%1> value").arg(m_xml.qualifiedName()));
+        return fail(QStringLiteral("bad <%1> value").arg(QLatin1String(leafElementName(leaf))));
     return addValue(std::move(*value));
 }
 
@@ -480,7 +458,7 @@ std::optional<Error> XmlPlistReader::addValue(QVariant value)
 
 Result<QVariant> readXmlPlist(const QByteArray &data, const PlistLimits &limits)
 {
-    return XmlPlistReader(withCommentsEndingAtFirstClose(data), limits).run();
+    return XmlPlistReader(limits).run(withCommentsEndingAtFirstClose(data));
 }
 
 } // namespace purgo::platform::internal

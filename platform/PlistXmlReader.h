@@ -8,7 +8,8 @@
 
 namespace purgo::platform::internal {
 
-/// Reads an XML property list into a QVariant tree in one streaming pass, without recursion.
+/// Reads an XML property list into a QVariant tree in one streaming pass over the one XML
+/// reader's events (platform/XmlDocument.h), without recursion and without a tree of its own.
 ///
 /// The grammar is the property-list one, read strictly: a `<plist>` root holding exactly one
 /// value; `<dict>` holds `<key>` and value pairs (a later equal key replaces the earlier one);
@@ -21,8 +22,9 @@ namespace purgo::platform::internal {
 /// space anywhere; `<true/>` and `<false/>`. A dictionary whose only key is "CF$UID" with a
 /// non-negative integer is a PlistUid.
 ///
-/// Refused (InvalidData): malformed XML, a DOCTYPE with an internal subset (real lists never
-/// carry one, and it is where XML readers disagree), entity references that are not declared,
+/// Refused (InvalidData): what the one XML reader refuses (malformed XML, a DOCTYPE with an
+/// internal subset, which real lists never carry, any entity but the predefined ones; the
+/// standard DOCTYPE is accepted and never loaded),
 /// anything after the root value, keys outside dictionaries, unknown elements, leaves that do
 /// not parse, containers nested deeper than `limits.maxDepth`; more than `limits.maxNodes`
 /// elements is TooLarge.

@@ -3,6 +3,7 @@
 #include "engine/details-core/AIPromptInfo.h"
 #include "engine/kb/store/RuleFileSignature.h"
 #include "engine/files/PathsGenerator.h"
+#include "platform/XmlDocument.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/HttpClient.h"
@@ -136,10 +137,8 @@ platform::Result<void> KBCerUpdater::checkForUpdate()
 platform::Result<KBCerUpdater::Manifest> KBCerUpdater::readManifest(const QByteArray &data)
 {
     pugi::xml_document document;
-    const pugi::xml_parse_result parsed =
-        document.load_buffer(data.constData(), size_t(data.size()), pugi::parse_default, pugi::encoding_utf8);
-    if (!parsed)
-        return wrongFormat(QString::fromUtf8(parsed.description()));
+    if (const platform::Result<void> read = platform::readXmlDocument(data, document); !read)
+        return wrongFormat(read.error().message());
     const pugi::xml_node root = document.document_element();
     if (!root)
         return wrongFormat(QStringLiteral("the manifest has no root element"));

@@ -7,6 +7,12 @@
 namespace purgo {
 
 /// Plain text from HTML (or plain text), for release notes.
+///
+/// The one reader of markup in the suite that is not the strict XML reader
+/// (platform/XmlDocument.h), on purpose: release notes are HTML from web pages and feeds'
+/// descriptions, which are not XML by nature (unclosed "p" and "br", HTML's named entities, bare
+/// "&" in text), and a browser shows them all. Nothing read here decides what is offered or
+/// installed; it only becomes the text shown beside an update.
 class NSAttributedString final
 {
 public:

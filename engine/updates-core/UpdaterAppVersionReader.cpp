@@ -1,6 +1,7 @@
 #include "engine/updates-core/UpdaterAppVersionReader.h"
 
 #include "engine/files/PathsGenerator.h"
+#include "platform/XmlDocument.h"
 #include "platform/FileSystem.h"
 
 #include <QtCore/QRegularExpression>
@@ -135,12 +136,10 @@ std::optional<QString> UpdaterAppVersionReader::halionModuleCacheVersion(const Q
         return std::nullopt;
     const QByteArray &data = *read;
 
-    // pugixml reads no document type definition and expands only the predefined and numeric
-    // character references, so a cache file cannot pull in other files or grow by entities.
+    // The one strict XML reader loads no document type definition and refuses every entity of
+    // the document's own, so a cache file cannot pull in other files or grow by entities.
     pugi::xml_document document;
-    const pugi::xml_parse_result parsed =
-        document.load_buffer(data.constData(), size_t(data.size()), pugi::parse_default | pugi::parse_ws_pcdata);
-    if (!parsed)
+    if (!platform::readXmlDocument(data, document, {.keepWhitespaceText = true}).ok())
         return std::nullopt;
     try {
         const pugi::xpath_node item =

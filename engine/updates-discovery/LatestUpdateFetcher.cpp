@@ -5,6 +5,7 @@
 
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
+#include "platform/XmlDocument.h"
 #include "engine/updates-core/ReleaseNotesText.h"
 #include "foundation/utilities/SystemUtilities.h"
 
@@ -203,9 +204,7 @@ platform::Result<QByteArray> BaseLatestUpdateFetcher::loadData(const QUrl &url, 
 BaseLatestUpdateFetcher::XmlDocumentPtr BaseLatestUpdateFetcher::parseXml(const QByteArray &bytes)
 {
     auto document = std::make_shared<pugi::xml_document>();
-    const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_cdata;
-    const auto result = document->load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), options);
-    if (!result || !document->document_element())
+    if (!platform::readXmlDocument(bytes, *document, {.keepWhitespaceText = true}).ok() || !document->document_element())
         return nullptr;
     return document;
 }

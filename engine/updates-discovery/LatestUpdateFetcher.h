@@ -110,7 +110,9 @@ public:
     /// Removes this reader's cache entry: the next read asks the server again.
     void forgetDocument(UpdateInfoCacheManager::DataSourceType type) const;
 
-    /// Parses XML bytes the way the readers need them; null when they are not XML.
+    /// Reads a feed's XML with the one strict XML reader (platform/XmlDocument.h), white-space
+    /// text kept; null when the bytes are not well-formed XML or break its rules (an entity of
+    /// the document's own, an undefined one), which makes them no feed at all.
     [[nodiscard]] static XmlDocumentPtr parseXml(const QByteArray &bytes);
     /// Decodes a JSON document into the dictionary the readers use (see `loadJSONDictionary`).
     [[nodiscard]] static platform::Result<QVariantMap> decodeJsonDictionary(const QByteArray &bytes, bool emptyIsEmptyDictionary);

@@ -1,9 +1,11 @@
 #include "platform/PropertyList.h"
+#include "tests/common/HostileXml.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QPoint>
 #include <QtCore/QRandomGenerator>
@@ -728,6 +730,53 @@ TEST(PropertyListTest, XmlIsReadAsEveryXmlReaderReadsIt)
         SCOPED_TRACE(c.name);
         expectXmlReadAs(c.xml, c.expected);
     }
+}
+
+// An application's Info.plist with the standard DOCTYPE, and every way of breaking it that a
+// lenient XML reader would read past: each is refused whole, whether read as any value or as a
+// dictionary (as launchd jobs, Safari's lists and bundles are).
+TEST(PropertyListTest, XmlThatIsNotStrictlyWellFormedIsNoList)
+{
+    const QByteArray valid = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+	<key>CFBundleIdentifier</key>
+	<string>@TEXT@</string>
+	<key>CFBundleShortVersionString</key>
+	<string>2.4.1</string>
+</dict>
+</plist>
+)";
+    const auto plain = PropertyList::readDictionary(purgo::test::xmlWith(valid, "com.example.viewer"));
+    ASSERT_TRUE(plain.ok()) << plain.error().message().toStdString();
+    EXPECT_EQ(plain->value(QStringLiteral("CFBundleIdentifier")).toString(), QStringLiteral("com.example.viewer"));
+
+    for (const auto &c : purgo::test::hostileXmlVariants(valid, "com.example.viewer")) {
+        SCOPED_TRACE(c.what);
+        const auto any = PropertyList::read(c.document);
+        ASSERT_FALSE(any.ok());
+        EXPECT_EQ(any.error().code(), Error::InvalidData);
+        const auto dictionary = PropertyList::readDictionary(c.document);
+        ASSERT_FALSE(dictionary.ok());
+        EXPECT_EQ(dictionary.error().code(), Error::InvalidData);
+    }
+}
+
+// One element with 100,000 attributes (about 1 MB) took the old reader many seconds; it is
+// read in a fraction of one. The bound is a guard against that, not a measurement.
+TEST(PropertyListTest, AHundredThousandAttributesOnOneElementAreReadQuickly)
+{
+    const QByteArray valid = "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
+                             "<string>@TEXT@</string></dict></plist>";
+    const QByteArray document = purgo::test::xmlWithManyAttributes(valid, 100000, "com.example.viewer");
+    ASSERT_GT(document.size(), 1000 * 1000);
+    QElapsedTimer clock;
+    clock.start();
+    const auto read = PropertyList::readDictionary(document);
+    EXPECT_LT(clock.elapsed(), purgo::test::ManyAttributesBoundMs);
+    ASSERT_TRUE(read.ok()) << read.error().message().toStdString();
+    EXPECT_EQ(read->value(QStringLiteral("CFBundleIdentifier")).toString(), QStringLiteral("com.example.viewer"));
 }
 
 // A comment ends at its first "-->" and nothing in it counts, as the platform's own reader

@@ -7,6 +7,7 @@
 #include "engine/kb/store/DataDecompressor.h"
 #include "engine/kb/store/RuleFileSignature.h"
 #include "platform/Clock.h"
+#include "tests/common/HostileXml.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -145,6 +146,20 @@ TEST(KBCerManifestTest, ReadsTheFirstVersionAndUrl)
             EXPECT_EQ(manifest.error().domain(), PromptInformationErrors::Domain);
         }
     }
+}
+
+// The manifest is read by the one strict XML reader: one it refuses announces nothing.
+TEST(KBCerManifestTest, AManifestThatIsNotStrictlyWellFormedAnnouncesNothing)
+{
+    const QByteArray valid = "<?xml version=\"1.0\"?><manifest><version>5</version><note>@TEXT@</note>"
+                             "<url>https://h.example/a.cer</url></manifest>";
+    test::expectReadsXmlStrictly(valid, [](const QByteArray &bytes) {
+        const platform::Result<KBCerUpdater::Manifest> manifest = KBCerUpdater::readManifest(bytes);
+        if (manifest.ok())
+            return manifest->version == 5 && manifest->cerDownlodURL == QUrl(QStringLiteral("https://h.example/a.cer"));
+        EXPECT_EQ(manifest.error().domain(), PromptInformationErrors::Domain);
+        return false;
+    });
 }
 
 TEST_F(KBAppsInfoTest, ChecksAtMostOnceADay)

@@ -1,6 +1,7 @@
 #include "engine/kb/core/KBXMLDocument.h"
 
 #include "engine/kb/core/UpdaterKBInfo.h"
+#include "platform/XmlDocument.h"
 
 #include <QtCore/QLoggingCategory>
 
@@ -538,9 +539,29 @@ KBXMLDocument::KBXMLDocument(Private) {}
 
 KBXMLDocument::~KBXMLDocument()
 {
+    // Every name and text of the tree is wiped before its memory goes back (the document's
+    // strings live in the tree's own pages). Walked without recursion.
+    const auto wipe = [](const char *text) {
+        if (text && *text)
+            std::memset(const_cast<char *>(text), 0, std::strlen(text));
+    };
+    for (pugi::xml_node node = m_document.first_child(); node;) {
+        wipe(node.name());
+        wipe(node.value());
+        for (pugi::xml_attribute attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+            wipe(attribute.name());
+            wipe(attribute.value());
+        }
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node && !node.next_sibling())
+            node = node.parent();
+        if (node)
+            node = node.next_sibling();
+    }
     m_document.reset();
-    if (!m_bytes.isEmpty())
-        std::memset(m_bytes.data(), 0, size_t(m_bytes.size()));
 }
 
 namespace {
@@ -580,12 +601,10 @@ std::unique_ptr<KBXMLDocument> KBXMLDocument::make(const QByteArray &data, std::
     if (data.isEmpty())
         return nullptr;
     auto document = std::make_unique<KBXMLDocument>(Private{});
-    document->m_bytes = data;
-    document->m_bytes.detach(); // parsed in place: our own copy, wiped with the document
-    const pugi::xml_parse_result result = document->m_document.load_buffer_inplace(
-        document->m_bytes.data(), size_t(document->m_bytes.size()), pugi::parse_default, pugi::encoding_utf8);
-    if (!result)
+    if (const platform::Result<void> read = platform::readXmlDocument(data, document->m_document); !read) {
+        qCWarning(lcKbXml).noquote() << "rule document refused:" << read.error().message();
         return nullptr;
+    }
     document->m_root = document->m_document.document_element();
     if (!document->m_root || std::strcmp(document->m_root.name(), "base") != 0)
         return nullptr;

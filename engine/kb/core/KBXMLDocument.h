@@ -364,8 +364,8 @@ private:
     std::vector<Item> m_items;
 };
 
-/// The rule document. Owns the parsed tree and the bytes it was parsed from (in place); the
-/// bytes are wiped when the document goes.
+/// The rule document. Owns the tree the one strict XML reader built (platform/XmlDocument.h);
+/// its names and texts are wiped when the document goes.
 ///
 ///     if (auto document = KBXMLDocument::make(bytes)) document->rules().iterateRules(...);
 class KBXMLDocument final
@@ -379,8 +379,8 @@ public:
     /// reads them recursively).
     static constexpr int MaxSubRuleDepth = 64;
 
-    /// `initWithData:`: nothing for empty data, a parse error, a root not named "base" or rules
-    /// nested deeper than `MaxSubRuleDepth`.
+    /// `initWithData:`: nothing for empty data, a document the XML reader refuses, a root not
+    /// named "base" or rules nested deeper than `MaxSubRuleDepth`.
     /// `appleSilicon` chooses the processor variants of update entries; nothing: this machine.
     [[nodiscard]] static std::unique_ptr<KBXMLDocument> make(const QByteArray &data,
                                                              std::optional<bool> appleSilicon = std::nullopt);
@@ -408,7 +408,6 @@ public:
 private:
     [[nodiscard]] pugi::xml_node section(const char *name) const;
 
-    QByteArray m_bytes; // parsed in place; wiped on destruction
     pugi::xml_document m_document;
     pugi::xml_node m_root;
     bool m_appleSilicon = false;

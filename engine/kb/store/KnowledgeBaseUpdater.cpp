@@ -3,9 +3,11 @@
 #include "engine/kb/store/RuleFileSignature.h"
 #include "platform/Dispatch.h"
 #include "platform/HttpClient.h"
+#include "platform/XmlDocument.h"
 
 #include <QtCore/QLoggingCategory>
-#include <QtCore/QXmlStreamReader>
+
+#include <string>
 
 Q_LOGGING_CATEGORY(lcKbUpdater, "purgo.kb.store.updater")
 
@@ -156,29 +158,65 @@ void KnowledgeBaseUpdater::finishRun(KnowledgeBaseUpdateResult result)
     }
 }
 
-std::optional<KnowledgeBaseUpdater::InfoDocument> KnowledgeBaseUpdater::readInfoDocument(const QByteArray &data)
+namespace {
+
+/// The information document's fields: the text (of every element below, too) of the root's
+/// first child element of each name.
+class InfoDocumentFields final : public platform::XmlEvents
 {
-    QXmlStreamReader xml(data);
-    if (!xml.readNextStartElement())
-        return std::nullopt;
+public:
     std::optional<QString> version;
     std::optional<QString> url;
     std::optional<QString> signature;
-    while (xml.readNextStartElement()) {
-        const auto name = xml.name();
-        std::optional<QString> *field = name == QLatin1String("version") ? &version
-            : name == QLatin1String("url")                                 ? &url
-            : name == QLatin1String("signature")                           ? &signature
-                                                                           : nullptr;
-        if (field && !*field)
-            *field = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-        else
-            xml.skipCurrentElement();
-    }
-    while (!xml.atEnd())
-        xml.readNext();
-    if (xml.hasError() || !version || !url || !signature)
+
+    std::optional<platform::Error> startElement(const char *name, const char **) override
+    {
+        ++m_depth;
+        if (m_depth != 2 || m_field)
+            return std::nullopt;
+        const QLatin1StringView element(name);
+        std::optional<QString> *field = element == QLatin1String("version") ? &version
+            : element == QLatin1String("url")                                 ? &url
+            : element == QLatin1String("signature")                           ? &signature
+                                                                              : nullptr;
+        if (field && !*field) {
+            m_field = field;
+            m_text.clear();
+        }
         return std::nullopt;
+    }
+    std::optional<platform::Error> endElement(const char *) override
+    {
+        if (m_depth == 2 && m_field) {
+            *m_field = QString::fromUtf8(m_text.data(), qsizetype(m_text.size()));
+            m_field = nullptr;
+        }
+        --m_depth;
+        return std::nullopt;
+    }
+    std::optional<platform::Error> text(std::string_view piece) override
+    {
+        if (m_field)
+            m_text.append(piece);
+        return std::nullopt;
+    }
+
+private:
+    int m_depth = 0;
+    std::optional<QString> *m_field = nullptr;
+    std::string m_text;
+};
+
+} // namespace
+
+std::optional<KnowledgeBaseUpdater::InfoDocument> KnowledgeBaseUpdater::readInfoDocument(const QByteArray &data)
+{
+    InfoDocumentFields fields;
+    if (!platform::readXml(data, fields).ok() || !fields.version || !fields.url || !fields.signature)
+        return std::nullopt;
+    const std::optional<QString> &version = fields.version;
+    const std::optional<QString> &url = fields.url;
+    const std::optional<QString> &signature = fields.signature;
 
     InfoDocument document;
     document.version = leadingInteger(*version);

@@ -120,8 +120,8 @@ public:
         QUrl url;
         QByteArray signature; // raw, 64 bytes
     };
-    /// Nothing for a document the XML reader rejects, without a root, or without `version`,
-    /// `url` or a well-formed `signature`. A version that is no number counts as 0.
+    /// Nothing for a document the one strict XML reader refuses (platform/XmlDocument.h), or
+    /// without `version`, `url` or a well-formed `signature`. A version that is no number counts as 0.
     [[nodiscard]] static std::optional<InfoDocument> readInfoDocument(const QByteArray &data);
 
 private:

@@ -1,5 +1,7 @@
 #include "engine/promotion/internal/HTMLDescription.h"
 
+#include "platform/XmlDocument.h"
+
 #include <pugixml.hpp>
 
 #include <cmath>
@@ -40,11 +42,10 @@ std::optional<HTMLDescription> parseHTMLDescription(const QByteArray &xml, const
 {
     if (xml.isEmpty() || xml.size() > MaxHTMLDescriptionSize || tags.root.isEmpty())
         return std::nullopt;
+    // The description is an XML document (it describes a page; it is no HTML itself): read by
+    // the one strict XML reader, no DOCTYPE loaded, no entity of the document's own.
     pugi::xml_document document;
-    // Plain element parsing: no DOCTYPE processing, no entity definitions of the document's own.
-    const pugi::xml_parse_result parsed =
-        document.load_buffer(xml.constData(), size_t(xml.size()), pugi::parse_default, pugi::encoding_utf8);
-    if (!parsed)
+    if (!platform::readXmlDocument(xml, document).ok())
         return std::nullopt;
     const pugi::xml_node root = document.document_element();
     if (QString::fromUtf8(root.name()) != tags.root)

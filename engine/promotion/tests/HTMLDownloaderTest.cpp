@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "tests/common/HostileXml.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -287,6 +288,20 @@ TEST_F(HTMLDownloaderTest, LocalisedContentFollowsTheLocaleList)
     EXPECT_EQ(content->contentSize, QSizeF(760, 361)); // sizes missing from the description keep the built-in ones
 }
 
+// The description is read by the one strict XML reader: one it refuses describes no page.
+TEST(HTMLDescriptionTest, ADescriptionThatIsNotStrictlyWellFormedDescribesNoPage)
+{
+    const internal::HTMLDescriptionTags tags{QStringLiteral("rate"), QStringLiteral("version"), QStringLiteral("majorVersion"),
+                                             QStringLiteral("url"), QStringLiteral("width"), QStringLiteral("height"),
+                                             QStringLiteral("data")};
+    const QByteArray valid = "<?xml version=\"1.0\"?><rate><version>7</version><url locale=\"@ATTR@\">https://h.example/@TEXT@.zip</url></rate>";
+    test::expectReadsXmlStrictly(valid, [&tags](const QByteArray &bytes) {
+        const auto parsed = internal::parseHTMLDescription(bytes, tags);
+        return parsed && parsed->version == 7 && parsed->contents.size() == 1
+               && parsed->contents.first().url == QStringLiteral("https://h.example/x.zip");
+    });
+}
+
 TEST(HTMLDescriptionTest, ReadsOnlyWellFormedDescriptionsOfItsRoot)
 {
     const internal::HTMLDescriptionTags tags{QStringLiteral("rate"), QStringLiteral("version"), QStringLiteral("majorVersion"),
@@ -309,10 +324,10 @@ TEST(HTMLDescriptionTest, ReadsOnlyWellFormedDescriptionsOfItsRoot)
         {"empty", "", false},
         {"not xml", "\x89PNG\r\n", false},
         {"too large", "<rate><version>1</version><url>a</url>" + QByteArray(300 * 1024, ' ') + "</rate>", false},
-        {"entity definitions stay unexpanded",
+        {"entity definitions refuse the description",
          "<!DOCTYPE rate [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
          "<rate><version>1</version><url>&b;</url></rate>",
-         true},
+         false},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);

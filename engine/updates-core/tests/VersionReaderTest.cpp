@@ -4,6 +4,7 @@
 
 #include "platform/Bundle.h"
 #include "platform/PropertyList.h"
+#include "tests/common/HostileXml.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -131,6 +132,19 @@ TEST_F(VersionReaderTest, TwoApplicationsAreReadTheirOwnWay)
     }
 }
 
+// The module cache is read by the one strict XML reader: a cache it refuses gives no version.
+TEST_F(VersionReaderTest, AModuleCacheThatIsNotStrictlyWellFormedGivesNoVersion)
+{
+    const QByteArray valid = "<?xml version=\"1.0\"?>\n<root><list><item><string name=\"Group\" value=\"Components/HALion Sonic\"/>"
+                             "<string name=\"Comment\" value=\"@ATTR@\"/><string name=\"BundleVersion\" value=\"3.5.1\"/>"
+                             "<note>@TEXT@</note></item></list></root>";
+    const QString path = m_dir.filePath(QStringLiteral("Module Cache.xml"));
+    test::expectReadsXmlStrictly(valid, [&path](const QByteArray &bytes) {
+        test::writeFile(path, bytes);
+        return UpdaterAppVersionReader::halionModuleCacheVersion(path) == QStringLiteral("3.5.1");
+    });
+}
+
 TEST_F(VersionReaderTest, ModuleCacheIsReadWithoutEntitiesAndWithinItsSize)
 {
     const QString good = QStringLiteral(
@@ -156,10 +170,10 @@ TEST_F(VersionReaderTest, ModuleCacheIsReadWithoutEntitiesAndWithinItsSize)
          "<root><item><string name=\"Group\" value=\"Components/HALion Sonic\"/><string name=\"BundleVersion\"/></item></root>",
          std::nullopt},
         {"not well-formed", "<root><item>", std::nullopt},
-        {"entities stay unexpanded",
+        {"entities of its own refuse the cache",
          "<?xml version=\"1.0\"?><!DOCTYPE root [<!ENTITY v \"9.9\"><!ENTITY f SYSTEM \"file:///etc/hostname\">]>"
          "<root><item><string name=\"Group\" value=\"Components/HALion Sonic\"/><string name=\"BundleVersion\" value=\"&v;&f;\"/></item></root>",
-         QStringLiteral("&v;&f;")},
+         std::nullopt},
     };
     const QString path = m_dir.filePath(QStringLiteral("Module Cache.xml"));
     for (const Row &row : rows) {

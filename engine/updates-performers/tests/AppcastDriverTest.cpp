@@ -11,6 +11,7 @@
 #include "platform/Bundle.h"
 #include "platform/DiskImage.h"
 #include "platform/TempDir.h"
+#include "tests/common/HostileXml.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +187,23 @@ TEST_F(AppcastDriverTest, AnEnclosureRelativeToARedirectedFeed)
     ASSERT_TRUE(items && items->size() == 1);
     EXPECT_EQ(items->front().propertiesDictionary.value(QStringLiteral("enclosure")).toMap().value(QStringLiteral("url")).toString(),
               QStringLiteral("https://example.org/dl/Demo%202.0.zip"));
+}
+
+// The installation reads the feed with the one strict XML reader: a feed it refuses (a bare "&"
+// in an enclosure's address among them, which the framework's parser refuses) holds no item.
+TEST(AppcastInstallationFeedTest, AFeedThatIsNotStrictlyWellFormedHoldsNoItem)
+{
+    const QByteArray valid = R"(<?xml version="1.0" encoding="utf-8"?>
+<rss version="2.0" xmlns:sparkle="http://www.andymatuschak.org/xml-namespaces/sparkle">
+<channel><title>Demo</title>
+<item><title>@TEXT@</title><sparkle:version>2.0</sparkle:version>
+<enclosure url="https://example.org/dl/Demo_2.0.zip?from=@ATTR@" length="10" type="application/octet-stream"/></item>
+</channel></rss>
+)";
+    test::expectReadsXmlStrictly(valid, [](const QByteArray &bytes) {
+        const auto items = AppcastUpdateDriver::parseAppcast(bytes, QUrl(QStringLiteral("https://example.org/appcast.xml")));
+        return items && items->size() == 1 && items->front().versionString == QStringLiteral("2.0");
+    });
 }
 
 TEST_F(AppcastDriverTest, PlainHttpEnclosureIsRefused)

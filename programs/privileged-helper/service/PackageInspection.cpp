@@ -4,18 +4,19 @@
 #include "platform/OwnedFd.h"
 #include "platform/SystemRoot.h"
 #include "platform/TempDir.h"
+#include "platform/XmlDocument.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QRegularExpression>
 #include <QtCore/QStringDecoder>
-#include <QtCore/QXmlStreamReader>
 
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,22 +47,70 @@ QStringList PackageInspection::applicationFolders(const QString &userHome)
     return folders;
 }
 
+namespace {
+
+/// A package's XML document (Distribution, PackageInfo) as the one strict XML reader reads it;
+/// nothing when it refuses the text.
+std::optional<pugi::xml_document> packageXml(const QString &text)
+{
+    std::optional<pugi::xml_document> document;
+    document.emplace();
+    if (!platform::readXmlDocument(text.toUtf8(), *document).ok())
+        document.reset();
+    return document;
+}
+
+/// Every element below `node` (itself left out), in document order.
+template<typename Visit>
+void eachElementBelow(const pugi::xml_node &node, Visit &&visit)
+{
+    pugi::xml_node at = node.first_child();
+    while (at && at != node) {
+        if (at.type() == pugi::node_element)
+            visit(at);
+        if (at.first_child()) {
+            at = at.first_child();
+            continue;
+        }
+        while (at && at != node && !at.next_sibling())
+            at = at.parent();
+        if (at && at != node)
+            at = at.next_sibling();
+    }
+}
+
+/// The first non-empty "customLocation" attribute of the document, in document order.
+std::optional<QString> customLocationIn(const pugi::xml_node &document)
+{
+    std::optional<QString> location;
+    eachElementBelow(document, [&](const pugi::xml_node &element) {
+        const pugi::xml_attribute custom = element.attribute("customLocation");
+        if (!location && custom && *custom.value())
+            location = QString::fromUtf8(custom.value());
+    });
+    return location;
+}
+
+} // namespace
+
 std::optional<QString> PackageInspection::distributionCustomLocation(const QString &text)
 {
-    static const QRegularExpression custom(QStringLiteral(R"re(customLocation="([^"]+)")re"));
-    const QRegularExpressionMatch m = custom.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    return m.captured(1);
+    const std::optional<pugi::xml_document> document = packageXml(text);
+    return document ? customLocationIn(*document) : std::nullopt;
 }
 
 PackageInspection::DistributionPaths PackageInspection::distributionPaths(const QString &text)
 {
-    static const QRegularExpression pathAttribute(QStringLiteral(R"re(path="([^"]+\.app)")re"));
     DistributionPaths paths;
-    paths.customLocation = distributionCustomLocation(text);
-    for (auto it = pathAttribute.globalMatch(text); it.hasNext();)
-        paths.values << it.next().captured(1);
+    const std::optional<pugi::xml_document> document = packageXml(text);
+    if (!document)
+        return paths;
+    paths.customLocation = customLocationIn(*document);
+    eachElementBelow(*document, [&](const pugi::xml_node &element) {
+        const QString path = QString::fromUtf8(element.attribute("path").value());
+        if (path.size() > 4 && path.endsWith(QLatin1String(".app")))
+            paths.values << path;
+    });
     return paths;
 }
 
@@ -153,24 +202,15 @@ bool PackageInspection::declaresBundleIdentifier(const QString &packageInfoText,
 {
     if (identifier.isEmpty())
         return false;
-    const QRegularExpression bundle(QStringLiteral(R"re(<bundle\b[^>]*\bid="%1")re")
-                                        .arg(QRegularExpression::escape(identifier)));
-    return bundle.match(packageInfoText).hasMatch();
+    const std::optional<pugi::xml_document> document = packageXml(packageInfoText);
+    if (!document)
+        return false;
+    bool declares = false;
+    eachElementBelow(*document, [&](const pugi::xml_node &element) {
+        declares = declares || (std::strcmp(element.name(), "bundle") == 0 && QString::fromUtf8(element.attribute("id").value()) == identifier);
+    });
+    return declares;
 }
-
-namespace {
-
-/// The value of the attribute `name` in the text of one tag, unescaped of nothing.
-std::optional<QString> attribute(const QString &tag, const QString &name)
-{
-    const QRegularExpression pattern(QStringLiteral(R"re((?:^|\s)%1="([^"]*)")re").arg(QRegularExpression::escape(name)));
-    const QRegularExpressionMatch match = pattern.match(tag);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return match.captured(1);
-}
-
-} // namespace
 
 QStringList PackageInspection::packageInfoTextsIn(const QString &folder)
 {
@@ -186,142 +226,180 @@ QStringList PackageInspection::packageInfoTextsIn(const QString &folder)
     return texts;
 }
 
-std::optional<QString> PackageInspection::packageInfoInstallLocation(const QString &packageInfoText)
+namespace {
+
+/// The install location of a PackageInfo tree (see `packageInfoInstallLocation`).
+std::optional<QString> installLocationIn(const pugi::xml_document &document)
 {
-    static const QRegularExpression attribute(QStringLiteral(R"re(<pkg-info\b[^>]*\binstall-location="([^"]*)")re"));
-    const QRegularExpressionMatch match = attribute.match(packageInfoText);
-    if (!match.hasMatch())
+    const pugi::xml_node info = document.document_element();
+    const pugi::xml_attribute attribute = std::strcmp(info.name(), "pkg-info") == 0 ? info.attribute("install-location") : pugi::xml_attribute();
+    if (!attribute)
         return QStringLiteral("/");
-    const QString location = match.captured(1);
-    if (!location.startsWith(QLatin1Char('/')) || location.contains(QChar(0)))
+    const QString location = QString::fromUtf8(attribute.value());
+    if (!location.startsWith(QLatin1Char('/')))
         return std::nullopt;
     return QDir::cleanPath(location);
+}
+
+} // namespace
+
+std::optional<QString> PackageInspection::packageInfoInstallLocation(const QString &packageInfoText)
+{
+    const std::optional<pugi::xml_document> document = packageXml(packageInfoText);
+    return document ? installLocationIn(*document) : std::nullopt;
 }
 
 QStringList PackageInspection::declaredBundlePaths(const QString &packageInfoText, const QString &identifier)
 {
     QStringList paths;
-    const std::optional<QString> location = packageInfoInstallLocation(packageInfoText);
-    if (!location || identifier.isEmpty())
+    const std::optional<pugi::xml_document> document = identifier.isEmpty() ? std::nullopt : packageXml(packageInfoText);
+    const std::optional<QString> location = document ? installLocationIn(*document) : std::nullopt;
+    if (!location)
         return paths;
-    // Opening and closing bundle tags in order; only the outermost ones are applications.
-    static const QRegularExpression tag(QStringLiteral(R"re(<(/?)bundle\b([^>]*)>)re"));
-    int depth = 0;
-    for (auto it = tag.globalMatch(packageInfoText); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        if (!match.captured(1).isEmpty()) {
-            depth = qMax(0, depth - 1);
-            continue;
+    eachElementBelow(*document, [&](const pugi::xml_node &element) {
+        if (std::strcmp(element.name(), "bundle") != 0 || QString::fromUtf8(element.attribute("id").value()) != identifier)
+            return;
+        // Only the outermost bundles are applications; one inside a bundle is part of it.
+        for (pugi::xml_node up = element.parent(); up; up = up.parent()) {
+            if (up.type() == pugi::node_element && std::strcmp(up.name(), "bundle") == 0)
+                return;
         }
-        QString body = match.captured(2);
-        const bool selfClosing = body.endsWith(QLatin1Char('/'));
-        if (selfClosing)
-            body.chop(1);
-        const bool topLevel = depth == 0;
-        if (!selfClosing)
-            ++depth;
-        if (!topLevel || attribute(body, QStringLiteral("id")) != identifier)
-            continue;
-        const std::optional<QString> path = attribute(body, QStringLiteral("path"));
-        if (!path || path->isEmpty() || path->contains(QChar(0)))
-            continue;
-        QString relative = *path;
+        const QString path = QString::fromUtf8(element.attribute("path").value());
+        if (path.isEmpty())
+            return;
+        QString relative = path;
         while (relative.startsWith(QLatin1String("./")))
             relative.remove(0, 2);
         // No ".." may climb out of the install location.
         if (relative.split(QLatin1Char('/')).contains(QStringLiteral("..")))
-            continue;
+            return;
         const QString logical = QDir::cleanPath(*location + QLatin1Char('/') + relative);
         if (!logical.endsWith(QLatin1String(".app")) || paths.contains(logical))
-            continue;
+            return;
         for (const QString &folder : {QStringLiteral("/Applications"), QStringLiteral("/Library/Input Methods")}) {
             if (platform::SystemRoot::isStrictlyInside(logical, folder)) {
                 paths << logical;
                 break;
             }
         }
-    }
+    });
     return paths;
 }
 
 bool PackageInspection::namesScripts(const QString &packageInfoText)
 {
-    static const QRegularExpression scripts(QStringLiteral(R"re(<(preinstall|postinstall|preupgrade|postupgrade)\b)re"));
-    return scripts.match(packageInfoText).hasMatch();
+    // A text the XML reader refuses cannot be shown to name none.
+    const std::optional<pugi::xml_document> document = packageXml(packageInfoText);
+    if (!document)
+        return true;
+    bool names = false;
+    eachElementBelow(*document, [&](const pugi::xml_node &element) {
+        for (const char *script : {"preinstall", "postinstall", "preupgrade", "postupgrade"})
+            names = names || std::strcmp(element.name(), script) == 0;
+    });
+    return names;
 }
+
+namespace {
+
+/// Why a Distribution has the installer act beyond the listing (see `distributionRefusal`),
+/// gathered over the one strict XML reader's events; the first reason stops the reading.
+class DistributionScriptCheck final : public platform::XmlEvents
+{
+public:
+    explicit DistributionScriptCheck(const QStringList &components) : m_components(components) {}
+
+    std::optional<QString> refusal;
+
+    std::optional<platform::Error> declaration(const char *encoding) override
+    {
+        if (encoding && QLatin1StringView(encoding).compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0)
+            return refuse(QStringLiteral("declares another encoding than UTF-8"));
+        return std::nullopt;
+    }
+    std::optional<platform::Error> doctype(const char *) override { return refuse(QStringLiteral("declares a document type")); }
+    std::optional<platform::Error> processingInstruction(const char *) override
+    {
+        return refuse(QStringLiteral("holds a processing instruction"));
+    }
+    std::optional<platform::Error> startElement(const char *element, const char **attributes) override
+    {
+        // Attributes the installer evaluates as script: only the two constants are no program.
+        static const QStringList evaluated{QStringLiteral("selected"),       QStringLiteral("enabled"),
+                                           QStringLiteral("visible"),        QStringLiteral("start_selected"),
+                                           QStringLiteral("start_enabled"),  QStringLiteral("start_visible"),
+                                           QStringLiteral("active")};
+        if (m_inReference)
+            return refuse(QStringLiteral("holds an element inside a pkg-ref"));
+        const QString name = QString::fromUtf8(element);
+        if (name.compare(QLatin1String("script"), Qt::CaseInsensitive) == 0)
+            return refuse(QStringLiteral("carries scripts"));
+        if (name.compare(QLatin1String("installation-check"), Qt::CaseInsensitive) == 0
+            || name.compare(QLatin1String("volume-check"), Qt::CaseInsensitive) == 0)
+            return refuse(QStringLiteral("carries scripts (") + name + QLatin1Char(')'));
+        for (const char **a = attributes; *a; a += 2) {
+            const QString attributeName = QString::fromUtf8(a[0]);
+            const QString value = QString::fromUtf8(a[1]).trimmed();
+            if (attributeName.compare(QLatin1String("script"), Qt::CaseInsensitive) == 0
+                || attributeName.compare(QLatin1String("allow-external-scripts"), Qt::CaseInsensitive) == 0)
+                return refuse(QStringLiteral("carries scripts (") + attributeName + QLatin1Char(')'));
+            if (evaluated.contains(attributeName, Qt::CaseInsensitive) && value != QLatin1String("true")
+                && value != QLatin1String("false"))
+                return refuse(QStringLiteral("carries scripts (") + attributeName + QStringLiteral("=\"") + value + QStringLiteral("\")"));
+        }
+        if (name == QLatin1String("pkg-ref")) {
+            m_inReference = true;
+            m_reference.clear();
+        }
+        return std::nullopt;
+    }
+    std::optional<platform::Error> text(std::string_view piece) override
+    {
+        if (m_inReference)
+            m_reference.append(piece);
+        return std::nullopt;
+    }
+    std::optional<platform::Error> endElement(const char *) override
+    {
+        if (!m_inReference)
+            return std::nullopt;
+        m_inReference = false;
+        const QString content = QString::fromUtf8(m_reference.data(), qsizetype(m_reference.size())).trimmed();
+        if (content.isEmpty())
+            return std::nullopt;
+        const QString named = content.startsWith(QLatin1Char('#'))
+            ? QString::fromUtf8(QByteArray::fromPercentEncoding(content.mid(1).toUtf8()))
+            : QString();
+        if (named.isEmpty() || !m_components.contains(named))
+            return refuse(QStringLiteral("names a component the package does not hold: ") + content);
+        return std::nullopt;
+    }
+
+private:
+    platform::Error refuse(const QString &why)
+    {
+        refusal = why;
+        return platform::Error::platform(platform::Error::InvalidData, why);
+    }
+
+    const QStringList &m_components;
+    bool m_inReference = false; // inside a pkg-ref, gathering its content
+    std::string m_reference;
+};
+
+} // namespace
 
 std::optional<QString> PackageInspection::distributionRefusal(const QString &text, const QStringList &components)
 {
-    // Attributes the installer evaluates as script: only the two constants are no program.
-    static const QStringList evaluated{QStringLiteral("selected"),       QStringLiteral("enabled"),
-                                       QStringLiteral("visible"),        QStringLiteral("start_selected"),
-                                       QStringLiteral("start_enabled"),  QStringLiteral("start_visible"),
-                                       QStringLiteral("active")};
-    QXmlStreamReader reader(text);
-    QString reference; // the content of the pkg-ref being read
-    bool inReference = false;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartDocument: {
-            const QString encoding = reader.documentEncoding().toString();
-            if (!encoding.isEmpty() && encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0)
-                return QStringLiteral("declares another encoding than UTF-8");
-            break;
-        }
-        case QXmlStreamReader::DTD:
-            return QStringLiteral("declares a document type");
-        case QXmlStreamReader::EntityReference:
-            return QStringLiteral("refers to an entity of its own");
-        case QXmlStreamReader::ProcessingInstruction:
-            return QStringLiteral("holds a processing instruction");
-        case QXmlStreamReader::StartElement: {
-            if (inReference)
-                return QStringLiteral("holds an element inside a pkg-ref");
-            const QString name = reader.name().toString();
-            if (name.compare(QLatin1String("script"), Qt::CaseInsensitive) == 0)
-                return QStringLiteral("carries scripts");
-            if (name.compare(QLatin1String("installation-check"), Qt::CaseInsensitive) == 0
-                || name.compare(QLatin1String("volume-check"), Qt::CaseInsensitive) == 0)
-                return QStringLiteral("carries scripts (") + name + QLatin1Char(')');
-            for (const QXmlStreamAttribute &attribute : reader.attributes()) {
-                const QString attributeName = attribute.name().toString();
-                const QString value = attribute.value().toString().trimmed();
-                if (attributeName.compare(QLatin1String("script"), Qt::CaseInsensitive) == 0
-                    || attributeName.compare(QLatin1String("allow-external-scripts"), Qt::CaseInsensitive) == 0)
-                    return QStringLiteral("carries scripts (") + attributeName + QLatin1Char(')');
-                if (evaluated.contains(attributeName, Qt::CaseInsensitive) && value != QLatin1String("true")
-                    && value != QLatin1String("false"))
-                    return QStringLiteral("carries scripts (") + attributeName + QStringLiteral("=\"") + value + QStringLiteral("\")");
-            }
-            if (name == QLatin1String("pkg-ref")) {
-                inReference = true;
-                reference.clear();
-            }
-            break;
-        }
-        case QXmlStreamReader::Characters:
-            if (inReference)
-                reference += reader.text();
-            break;
-        case QXmlStreamReader::EndElement:
-            if (inReference) {
-                inReference = false;
-                const QString content = reference.trimmed();
-                if (content.isEmpty())
-                    break;
-                const QString named = content.startsWith(QLatin1Char('#'))
-                    ? QString::fromUtf8(QByteArray::fromPercentEncoding(content.mid(1).toUtf8()))
-                    : QString();
-                if (named.isEmpty() || !components.contains(named))
-                    return QStringLiteral("names a component the package does not hold: ") + content;
-            }
-            break;
-        default:
-            break;
-        }
+    DistributionScriptCheck check(components);
+    const platform::Result<void> read = platform::readXml(text.toUtf8(), check);
+    if (check.refusal)
+        return check.refusal;
+    if (!read) {
+        // The reader's own words start "not well-formed XML: …".
+        const QString why = read.error().message();
+        return why.startsWith(QLatin1String("not well-formed XML")) ? QStringLiteral("is ") + why : QStringLiteral("cannot be read: ") + why;
     }
-    if (reader.hasError())
-        return QStringLiteral("is no well-formed XML: ") + reader.errorString();
     return std::nullopt;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/extensions/model/ExtensionDependencyItem.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
+#include "tests/common/HostileXml.h"
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QJsonArray>
@@ -294,6 +295,30 @@ TEST_F(BrowserScansTest, TheCombinedScanFillsTheGroupWithEveryBrowsersExtensions
     ASSERT_EQ(found->size(), 1u);
     EXPECT_EQ(found->front()->name(), QStringLiteral("Clip"));
     EXPECT_EQ(group->allItems().size(), 6u);
+}
+
+// Safari's list of extensions is read by the one strict XML reader (through the property-list
+// reader): a list it refuses names no extension.
+TEST_F(BrowserScansTest, ASafariListThatIsNotStrictlyWellFormedNamesNoExtension)
+{
+    const QByteArray valid = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+	<key>Installed Extensions</key>
+	<array><dict>
+		<key>Archive File Name</key><string>Clip.safariextz</string>
+		<key>Bundle Identifier</key><string>com.clip</string>
+		<key>Developer Identifier</key><string>@TEXT@</string>
+	</dict></array>
+</dict>
+</plist>
+)";
+    purgo::test::expectReadsXmlStrictly(valid, [&](const QByteArray &bytes) {
+        purgo::test::writeFile(safariFolder() + QStringLiteral("/Extensions.plist"), bytes);
+        SafariPluginScanner scanner({}, nullptr);
+        return scanner.getBundleIdForSafariExtensionWithName(QStringLiteral("Clip.safariextz")) == QStringLiteral("com.clip");
+    });
 }
 
 TEST_F(BrowserScansTest, TheSampleChromeProfileGivesItsTwoExtensionsByTheirCatalogueNames)

@@ -11,6 +11,7 @@
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
 
+#include "tests/common/HostileXml.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QCoreApplication>
@@ -217,6 +218,30 @@ TEST_F(StartupItemsTest, LaunchdPropertyListsByFolder)
     EXPECT_EQ(items.at("Example")->mainAppPath(), m_root + QStringLiteral("/Applications/Example.app"));
     EXPECT_EQ(items.at("Example")->bundleID(), QStringLiteral("com.example.helper"));
     EXPECT_FALSE(items.at("com.example.program-only")->mainAppPath().has_value());
+}
+
+// A job file is read by the one strict XML reader (through the property-list reader): one it
+// refuses is no job, and one element with a hundred thousand attributes does not hold the scan.
+TEST_F(StartupItemsTest, AJobFileThatIsNotStrictlyWellFormedIsNoJob)
+{
+    const QByteArray valid = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+	<key>Label</key>
+	<string>com.example.job</string>
+	<key>ProgramArguments</key>
+	<array><string>/usr/local/bin/@TEXT@</string></array>
+</dict>
+</plist>
+)";
+    const QString file = m_home + QStringLiteral("/Library/LaunchAgents/com.example.job.plist");
+    purgo::test::expectReadsXmlStrictly(valid, [&](const QByteArray &bytes) {
+        purgo::test::writeFile(file, bytes);
+        const auto items = byName(scannedGroup());
+        const auto job = items.find(QStringLiteral("com.example.job"));
+        return job != items.end() && !job->second->isBroken();
+    });
 }
 
 TEST_F(StartupItemsTest, NoApplicationFoldersBeforeMacOS13AndATopLevelWalkAfterASlowOne)

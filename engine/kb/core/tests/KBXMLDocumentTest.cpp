@@ -3,6 +3,7 @@
 #include "engine/kb/core/UpdaterKBInfo.h"
 #include "engine/kb/core/tests/KbCoreTestSupport.h"
 #include "platform/UserDefaults.h"
+#include "tests/common/HostileXml.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,21 @@ TEST(KBXMLDocumentTest, RejectsWhatIsNotARuleDocument)
     EXPECT_FALSE(empty->rules().has_value());
     EXPECT_FALSE(empty->systemSkipList().has_value());
     EXPECT_EQ(empty->updater(), nullptr);
+}
+
+// The rule document is read by the one strict XML reader: a document it refuses is no rule document.
+TEST(KBXMLDocumentTest, ARuleDocumentThatIsNotStrictlyWellFormedIsNone)
+{
+    const QByteArray valid = R"(<?xml version="1.0" encoding="UTF-8"?>
+<base><rules><rule path="~/Library/Caches/@ATTR@"><f type="Folder" name="A"/></rule></rules><note>@TEXT@</note></base>)";
+    test::expectReadsXmlStrictly(valid, [](const QByteArray &bytes) {
+        const auto read = KBXMLDocument::make(bytes);
+        if (!read || !read->rules())
+            return false;
+        std::vector<QString> paths;
+        read->rules()->iterateRules([&](const KBXMLRule &rule) { paths.push_back(rule.path().value_or(QString())); });
+        return paths == std::vector<QString>{QStringLiteral("~/Library/Caches/x")};
+    });
 }
 
 TEST(KBXMLDocumentTest, RuleAndFilterValues)

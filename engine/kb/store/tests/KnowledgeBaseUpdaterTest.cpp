@@ -2,6 +2,7 @@
 
 #include "engine/kb/store/RuleFileSignature.h"
 #include "platform/SystemRoot.h"
+#include "tests/common/HostileXml.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -381,6 +382,17 @@ TEST(KnowledgeBaseUpdateSettings, AddressComesFromTheSettings)
               QUrl(QStringLiteral("https://mirror.example.org/pro-support/v3/purgo/authv.xml")));
     defaults->set(KnowledgeBaseUpdateSettings::InfoPathKey, QStringLiteral("https://other.example.org/kb.xml"));
     EXPECT_EQ(KnowledgeBaseUpdateSettings::infoDocumentUrl(defaults), QUrl(QStringLiteral("https://other.example.org/kb.xml")));
+}
+
+// The information document is read by the one strict XML reader: one it refuses names no update.
+TEST(KnowledgeBaseUpdaterInfo, ADocumentThatIsNotStrictlyWellFormedNamesNoUpdate)
+{
+    const QByteArray valid = "<?xml version=\"1.0\"?><info><version>301</version><url>https://h.example/a.cer?k=x</url>"
+                             "<notes>@TEXT@</notes><signature>" + QByteArray(64, 'z').toBase64() + "</signature></info>";
+    test::expectReadsXmlStrictly(valid, [](const QByteArray &bytes) {
+        const auto info = KnowledgeBaseUpdater::readInfoDocument(bytes);
+        return info && info->version == 301 && info->url == QUrl(QStringLiteral("https://h.example/a.cer?k=x"));
+    });
 }
 
 TEST(KnowledgeBaseUpdaterInfo, ReadsTheFieldsThatCount)

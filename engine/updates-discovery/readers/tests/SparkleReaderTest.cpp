@@ -7,6 +7,7 @@
 #include "engine/updates-discovery/readers/tests/ReaderTestSupport.h"
 
 #include "foundation/utilities/SystemUtilities.h"
+#include "tests/common/HostileXml.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -443,6 +444,30 @@ TEST_F(SparkleReaderTest, FailuresNameTheirCause)
     const auto withoutFeed = (*SparkleUpdateReader::make(platform::Bundle::atPath(noFeed)))->read();
     ASSERT_FALSE(withoutFeed.ok());
     EXPECT_EQ(kindOf(withoutFeed.error()), Kind::invalidSUFeedURL);
+}
+
+// A feed the one strict XML reader refuses is no feed: a bare "&" in an enclosure's address (the
+// framework's parser refuses it), a mismatched tag, a second root, an entity of its own or an
+// undefined one. Nothing is offered, and the reader says it could not read the data.
+TEST_F(SparkleReaderTest, AFeedThatIsNotStrictlyWellFormedIsNoFeed)
+{
+    const QString app = makeEditor();
+    const QByteArray valid = R"(<?xml version="1.0" encoding="utf-8"?>
+<rss version="2.0" xmlns:sparkle="http://www.andymatuschak.org/xml-namespaces/sparkle">
+<channel><title>Editor</title>
+<item><title>@TEXT@</title><sparkle:version>200</sparkle:version><sparkle:shortVersionString>2.0</sparkle:shortVersionString>
+<enclosure url="https://example.org/dl/Editor_2.0.zip?from=@ATTR@" length="10" type="application/octet-stream"/></item>
+</channel></rss>
+)";
+    test::expectReadsXmlStrictly(valid, [&](const QByteArray &bytes) {
+        const auto result = readWith(bytes, app);
+        if (!result.ok()) {
+            EXPECT_EQ(kindOf(result.error()), Kind::failedReadData);
+            return false;
+        }
+        const auto update = std::dynamic_pointer_cast<ApplicationUpdate>(result.value());
+        return update && update->updateBuild() == QStringLiteral("200") && update->updateVersion() == QStringLiteral("2.0");
+    });
 }
 
 TEST_F(SparkleReaderTest, TheProgramAsksItsOwnFeed)

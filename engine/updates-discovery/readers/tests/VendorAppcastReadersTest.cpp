@@ -9,6 +9,7 @@
 #include "engine/updates-core/ApplicationUpdate.h"
 #include "engine/updates-discovery/readers/tests/ReaderTestSupport.h"
 
+#include "tests/common/HostileXml.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -162,6 +163,25 @@ TEST_F(OmniReaderTest, ReadsTheFeedOfTheInstalledVersion)
     EXPECT_EQ(kindOf(broken.error()), Kind::failedReadData);
 }
 
+// The Omni feed is read by the one strict XML reader: a feed it refuses is no feed.
+TEST_F(OmniReaderTest, AFeedThatIsNotStrictlyWellFormedIsNoFeed)
+{
+    const QString app = makeApp(QStringLiteral("OmniFocus.app"), QStringLiteral("com.omnigroup.OmniFocus3"), QStringLiteral("3.1"), QStringLiteral("1000"));
+    const QByteArray valid = R"(<?xml version="1.0"?><rss xmlns:omniappcast="https://x/ns"><channel><item>)"
+                             R"(<omniappcast:buildVersion>1005</omniappcast:buildVersion><title>@TEXT@</title>)"
+                             R"(<enclosure url="https://h/1005.dmg?from=@ATTR@" length="77"/></item></channel></rss>)";
+    test::expectReadsXmlStrictly(valid, [&](const QByteArray &bytes) {
+        m_server.put(QStringLiteral("/appcast/com.omnigroup.OmniFocus3/3.1"), bytes, 200, "application/rss+xml");
+        const auto result = OmniAppsReader::make(platform::Bundle::atPath(app)).value()->read();
+        if (!result.ok()) {
+            EXPECT_EQ(kindOf(result.error()), Kind::failedReadData);
+            return false;
+        }
+        const auto update = std::dynamic_pointer_cast<ApplicationUpdate>(result.value());
+        return update && update->updateBuild() == QStringLiteral("1005");
+    });
+}
+
 // ---------------------------------------------------------------------------------------------
 // QNAP release list
 
@@ -282,6 +302,21 @@ TEST_F(QNAPReaderTest, IncompleteAndMalformedLists)
     const auto result = read(QStringLiteral("com.qnap.qsync"));
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(kindOf(result.error()), Kind::wrongDataFormat);
+}
+
+// The QNAP list is read by the one strict XML reader: a list it refuses offers nothing.
+TEST_F(QNAPReaderTest, AListThatIsNotStrictlyWellFormedOffersNothing)
+{
+    const QByteArray valid = qnapList(qnapApplication("com.qnap.qsync", "Mac",
+                                                      "<version>5.2.0</version><buildNumber>0401</buildNumber><note>@TEXT@</note>"
+                                                      "<downloadURL>https://h/QsyncClientMac-5.2.0.0401.dmg</downloadURL>"));
+    test::expectReadsXmlStrictly(valid, [&](const QByteArray &bytes) {
+        m_server.put(QStringLiteral("/SoftwareReleaseS.xml"), bytes, 200, "application/xml");
+        QDir(m_home + QStringLiteral("/Library/Caches")).removeRecursively(); // each document is asked for
+        const auto result = read(QStringLiteral("com.qnap.qsync"));
+        const auto update = result.ok() ? std::dynamic_pointer_cast<ApplicationUpdate>(result.value()) : nullptr;
+        return update && update->updateVersion() == QStringLiteral("5.2.0.0401");
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

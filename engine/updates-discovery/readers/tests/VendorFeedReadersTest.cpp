@@ -9,8 +9,10 @@
 
 #include "engine/updates-core/ApplicationUpdate.h"
 #include "engine/updates-discovery/readers/tests/ReaderTestSupport.h"
+#include "tests/common/HostileXml.h"
 
 #include "platform/PropertyList.h"
+#include "platform/XmlDocument.h"
 #include "platform/UserDefaults.h"
 #include "foundation/utilities/SystemUtilities.h"
 
@@ -67,7 +69,7 @@ protected:
     static pugi::xml_document xml(const QByteArray &bytes)
     {
         pugi::xml_document document;
-        document.load_buffer(bytes.constData(), size_t(bytes.size()));
+        EXPECT_TRUE(platform::readXmlDocument(bytes, document).ok()) << bytes.constData();
         return document;
     }
 };
@@ -352,6 +354,46 @@ TEST_F(VendorFeedReadersTest, VersionCheckAnswersAreReadPerProduct)
     // Within the cache period: no second request.
     ASSERT_TRUE(updateOf(read<KoingoAppsUpdateReader>(id, QStringLiteral("7.1.2"), QStringLiteral("1"))));
     EXPECT_EQ(m_server.requests(QStringLiteral("/postback/versioncheck.php")), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every one of these documents is read by the one strict XML reader: one it refuses offers nothing.
+
+TEST_F(VendorFeedReadersTest, DocumentsThatAreNotStrictlyWellFormedOfferNothing)
+{
+    {
+        SCOPED_TRACE("upgrade information");
+        const QByteArray valid = fixture(QStringLiteral("wondershare-upgrade.xml")).replace("Faster OCR.", "@TEXT@");
+        test::expectReadsXmlStrictly(valid, [](const QByteArray &bytes) {
+            const auto offer = WondershareUpdateReader::decode(bytes, QStringLiteral("11.0"), false);
+            return offer.ok() && offer.value() && offer.value()->installer == QStringLiteral("DOWNLOAD/pdfelement_x64.dmg");
+        });
+    }
+    {
+        SCOPED_TRACE("screenshot feed");
+        m_server.setHeadFields(QStringLiteral("/archives/Snipaste-2.10.2.dmg"), {{"Content-Type", "application/octet-stream"}, {"Content-Length", "64"}});
+        const QByteArray valid = fixture(QStringLiteral("snipaste-feed.xml"))
+                                     .replace("Snipaste 2.10.2", "@TEXT@")
+                                     .replace(R"(platform="Q_OS_WIN" version="2.10.2")", R"(platform="Q_OS_WIN" version="@ATTR@")");
+        test::expectReadsXmlStrictly(valid, [&](const QByteArray &bytes) {
+            m_server.put(QStringLiteral("/updateFeed.xml"), bytes, 200, "text/xml");
+            const auto result = read<SnipasteUpdaterReader>(QStringLiteral("com.Snipaste"), QStringLiteral("2.9"), QStringLiteral("1"));
+            const auto update = result.ok() ? std::dynamic_pointer_cast<ApplicationUpdate>(result.value()) : nullptr;
+            return update && update->updateVersion() == QStringLiteral("2.10.2");
+        });
+    }
+    {
+        SCOPED_TRACE("version check answer");
+        m_server.setHeadFields(QStringLiteral("/download/AirRadar.dmg"), {{"Content-Type", "application/octet-stream"}, {"Content-Length", "5"}});
+        const QByteArray valid = served(QStringLiteral("koingo-answer.xml")).replace("Sharper displays", "@TEXT@");
+        test::expectReadsXmlStrictly(valid, [&](const QByteArray &bytes) {
+            m_server.put(QStringLiteral("/postback/versioncheck.php"), bytes, 200, "text/xml");
+            QDir(m_home + QStringLiteral("/Library/Caches")).removeRecursively(); // each answer is asked for
+            const auto result = read<KoingoAppsUpdateReader>(QStringLiteral("com.koingosw.AirRadar"), QStringLiteral("7.1.2"), QStringLiteral("1"));
+            const auto update = result.ok() ? std::dynamic_pointer_cast<ApplicationUpdate>(result.value()) : nullptr;
+            return update && update->updateVersion() == QStringLiteral("7.2");
+        });
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,11 +7,13 @@
 #include "platform/SystemRoot.h"
 
 #include "tests/common/ArchiveWriter.h"
+#include "tests/common/HostileXml.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
@@ -85,26 +87,27 @@ TEST_F(PackageInspectionTest, DistributionPaths)
         {"absolute path outside the application folders", R"(<bundle path="/Library/Vendor/Foo.app"/>)", {}},
         {"absolute input method", R"(<bundle path="/Library/Input Methods/Kb.app"/>)", {QStringLiteral("/Library/Input Methods/Kb.app")}},
         {"default folder", R"(<bundle path="Foo.app"/>)", {QStringLiteral("/Applications/Foo.app")}},
-        {"custom location with a slash", R"(customLocation="/Applications/Tools/" path="Foo.app")", {QStringLiteral("/Applications/Tools/Foo.app")}},
-        {"first custom location wins", R"(customLocation="/Applications/A" customLocation="/Applications/B" path="Foo.app")",
+        {"custom location with a slash", R"(<pkg-ref customLocation="/Applications/Tools/"/><bundle path="Foo.app"/>)", {QStringLiteral("/Applications/Tools/Foo.app")}},
+        {"first custom location wins", R"(<pkg-ref customLocation="/Applications/A"/><pkg-ref customLocation="/Applications/B"/><bundle path="Foo.app"/>)",
          {QStringLiteral("/Applications/A/Foo.app")}},
         {"not an application", R"(<bundle path="Foo.plugin"/>)", {}},
         {"dot dot out", R"(<bundle path="/Applications/../etc/Evil.app"/>)", {}},
         {"dot dot inside", R"(<bundle path="/Applications/x/../Foo.app"/>)", {QStringLiteral("/Applications/Foo.app")}},
-        {"nested application", R"(path="Foo.app" path="Foo.app/Contents/Helper.app")", {QStringLiteral("/Applications/Foo.app")}},
-        {"the folder itself", R"(path="/Applications/.app")", {QStringLiteral("/Applications/.app")}},
-        {"sibling folder", R"(path="/Applications-other/Foo.app")", {}},
+        {"nested application", R"(<bundle path="Foo.app"/><bundle path="Foo.app/Contents/Helper.app"/>)", {QStringLiteral("/Applications/Foo.app")}},
+        {"the folder itself", R"(<bundle path="/Applications/.app"/>)", {QStringLiteral("/Applications/.app")}},
+        {"sibling folder", R"(<bundle path="/Applications-other/Foo.app"/>)", {}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
-        const std::optional<QSet<QString>> paths = PackageInspection::distributionAppPaths(QString::fromUtf8(row.text), m_folders);
+        const std::optional<QSet<QString>> paths = PackageInspection::distributionAppPaths(
+            QStringLiteral("<installer-gui-script>%1</installer-gui-script>").arg(QString::fromUtf8(row.text)), m_folders);
         if (row.expected.isEmpty())
             EXPECT_FALSE(paths.has_value());
         else
             EXPECT_EQ(paths, under(row.expected));
     }
     // The user's own Applications folder counts as well.
-    EXPECT_EQ(PackageInspection::distributionAppPaths(QStringLiteral("path=\"%1/Applications/Mine.app\"").arg(m_home), m_folders),
+    EXPECT_EQ(PackageInspection::distributionAppPaths(QStringLiteral("<choice><bundle path=\"%1/Applications/Mine.app\"/></choice>").arg(m_home), m_folders),
               (QSet<QString>{m_home + QStringLiteral("/Applications/Mine.app")}));
 }
 
@@ -144,6 +147,67 @@ TEST_F(PackageInspectionTest, DisplayNames)
     EXPECT_FALSE(records->at(1).appDisplayName());
 }
 
+// A package's XML documents are read by the one strict XML reader: a Distribution or PackageInfo
+// that is not well-formed, or that brings entities of its own, is refused (no listing rests on
+// it), and one element with a hundred thousand attributes costs a fraction of a second.
+TEST_F(PackageInspectionTest, ThePackagesXmlDocumentsAreReadStrictlyAndQuickly)
+{
+    const QByteArray distribution = R"(<?xml version="1.0" encoding="utf-8"?>
+<installer-gui-script minSpecVersion="1">
+    <title>@TEXT@</title>
+    <pkg-ref id="com.example.foo">#foo.pkg</pkg-ref>
+    <choice id="foo" title="@ATTR@"><bundle path="Applications/Foo.app"/></choice>
+</installer-gui-script>
+)";
+    const QByteArray packageInfo = R"(<?xml version="1.0" encoding="utf-8"?>
+<pkg-info format-version="2" install-location="/Applications" identifier="com.example.foo.pkg">
+    <payload numberOfFiles="3" installKBytes="12"/>
+    <bundle path="./Foo@ATTR@.app" id="com.example.foo"/>
+    <bundle-version>@TEXT@</bundle-version>
+</pkg-info>
+)";
+    const QStringList components{QStringLiteral("foo.pkg")};
+    const auto distributionPaths = [](const QByteArray &text) { return PackageInspection::distributionPaths(QString::fromUtf8(text)).values; };
+    const auto bundlePaths = [](const QByteArray &text) {
+        return PackageInspection::declaredBundlePaths(QString::fromUtf8(text), QStringLiteral("com.example.foo"));
+    };
+
+    const QByteArray plainDistribution = test::xmlWith(distribution, "Foo");
+    EXPECT_EQ(PackageInspection::distributionRefusal(QString::fromUtf8(plainDistribution), components), std::nullopt);
+    EXPECT_EQ(distributionPaths(plainDistribution), QStringList{QStringLiteral("Applications/Foo.app")});
+    EXPECT_EQ(bundlePaths(test::xmlWith(packageInfo, "x")), QStringList{QStringLiteral("/Applications/Foox.app")});
+
+    for (const test::HostileXml &c : test::hostileXmlVariants(distribution, "Foo")) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NE(PackageInspection::distributionRefusal(QString::fromUtf8(c.document), components), std::nullopt);
+        EXPECT_TRUE(distributionPaths(c.document).isEmpty());
+    }
+    for (const test::HostileXml &c : test::hostileXmlVariants(packageInfo)) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(bundlePaths(c.document).isEmpty());
+        EXPECT_EQ(PackageInspection::packageInfoInstallLocation(QString::fromUtf8(c.document)), std::nullopt);
+        EXPECT_TRUE(PackageInspection::namesScripts(QString::fromUtf8(c.document)));
+    }
+
+    // The choice of the package's own shape carries the attributes (the installer reads them all).
+    QByteArray many = test::xmlWith(distribution, "Foo");
+    QByteArray attributes;
+    for (int i = 0; i < 100000; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"v\"";
+    many.insert(many.indexOf("<choice id=\"foo\"") + 7, attributes);
+    ASSERT_GT(many.size(), 1000 * 1000);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(PackageInspection::distributionRefusal(QString::fromUtf8(many), components), std::nullopt);
+    EXPECT_EQ(distributionPaths(many), QStringList{QStringLiteral("Applications/Foo.app")});
+    EXPECT_LT(clock.elapsed(), test::ManyAttributesBoundMs);
+
+    const QByteArray manyInfo = test::xmlWithManyAttributes(packageInfo);
+    clock.restart();
+    EXPECT_EQ(bundlePaths(manyInfo), QStringList{QStringLiteral("/Applications/Foox.app")});
+    EXPECT_LT(clock.elapsed(), test::ManyAttributesBoundMs);
+}
+
 TEST_F(PackageInspectionTest, BundlePathsOfAPackageInfoAreItsTopLevelApplicationsWithTheIdentifier)
 {
     struct Row
@@ -152,21 +216,21 @@ TEST_F(PackageInspectionTest, BundlePathsOfAPackageInfoAreItsTopLevelApplication
         const char *text;
         QStringList expected; ///< logical
     } rows[] = {
-        {"relative to the install location", R"(<pkg-info install-location="/Applications"><bundle path="./Foo.app" id="com.example.foo"/>)",
+        {"relative to the install location", R"(<pkg-info install-location="/Applications"><bundle path="./Foo.app" id="com.example.foo"/></pkg-info>)",
          {QStringLiteral("/Applications/Foo.app")}},
-        {"location / with the folder in the path", R"(<pkg-info><bundle id="com.example.foo" path="./Applications/Utilities/Foo.app"/>)",
+        {"location / with the folder in the path", R"(<pkg-info><bundle id="com.example.foo" path="./Applications/Utilities/Foo.app"/></pkg-info>)",
          {QStringLiteral("/Applications/Utilities/Foo.app")}},
-        {"another identifier", R"(<pkg-info install-location="/Applications"><bundle path="./Victim.app" id="com.victim.app"/>)", {}},
-        {"an identifier that only begins alike", R"(<pkg-info install-location="/Applications"><bundle path="./Foo.app" id="com.example.foo.helper"/>)", {}},
-        {"outside the application folders", R"(<pkg-info install-location="/Library/Vendor"><bundle path="./Foo.app" id="com.example.foo"/>)", {}},
-        {"climbing out with ..", R"(<pkg-info install-location="/Applications"><bundle path="../etc/Foo.app" id="com.example.foo"/>)", {}},
-        {"not an application", R"(<pkg-info install-location="/Applications"><bundle path="./Foo.plugin" id="com.example.foo"/>)", {}},
-        {"a relative location", R"(<pkg-info install-location="Applications"><bundle path="./Foo.app" id="com.example.foo"/>)", {}},
+        {"another identifier", R"(<pkg-info install-location="/Applications"><bundle path="./Victim.app" id="com.victim.app"/></pkg-info>)", {}},
+        {"an identifier that only begins alike", R"(<pkg-info install-location="/Applications"><bundle path="./Foo.app" id="com.example.foo.helper"/></pkg-info>)", {}},
+        {"outside the application folders", R"(<pkg-info install-location="/Library/Vendor"><bundle path="./Foo.app" id="com.example.foo"/></pkg-info>)", {}},
+        {"climbing out with ..", R"(<pkg-info install-location="/Applications"><bundle path="../etc/Foo.app" id="com.example.foo"/></pkg-info>)", {}},
+        {"not an application", R"(<pkg-info install-location="/Applications"><bundle path="./Foo.plugin" id="com.example.foo"/></pkg-info>)", {}},
+        {"a relative location", R"(<pkg-info install-location="Applications"><bundle path="./Foo.app" id="com.example.foo"/></pkg-info>)", {}},
         {"a bundle inside a bundle", R"(<pkg-info install-location="/Applications"><bundle path="./Bar.app" id="com.example.bar">)"
                                      R"(<bundle path="./Contents/Helpers/Foo.app" id="com.example.foo"/></bundle>)"
-                                     R"(<bundle path="./Foo.app" id="com.example.foo"></bundle>)",
+                                     R"(<bundle path="./Foo.app" id="com.example.foo"></bundle></pkg-info>)",
          {QStringLiteral("/Applications/Foo.app")}},
-        {"an input method", R"(<pkg-info install-location="/Library/Input Methods"><bundle path="./Kana.app" id="com.example.foo"/>)",
+        {"an input method", R"(<pkg-info install-location="/Library/Input Methods"><bundle path="./Kana.app" id="com.example.foo"/></pkg-info>)",
          {QStringLiteral("/Library/Input Methods/Kana.app")}},
     };
     for (const Row &row : rows) {
