@@ -266,6 +266,31 @@ la_int64_t skipSource(archive *, void *client, la_int64_t request)
     return step;
 }
 
+/// Whether the data blocks of one member still move on. A reader may hand an empty block, or
+/// one that starts past the last one's end (a hole); a block that carries nothing and starts
+/// no further than where the member already reaches is none, and a member whose blocks stop
+/// moving on is damaged (libarchive's xar reader answers a compressed stream that ends before
+/// its declared length with such blocks for ever).
+class BlockProgress final
+{
+public:
+    /// False when the block of `size` bytes at `offset` is the last one that may stand still.
+    bool advances(la_int64_t offset, size_t size)
+    {
+        const bool moved = size > 0 || qint64(offset) > m_end;
+        m_end = qMax(m_end, qint64(offset) + qint64(size));
+        m_still = moved ? 0 : m_still + 1;
+        return m_still <= MaxStillBlocks;
+    }
+    /// The message of a member whose blocks stopped moving on.
+    static QString damaged() { return QStringLiteral("a member's data stops short of its declared length"); }
+
+private:
+    static constexpr int MaxStillBlocks = 4;
+    qint64 m_end = 0;
+    int m_still = 0;
+};
+
 /// The unpacking of one archive into one destination.
 class Extraction final
 {
@@ -435,6 +460,7 @@ Result<void> Extraction::writeFile(archive_entry *entry, const QByteArray &name,
     m_made.append({name, false});
     qint64 entryBytes = 0;
     qint64 entryEnd = 0; ///< the file's length so far, holes included
+    BlockProgress progress;
     for (;;) {
         const void *block = nullptr;
         size_t size = 0;
@@ -450,6 +476,9 @@ Result<void> Extraction::writeFile(archive_entry *entry, const QByteArray &name,
             return Error(ArchiveExtractor::Domain, ArchiveExtractor::Unreadable,
                          QString::fromUtf8(archive_error_string(m_archive)));
         }
+        if (!progress.advances(offset, size))
+            return Error(ArchiveExtractor::Domain, ArchiveExtractor::Unreadable,
+                         ArchiveExtractor::escapedName(name) + QStringLiteral(": ") + BlockProgress::damaged());
         entryBytes += qint64(size);
         if (offset < 0 || entryBytes > m_options.limits.maxEntryBytes
             || qint64(offset) + qint64(size) > m_options.limits.maxEntryBytes)
@@ -869,18 +898,35 @@ Result<QByteArray> ArchiveExtractor::readMember(const QString &archivePath, cons
             return unreadableName(names, entries + 1);
         if (memberName != names.path || archive_entry_filetype(entry) != AE_IFREG)
             continue;
+        // Block by block, so that a member whose blocks stop moving on ends as damaged (the
+        // reader's own copy loop would wait on it for ever); holes read as zeros.
         QByteArray data;
-        char buffer[8192];
+        BlockProgress progress;
         for (;;) {
-            const la_ssize_t n = archive_read_data(a, buffer, sizeof buffer);
-            if (n < 0)
+            const void *block = nullptr;
+            size_t size = 0;
+            la_int64_t offset = 0;
+            const int read = archive_read_data_block(a, &block, &size, &offset);
+            if (read == ARCHIVE_EOF)
+                break;
+            if (read != ARCHIVE_OK)
                 return Error(Domain, Unreadable, QStringLiteral("%1: %2").arg(archivePath, QString::fromUtf8(archive_error_string(a))));
-            if (n == 0)
-                return data;
-            if (data.size() + n > maxBytes)
+            if (!progress.advances(offset, size))
+                return Error(Domain, Unreadable, QStringLiteral("%1: %2").arg(archivePath, BlockProgress::damaged()));
+            if (offset < data.size())
+                return Error(Domain, Unreadable, QStringLiteral("%1: a member's blocks come out of order").arg(archivePath));
+            if (qint64(offset) + qint64(size) > maxBytes)
                 return Error(Domain, MemberTooLarge, QStringLiteral("%1: member larger than %2 bytes").arg(archivePath).arg(maxBytes));
-            data.append(buffer, qsizetype(n));
+            data.resize(qsizetype(offset), '\0');
+            data.append(static_cast<const char *>(block), qsizetype(size));
         }
+        // A declared length beyond the last block is a hole at the end.
+        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > data.size()) {
+            if (archive_entry_size(entry) > maxBytes)
+                return Error(Domain, MemberTooLarge, QStringLiteral("%1: member larger than %2 bytes").arg(archivePath).arg(maxBytes));
+            data.resize(qsizetype(archive_entry_size(entry)), '\0');
+        }
+        return data;
     }
     return Error(Domain, MemberMissing, QStringLiteral("%1: no member %2").arg(archivePath, escapedName(memberName)));
 }
