@@ -334,6 +334,11 @@ private:
     [[nodiscard]] std::optional<QList<QByteArray>> resolve(const QList<QByteArray> &stack, const QByteArray &target) const;
 
     Result<void> writeFile(archive_entry *entry, const QByteArray &name, int parent, const QByteArray &leaf);
+    /// Reads the data of the file `name`, counted against the bounds, and writes it to `file`
+    /// (none: -1, a listing), with the length its entry declares.
+    Result<void> readData(archive_entry *entry, const QByteArray &name, int file);
+    /// The entry `name` of a listing (`Options::listing`), checked as an unpacking checks it.
+    Result<void> list(archive_entry *entry, const EntryNames &names, const QByteArray &name, const QList<QByteArray> &components);
     /// After the last block of a file that reaches `end`: gives it the length its entry declares
     /// (a sparse member's holes after its data, or all of it when it is holes alone), counted
     /// like written bytes; a declared length beyond the bounds refuses the archive.
@@ -356,6 +361,8 @@ private:
     bool m_hasCachedParent = false;
     QHash<QByteArray, QByteArray> m_links; ///< member path → link target
     QSet<QByteArray> m_files;              ///< regular files made, for hard links
+    QSet<QByteArray> m_listed;             ///< a listing's members that are no folder
+    QSet<QByteArray> m_listedFolders;      ///< a listing's folders
     qint64 m_totalBytes = 0;
     qint64 m_expansionBytes = std::numeric_limits<qint64>::max();
     qint64 m_sourceBytes = 0;
@@ -376,7 +383,7 @@ Result<void> Extraction::reserve(const QByteArray &name, qint64 more)
                          .arg(m_sourceBytes)
                          .arg(ArchiveExtractor::escapedName(name)));
     }
-    if (limits.freeSpaceReserve < 0)
+    if (limits.freeSpaceReserve < 0 || m_options.listing)
         return {};
     // Asked again every few megabytes; in between, what was written is taken off.
     constexpr qint64 AskEvery = 4 * 1024 * 1024;
@@ -458,6 +465,21 @@ Result<void> Extraction::writeFile(archive_entry *entry, const QByteArray &name,
         return writeFailed(name, errno);
     }
     m_made.append({name, false});
+    if (Result<void> read = readData(entry, name, file.get()); !read)
+        return read;
+    const mode_t mode = mode_t(archive_entry_perm(entry)) & 0755;
+    if (::fchmod(file.get(), mode) != 0)
+        return writeFailed(name, errno);
+    if (archive_entry_mtime_is_set(entry)) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)}};
+        (void)::futimens(file.get(), times);
+    }
+    m_files.insert(name);
+    return {};
+}
+
+Result<void> Extraction::readData(archive_entry *entry, const QByteArray &name, int file)
+{
     qint64 entryBytes = 0;
     qint64 entryEnd = 0; ///< the file's length so far, holes included
     BlockProgress progress;
@@ -491,10 +513,10 @@ Result<void> Extraction::writeFile(archive_entry *entry, const QByteArray &name,
         if (m_totalBytes > m_options.limits.maxTotalBytes)
             return unsafe(name, "too large");
         const char *p = static_cast<const char *>(block);
-        size_t left = size;
+        size_t left = file < 0 ? 0 : size;
         off_t at = off_t(offset);
         while (left > 0) {
-            const ssize_t n = ::pwrite(file.get(), p, left, at);
+            const ssize_t n = ::pwrite(file, p, left, at);
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
@@ -505,16 +527,59 @@ Result<void> Extraction::writeFile(archive_entry *entry, const QByteArray &name,
             at += n;
         }
     }
-    if (Result<void> whole = extendToDeclaredLength(entry, name, file.get(), entryEnd); !whole)
-        return whole;
-    const mode_t mode = mode_t(archive_entry_perm(entry)) & 0755;
-    if (::fchmod(file.get(), mode) != 0)
-        return writeFailed(name, errno);
-    if (archive_entry_mtime_is_set(entry)) {
-        const timespec times[2] = {{0, UTIME_OMIT}, {archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)}};
-        (void)::futimens(file.get(), times);
+    return extendToDeclaredLength(entry, name, file, entryEnd);
+}
+
+Result<void> Extraction::list(archive_entry *entry, const EntryNames &names, const QByteArray &name,
+                              const QList<QByteArray> &components)
+{
+    // Nothing is made below a link or a file, as an unpacking makes nothing through one.
+    for (qsizetype i = 1; i <= components.size(); ++i) {
+        if (m_listed.contains(components.mid(0, i).join('/')))
+            return unsafe(name, "through a link or file");
     }
-    m_files.insert(name);
+    const bool folder = !names.hardlink && archive_entry_filetype(entry) == AE_IFDIR;
+    if (m_listed.contains(name) || (!folder && m_listedFolders.contains(name)))
+        return unsafe(name, "exists");
+    ArchiveListedMember member;
+    member.name = name;
+    member.mode = quint32(archive_entry_perm(entry)) & 07777;
+    member.names = qMax(1u, quint32(archive_entry_nlink(entry)));
+    if (names.hardlink) {
+        const QByteArray target = memberPath(*names.hardlink);
+        if (!isSafeArchiveMemberName(target, m_options.limits.maxDepth) || target.endsWith('/') || !m_files.contains(target))
+            return unsafe(name, "hard link");
+        member.kind = ArchiveListedMember::Kind::hardLink;
+        member.target = target;
+    } else {
+        switch (archive_entry_filetype(entry)) {
+        case AE_IFDIR:
+            member.kind = ArchiveListedMember::Kind::folder;
+            break;
+        case AE_IFLNK: {
+            const QByteArray target = names.symlink.value_or(QByteArray());
+            if (target.size() > m_options.limits.maxPathBytes || !resolve(components, target)) {
+                if (m_options.skipOutsideTopLinks && components.isEmpty())
+                    return {};
+                return unsafe(name, "link out");
+            }
+            member.kind = ArchiveListedMember::Kind::link;
+            member.target = target;
+            m_links.insert(name, target);
+            break;
+        }
+        case AE_IFREG:
+            member.kind = ArchiveListedMember::Kind::file;
+            if (Result<void> read = readData(entry, name, -1); !read)
+                return read;
+            m_files.insert(name);
+            break;
+        default:
+            return unsafe(name, "device, fifo or socket");
+        }
+    }
+    (folder ? m_listedFolders : m_listed).insert(name);
+    m_options.listing(member);
     return {};
 }
 
@@ -533,7 +598,7 @@ Result<void> Extraction::extendToDeclaredLength(archive_entry *entry, const QByt
     m_totalBytes += declared - end;
     if (m_totalBytes > limits.maxTotalBytes)
         return unsafe(name, "too large");
-    if (::ftruncate(file, off_t(declared)) != 0)
+    if (file >= 0 && ::ftruncate(file, off_t(declared)) != 0)
         return writeFailed(name, errno);
     return {};
 }
@@ -580,6 +645,13 @@ Result<void> Extraction::run()
         QList<QByteArray> components = trimmed.split('/');
         const QByteArray leaf = components.takeLast();
         const QByteArray parentKey = components.join('/');
+        if (m_options.listing) {
+            if (trimmed != name && (names.hardlink || archive_entry_filetype(entry) != AE_IFDIR))
+                return unsafe(name, "file named as folder");
+            if (Result<void> listed = list(entry, names, trimmed, components); !listed)
+                return listed.error();
+            continue;
+        }
 
         // The parent folder, kept open while entries stay in it.
         if (!m_hasCachedParent || parentKey != m_cachedParentKey) {

@@ -67,6 +67,20 @@ struct ArchiveLimits
     qint64 freeSpaceReserve = 256ll * 1024 * 1024;
 };
 
+/// One member as a listing hands it over (`ArchiveExtractor::Options::listing`).
+struct ArchiveListedMember
+{
+    enum class Kind { folder, file, link, hardLink };
+    QByteArray name;   ///< without a leading "./" or a trailing "/"
+    Kind kind = Kind::file;
+    /// The permission bits the archive records, set-id and sticky bits included (an unpacking
+    /// never gives them; whoever installs by the listing might).
+    quint32 mode = 0;
+    QByteArray target; ///< a link's target; a hard link's member
+    /// The count of names the archive records for a file (1 when it records none).
+    quint32 names = 1;
+};
+
 /// Unpacks archives in process, the stand-in of the system's `ditto -x -k` and `tar -x`: ZIP, tar
 /// (plain, gzip, bzip2, xz, detected from the data), cpio, xar and ISO 9660, read from the file in
 /// 262,144-byte pieces.
@@ -132,6 +146,13 @@ public:
         /// unpacked to in `alreadyWritten`, so the bound holds for both together.
         qint64 sourceBytes = -1;
         qint64 alreadyWritten = 0;
+        /// A listing: when set, nothing is written. Every member the filter lets through is
+        /// checked as an unpacking checks it (its name, links that lead out, a member below a
+        /// link or a file, a name twice, devices, FIFOs and sockets) and handed here instead;
+        /// each file's data is read and counted against the limits and the expansion bound as if
+        /// it were written (`written` then says how much), so a listing costs no more than the
+        /// unpacking it stands for. The free-space reserve is not asked.
+        std::function<void(const ArchiveListedMember &)> listing;
         /// When set, receives the bytes this call wrote (as the limits count them).
         qint64 *written = nullptr;
         /// The free bytes for unprivileged users of the file system that holds the destination,

@@ -731,3 +731,73 @@ TEST(ArchiveExtractorTest, AMemberWhoseBlocksStopAdvancingIsDamaged)
     EXPECT_EQ(ArchiveExtractor::readMember(path, "f", 1 << 20).valueOr({}), QByteArray("hello, world\n"));
     EXPECT_TRUE(fx.outside().isEmpty()) << fx.outside().join(QLatin1Char(' ')).toStdString();
 }
+
+// A listing refuses what an unpacking refuses, writes nothing, and hands over each member with
+// its kind, the mode the archive records and its link's target.
+TEST(ArchiveExtractorTest, AListingRefusesWhatAnUnpackingRefusesAndSaysWhatEachMemberIs)
+{
+    using Kind = ArchiveListedMember::Kind;
+    const auto listOf = [](const QString &archive, const QString &dest, QList<ArchiveListedMember> *members, qint64 *written = nullptr) {
+        ArchiveExtractor::Options options;
+        options.listing = [members](const ArchiveListedMember &member) { members->append(member); };
+        options.written = written;
+        return ArchiveExtractor::extract(archive, dest, options);
+    };
+    {
+        ExtractionFixture probe;
+        for (const HostileRow &row : hostileRows(QFile::encodeName(probe.root()))) {
+            SCOPED_TRACE(row.label);
+            ExtractionFixture fx;
+            QList<ArchiveMember> members = row.members;
+            for (ArchiveMember &m : members) {
+                m.name.replace(QFile::encodeName(probe.root()), QFile::encodeName(fx.root()));
+                m.target.replace(QFile::encodeName(probe.root()), QFile::encodeName(fx.root()));
+            }
+            ASSERT_TRUE(test::writeArchive(fx.archive(".tar.gz"), ArchiveFormat::tarGz, members));
+            QList<ArchiveListedMember> listed;
+            const Result<void> r = listOf(fx.archive(".tar.gz"), fx.dest(), &listed);
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error().code(), int(ArchiveExtractor::UnsafeEntry)) << r.error().message().toStdString();
+            EXPECT_TRUE(treeBelow(fx.dest()).isEmpty());
+            EXPECT_TRUE(fx.outside().isEmpty()) << fx.outside().join(QLatin1Char(' ')).toStdString();
+        }
+    }
+
+    ExtractionFixture fx;
+    ArchiveMember shared = ArchiveMember::file("./A.app/Contents/shared", "x");
+    shared.inode = 77;
+    shared.names = 2;
+    ASSERT_TRUE(test::writeArchive(fx.archive(".tar.gz"), ArchiveFormat::tarGz,
+                                   {ArchiveMember::folder("./A.app/"), ArchiveMember::folder("./A.app/Contents/"),
+                                    ArchiveMember::file("./A.app/Contents/tool", "#!/bin/sh\n", 04755),
+                                    ArchiveMember::hardlink("./A.app/Contents/again", "./A.app/Contents/tool"),
+                                    ArchiveMember::symlink("./A.app/Contents/Current", "tool")}));
+    ASSERT_TRUE(test::writeArchive(fx.archive(".cpio.gz"), ArchiveFormat::cpioGz, {shared}));
+    QList<ArchiveListedMember> listed;
+    qint64 written = -1;
+    ASSERT_TRUE(listOf(fx.archive(".tar.gz"), fx.dest(), &listed, &written));
+    ASSERT_TRUE(listOf(fx.archive(".cpio.gz"), fx.dest(), &listed));
+    EXPECT_TRUE(treeBelow(fx.dest()).isEmpty());
+    EXPECT_EQ(written, 10);
+    QStringList seen;
+    for (const ArchiveListedMember &m : listed)
+        seen << QStringLiteral("%1 %2 %3 %4 %5").arg(QString::fromUtf8(m.name)).arg(int(m.kind)).arg(m.mode, 0, 8).arg(QString::fromUtf8(m.target)).arg(m.names);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("A.app %1 755  1").arg(int(Kind::folder)),
+                                 QStringLiteral("A.app/Contents %1 755  1").arg(int(Kind::folder)),
+                                 QStringLiteral("A.app/Contents/tool %1 4755  1").arg(int(Kind::file)),
+                                 QStringLiteral("A.app/Contents/again %1 644 A.app/Contents/tool 1").arg(int(Kind::hardLink)),
+                                 QStringLiteral("A.app/Contents/Current %1 755 tool 1").arg(int(Kind::link)),
+                                 QStringLiteral("A.app/Contents/shared %1 644  2").arg(int(Kind::file))}));
+
+    // A listing reads what it lists within the bound an unpacking keeps: 160 MiB of zeros in
+    // an archive of less than 2 MiB is refused at its expansion bound, quickly.
+    ArchiveMember zeros = ArchiveMember::file("A.app/zeros", {});
+    zeros.zeroBytes = 160ll * 1024 * 1024;
+    ASSERT_TRUE(test::writeArchive(fx.archive(".tar.xz"), ArchiveFormat::tarXz, {ArchiveMember::folder("A.app/"), zeros}));
+    ASSERT_LT(QFileInfo(fx.archive(".tar.xz")).size(), 2 * 1024 * 1024);
+    listed.clear();
+    const Result<void> bomb = listOf(fx.archive(".tar.xz"), fx.dest(), &listed);
+    ASSERT_FALSE(bomb);
+    EXPECT_EQ(bomb.error().code(), int(ArchiveExtractor::TooLarge)) << bomb.error().message().toStdString();
+    EXPECT_TRUE(fx.outside().isEmpty()) << fx.outside().join(QLatin1Char(' ')).toStdString();
+}

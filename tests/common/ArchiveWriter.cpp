@@ -80,6 +80,17 @@ bool writeArchive(const QString &path, ArchiveFormat format, const QList<Archive
         case ArchiveMember::Kind::fifo:
             archive_entry_set_filetype(e.get(), AE_IFIFO);
             break;
+        case ArchiveMember::Kind::blockDevice:
+            archive_entry_set_filetype(e.get(), AE_IFBLK);
+            archive_entry_set_rdev(e.get(), makedev(8, 0));
+            break;
+        case ArchiveMember::Kind::socket:
+            archive_entry_set_filetype(e.get(), AE_IFSOCK);
+            break;
+        }
+        if (m.names > 0) {
+            archive_entry_set_ino64(e.get(), m.inode);
+            archive_entry_set_nlink(e.get(), unsigned(m.names));
         }
         archive_entry_set_size(e.get(), size);
         if (archive_write_header(a.get(), e.get()) < ARCHIVE_WARN) {

@@ -12,7 +12,7 @@ namespace purgo::test {
 
 struct ArchiveMember
 {
-    enum class Kind { file, folder, symlink, hardlink, device, fifo };
+    enum class Kind { file, folder, symlink, hardlink, device, fifo, blockDevice, socket };
 
     QByteArray name;
     Kind kind = Kind::file;
@@ -20,6 +20,10 @@ struct ArchiveMember
     QByteArray target;     ///< a link's target
     qint64 zeroBytes = 0;  ///< a file of this many zero bytes instead of `data`, written in pieces
     int mode = 0644;
+    /// When not 0, the inode and the count of names the header records (a hard link as a cpio
+    /// writer stores it: every name a member of its own with one inode).
+    qint64 inode = 0;
+    int names = 0;
 
     [[nodiscard]] static ArchiveMember file(QByteArray name, QByteArray data, int mode = 0644)
     {

@@ -408,19 +408,25 @@ QString PackageInspection::payloadEntryPath(const QString &location, const QByte
     return QDir::cleanPath(location + QLatin1Char('/') + member);
 }
 
-platform::Result<QStringList> PackageInspection::payloadEntries(const Component &component, const QString &scratch)
+platform::Result<QList<PackageInspection::PayloadMember>> PackageInspection::payloadMembers(const Component &component, const QString &scratch,
+                                                                                           qint64 sourceBytes, qint64 *alreadyRead)
 {
-    QStringList entries;
+    QList<PayloadMember> members;
     platform::ArchiveExtractor::Options listing;
     listing.skipResourceForkFolder = false;
-    listing.memberFilter = [&](const QByteArray &name) {
-        entries << payloadEntryPath(component.location, name);
-        return false;
+    listing.sourceBytes = sourceBytes;
+    listing.alreadyWritten = alreadyRead ? *alreadyRead : 0;
+    qint64 read = 0;
+    listing.written = &read;
+    listing.listing = [&](const platform::ArchiveListedMember &member) {
+        members << PayloadMember{payloadEntryPath(component.location, member.name), member.kind, member.mode, member.target, member.names};
     };
     if (const platform::Result<void> listed = platform::ArchiveExtractor::extract(component.payload(), scratch, listing); !listed)
         return platform::Error::platform(platform::Error::InvalidData,
                                          QStringLiteral("unreadable payload: ") + listed.error().message());
-    return entries;
+    if (alreadyRead)
+        *alreadyRead += read;
+    return members;
 }
 
 platform::Result<QString> PackageInspection::unpackBundleRecords(const Component &component, const QString &bundle,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ArchiveExtractor.h"
 #include "platform/Error.h"
 
 #include <QtCore/QSet>
@@ -117,9 +118,22 @@ public:
                                                                   qint64 maxBytes = -1, qint64 *written = nullptr);
     /// The logical path a payload member `name` of a component installed at `location` takes.
     [[nodiscard]] static QString payloadEntryPath(const QString &location, const QByteArray &name);
-    /// The logical paths of every member of the component's payload (nothing is written; `scratch`
-    /// is an empty folder the listing may use).
-    [[nodiscard]] static platform::Result<QStringList> payloadEntries(const Component &component, const QString &scratch);
+    /// One member of a payload as its listing says it is.
+    struct PayloadMember
+    {
+        QString path; ///< the logical path it takes
+        platform::ArchiveListedMember::Kind kind = platform::ArchiveListedMember::Kind::file;
+        quint32 mode = 0;  ///< the permission bits the payload records, set-id and sticky included
+        QByteArray target; ///< a link's target; a hard link's member
+        quint32 names = 1; ///< the count of names it records for a file
+    };
+    /// Every member of the component's payload, listed as an unpacking checks it (nothing is
+    /// written; `scratch` is an empty folder the listing may use). What the listing reads counts
+    /// against the expansion bound of `sourceBytes` (negative: the payload's own size) with
+    /// `*alreadyRead` (when given, what was read or written of that source before; it grows by
+    /// what this listing read).
+    [[nodiscard]] static platform::Result<QList<PayloadMember>> payloadMembers(const Component &component, const QString &scratch,
+                                                                               qint64 sourceBytes = -1, qint64 *alreadyRead = nullptr);
     /// Unpacks the Info.plist and the signing record of the application the component's payload
     /// puts at the logical path `bundle` into the existing folder `destination`; the path of that
     /// application's copy there (holding nothing else). Fails when the payload holds the

@@ -877,6 +877,10 @@ std::variant<QList<PackageTarget>, WireError> checkPackageContents(const Package
         }
         return *requestRefusal(QStringLiteral("only an administrator may have a new application placed at ") + physical);
     }
+    // What an unpacking would refuse, or make of root's what the user could not: a device, a
+    // set-id file, a second name of a file, a link out of the application.
+    if (const std::optional<QString> refusal = listing.memberRefusal(allowed))
+        return *requestRefusal(*refusal);
     return written;
 }
 

@@ -179,7 +179,7 @@ TEST(UnpackerReplyTest, RootTakesAListingOnlyWhenEveryPathAndIndexIsOneItCanChec
 {
     // A compromised unpacker may say anything: each of these lines alone makes the reply none.
     const QByteArray good = UnpackerReply::line({"component", "0", "/Applications", "1"})
-                            + UnpackerReply::line({"entry", "0", "/Applications/Foo.app"})
+                            + UnpackerReply::line({"entry", "0", "/Applications/Foo.app", "folder", "755", "1", ""})
                             + UnpackerReply::line({"application", "0", "/Applications/Foo.app", "0"})
                             + UnpackerReply::line({"file", "app0.info", "read"})
                             + UnpackerReply::line({"string", "app0.info", "CFBundleIdentifier", "com.example.foo"});
@@ -194,9 +194,12 @@ TEST(UnpackerReplyTest, RootTakesAListingOnlyWhenEveryPathAndIndexIsOneItCanChec
         QByteArray line;
     };
     const Row rows[] = {
-        {"a relative entry", UnpackerReply::line({"entry", "0", "Applications/Evil.app"})},
-        {"an entry climbing out", UnpackerReply::line({"entry", "0", "/Applications/../Library/LaunchDaemons/x.plist"})},
-        {"an entry of a component never listed", UnpackerReply::line({"entry", "1", "/Applications/Foo.app"})},
+        {"a relative entry", UnpackerReply::line({"entry", "0", "Applications/Evil.app", "folder", "755", "1", ""})},
+        {"an entry without its kind", UnpackerReply::line({"entry", "0", "/Applications/Foo.app/x"})},
+        {"a mode beyond the permission bits", UnpackerReply::line({"entry", "0", "/Applications/Foo.app/x", "file", "10755", "1", ""})},
+        {"a file of no name", UnpackerReply::line({"entry", "0", "/Applications/Foo.app/x", "file", "644", "0", ""})},
+        {"an entry climbing out", UnpackerReply::line({"entry", "0", "/Applications/../Library/LaunchDaemons/x.plist", "file", "644", "1", ""})},
+        {"an entry of a component never listed", UnpackerReply::line({"entry", "1", "/Applications/Foo.app", "folder", "755", "1", ""})},
         {"a component out of order", UnpackerReply::line({"component", "5", "/Applications", "1"})},
         {"an application of a component never listed", UnpackerReply::line({"application", "1", "/Applications/Foo.app", "3"})},
         {"a tree outside the folder", UnpackerReply::line({"component", "1", "/Applications", "1", "../elsewhere"})},
@@ -209,5 +212,71 @@ TEST(UnpackerReplyTest, RootTakesAListingOnlyWhenEveryPathAndIndexIsOneItCanChec
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_FALSE(PackageListing::fromReply(good + row.line));
+    }
+}
+
+// Root judges each payload member by what the listing says it is, whatever the unpacker left
+// out: only folders, plain files of one name and links that stay inside the application pass.
+TEST(UnpackerReplyTest, RootRefusesEveryMemberThatIsNoPlainFolderFileOrLinkInsideTheApplication)
+{
+    const auto entry = [](const QByteArray &path, const QByteArray &kind, const QByteArray &mode, const QByteArray &names = "1",
+                          const QByteArray &target = {}) {
+        return UnpackerReply::line({"entry", "0", path, kind, mode, names, target});
+    };
+    const QByteArray plain = UnpackerReply::line({"component", "0", "/Applications", "1"}) + entry("/Applications", "folder", "775")
+                             + entry("/Applications/Foo.app", "folder", "755") + entry("/Applications/Foo.app/Contents", "folder", "755")
+                             + entry("/Applications/Foo.app/Contents/MacOS", "folder", "755")
+                             + entry("/Applications/Foo.app/Contents/MacOS/Foo", "file", "755")
+                             + entry("/Applications/Foo.app/Contents/Frameworks", "folder", "755")
+                             + entry("/Applications/Foo.app/Contents/Frameworks/Current", "link", "755", "1", "../MacOS")
+                             + entry("/Applications/Foo.app/Contents/Tool", "link", "755", "1", "Frameworks/Current/Foo");
+    const QStringList applications{QStringLiteral("/Applications/Foo.app")};
+    const std::optional<PackageListing> listing = PackageListing::fromReply(plain);
+    ASSERT_TRUE(listing);
+    EXPECT_EQ(listing->memberRefusal(applications), std::nullopt);
+    ASSERT_EQ(listing->components.first().members.size(), 8);
+    EXPECT_EQ(listing->components.first().members[4].mode, 0755u);
+
+    const QByteArray inside = "/Applications/Foo.app/Contents/";
+    struct Row
+    {
+        const char *name;
+        QByteArray lines;
+        QString refusal;
+    };
+    const Row rows[] = {
+        {"a character device", entry(inside + "null", "char", "666"), QStringLiteral("is no folder, file or link (char)")},
+        {"a block device", entry(inside + "disk", "block", "660"), QStringLiteral("is no folder, file or link (block)")},
+        {"a FIFO", entry(inside + "pipe", "fifo", "644"), QStringLiteral("is no folder, file or link (fifo)")},
+        {"a socket", entry(inside + "socket", "socket", "755"), QStringLiteral("is no folder, file or link (socket)")},
+        {"a set-user-ID file", entry(inside + "MacOS/helper", "file", "4755"), QStringLiteral("is set-user-ID, set-group-ID or sticky")},
+        {"a set-group-ID folder", entry(inside + "Shared", "folder", "2775"), QStringLiteral("is set-user-ID, set-group-ID or sticky")},
+        {"the same file under a second name", entry(inside + "MacOS/again", "hardlink", "4755", "1", "Applications/Foo.app/Contents/MacOS/Foo"),
+         QStringLiteral("is a second name of a file")},
+        {"a file that says it has two names", entry(inside + "MacOS/shared", "file", "755", "2"),
+         QStringLiteral("is a file of more than one name")},
+        {"a link to /etc", entry(inside + "Resources", "link", "755", "1", "/etc"), QStringLiteral("leads out of the application")},
+        {"a link leading out with a file through it",
+         entry(inside + "Resources", "link", "755", "1", "../../../Library/LaunchDaemons")
+             + entry(inside + "Resources/com.evil.plist", "file", "644"),
+         QStringLiteral("leads out of the application")},
+        {"a file through a link that stays inside",
+         entry(inside + "Resources", "link", "755", "1", "MacOS") + entry(inside + "Resources/extra", "file", "644"),
+         QStringLiteral("below a link or a file")},
+        {"a link out of the application that stays in the payload", entry(inside + "Other", "link", "755", "1", "../../Other.app"),
+         QStringLiteral("leads out of the application")},
+        {"a link through another that leads out",
+         entry(inside + "Up", "link", "755", "1", "..") + entry(inside + "Out", "link", "755", "1", "Up/../.."),
+         QStringLiteral("leads out of the application")},
+        {"a link to an application folder itself", entry("/Applications/Bar.app", "link", "755", "1", "Foo.app"),
+         QStringLiteral("leads out of the application")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::optional<PackageListing> hostile = PackageListing::fromReply(plain + row.lines);
+        ASSERT_TRUE(hostile);
+        const std::optional<QString> refusal = hostile->memberRefusal(applications);
+        ASSERT_TRUE(refusal);
+        EXPECT_TRUE(refusal->contains(row.refusal)) << refusal->toStdString();
     }
 }

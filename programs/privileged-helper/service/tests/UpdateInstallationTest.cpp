@@ -1808,3 +1808,69 @@ TEST_F(UpdateInstallationTest, APackageInstallationActsOnTheApplicationsRootHeld
         EXPECT_TRUE(stagingIsEmpty());
     }
 }
+
+// Root's listing refuses what an unpacking refuses, before the installer runs: whatever of these
+// the payload holds inside the application, the package is never handed on.
+TEST_F(UpdateInstallationTest, APayloadMemberThatIsNoPlainFolderFileOrLinkInsideTheApplicationRefusesThePackage)
+{
+    writeInstaller(QStringLiteral("exit 0"));
+    const QString old = root + QStringLiteral("/Applications/Foo.app");
+    using M = test::ArchiveMember;
+    const QByteArray inside = "./Foo.app/Contents/";
+    const auto special = [](QByteArray name, M::Kind kind, int mode) { return M{std::move(name), kind, {}, {}, 0, mode}; };
+    // A cpio payload keeps a file of two names as two members of one inode.
+    const auto named = [](QByteArray name, qint64 inode, int mode = 04755) {
+        M member = M::file(std::move(name), "#!/bin/sh\n", mode);
+        member.inode = inode;
+        member.names = 2;
+        return member;
+    };
+    struct Row
+    {
+        const char *name;
+        QList<M> members;
+    };
+    const std::vector<Row> rows = {
+        {"a character device", {special(inside + "null", M::Kind::device, 0666)}},
+        {"a block device", {special(inside + "disk", M::Kind::blockDevice, 0666)}},
+        {"a FIFO", {special(inside + "pipe", M::Kind::fifo, 0666)}},
+        {"a socket", {special(inside + "socket", M::Kind::socket, 0777)}},
+        {"a set-user-ID file", {M::file(inside + "MacOS/helper", "#!/bin/sh\n", 04755)}},
+        {"a set-user-ID file under a second name", {named(inside + "MacOS/helper", 4242), named(inside + "Resources/helper", 4242)}},
+        {"a file under a second name", {named(inside + "MacOS/tool", 4343, 0755), named(inside + "Resources/tool", 4343, 0755)}},
+        {"a link to /etc", {M::symlink(inside + "Resources", "/etc")}},
+        {"a link leading out with a file through it",
+         {M::symlink(inside + "Resources", "../../../Library/LaunchDaemons"), M::file(inside + "Resources/com.evil.plist", "<plist/>")}},
+    };
+    const auto runWith = [&](const QList<M> &extra) {
+        QFile::remove(root + QStringLiteral("/installer-arguments"));
+        QDir(old).removeRecursively();
+        makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"));
+        const QString payload = root + QStringLiteral("/payload.cpio.gz");
+        QFile::remove(payload);
+        EXPECT_TRUE(test::writeArchive(payload, test::ArchiveFormat::cpioGz, test::appMembers("./", "Foo", "com.example.foo", "2.0") << extra));
+        const QString pkg = home + QStringLiteral("/Downloads/Foo.pkg");
+        QFile::remove(pkg);
+        EXPECT_TRUE(test::writeArchive(
+            pkg, test::ArchiveFormat::xar,
+            {test::ArchiveMember::file("Distribution", "<choice><bundle path=\"Applications/Foo.app\"/></choice>"),
+             test::ArchiveMember::folder("foo.pkg/"),
+             test::ArchiveMember::file("foo.pkg/PackageInfo",
+                                       "<pkg-info install-location=\"/Applications\"><bundle path=\"./Foo.app\" id=\"com.example.foo\"/></pkg-info>"),
+             test::ArchiveMember::file("foo.pkg/Payload", test::readFile(payload))}));
+        chownTree(pkg, Ann);
+        return run(request(old, pkg));
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const UpdaterXPCService::Outcome outcome = runWith(row.members);
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->code, int(requestRefused)) << outcome->message.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/installer-arguments"))) << "the installer ran";
+        EXPECT_TRUE(stagingIsEmpty());
+    }
+    // The plain package is listed and handed on.
+    const UpdaterXPCService::Outcome plain = runWith({});
+    ASSERT_FALSE(plain) << plain->message.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/installer-arguments")));
+}
