@@ -4,16 +4,18 @@
 #include "platform/OwnedFd.h"
 #include "platform/SystemRoot.h"
 #include "platform/TempDir.h"
+#include "platform/XmlDocument.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringDecoder>
-#include <QtCore/QXmlStreamReader>
 
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,6 +35,131 @@ bool strictlyInsideAny(const QString &path, const QStringList &folders)
             return true;
     }
     return false;
+}
+
+/// The document a PackageInfo or Distribution text is, read strictly; nothing when it is no
+/// well-formed XML (then `why` says why).
+std::optional<pugi::xml_document> strictDocument(const QString &text, QString *why = nullptr)
+{
+    std::optional<pugi::xml_document> document(std::in_place);
+    const platform::Result<void> read = platform::readXmlDocument(text.toUtf8(), *document);
+    if (!read) {
+        if (why)
+            *why = read.error().message();
+        return std::nullopt;
+    }
+    return document;
+}
+
+QString fromXml(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+/// What the listing understands of one kind of document: each element it knows, with the
+/// attributes it knows of it. Names are compared exactly, as the installer compares them.
+using Understood = QHash<QByteArray, QSet<QByteArray>>;
+
+const Understood &packageInfoVocabulary()
+{
+    static const Understood vocabulary{
+        {"pkg-info",
+         {"format-version", "identifier", "version", "install-location", "auth", "generator-version", "overwrite-permissions",
+          "followSymLinks", "useHFSPlusCompression", "postinstall-action", "preserve-xattr", "minimum-system-version"}},
+        {"payload", {"numberOfFiles", "installKBytes"}},
+        {"bundle", {"id", "path", "CFBundleShortVersionString", "CFBundleVersion", "SourceVersion", "BuildVersion"}},
+        {"bundle-version", {}},
+        {"strict-identifier", {}},
+        {"dont-obsolete", {}},
+        {"atomic-update", {}},
+        // Scripts are understood to refuse the package for them.
+        {"scripts", {}},
+        {"preinstall", {"file", "component-id"}},
+        {"postinstall", {"file", "component-id"}},
+        {"preupgrade", {"file", "component-id"}},
+        {"postupgrade", {"file", "component-id"}},
+    };
+    return vocabulary;
+}
+
+const Understood &distributionVocabulary()
+{
+    static const QSet<QByteArray> page{"file", "mime-type", "uti", "alignment", "scaling", "language"};
+    static const Understood vocabulary{
+        {"installer-gui-script", {"minSpecVersion", "authoringTool", "authoringToolVersion", "authoringToolBuild"}},
+        {"installer-script", {"minSpecVersion", "authoringTool", "authoringToolVersion", "authoringToolBuild"}},
+        {"title", {}},
+        {"options", {"customize", "require-scripts", "rootVolumeOnly", "hostArchitectures", "allow-external-scripts"}},
+        {"domains", {"enable_anywhere", "enable_localSystem", "enable_currentUserHome"}},
+        {"choices-outline", {"ui"}},
+        {"line", {"choice"}},
+        {"choice",
+         {"id", "title", "description", "description-mime-type", "tooltip", "visible", "selected", "enabled", "start_selected",
+          "start_enabled", "start_visible"}},
+        {"pkg-ref", {"id", "version", "installKBytes", "auth", "onConclusion", "packageIdentifier", "active"}},
+        {"bundle-version", {}},
+        {"bundle", {"id", "path", "CFBundleShortVersionString", "CFBundleVersion"}},
+        {"must-close", {}},
+        {"app", {"id"}},
+        {"allowed-os-versions", {}},
+        {"os-version", {"min", "before"}},
+        {"product", {"id", "version"}},
+        {"background", page},
+        {"background-darkAqua", page},
+        {"welcome", page},
+        {"readme", page},
+        {"license", page},
+        {"conclusion", page},
+        // Scripts are understood to refuse the package for them.
+        {"script", {}},
+        {"installation-check", {"script"}},
+        {"volume-check", {"script"}},
+    };
+    return vocabulary;
+}
+
+/// Why `document` holds an element or attribute `vocabulary` does not know, or nothing.
+std::optional<QString> notUnderstood(const pugi::xml_node &root, const Understood &vocabulary)
+{
+    std::optional<QString> refusal;
+    struct Walker : pugi::xml_tree_walker
+    {
+        const Understood *vocabulary = nullptr;
+        std::optional<QString> *refusal = nullptr;
+        bool for_each(pugi::xml_node &node) override
+        {
+            if (node.type() != pugi::node_element)
+                return true;
+            const auto known = vocabulary->constFind(QByteArray(node.name()));
+            if (known == vocabulary->cend()) {
+                *refusal = QStringLiteral("holds <%1>, which root does not read").arg(fromXml(node.name()));
+                return false;
+            }
+            for (const pugi::xml_attribute &attribute : node.attributes()) {
+                if (!known->contains(QByteArray(attribute.name()))) {
+                    *refusal = QStringLiteral("holds %1 on <%2>, which root does not read").arg(fromXml(attribute.name()), fromXml(node.name()));
+                    return false;
+                }
+            }
+            return true;
+        }
+    } walker;
+    walker.vocabulary = &vocabulary;
+    walker.refusal = &refusal;
+    pugi::xml_node top = root;
+    if (!walker.for_each(top))
+        return refusal;
+    top.traverse(walker);
+    return refusal;
+}
+
+/// The root element of a strictly read PackageInfo, when it is one.
+std::optional<pugi::xml_node> packageInfoRoot(const pugi::xml_document &document)
+{
+    const pugi::xml_node root = document.document_element();
+    if (std::strcmp(root.name(), "pkg-info") != 0)
+        return std::nullopt;
+    return root;
 }
 
 } // namespace
@@ -153,24 +280,16 @@ bool PackageInspection::declaresBundleIdentifier(const QString &packageInfoText,
 {
     if (identifier.isEmpty())
         return false;
-    const QRegularExpression bundle(QStringLiteral(R"re(<bundle\b[^>]*\bid="%1")re")
-                                        .arg(QRegularExpression::escape(identifier)));
-    return bundle.match(packageInfoText).hasMatch();
+    const std::optional<pugi::xml_document> document = strictDocument(packageInfoText);
+    const std::optional<pugi::xml_node> root = document ? packageInfoRoot(*document) : std::nullopt;
+    if (!root)
+        return false;
+    const QByteArray wanted = identifier.toUtf8();
+    for (const pugi::xpath_node &bundle : root->select_nodes(".//bundle"))
+        if (wanted == bundle.node().attribute("id").value())
+            return true;
+    return false;
 }
-
-namespace {
-
-/// The value of the attribute `name` in the text of one tag, unescaped of nothing.
-std::optional<QString> attribute(const QString &tag, const QString &name)
-{
-    const QRegularExpression pattern(QStringLiteral(R"re((?:^|\s)%1="([^"]*)")re").arg(QRegularExpression::escape(name)));
-    const QRegularExpressionMatch match = pattern.match(tag);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return match.captured(1);
-}
-
-} // namespace
 
 QStringList PackageInspection::packageInfoTextsIn(const QString &folder)
 {
@@ -188,11 +307,14 @@ QStringList PackageInspection::packageInfoTextsIn(const QString &folder)
 
 std::optional<QString> PackageInspection::packageInfoInstallLocation(const QString &packageInfoText)
 {
-    static const QRegularExpression attribute(QStringLiteral(R"re(<pkg-info\b[^>]*\binstall-location="([^"]*)")re"));
-    const QRegularExpressionMatch match = attribute.match(packageInfoText);
-    if (!match.hasMatch())
+    const std::optional<pugi::xml_document> document = strictDocument(packageInfoText);
+    const std::optional<pugi::xml_node> root = document ? packageInfoRoot(*document) : std::nullopt;
+    if (!root)
+        return std::nullopt;
+    const pugi::xml_attribute attribute = root->attribute("install-location");
+    if (!attribute)
         return QStringLiteral("/");
-    const QString location = match.captured(1);
+    const QString location = fromXml(attribute.value());
     if (!location.startsWith(QLatin1Char('/')) || location.contains(QChar(0)))
         return std::nullopt;
     return QDir::cleanPath(location);
@@ -204,28 +326,18 @@ QStringList PackageInspection::declaredBundlePaths(const QString &packageInfoTex
     const std::optional<QString> location = packageInfoInstallLocation(packageInfoText);
     if (!location || identifier.isEmpty())
         return paths;
-    // Opening and closing bundle tags in order; only the outermost ones are applications.
-    static const QRegularExpression tag(QStringLiteral(R"re(<(/?)bundle\b([^>]*)>)re"));
-    int depth = 0;
-    for (auto it = tag.globalMatch(packageInfoText); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        if (!match.captured(1).isEmpty()) {
-            depth = qMax(0, depth - 1);
+    const std::optional<pugi::xml_document> document = strictDocument(packageInfoText);
+    const QByteArray wanted = identifier.toUtf8();
+    // Only the outermost bundles are applications of their own: a bundle inside one is not.
+    for (const pugi::xpath_node &found : document->document_element().select_nodes(".//bundle[not(ancestor::bundle)]")) {
+        const pugi::xml_node bundle = found.node();
+        const pugi::xml_attribute pathAttribute = bundle.attribute("path");
+        if (wanted != bundle.attribute("id").value() || !pathAttribute)
             continue;
-        }
-        QString body = match.captured(2);
-        const bool selfClosing = body.endsWith(QLatin1Char('/'));
-        if (selfClosing)
-            body.chop(1);
-        const bool topLevel = depth == 0;
-        if (!selfClosing)
-            ++depth;
-        if (!topLevel || attribute(body, QStringLiteral("id")) != identifier)
+        const QString path = fromXml(pathAttribute.value());
+        if (path.isEmpty() || path.contains(QChar(0)))
             continue;
-        const std::optional<QString> path = attribute(body, QStringLiteral("path"));
-        if (!path || path->isEmpty() || path->contains(QChar(0)))
-            continue;
-        QString relative = *path;
+        QString relative = path;
         while (relative.startsWith(QLatin1String("./")))
             relative.remove(0, 2);
         // No ".." may climb out of the install location.
@@ -246,82 +358,96 @@ QStringList PackageInspection::declaredBundlePaths(const QString &packageInfoTex
 
 bool PackageInspection::namesScripts(const QString &packageInfoText)
 {
-    static const QRegularExpression scripts(QStringLiteral(R"re(<(preinstall|postinstall|preupgrade|postupgrade)\b)re"));
-    return scripts.match(packageInfoText).hasMatch();
+    const std::optional<pugi::xml_document> document = strictDocument(packageInfoText);
+    // A text that is no PackageInfo is taken to name scripts: nothing of it is read as harmless.
+    if (!document || !packageInfoRoot(*document))
+        return true;
+    return !document->select_nodes("//preinstall | //postinstall | //preupgrade | //postupgrade").empty();
+}
+
+namespace {
+
+/// Why a text is no document of the kind the listing reads: another encoding declared than
+/// UTF-8, a document type, a processing instruction, or no well-formed XML.
+std::optional<QString> outsideXmlRefusal(const QString &text)
+{
+    qsizetype prologEnd = 0;
+    if (text.startsWith(QLatin1String("<?xml"))) {
+        prologEnd = text.indexOf(QLatin1String("?>"));
+        if (prologEnd < 0)
+            return QStringLiteral("is no well-formed XML");
+        static const QRegularExpression encoding(QStringLiteral(R"re(\sencoding\s*=\s*["']([^"']*)["'])re"));
+        const QRegularExpressionMatch declared = encoding.match(text.left(prologEnd));
+        if (declared.hasMatch() && declared.captured(1).compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0)
+            return QStringLiteral("declares another encoding than UTF-8");
+        prologEnd += 2;
+    }
+    if (text.contains(QLatin1String("<!DOCTYPE")))
+        return QStringLiteral("declares a document type");
+    if (text.indexOf(QLatin1String("<?"), prologEnd) >= 0)
+        return QStringLiteral("holds a processing instruction");
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> PackageInspection::packageInfoRefusal(const QString &text)
+{
+    if (const std::optional<QString> refusal = outsideXmlRefusal(text))
+        return refusal;
+    QString why;
+    const std::optional<pugi::xml_document> document = strictDocument(text, &why);
+    if (!document)
+        return QStringLiteral("is ") + why;
+    if (!packageInfoRoot(*document))
+        return QStringLiteral("is no pkg-info document");
+    return notUnderstood(document->document_element(), packageInfoVocabulary());
 }
 
 std::optional<QString> PackageInspection::distributionRefusal(const QString &text, const QStringList &components)
 {
+    if (const std::optional<QString> refusal = outsideXmlRefusal(text))
+        return refusal;
+    QString why;
+    const std::optional<pugi::xml_document> document = strictDocument(text, &why);
+    if (!document)
+        return QStringLiteral("is ") + why;
     // Attributes the installer evaluates as script: only the two constants are no program.
-    static const QStringList evaluated{QStringLiteral("selected"),       QStringLiteral("enabled"),
-                                       QStringLiteral("visible"),        QStringLiteral("start_selected"),
-                                       QStringLiteral("start_enabled"),  QStringLiteral("start_visible"),
-                                       QStringLiteral("active")};
-    QXmlStreamReader reader(text);
-    QString reference; // the content of the pkg-ref being read
-    bool inReference = false;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartDocument: {
-            const QString encoding = reader.documentEncoding().toString();
-            if (!encoding.isEmpty() && encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0)
-                return QStringLiteral("declares another encoding than UTF-8");
-            break;
-        }
-        case QXmlStreamReader::DTD:
-            return QStringLiteral("declares a document type");
-        case QXmlStreamReader::EntityReference:
-            return QStringLiteral("refers to an entity of its own");
-        case QXmlStreamReader::ProcessingInstruction:
-            return QStringLiteral("holds a processing instruction");
-        case QXmlStreamReader::StartElement: {
-            if (inReference)
-                return QStringLiteral("holds an element inside a pkg-ref");
-            const QString name = reader.name().toString();
-            if (name.compare(QLatin1String("script"), Qt::CaseInsensitive) == 0)
-                return QStringLiteral("carries scripts");
-            if (name.compare(QLatin1String("installation-check"), Qt::CaseInsensitive) == 0
-                || name.compare(QLatin1String("volume-check"), Qt::CaseInsensitive) == 0)
-                return QStringLiteral("carries scripts (") + name + QLatin1Char(')');
-            for (const QXmlStreamAttribute &attribute : reader.attributes()) {
-                const QString attributeName = attribute.name().toString();
-                const QString value = attribute.value().toString().trimmed();
-                if (attributeName.compare(QLatin1String("script"), Qt::CaseInsensitive) == 0
-                    || attributeName.compare(QLatin1String("allow-external-scripts"), Qt::CaseInsensitive) == 0)
-                    return QStringLiteral("carries scripts (") + attributeName + QLatin1Char(')');
-                if (evaluated.contains(attributeName, Qt::CaseInsensitive) && value != QLatin1String("true")
-                    && value != QLatin1String("false"))
-                    return QStringLiteral("carries scripts (") + attributeName + QStringLiteral("=\"") + value + QStringLiteral("\")");
-            }
-            if (name == QLatin1String("pkg-ref")) {
-                inReference = true;
-                reference.clear();
-            }
-            break;
-        }
-        case QXmlStreamReader::Characters:
-            if (inReference)
-                reference += reader.text();
-            break;
-        case QXmlStreamReader::EndElement:
-            if (inReference) {
-                inReference = false;
-                const QString content = reference.trimmed();
-                if (content.isEmpty())
-                    break;
-                const QString named = content.startsWith(QLatin1Char('#'))
-                    ? QString::fromUtf8(QByteArray::fromPercentEncoding(content.mid(1).toUtf8()))
-                    : QString();
-                if (named.isEmpty() || !components.contains(named))
-                    return QStringLiteral("names a component the package does not hold: ") + content;
-            }
-            break;
-        default:
-            break;
+    static const QList<QByteArray> evaluated{"selected", "enabled", "visible", "start_selected", "start_enabled", "start_visible", "active"};
+    for (const pugi::xpath_node &found : document->select_nodes("//*")) {
+        const pugi::xml_node element = found.node();
+        const QByteArray name(element.name());
+        if (name == "script")
+            return QStringLiteral("carries scripts");
+        if (name == "installation-check" || name == "volume-check")
+            return QStringLiteral("carries scripts (") + fromXml(element.name()) + QLatin1Char(')');
+        for (const pugi::xml_attribute &attribute : element.attributes()) {
+            const QByteArray attributeName(attribute.name());
+            const QString value = fromXml(attribute.value()).trimmed();
+            if (attributeName == "script" || attributeName == "allow-external-scripts")
+                return QStringLiteral("carries scripts (") + fromXml(attribute.name()) + QLatin1Char(')');
+            if (evaluated.contains(attributeName) && value != QLatin1String("true") && value != QLatin1String("false"))
+                return QStringLiteral("carries scripts (") + fromXml(attribute.name()) + QStringLiteral("=\"") + value + QStringLiteral("\")");
         }
     }
-    if (reader.hasError())
-        return QStringLiteral("is no well-formed XML: ") + reader.errorString();
+    if (const std::optional<QString> refusal = notUnderstood(document->document_element(), distributionVocabulary()))
+        return refusal;
+    for (const pugi::xpath_node &found : document->select_nodes("//pkg-ref")) {
+        QString whole;
+        for (const pugi::xml_node &child : found.node().children()) {
+            if (child.type() == pugi::node_element)
+                return QStringLiteral("holds an element inside a pkg-ref");
+            whole += fromXml(child.value());
+        }
+        const QString content = whole.trimmed();
+        if (content.isEmpty())
+            continue;
+        const QString named = content.startsWith(QLatin1Char('#'))
+            ? QString::fromUtf8(QByteArray::fromPercentEncoding(content.mid(1).toUtf8()))
+            : QString();
+        if (named.isEmpty() || !components.contains(named))
+            return QStringLiteral("names a component the package does not hold: ") + content;
+    }
     return std::nullopt;
 }
 
@@ -390,6 +516,9 @@ platform::Result<PackageInspection::Expanded> PackageInspection::expandPackage(c
         if (!info)
             return platform::Error::platform(platform::Error::InvalidData,
                                              QStringLiteral("no readable PackageInfo in ") + QFileInfo(folder).fileName());
+        if (const std::optional<QString> refusal = packageInfoRefusal(*info))
+            return platform::Error::platform(platform::Error::InvalidData,
+                                             QStringLiteral("the PackageInfo of ") + QFileInfo(folder).fileName() + QLatin1Char(' ') + *refusal);
         const QFileInfo scripts(folder + QStringLiteral("/Scripts"));
         expanded.hasScripts = expanded.hasScripts || scripts.exists() || scripts.isSymLink() || namesScripts(*info);
         const std::optional<QString> location = packageInfoInstallLocation(*info);

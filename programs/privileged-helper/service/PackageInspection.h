@@ -66,29 +66,41 @@ public:
     /// The text of a regular file (not a link) of at most `maxBytes`, when it is valid UTF-8.
     [[nodiscard]] static std::optional<QString> readUtf8File(const QString &path, qint64 maxBytes);
     /// True when a PackageInfo text names a bundle with `identifier` (`<bundle … id="…">`).
+    ///
+    /// A PackageInfo and a Distribution are read as XML, strictly (`platform::readXmlDocument`):
+    /// a text that is no well-formed document gives nothing of what these read.
     [[nodiscard]] static bool declaresBundleIdentifier(const QString &packageInfoText, const QString &identifier);
     /// The texts of the PackageInfo files of a table of contents expanded into `folder`: its own
     /// and those of the folders at its top.
     [[nodiscard]] static QStringList packageInfoTextsIn(const QString &folder);
-    /// The install-location attribute of a PackageInfo text (none: "/"), cleaned; nothing when it
-    /// is not an absolute path.
+    /// The install-location attribute of a PackageInfo's `<pkg-info>` (none: "/"), cleaned;
+    /// nothing when it is not an absolute path or the text is no PackageInfo.
     [[nodiscard]] static std::optional<QString> packageInfoInstallLocation(const QString &packageInfoText);
-    /// Where a PackageInfo text puts the applications (".app") of its top-level `<bundle>`
+    /// Where a PackageInfo text puts the applications (".app") of its outermost `<bundle>`
     /// entries that carry `identifier`: the install location joined with the entry's path, as
     /// logical paths, cleaned; only those strictly inside "/Applications" or "/Library/Input
     /// Methods" (whole components, no ".." left) are kept. Nested entries (a bundle inside a
     /// bundle) are not applications of their own.
     [[nodiscard]] static QStringList declaredBundlePaths(const QString &packageInfoText, const QString &identifier);
-    /// True when a PackageInfo text names scripts to run (pre- and post-install or -upgrade).
+    /// True when a PackageInfo text names scripts to run (pre- and post-install or -upgrade), or
+    /// is no PackageInfo at all.
     [[nodiscard]] static bool namesScripts(const QString &packageInfoText);
+    /// Why the installer would act on a PackageInfo text beyond what the listing reads of it, or
+    /// nothing. It must be one well-formed XML document in UTF-8 whose root is `<pkg-info>`, with
+    /// no document type and no processing instruction, holding only the elements and attributes
+    /// the listing knows, by their exact names (no `<relocate>`, no `<upgrade-bundle>`, nothing
+    /// of another namespace).
+    [[nodiscard]] static std::optional<QString> packageInfoRefusal(const QString &text);
     /// Why the installer would act on a Distribution text beyond what the package's listing
     /// covers, or nothing. It must be one well-formed XML document in UTF-8 with no document type
-    /// (no entity of its own), no processing instruction and no entity reference of its own; it
-    /// may hold no script of any kind (no "script" element, no "installation-check" or
+    /// and no processing instruction (no entity of its own: `platform::readXmlDocument`); it may
+    /// hold no script of any kind (no "script" element, no "installation-check" or
     /// "volume-check", no "script" or "allow-external-scripts" attribute, and the attributes the
     /// installer evaluates, "selected", "enabled", "visible", their "start_" forms and "active",
-    /// only as "true" or "false"); and every "pkg-ref" with content names "#" and one of
-    /// `components` (percent escapes decoded), never a component outside the package.
+    /// only as "true" or "false"); only the elements and attributes the listing knows, by their
+    /// exact names (no "customLocation", no `<xi:include>`); and every "pkg-ref" with content
+    /// names "#" and one of `components` (percent escapes decoded), never a component outside
+    /// the package.
     [[nodiscard]] static std::optional<QString> distributionRefusal(const QString &text, const QStringList &components);
 
     /// One component of a package expanded into a scratch folder.

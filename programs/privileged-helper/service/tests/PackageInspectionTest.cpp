@@ -152,21 +152,27 @@ TEST_F(PackageInspectionTest, BundlePathsOfAPackageInfoAreItsTopLevelApplication
         const char *text;
         QStringList expected; ///< logical
     } rows[] = {
-        {"relative to the install location", R"(<pkg-info install-location="/Applications"><bundle path="./Foo.app" id="com.example.foo"/>)",
+        {"relative to the install location", R"(<pkg-info install-location="/Applications"><bundle path="./Foo.app" id="com.example.foo"/></pkg-info>)",
          {QStringLiteral("/Applications/Foo.app")}},
-        {"location / with the folder in the path", R"(<pkg-info><bundle id="com.example.foo" path="./Applications/Utilities/Foo.app"/>)",
+        {"location / with the folder in the path", R"(<pkg-info><bundle id="com.example.foo" path="./Applications/Utilities/Foo.app"/></pkg-info>)",
          {QStringLiteral("/Applications/Utilities/Foo.app")}},
-        {"another identifier", R"(<pkg-info install-location="/Applications"><bundle path="./Victim.app" id="com.victim.app"/>)", {}},
-        {"an identifier that only begins alike", R"(<pkg-info install-location="/Applications"><bundle path="./Foo.app" id="com.example.foo.helper"/>)", {}},
-        {"outside the application folders", R"(<pkg-info install-location="/Library/Vendor"><bundle path="./Foo.app" id="com.example.foo"/>)", {}},
-        {"climbing out with ..", R"(<pkg-info install-location="/Applications"><bundle path="../etc/Foo.app" id="com.example.foo"/>)", {}},
-        {"not an application", R"(<pkg-info install-location="/Applications"><bundle path="./Foo.plugin" id="com.example.foo"/>)", {}},
-        {"a relative location", R"(<pkg-info install-location="Applications"><bundle path="./Foo.app" id="com.example.foo"/>)", {}},
+        {"another identifier", R"(<pkg-info install-location="/Applications"><bundle path="./Victim.app" id="com.victim.app"/></pkg-info>)", {}},
+        {"an identifier that only begins alike", R"(<pkg-info install-location="/Applications"><bundle path="./Foo.app" id="com.example.foo.helper"/></pkg-info>)", {}},
+        {"outside the application folders", R"(<pkg-info install-location="/Library/Vendor"><bundle path="./Foo.app" id="com.example.foo"/></pkg-info>)", {}},
+        {"climbing out with ..", R"(<pkg-info install-location="/Applications"><bundle path="../etc/Foo.app" id="com.example.foo"/></pkg-info>)", {}},
+        {"not an application", R"(<pkg-info install-location="/Applications"><bundle path="./Foo.plugin" id="com.example.foo"/></pkg-info>)", {}},
+        {"a relative location", R"(<pkg-info install-location="Applications"><bundle path="./Foo.app" id="com.example.foo"/></pkg-info>)", {}},
         {"a bundle inside a bundle", R"(<pkg-info install-location="/Applications"><bundle path="./Bar.app" id="com.example.bar">)"
                                      R"(<bundle path="./Contents/Helpers/Foo.app" id="com.example.foo"/></bundle>)"
-                                     R"(<bundle path="./Foo.app" id="com.example.foo"></bundle>)",
+                                     R"(<bundle path="./Foo.app" id="com.example.foo"></bundle></pkg-info>)",
          {QStringLiteral("/Applications/Foo.app")}},
-        {"an input method", R"(<pkg-info install-location="/Library/Input Methods"><bundle path="./Kana.app" id="com.example.foo"/>)",
+        // Read as XML reads it, whatever the quoting and spacing; a text that is no XML names nothing.
+        {"another user's folder in single quotes", R"(<pkg-info install-location='/Users/other'><bundle path="./Applications/Foo.app" id="com.example.foo"/></pkg-info>)", {}},
+        {"another user's folder with spaces", R"(<pkg-info install-location = "/Users/other" ><bundle path="./Applications/Foo.app" id="com.example.foo"/></pkg-info>)", {}},
+        {"the location in single quotes", R"(<pkg-info install-location='/Applications'><bundle path='./Foo.app' id='com.example.foo'/></pkg-info>)",
+         {QStringLiteral("/Applications/Foo.app")}},
+        {"no well-formed XML", R"(<pkg-info install-location="/Applications"><bundle path="./Foo.app" id="com.example.foo"/>)", {}},
+        {"an input method", R"(<pkg-info install-location="/Library/Input Methods"><bundle path="./Kana.app" id="com.example.foo"/></pkg-info>)",
          {QStringLiteral("/Library/Input Methods/Kana.app")}},
     };
     for (const Row &row : rows) {
