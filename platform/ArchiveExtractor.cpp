@@ -838,14 +838,19 @@ private:
     QByteArray m_bytes;
 };
 
-/// For a ZIP (a file that starts with a ZIP signature): the name of the first entry its central
-/// directory lists beyond `maxEntries`, found by walking the directory's records as the reader
-/// does (the end record's own count may lie); nothing when it lists no more, or when there is no
-/// directory this finds (the reader then goes by the local headers, and the bound holds entry by
-/// entry).
-std::optional<QByteArray> zipEntryBeyond(int fd, qint64 size, qint64 maxEntries)
+/// Where a ZIP's central directory lies, as the reader finds it.
+struct ZipDirectory
 {
-    FileWindow file(fd, size);
+    qint64 start = 0;  ///< the first record
+    qint64 end = 0;    ///< the end record
+    qint64 shift = 0;  ///< what data put before the archive moved every offset by
+};
+
+/// For a ZIP (a file that starts with a ZIP signature): its central directory, found as the
+/// reader finds it; nothing when there is none this finds (the reader then goes by the local
+/// headers alone).
+std::optional<ZipDirectory> findZipDirectory(FileWindow &file, qint64 size)
+{
     const char *start = file.at(0, 4);
     if (!start || start[0] != 'P' || start[1] != 'K')
         return std::nullopt;
@@ -882,6 +887,7 @@ std::optional<QByteArray> zipEntryBeyond(int fd, qint64 size, qint64 maxEntries)
     }
     // Data put before the archive moves the directory beyond the offset recorded: its first
     // record is the first signature from there on.
+    const qint64 recorded = directory;
     for (;; ++directory) {
         const char *p = file.at(directory, 4);
         if (!p || directory > record)
@@ -889,8 +895,112 @@ std::optional<QByteArray> zipEntryBeyond(int fd, qint64 size, qint64 maxEntries)
         if (std::memcmp(p, "PK\x01\x02", 4) == 0 || std::memcmp(p, "PK\x05\x06", 4) == 0 || std::memcmp(p, "PK\x06\x06", 4) == 0)
             break;
     }
+    return ZipDirectory{directory, record, directory - recorded};
+}
+
+/// One record of a ZIP's central directory, or a local header, as far as the two must agree.
+struct ZipEntryFacts
+{
+    QByteArray name;
+    quint64 compressed = 0;
+    quint64 uncompressed = 0;
+};
+
+/// The sizes of a header whose 32-bit fields say 0xffffffff, from its ZIP64 extra field
+/// (`extra`, `extraBytes` long): `local` headers hold both sizes there, the central directory
+/// only the fields it marked.
+void readZip64Sizes(const char *extra, qint64 extraBytes, bool local, ZipEntryFacts &facts)
+{
+    const bool uncompressedThere = local || facts.uncompressed == 0xffffffffu;
+    const bool compressedThere = local || facts.compressed == 0xffffffffu;
+    for (qint64 at = 0; at + 4 <= extraBytes;) {
+        const quint64 id = littleEndian(extra + at, 2);
+        const qint64 length = qint64(littleEndian(extra + at + 2, 2));
+        if (at + 4 + length > extraBytes)
+            return;
+        if (id == 0x0001) {
+            const char *field = extra + at + 4;
+            qint64 left = length;
+            if (uncompressedThere && left >= 8) {
+                facts.uncompressed = littleEndian(field, 8);
+                field += 8;
+                left -= 8;
+            }
+            if (compressedThere && left >= 8)
+                facts.compressed = littleEndian(field, 8);
+            return;
+        }
+        at += 4 + length;
+    }
+}
+
+/// For a ZIP: the name of the first entry whose central directory record and local header
+/// disagree on its name or a size the local header states (a local header that is not where
+/// its record says counts as disagreeing); nothing when every one agrees or there is no directory this finds. The
+/// reader unpacks by the local headers while most tools list the directory: one archive must
+/// not be two trees.
+std::optional<QByteArray> zipDisagreement(int fd, qint64 size)
+{
+    FileWindow file(fd, size);
+    const std::optional<ZipDirectory> directory = findZipDirectory(file, size);
+    if (!directory)
+        return std::nullopt;
+    FileWindow local(fd, size);
+    for (qint64 at = directory->start;;) {
+        const char *p = file.at(at, 46);
+        if (!p || std::memcmp(p, "PK\x01\x02", 4) != 0)
+            return std::nullopt;
+        const qint64 nameBytes = qint64(littleEndian(p + 28, 2));
+        const qint64 extraBytes = qint64(littleEndian(p + 30, 2));
+        const qint64 skip = 46 + nameBytes + extraBytes + qint64(littleEndian(p + 32, 2));
+        ZipEntryFacts central;
+        central.compressed = littleEndian(p + 20, 4);
+        central.uncompressed = littleEndian(p + 24, 4);
+        const qint64 localAt = qint64(littleEndian(p + 42, 4)) + directory->shift;
+        const char *name = file.at(at + 46, nameBytes);
+        if (!name)
+            return std::nullopt;
+        central.name = QByteArray(name, qsizetype(nameBytes));
+        if (central.compressed == 0xffffffffu || central.uncompressed == 0xffffffffu) {
+            if (const char *extra = file.at(at + 46 + nameBytes, extraBytes))
+                readZip64Sizes(extra, extraBytes, false, central);
+        }
+
+        const char *header = local.at(localAt, 30);
+        if (!header || std::memcmp(header, "PK\x03\x04", 4) != 0)
+            return central.name;
+        ZipEntryFacts own;
+        own.compressed = littleEndian(header + 18, 4);
+        own.uncompressed = littleEndian(header + 22, 4);
+        const qint64 ownNameBytes = qint64(littleEndian(header + 26, 2));
+        const qint64 ownExtraBytes = qint64(littleEndian(header + 28, 2));
+        const char *ownName = local.at(localAt + 30, ownNameBytes);
+        if (!ownName || QByteArray(ownName, qsizetype(ownNameBytes)) != central.name)
+            return central.name;
+        if (own.compressed == 0xffffffffu || own.uncompressed == 0xffffffffu) {
+            if (const char *extra = local.at(localAt + 30 + ownNameBytes, ownExtraBytes))
+                readZip64Sizes(extra, ownExtraBytes, true, own);
+        }
+        // A size the local header leaves at zero (it follows the data) is the directory's, as
+        // the reader takes it; one it states must be the directory's.
+        if ((own.compressed != 0 && own.compressed != central.compressed) || (own.uncompressed != 0 && own.uncompressed != central.uncompressed))
+            return central.name;
+        at += skip;
+    }
+}
+
+/// For a ZIP: the name of the first entry its central directory lists beyond `maxEntries`,
+/// found by walking the directory's records as the reader does (the end record's own count may
+/// lie); nothing when it lists no more, or when there is no directory this finds (the reader
+/// then goes by the local headers, and the bound holds entry by entry).
+std::optional<QByteArray> zipEntryBeyond(int fd, qint64 size, qint64 maxEntries)
+{
+    FileWindow file(fd, size);
+    const std::optional<ZipDirectory> directory = findZipDirectory(file, size);
+    if (!directory)
+        return std::nullopt;
     qint64 entries = 0;
-    for (qint64 at = directory;;) {
+    for (qint64 at = directory->start;;) {
         const char *p = file.at(at, 46);
         if (!p || std::memcmp(p, "PK\x01\x02", 4) != 0)
             return std::nullopt;
@@ -933,6 +1043,10 @@ Result<void> ArchiveExtractor::extract(const QString &archivePath, const QString
     if (const std::optional<QByteArray> beyond = zipEntryBeyond(open.value()->file.get(), open.value()->state.size,
                                                                  options.limits.maxEntries))
         return Error(Domain, UnsafeEntry, QStringLiteral("Unsafe archive entry: ") + escapedName(*beyond));
+    if (const std::optional<QByteArray> differs = zipDisagreement(open.value()->file.get(), open.value()->state.size))
+        return Error(Domain, UnsafeEntry,
+                     QStringLiteral("Unsafe archive entry: ") + escapedName(*differs)
+                         + QStringLiteral(" (the central directory and its local header disagree)"));
     Fd root(::open(QFile::encodeName(destination).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!root.valid())
         return Error(Domain, WriteFailed, QStringLiteral("cannot open %1: %2").arg(destination, QString::fromLocal8Bit(std::strerror(errno))));
@@ -955,6 +1069,9 @@ Result<QByteArray> ArchiveExtractor::readMember(const QString &archivePath, cons
     auto open = openArchive(archivePath, options);
     if (!open)
         return open.error();
+    if (const std::optional<QByteArray> differs = zipDisagreement(open.value()->file.get(), open.value()->state.size))
+        return Error(Domain, Unreadable,
+                     QStringLiteral("%1: the central directory and the local header of %2 disagree").arg(archivePath, escapedName(*differs)));
     archive *a = open.value()->reader.get();
 
     archive_entry *entry = nullptr;

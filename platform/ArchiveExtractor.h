@@ -95,8 +95,10 @@ struct ArchiveListedMember
 /// entry whose name or link target does not read as UTF-8, a file or link without a name, an
 /// absolute name, a ".." component, a symbolic or hard link that leads out of the destination
 /// (resolved lexically, also through links made before it), a device, fifo or socket, and
-/// anything over the limits; a ZIP whose central directory lists more entries than `maxEntries`
-/// before any member is made. A file takes the whole length its entry declares (a sparse
+/// anything over the limits; a ZIP whose central directory lists more entries than `maxEntries`,
+/// or whose central directory and local headers disagree on a member's name or sizes (one
+/// archive would be two trees: this reader goes by the local headers, most tools by the
+/// directory), before any member is made (`readMember` refuses the latter as `Unreadable`). A file takes the whole length its entry declares (a sparse
 /// member's holes included), counted against the bounds. An archive that unpacks to more than
 /// its expansion bound or into the free-space reserve fails with code `TooLarge`. Every failure
 /// removes what this call made in the destination (through descriptors, never following a

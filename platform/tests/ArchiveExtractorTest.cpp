@@ -581,6 +581,60 @@ TEST(ArchiveExtractorTest, CountsTheBytesAZipHeaderUnderstates)
     EXPECT_TRUE(fx.outside().isEmpty());
 }
 
+// A ZIP's central directory and its local headers must say the same of each member: this
+// reader goes by the local headers, most tools by the directory, and one archive is never two
+// trees. Whichever of the two is changed, the archive is refused before anything is made.
+TEST(ArchiveExtractorTest, AZipWhoseDirectoryAndLocalHeadersDisagreeIsRefused)
+{
+    ExtractionFixture fx;
+    const QString path = fx.archive(".zip");
+    ASSERT_TRUE(test::writeArchive(path, ArchiveFormat::zip, {ArchiveMember::file("one", "hello"), ArchiveMember::file("two", "world")}));
+    const QByteArray plain = test::readFile(path);
+    /// The header of `signature` whose name is "two", its name `nameAt` bytes in.
+    const auto headerOfTwo = [&plain](const QByteArray &signature, int nameAt) {
+        for (qsizetype at = plain.indexOf(signature); at >= 0; at = plain.indexOf(signature, at + 4))
+            if (plain.mid(at + nameAt, 3) == "two")
+                return at;
+        return qsizetype(-1);
+    };
+    const qsizetype local = headerOfTwo(QByteArray("PK\x03\x04", 4), 30);
+    const qsizetype central = headerOfTwo(QByteArray("PK\x01\x02", 4), 46);
+    ASSERT_GE(local, 0);
+    ASSERT_GE(central, 0);
+    struct Row
+    {
+        const char *name;
+        qsizetype at;
+        QByteArray bytes;
+    };
+    const Row rows[] = {
+        {"another name in the local header", local + 30, "six"},
+        {"another name in the central directory", central + 46, "six"},
+        {"another length in the local header", local + 22, QByteArray("\x39\x30\x00\x00", 4)},
+        {"another length in the central directory", central + 24, QByteArray("\x39\x30\x00\x00", 4)},
+        {"another stored length in the local header", local + 18, QByteArray("\x39\x30\x00\x00", 4)},
+        {"a local header elsewhere than the directory says", central + 42, QByteArray("\x01\x00\x00\x00", 4)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QByteArray bytes = plain;
+        bytes.replace(row.at, row.bytes.size(), row.bytes);
+        test::writeFile(path, bytes);
+        const Result<void> r = ArchiveExtractor::extract(path, fx.dest());
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().code(), int(ArchiveExtractor::UnsafeEntry)) << r.error().message().toStdString();
+        EXPECT_TRUE(treeBelow(fx.dest()).isEmpty());
+        const auto member = ArchiveExtractor::readMember(path, "one", 1 << 20);
+        ASSERT_FALSE(member);
+        EXPECT_EQ(member.error().code(), int(ArchiveExtractor::Unreadable));
+    }
+    test::writeFile(path, plain);
+    ASSERT_TRUE(ArchiveExtractor::extract(path, fx.dest()));
+    EXPECT_EQ(test::readFile(fx.dest() + QStringLiteral("/two")), QByteArray("world"));
+    EXPECT_EQ(ArchiveExtractor::readMember(path, "one", 1 << 20).valueOr({}), QByteArray("hello"));
+    EXPECT_TRUE(fx.outside().isEmpty());
+}
+
 TEST(ArchiveExtractorTest, StopAndUnreadableInput)
 {
     ExtractionFixture fx;
