@@ -319,6 +319,50 @@ bool writeZipOfEmptyMembers(const QString &path, qint64 members, qint64 declared
     return flush(true);
 }
 
+namespace {
+
+/// `data` as one gzip member.
+QByteArray gzipMember(const QByteArray &data)
+{
+    std::unique_ptr<archive, decltype(&archive_write_free)> a(archive_write_new(), &archive_write_free);
+    QByteArray out(qsizetype(data.size() / 100 + 64 * 1024), '\0');
+    size_t used = 0;
+    std::unique_ptr<archive_entry, decltype(&archive_entry_free)> e(archive_entry_new(), &archive_entry_free);
+    archive_entry_set_pathname(e.get(), "data");
+    archive_entry_set_filetype(e.get(), AE_IFREG);
+    archive_entry_set_size(e.get(), data.size());
+    if (archive_write_set_format_raw(a.get()) != ARCHIVE_OK || archive_write_add_filter_gzip(a.get()) != ARCHIVE_OK
+        || archive_write_set_bytes_in_last_block(a.get(), 1) != ARCHIVE_OK
+        || archive_write_open_memory(a.get(), out.data(), size_t(out.size()), &used) != ARCHIVE_OK
+        || archive_write_header(a.get(), e.get()) != ARCHIVE_OK || archive_write_data(a.get(), data.constData(), size_t(data.size())) != data.size()
+        || archive_write_close(a.get()) != ARCHIVE_OK) {
+        ADD_FAILURE() << "cannot compress: " << archive_error_string(a.get());
+        return {};
+    }
+    out.resize(qsizetype(used));
+    return out;
+}
+
+/// An odc cpio header of `name` (its terminating zero added).
+QByteArray odcHeader(const QByteArray &name, quint32 mode, qint64 size)
+{
+    const auto field = [](qint64 value, int width) { return QByteArray::number(value, 8).rightJustified(width, '0'); };
+    return "070707" + field(0, 6) + field(1, 6) + field(mode, 6) + field(0, 6) + field(0, 6) + field(1, 6) + field(0, 6) + field(0, 11)
+           + field(name.size() + 1, 6) + field(size, 11) + name + '\0';
+}
+
+} // namespace
+
+QByteArray cpioGzOfZeros(const QByteArray &folder, const QByteArray &name, qint64 zeroBytes)
+{
+    constexpr qint64 Piece = 64ll * 1024 * 1024;
+    const QByteArray piece = gzipMember(QByteArray(qsizetype(Piece), '\0'));
+    QByteArray out = gzipMember(odcHeader(folder, 040755, 0) + odcHeader(folder + '/' + name, 0100644, zeroBytes));
+    for (qint64 done = 0; done < zeroBytes; done += Piece)
+        out += piece;
+    return out + gzipMember(odcHeader("TRAILER!!!", 0, 0));
+}
+
 QList<ArchiveMember> appMembers(const QByteArray &prefix, const QByteArray &name, const QByteArray &bundleId,
                                 const QByteArray &version)
 {

@@ -72,6 +72,11 @@ bool writeZipOfEmptyMembers(const QString &path, qint64 members, qint64 declared
 /// The name `writeZipOfEmptyMembers` gives its member number `index` (from 0).
 QByteArray emptyMemberName(qint64 index);
 
+/// The bytes of a gzip-compressed cpio (odc) archive of the folder `folder` and the file
+/// `folder`/`name` of `zeroBytes` zero bytes (a multiple of 64 MiB), cheaply: one compressed
+/// piece of zeros repeated as gzip members, as a reader reads concatenated members on.
+QByteArray cpioGzOfZeros(const QByteArray &folder, const QByteArray &name, qint64 zeroBytes);
+
 /// A small application bundle "<name>.app" below `prefix` as archive members: Info.plist with
 /// the identifier and version, the executable, and a framework link inside.
 QList<ArchiveMember> appMembers(const QByteArray &prefix, const QByteArray &name, const QByteArray &bundleId,

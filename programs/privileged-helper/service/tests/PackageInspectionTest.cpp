@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
@@ -285,4 +286,29 @@ TEST(UnpackerReplyTest, RootRefusesEveryMemberThatIsNoPlainFolderFileOrLinkInsid
         ASSERT_TRUE(refusal);
         EXPECT_TRUE(refusal->contains(row.refusal)) << refusal->toStdString();
     }
+}
+
+// Listing a package reads every byte of its payloads, and counts what it reads against the
+// package's expansion bound as an unpacking counts what it writes: a payload of 4 GiB of zeros,
+// itself about 4 MB, is refused at the bound, long before it has all been read.
+TEST_F(PackageInspectionTest, AListingReadsNoMoreThanThePackagesExpansionBound)
+{
+    const QString pkg = m_root + QStringLiteral("/Zeros.pkg");
+    ASSERT_TRUE(test::writeArchive(
+        pkg, test::ArchiveFormat::xar,
+        {test::ArchiveMember::file("Distribution", R"(<installer-gui-script><choice id="a"><bundle path="Applications/Foo.app"/></choice></installer-gui-script>)"),
+         test::ArchiveMember::folder("foo.pkg/"),
+         test::ArchiveMember::file("foo.pkg/PackageInfo",
+                                   R"(<pkg-info install-location="/Applications"><bundle path="./Foo.app" id="com.example.foo"/></pkg-info>)"),
+         test::ArchiveMember::file("foo.pkg/Payload", test::cpioGzOfZeros("./Foo.app", "zeros", 4ll << 30))}));
+    ASSERT_LT(QFileInfo(pkg).size(), 5 * 1024 * 1024);
+    const platform::OwnedFd fd(::open(QFile::encodeName(pkg).constData(), O_RDONLY | O_CLOEXEC));
+    QElapsedTimer timer;
+    timer.start();
+    const platform::Result<PackageListing> listing =
+        ConfinedUnpacker::listPackage(fd.fd, QStringLiteral("com.example.foo"), 64ll * 1024 * 1024, m_root, {});
+    const qint64 took = timer.elapsed();
+    ASSERT_TRUE(listing) << listing.error().message().toStdString();
+    EXPECT_TRUE(listing->refusal.contains(QLatin1String("unpacks to more than"))) << listing->refusal.toStdString();
+    EXPECT_LT(took, 8000) << "the listing read on past the bound";
 }
