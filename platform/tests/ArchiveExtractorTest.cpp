@@ -729,37 +729,6 @@ TEST(ArchiveExtractorTest, ReadsOneMemberIntoMemoryWithinItsBound)
 }
 
 
-namespace {
-
-/// A xar of one file "f" whose data is `data` as stored, declared `archivedLength` bytes long in
-/// the heap (the heap holds `data` and then zeros up to that length) and `size` unpacked, with
-/// `encoding` and no checksums.
-QByteArray handMadeXar(const QByteArray &data, qint64 archivedLength, qint64 size, const QByteArray &encoding)
-{
-    const QByteArray toc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><xar><toc>"
-                           "<file id=\"1\"><name>f</name><type>file</type><mode>0644</mode><data>"
-                           "<length>" + QByteArray::number(archivedLength) + "</length><offset>0</offset>"
-                           "<size>" + QByteArray::number(size) + "</size><encoding style=\"" + encoding + "\"/>"
-                           "</data></file></toc></xar>";
-    const QByteArray compressed = qCompress(toc).mid(4); // a zlib stream, without Qt's length
-    QByteArray out("xar!", 4);
-    const auto big = [&out](quint64 value, int bytes) {
-        for (int i = bytes - 1; i >= 0; --i)
-            out += char((value >> (8 * i)) & 0xff);
-    };
-    big(28, 2);
-    big(1, 2);
-    big(quint64(compressed.size()), 8);
-    big(quint64(toc.size()), 8);
-    big(0, 4); // no checksum
-    out += compressed;
-    out += data;
-    out += QByteArray(qsizetype(qMax<qint64>(0, archivedLength - data.size())), '\0');
-    return out;
-}
-
-} // namespace
-
 // The xar reader answers a compressed member whose stream ends before its declared length with
 // empty blocks at the same offset for ever: the member is damaged, never taken for progress, in
 // a whole unpacking as in one member read.
@@ -768,7 +737,7 @@ TEST(ArchiveExtractorTest, AMemberWhoseBlocksStopAdvancingIsDamaged)
     ExtractionFixture fx;
     const QByteArray stream = qCompress(QByteArray("hello, world\n")).mid(4);
     const QString path = fx.archive(".xar");
-    test::writeFile(path, handMadeXar(stream, stream.size() + 64, 13, "application/x-gzip"));
+    test::writeFile(path, test::handMadeXar(stream, stream.size() + 64, 13, "application/x-gzip"));
 
     const Result<void> unpacked = ArchiveExtractor::extract(path, fx.dest());
     ASSERT_FALSE(unpacked);
@@ -779,7 +748,7 @@ TEST(ArchiveExtractorTest, AMemberWhoseBlocksStopAdvancingIsDamaged)
     EXPECT_EQ(member.error().code(), int(ArchiveExtractor::Unreadable));
 
     // The same member whose stream fills its declared length is read.
-    test::writeFile(path, handMadeXar(stream, stream.size(), 13, "application/x-gzip"));
+    test::writeFile(path, test::handMadeXar(stream, stream.size(), 13, "application/x-gzip"));
     ASSERT_TRUE(ArchiveExtractor::extract(path, fx.dest()));
     EXPECT_EQ(test::readFile(fx.dest() + QStringLiteral("/f")), QByteArray("hello, world\n"));
     EXPECT_EQ(ArchiveExtractor::readMember(path, "f", 1 << 20).valueOr({}), QByteArray("hello, world\n"));

@@ -363,6 +363,31 @@ QByteArray cpioGzOfZeros(const QByteArray &folder, const QByteArray &name, qint6
     return out + gzipMember(odcHeader("TRAILER!!!", 0, 0));
 }
 
+QByteArray handMadeXar(const QByteArray &data, qint64 archivedLength, qint64 size, const QByteArray &encoding)
+{
+    const QByteArray toc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><xar><toc>"
+                           "<file id=\"1\"><name>f</name><type>file</type><mode>0644</mode><data>"
+                           "<length>" + QByteArray::number(archivedLength) + "</length><offset>0</offset>"
+                           "<size>" + QByteArray::number(size) + "</size><encoding style=\"" + encoding + "\"/>"
+                           "</data></file></toc></xar>";
+    const QByteArray compressed = qCompress(toc).mid(4); // a zlib stream, without Qt's length
+    QByteArray out("xar!", 4);
+    const auto big = [&out](quint64 value, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i)
+            out += char((value >> (8 * i)) & 0xff);
+    };
+    big(28, 2);
+    big(1, 2);
+    big(quint64(compressed.size()), 8);
+    big(quint64(toc.size()), 8);
+    big(0, 4); // no checksum
+    out += compressed;
+    out += data;
+    out += QByteArray(qsizetype(qMax<qint64>(0, archivedLength - data.size())), '\0');
+    return out;
+}
+
+
 QList<ArchiveMember> appMembers(const QByteArray &prefix, const QByteArray &name, const QByteArray &bundleId,
                                 const QByteArray &version)
 {

@@ -77,6 +77,11 @@ QByteArray emptyMemberName(qint64 index);
 /// piece of zeros repeated as gzip members, as a reader reads concatenated members on.
 QByteArray cpioGzOfZeros(const QByteArray &folder, const QByteArray &name, qint64 zeroBytes);
 
+/// A xar of one file "f" whose data is `data` as stored, declared `archivedLength` bytes long in
+/// the heap (the heap holds `data` and then zeros up to that length) and `size` unpacked, with
+/// `encoding` and no checksums.
+QByteArray handMadeXar(const QByteArray &data, qint64 archivedLength, qint64 size, const QByteArray &encoding);
+
 /// A small application bundle "<name>.app" below `prefix` as archive members: Info.plist with
 /// the identifier and version, the executable, and a framework link inside.
 QList<ArchiveMember> appMembers(const QByteArray &prefix, const QByteArray &name, const QByteArray &bundleId,
