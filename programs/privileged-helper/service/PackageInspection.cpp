@@ -359,8 +359,8 @@ QStringList PackageInspection::declaredBundlePaths(const QString &packageInfoTex
 bool PackageInspection::namesScripts(const QString &packageInfoText)
 {
     const std::optional<pugi::xml_document> document = strictDocument(packageInfoText);
-    // A text that is no PackageInfo is taken to name scripts: nothing of it is read as harmless.
-    if (!document || !packageInfoRoot(*document))
+    // A text that is no XML is taken to name scripts: nothing of it is read as harmless.
+    if (!document)
         return true;
     return !document->select_nodes("//preinstall | //postinstall | //preupgrade | //postupgrade").empty();
 }

@@ -83,7 +83,7 @@ public:
     /// bundle) are not applications of their own.
     [[nodiscard]] static QStringList declaredBundlePaths(const QString &packageInfoText, const QString &identifier);
     /// True when a PackageInfo text names scripts to run (pre- and post-install or -upgrade), or
-    /// is no PackageInfo at all.
+    /// is no well-formed XML at all.
     [[nodiscard]] static bool namesScripts(const QString &packageInfoText);
     /// Why the installer would act on a PackageInfo text beyond what the listing reads of it, or
     /// nothing. It must be one well-formed XML document in UTF-8 whose root is `<pkg-info>`, with

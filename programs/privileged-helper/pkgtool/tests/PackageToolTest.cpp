@@ -110,11 +110,11 @@ TEST_F(PackageToolTest, PayloadsGoToTheirInstallLocationReplacingTheOldApplicati
         QString installed;
     };
     const std::vector<Row> rows = {
-        {"location /Applications", "<pkg-info format-version=\"2\" install-location=\"/Applications\" identifier=\"com.example.foo.pkg\">",
+        {"location /Applications", "<pkg-info format-version=\"2\" install-location=\"/Applications\" identifier=\"com.example.foo.pkg\"/>",
          "./", QStringLiteral("/Applications/Foo.app")},
-        {"location / with the folders in the payload", "<pkg-info identifier=\"x\">", "./Applications/Utilities/",
+        {"location / with the folders in the payload", "<pkg-info identifier=\"x\"/>", "./Applications/Utilities/",
          QStringLiteral("/Applications/Utilities/Foo.app")},
-        {"an input method", "<pkg-info install-location=\"/Library/Input Methods\">", "", QStringLiteral("/Library/Input Methods/Foo.app")},
+        {"an input method", "<pkg-info install-location=\"/Library/Input Methods\"/>", "", QStringLiteral("/Library/Input Methods/Foo.app")},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -135,7 +135,7 @@ TEST_F(PackageToolTest, PayloadsGoToTheirInstallLocationReplacingTheOldApplicati
 
 TEST_F(PackageToolTest, ScriptsAndEntriesOutsideTheApplicationFoldersRefuseThePackage)
 {
-    const QByteArray apps = "<pkg-info install-location=\"/Applications\">";
+    const QByteArray apps = "<pkg-info install-location=\"/Applications\"/>";
     const QByteArray app = payload(test::appMembers("./", "Foo", "com.example.foo", "2.0"));
     struct Row
     {
@@ -146,17 +146,17 @@ TEST_F(PackageToolTest, ScriptsAndEntriesOutsideTheApplicationFoldersRefuseThePa
     std::vector<Row> rows;
     rows.push_back({"a scripts member", package(apps, app, {test::ArchiveMember::file("foo.pkg/Scripts", "x")}),
                     "package scripts are not run"});
-    rows.push_back({"scripts named in PackageInfo", package("<pkg-info install-location=\"/Applications\"><scripts><postinstall file=\"./post\"/></scripts>", app),
+    rows.push_back({"scripts named in PackageInfo", package("<pkg-info install-location=\"/Applications\"><scripts><postinstall file=\"./post\"/></scripts></pkg-info>", app),
                     "package scripts are not run"});
-    rows.push_back({"a daemon", package("<pkg-info install-location=\"/\">",
+    rows.push_back({"a daemon", package("<pkg-info install-location=\"/\"/>",
                                         payload(test::appMembers("./Applications/", "Foo", "com.example.foo", "2.0")
                                                 << test::ArchiveMember::file("./Library/LaunchDaemons/evil.plist", "x"))),
                     "/Library/LaunchDaemons/evil.plist"});
     rows.push_back({"an escape through ..", package(apps, payload(test::appMembers("./", "Foo", "com.example.foo", "2.0")
                                                                   << test::ArchiveMember::file("../etc/evil", "x"))),
                     "/etc/evil"});
-    rows.push_back({"a location outside", package("<pkg-info install-location=\"/usr/local/bin\">", app), "/usr/local/bin"});
-    rows.push_back({"a relative location", package("<pkg-info install-location=\"Applications\">", app), "not an absolute path"});
+    rows.push_back({"a location outside", package("<pkg-info install-location=\"/usr/local/bin\"/>", app), "/usr/local/bin"});
+    rows.push_back({"a relative location", package("<pkg-info install-location=\"Applications\"/>", app), "not an absolute path"});
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         QDir(volume).removeRecursively();
@@ -169,9 +169,9 @@ TEST_F(PackageToolTest, ScriptsAndEntriesOutsideTheApplicationFoldersRefuseThePa
 
 TEST_F(PackageToolTest, PackageInfoAttributes)
 {
-    EXPECT_EQ(PackageTool::installLocation(QStringLiteral("<pkg-info identifier=\"a\">")), QStringLiteral("/"));
-    EXPECT_EQ(PackageTool::installLocation(QStringLiteral("<pkg-info install-location=\"/Applications/\">")), QStringLiteral("/Applications"));
-    EXPECT_EQ(PackageTool::installLocation(QStringLiteral("<pkg-info install-location=\"tmp\">")), std::nullopt);
+    EXPECT_EQ(PackageTool::installLocation(QStringLiteral("<pkg-info identifier=\"a\"/>")), QStringLiteral("/"));
+    EXPECT_EQ(PackageTool::installLocation(QStringLiteral("<pkg-info install-location=\"/Applications/\"/>")), QStringLiteral("/Applications"));
+    EXPECT_EQ(PackageTool::installLocation(QStringLiteral("<pkg-info install-location=\"tmp\"/>")), std::nullopt);
     EXPECT_TRUE(PackageTool::namesScripts(QStringLiteral("<scripts><preinstall file=\"a\"/></scripts>")));
     EXPECT_FALSE(PackageTool::namesScripts(QStringLiteral("<scripts/>")));
 }
@@ -183,7 +183,7 @@ TEST_F(PackageToolTest, NoWriteGoesThroughALinkOnTheVolumeWhoeverLeftIt)
     const QByteArray linkPayload = payload({test::ArchiveMember::folder("./Applications/"),
                                             test::ArchiveMember::symlink("./Applications/x", "../etc")});
     const QByteArray evilPayload = payload({test::ArchiveMember::file("./evil", "* * * * * root sh /tmp/p\n")});
-    const QByteArray below = "<pkg-info install-location=\"/Applications/x/cron.d\">";
+    const QByteArray below = "<pkg-info install-location=\"/Applications/x/cron.d\"/>";
     const auto component = [](const QByteArray &name, const QByteArray &info, const QByteArray &bytes) {
         return QList<test::ArchiveMember>{test::ArchiveMember::folder(name + "/"), test::ArchiveMember::file(name + "/PackageInfo", info),
                                           test::ArchiveMember::file(name + "/Payload", bytes)};
@@ -196,14 +196,14 @@ TEST_F(PackageToolTest, NoWriteGoesThroughALinkOnTheVolumeWhoeverLeftIt)
     };
     const std::vector<Row> rows = {
         {"the link and the write in one package", false,
-         package(below, evilPayload, component("a.pkg", "<pkg-info install-location=\"/\">", linkPayload))},
+         package(below, evilPayload, component("a.pkg", "<pkg-info install-location=\"/\"/>", linkPayload))},
         {"a link an earlier package left", true, package(below, evilPayload)},
         {"a link an earlier package left, reached by a payload folder", true,
-         package("<pkg-info install-location=\"/\">", payload({test::ArchiveMember::folder("./Applications/"),
+         package("<pkg-info install-location=\"/\"/>", payload({test::ArchiveMember::folder("./Applications/"),
                                                                test::ArchiveMember::folder("./Applications/x/"),
                                                                test::ArchiveMember::file("./Applications/x/evil", "x")}))},
         {"a link inside a bundle to a system folder", false,
-         package("<pkg-info install-location=\"/\">",
+         package("<pkg-info install-location=\"/\"/>",
                  payload(test::appMembers("./Applications/", "Foo", "com.example.foo", "2.0")
                          << test::ArchiveMember::symlink("./Applications/Foo.app/Contents/lib", "../../../Library")))},
     };
@@ -225,7 +225,7 @@ TEST_F(PackageToolTest, NoWriteGoesThroughALinkOnTheVolumeWhoeverLeftIt)
     // installs below it is refused.
     QDir(volume).removeRecursively();
     QDir().mkpath(volume + QStringLiteral("/Applications"));
-    const QString pkg = package("<pkg-info install-location=\"/Applications\">",
+    const QString pkg = package("<pkg-info install-location=\"/Applications\"/>",
                                 payload(test::appMembers("./", "Foo", "com.example.foo", "2.0")
                                         << test::ArchiveMember::symlink("./Foo.app/Contents/Shared", "../../Shared")
                                         << test::ArchiveMember::symlink("./Current.app", "Foo.app")));
@@ -233,7 +233,7 @@ TEST_F(PackageToolTest, NoWriteGoesThroughALinkOnTheVolumeWhoeverLeftIt)
     EXPECT_EQ(QFileInfo(volume + QStringLiteral("/Applications/Foo.app/Contents/Shared")).symLinkTarget(),
               volume + QStringLiteral("/Applications/Shared"));
     const QStringList before = volumeFiles();
-    const QString later = package("<pkg-info install-location=\"/Applications/Current.app/Contents/MacOS\">",
+    const QString later = package("<pkg-info install-location=\"/Applications/Current.app/Contents/MacOS\"/>",
                                   payload({test::ArchiveMember::file("./Foo", "replaced through the link")}));
     EXPECT_EQ(run({QStringLiteral("-pkg"), later, QStringLiteral("-target"), volume}), 1);
     EXPECT_TRUE(errorOutput.contains("/Applications/Current.app")) << errorOutput.constData();
@@ -262,7 +262,7 @@ TEST_F(PackageToolTest, APackageWritesOnlyThePathsItIsAllowedAndNeverReplacesAno
          allowMine, "/Applications/readme"},
         {"another application's place, even when allowed", package(mine, payload(test::appMembers("./", "Victim", "com.mine.app", "6.6"))),
          {QStringLiteral("-allow"), QStringLiteral("/Applications/Victim.app")}, "would replace another application (com.victim.app)"},
-        {"a location inside another application", package("<pkg-info install-location=\"/Applications/Victim.app/Contents\">",
+        {"a location inside another application", package("<pkg-info install-location=\"/Applications/Victim.app/Contents\"/>",
                                                           payload({test::ArchiveMember::file("./Info.plist", "taken over")})),
          {QStringLiteral("-allow"), QStringLiteral("/Applications/Victim.app")}, "would write inside the application at /Applications/Victim.app"},
         {"another application's place with no list at all", package(mine, payload(test::appMembers("./", "Victim", "com.mine.app", "6.6"))),
@@ -353,7 +353,7 @@ TEST_F(PackageToolTest, AsRootEveryReadingOfThePackageRunsAsAUserOfItsOwn)
     // expansion of the table of contents.
     test::writeFile(volume + QStringLiteral("/Applications/Foo.app/Contents/Info.plist"),
                     "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>com.example.foo</string></dict></plist>");
-    const QString pkg = package("<pkg-info install-location=\"/Applications\">", payload(test::appMembers("./", "Foo", "com.example.foo", "2.0")));
+    const QString pkg = package("<pkg-info install-location=\"/Applications\"/>", payload(test::appMembers("./", "Foo", "com.example.foo", "2.0")));
     ASSERT_EQ(run({QStringLiteral("-pkg"), pkg, QStringLiteral("-target"), volume}), 0) << errorOutput.constData();
     EXPECT_EQ(versionOf(volume + QStringLiteral("/Applications/Foo.app")), QStringLiteral("2.0"));
     QHash<QString, QStringList> runs = test::takeProbedRights(probe);
