@@ -175,20 +175,25 @@ QStringList PackageInspection::applicationFolders(const QString &userHome)
 
 std::optional<QString> PackageInspection::distributionCustomLocation(const QString &text)
 {
-    static const QRegularExpression custom(QStringLiteral(R"re(customLocation="([^"]+)")re"));
-    const QRegularExpressionMatch m = custom.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    return m.captured(1);
+    return distributionPaths(text).customLocation;
 }
 
 PackageInspection::DistributionPaths PackageInspection::distributionPaths(const QString &text)
 {
-    static const QRegularExpression pathAttribute(QStringLiteral(R"re(path="([^"]+\.app)")re"));
     DistributionPaths paths;
-    paths.customLocation = distributionCustomLocation(text);
-    for (auto it = pathAttribute.globalMatch(text); it.hasNext();)
-        paths.values << it.next().captured(1);
+    const std::optional<pugi::xml_document> document = strictDocument(text);
+    if (!document)
+        return paths;
+    for (const pugi::xpath_node &found : document->select_nodes("//*")) {
+        for (const pugi::xml_attribute &attribute : found.node().attributes()) {
+            const QByteArray name(attribute.name());
+            const QString value = fromXml(attribute.value());
+            if (name == "customLocation" && !paths.customLocation && !value.isEmpty())
+                paths.customLocation = value;
+            else if (name == "path" && value.endsWith(QLatin1String(".app")) && value.size() > 4)
+                paths.values << value;
+        }
+    }
     return paths;
 }
 

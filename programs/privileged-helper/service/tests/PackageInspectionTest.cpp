@@ -86,26 +86,35 @@ TEST_F(PackageInspectionTest, DistributionPaths)
         {"absolute path outside the application folders", R"(<bundle path="/Library/Vendor/Foo.app"/>)", {}},
         {"absolute input method", R"(<bundle path="/Library/Input Methods/Kb.app"/>)", {QStringLiteral("/Library/Input Methods/Kb.app")}},
         {"default folder", R"(<bundle path="Foo.app"/>)", {QStringLiteral("/Applications/Foo.app")}},
-        {"custom location with a slash", R"(customLocation="/Applications/Tools/" path="Foo.app")", {QStringLiteral("/Applications/Tools/Foo.app")}},
-        {"first custom location wins", R"(customLocation="/Applications/A" customLocation="/Applications/B" path="Foo.app")",
+        {"custom location with a slash", R"(<choice customLocation="/Applications/Tools/"><bundle path="Foo.app"/></choice>)",
+         {QStringLiteral("/Applications/Tools/Foo.app")}},
+        {"first custom location wins", R"(<choice customLocation="/Applications/A"/><choice customLocation="/Applications/B"/><bundle path="Foo.app"/>)",
          {QStringLiteral("/Applications/A/Foo.app")}},
         {"not an application", R"(<bundle path="Foo.plugin"/>)", {}},
         {"dot dot out", R"(<bundle path="/Applications/../etc/Evil.app"/>)", {}},
         {"dot dot inside", R"(<bundle path="/Applications/x/../Foo.app"/>)", {QStringLiteral("/Applications/Foo.app")}},
-        {"nested application", R"(path="Foo.app" path="Foo.app/Contents/Helper.app")", {QStringLiteral("/Applications/Foo.app")}},
-        {"the folder itself", R"(path="/Applications/.app")", {QStringLiteral("/Applications/.app")}},
-        {"sibling folder", R"(path="/Applications-other/Foo.app")", {}},
+        {"nested application", R"(<bundle path="Foo.app"/><bundle path="Foo.app/Contents/Helper.app"/>)", {QStringLiteral("/Applications/Foo.app")}},
+        {"the folder itself", R"(<bundle path="/Applications/.app"/>)", {QStringLiteral("/Applications/.app")}},
+        {"sibling folder", R"(<bundle path="/Applications-other/Foo.app"/>)", {}},
+        // Read as XML reads it: single quotes and spaces are the same attribute, and a path in a
+        // comment or a text that is no XML is none.
+        {"single quotes and spaces", R"(<bundle path = 'Applications/Foo.app'/>)", {QStringLiteral("/Applications/Foo.app")}},
+        {"a path in a comment", R"(<!-- <bundle path="Applications/Victim.app"/> --><bundle path="Foo.app"/>)", {QStringLiteral("/Applications/Foo.app")}},
+        {"no well-formed XML", R"(<bundle path="Applications/Foo.app"/><bundle path="a&b.app"/>)", {}},
+    };
+    const auto document = [](const char *inside) {
+        return QStringLiteral("<installer-gui-script>%1</installer-gui-script>").arg(QString::fromUtf8(inside));
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
-        const std::optional<QSet<QString>> paths = PackageInspection::distributionAppPaths(QString::fromUtf8(row.text), m_folders);
+        const std::optional<QSet<QString>> paths = PackageInspection::distributionAppPaths(document(row.text), m_folders);
         if (row.expected.isEmpty())
             EXPECT_FALSE(paths.has_value());
         else
             EXPECT_EQ(paths, under(row.expected));
     }
     // The user's own Applications folder counts as well.
-    EXPECT_EQ(PackageInspection::distributionAppPaths(QStringLiteral("path=\"%1/Applications/Mine.app\"").arg(m_home), m_folders),
+    EXPECT_EQ(PackageInspection::distributionAppPaths(QStringLiteral("<bundle path=\"%1/Applications/Mine.app\"/>").arg(m_home), m_folders),
               (QSet<QString>{m_home + QStringLiteral("/Applications/Mine.app")}));
 }
 
