@@ -266,6 +266,31 @@ la_int64_t skipSource(archive *, void *client, la_int64_t request)
     return step;
 }
 
+/// Whether the data blocks of one member still move on. A reader may hand an empty block, or
+/// one that starts past the last one's end (a hole); a block that carries nothing and starts
+/// no further than where the member already reaches is none, and a member whose blocks stop
+/// moving on is damaged (libarchive's xar reader answers a compressed stream that ends before
+/// its declared length with such blocks for ever).
+class BlockProgress final
+{
+public:
+    /// False when the block of `size` bytes at `offset` is the last one that may stand still.
+    bool advances(la_int64_t offset, size_t size)
+    {
+        const bool moved = size > 0 || qint64(offset) > m_end;
+        m_end = qMax(m_end, qint64(offset) + qint64(size));
+        m_still = moved ? 0 : m_still + 1;
+        return m_still <= MaxStillBlocks;
+    }
+    /// The message of a member whose blocks stopped moving on.
+    static QString damaged() { return QStringLiteral("a member's data stops short of its declared length"); }
+
+private:
+    static constexpr int MaxStillBlocks = 4;
+    qint64 m_end = 0;
+    int m_still = 0;
+};
+
 /// The unpacking of one archive into one destination.
 class Extraction final
 {
@@ -309,6 +334,11 @@ private:
     [[nodiscard]] std::optional<QList<QByteArray>> resolve(const QList<QByteArray> &stack, const QByteArray &target) const;
 
     Result<void> writeFile(archive_entry *entry, const QByteArray &name, int parent, const QByteArray &leaf);
+    /// Reads the data of the file `name`, counted against the bounds, and writes it to `file`
+    /// (none: -1, a listing), with the length its entry declares.
+    Result<void> readData(archive_entry *entry, const QByteArray &name, int file);
+    /// The entry `name` of a listing (`Options::listing`), checked as an unpacking checks it.
+    Result<void> list(archive_entry *entry, const EntryNames &names, const QByteArray &name, const QList<QByteArray> &components);
     /// After the last block of a file that reaches `end`: gives it the length its entry declares
     /// (a sparse member's holes after its data, or all of it when it is holes alone), counted
     /// like written bytes; a declared length beyond the bounds refuses the archive.
@@ -331,6 +361,8 @@ private:
     bool m_hasCachedParent = false;
     QHash<QByteArray, QByteArray> m_links; ///< member path → link target
     QSet<QByteArray> m_files;              ///< regular files made, for hard links
+    QSet<QByteArray> m_listed;             ///< a listing's members that are no folder
+    QSet<QByteArray> m_listedFolders;      ///< a listing's folders
     qint64 m_totalBytes = 0;
     qint64 m_expansionBytes = std::numeric_limits<qint64>::max();
     qint64 m_sourceBytes = 0;
@@ -351,7 +383,7 @@ Result<void> Extraction::reserve(const QByteArray &name, qint64 more)
                          .arg(m_sourceBytes)
                          .arg(ArchiveExtractor::escapedName(name)));
     }
-    if (limits.freeSpaceReserve < 0)
+    if (limits.freeSpaceReserve < 0 || m_options.listing)
         return {};
     // Asked again every few megabytes; in between, what was written is taken off.
     constexpr qint64 AskEvery = 4 * 1024 * 1024;
@@ -433,8 +465,24 @@ Result<void> Extraction::writeFile(archive_entry *entry, const QByteArray &name,
         return writeFailed(name, errno);
     }
     m_made.append({name, false});
+    if (Result<void> read = readData(entry, name, file.get()); !read)
+        return read;
+    const mode_t mode = mode_t(archive_entry_perm(entry)) & 0755;
+    if (::fchmod(file.get(), mode) != 0)
+        return writeFailed(name, errno);
+    if (archive_entry_mtime_is_set(entry)) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)}};
+        (void)::futimens(file.get(), times);
+    }
+    m_files.insert(name);
+    return {};
+}
+
+Result<void> Extraction::readData(archive_entry *entry, const QByteArray &name, int file)
+{
     qint64 entryBytes = 0;
     qint64 entryEnd = 0; ///< the file's length so far, holes included
+    BlockProgress progress;
     for (;;) {
         const void *block = nullptr;
         size_t size = 0;
@@ -450,6 +498,9 @@ Result<void> Extraction::writeFile(archive_entry *entry, const QByteArray &name,
             return Error(ArchiveExtractor::Domain, ArchiveExtractor::Unreadable,
                          QString::fromUtf8(archive_error_string(m_archive)));
         }
+        if (!progress.advances(offset, size))
+            return Error(ArchiveExtractor::Domain, ArchiveExtractor::Unreadable,
+                         ArchiveExtractor::escapedName(name) + QStringLiteral(": ") + BlockProgress::damaged());
         entryBytes += qint64(size);
         if (offset < 0 || entryBytes > m_options.limits.maxEntryBytes
             || qint64(offset) + qint64(size) > m_options.limits.maxEntryBytes)
@@ -462,10 +513,10 @@ Result<void> Extraction::writeFile(archive_entry *entry, const QByteArray &name,
         if (m_totalBytes > m_options.limits.maxTotalBytes)
             return unsafe(name, "too large");
         const char *p = static_cast<const char *>(block);
-        size_t left = size;
+        size_t left = file < 0 ? 0 : size;
         off_t at = off_t(offset);
         while (left > 0) {
-            const ssize_t n = ::pwrite(file.get(), p, left, at);
+            const ssize_t n = ::pwrite(file, p, left, at);
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
@@ -476,16 +527,59 @@ Result<void> Extraction::writeFile(archive_entry *entry, const QByteArray &name,
             at += n;
         }
     }
-    if (Result<void> whole = extendToDeclaredLength(entry, name, file.get(), entryEnd); !whole)
-        return whole;
-    const mode_t mode = mode_t(archive_entry_perm(entry)) & 0755;
-    if (::fchmod(file.get(), mode) != 0)
-        return writeFailed(name, errno);
-    if (archive_entry_mtime_is_set(entry)) {
-        const timespec times[2] = {{0, UTIME_OMIT}, {archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)}};
-        (void)::futimens(file.get(), times);
+    return extendToDeclaredLength(entry, name, file, entryEnd);
+}
+
+Result<void> Extraction::list(archive_entry *entry, const EntryNames &names, const QByteArray &name,
+                              const QList<QByteArray> &components)
+{
+    // Nothing is made below a link or a file, as an unpacking makes nothing through one.
+    for (qsizetype i = 1; i <= components.size(); ++i) {
+        if (m_listed.contains(components.mid(0, i).join('/')))
+            return unsafe(name, "through a link or file");
     }
-    m_files.insert(name);
+    const bool folder = !names.hardlink && archive_entry_filetype(entry) == AE_IFDIR;
+    if (m_listed.contains(name) || (!folder && m_listedFolders.contains(name)))
+        return unsafe(name, "exists");
+    ArchiveListedMember member;
+    member.name = name;
+    member.mode = quint32(archive_entry_perm(entry)) & 07777;
+    member.names = qMax(1u, quint32(archive_entry_nlink(entry)));
+    if (names.hardlink) {
+        const QByteArray target = memberPath(*names.hardlink);
+        if (!isSafeArchiveMemberName(target, m_options.limits.maxDepth) || target.endsWith('/') || !m_files.contains(target))
+            return unsafe(name, "hard link");
+        member.kind = ArchiveListedMember::Kind::hardLink;
+        member.target = target;
+    } else {
+        switch (archive_entry_filetype(entry)) {
+        case AE_IFDIR:
+            member.kind = ArchiveListedMember::Kind::folder;
+            break;
+        case AE_IFLNK: {
+            const QByteArray target = names.symlink.value_or(QByteArray());
+            if (target.size() > m_options.limits.maxPathBytes || !resolve(components, target)) {
+                if (m_options.skipOutsideTopLinks && components.isEmpty())
+                    return {};
+                return unsafe(name, "link out");
+            }
+            member.kind = ArchiveListedMember::Kind::link;
+            member.target = target;
+            m_links.insert(name, target);
+            break;
+        }
+        case AE_IFREG:
+            member.kind = ArchiveListedMember::Kind::file;
+            if (Result<void> read = readData(entry, name, -1); !read)
+                return read;
+            m_files.insert(name);
+            break;
+        default:
+            return unsafe(name, "device, fifo or socket");
+        }
+    }
+    (folder ? m_listedFolders : m_listed).insert(name);
+    m_options.listing(member);
     return {};
 }
 
@@ -504,7 +598,7 @@ Result<void> Extraction::extendToDeclaredLength(archive_entry *entry, const QByt
     m_totalBytes += declared - end;
     if (m_totalBytes > limits.maxTotalBytes)
         return unsafe(name, "too large");
-    if (::ftruncate(file, off_t(declared)) != 0)
+    if (file >= 0 && ::ftruncate(file, off_t(declared)) != 0)
         return writeFailed(name, errno);
     return {};
 }
@@ -551,6 +645,13 @@ Result<void> Extraction::run()
         QList<QByteArray> components = trimmed.split('/');
         const QByteArray leaf = components.takeLast();
         const QByteArray parentKey = components.join('/');
+        if (m_options.listing) {
+            if (trimmed != name && (names.hardlink || archive_entry_filetype(entry) != AE_IFDIR))
+                return unsafe(name, "file named as folder");
+            if (Result<void> listed = list(entry, names, trimmed, components); !listed)
+                return listed.error();
+            continue;
+        }
 
         // The parent folder, kept open while entries stay in it.
         if (!m_hasCachedParent || parentKey != m_cachedParentKey) {
@@ -737,14 +838,19 @@ private:
     QByteArray m_bytes;
 };
 
-/// For a ZIP (a file that starts with a ZIP signature): the name of the first entry its central
-/// directory lists beyond `maxEntries`, found by walking the directory's records as the reader
-/// does (the end record's own count may lie); nothing when it lists no more, or when there is no
-/// directory this finds (the reader then goes by the local headers, and the bound holds entry by
-/// entry).
-std::optional<QByteArray> zipEntryBeyond(int fd, qint64 size, qint64 maxEntries)
+/// Where a ZIP's central directory lies, as the reader finds it.
+struct ZipDirectory
 {
-    FileWindow file(fd, size);
+    qint64 start = 0;  ///< the first record
+    qint64 end = 0;    ///< the end record
+    qint64 shift = 0;  ///< what data put before the archive moved every offset by
+};
+
+/// For a ZIP (a file that starts with a ZIP signature): its central directory, found as the
+/// reader finds it; nothing when there is none this finds (the reader then goes by the local
+/// headers alone).
+std::optional<ZipDirectory> findZipDirectory(FileWindow &file, qint64 size)
+{
     const char *start = file.at(0, 4);
     if (!start || start[0] != 'P' || start[1] != 'K')
         return std::nullopt;
@@ -781,6 +887,7 @@ std::optional<QByteArray> zipEntryBeyond(int fd, qint64 size, qint64 maxEntries)
     }
     // Data put before the archive moves the directory beyond the offset recorded: its first
     // record is the first signature from there on.
+    const qint64 recorded = directory;
     for (;; ++directory) {
         const char *p = file.at(directory, 4);
         if (!p || directory > record)
@@ -788,8 +895,112 @@ std::optional<QByteArray> zipEntryBeyond(int fd, qint64 size, qint64 maxEntries)
         if (std::memcmp(p, "PK\x01\x02", 4) == 0 || std::memcmp(p, "PK\x05\x06", 4) == 0 || std::memcmp(p, "PK\x06\x06", 4) == 0)
             break;
     }
+    return ZipDirectory{directory, record, directory - recorded};
+}
+
+/// One record of a ZIP's central directory, or a local header, as far as the two must agree.
+struct ZipEntryFacts
+{
+    QByteArray name;
+    quint64 compressed = 0;
+    quint64 uncompressed = 0;
+};
+
+/// The sizes of a header whose 32-bit fields say 0xffffffff, from its ZIP64 extra field
+/// (`extra`, `extraBytes` long): `local` headers hold both sizes there, the central directory
+/// only the fields it marked.
+void readZip64Sizes(const char *extra, qint64 extraBytes, bool local, ZipEntryFacts &facts)
+{
+    const bool uncompressedThere = local || facts.uncompressed == 0xffffffffu;
+    const bool compressedThere = local || facts.compressed == 0xffffffffu;
+    for (qint64 at = 0; at + 4 <= extraBytes;) {
+        const quint64 id = littleEndian(extra + at, 2);
+        const qint64 length = qint64(littleEndian(extra + at + 2, 2));
+        if (at + 4 + length > extraBytes)
+            return;
+        if (id == 0x0001) {
+            const char *field = extra + at + 4;
+            qint64 left = length;
+            if (uncompressedThere && left >= 8) {
+                facts.uncompressed = littleEndian(field, 8);
+                field += 8;
+                left -= 8;
+            }
+            if (compressedThere && left >= 8)
+                facts.compressed = littleEndian(field, 8);
+            return;
+        }
+        at += 4 + length;
+    }
+}
+
+/// For a ZIP: the name of the first entry whose central directory record and local header
+/// disagree on its name or a size the local header states (a local header that is not where
+/// its record says counts as disagreeing); nothing when every one agrees or there is no directory this finds. The
+/// reader unpacks by the local headers while most tools list the directory: one archive must
+/// not be two trees.
+std::optional<QByteArray> zipDisagreement(int fd, qint64 size)
+{
+    FileWindow file(fd, size);
+    const std::optional<ZipDirectory> directory = findZipDirectory(file, size);
+    if (!directory)
+        return std::nullopt;
+    FileWindow local(fd, size);
+    for (qint64 at = directory->start;;) {
+        const char *p = file.at(at, 46);
+        if (!p || std::memcmp(p, "PK\x01\x02", 4) != 0)
+            return std::nullopt;
+        const qint64 nameBytes = qint64(littleEndian(p + 28, 2));
+        const qint64 extraBytes = qint64(littleEndian(p + 30, 2));
+        const qint64 skip = 46 + nameBytes + extraBytes + qint64(littleEndian(p + 32, 2));
+        ZipEntryFacts central;
+        central.compressed = littleEndian(p + 20, 4);
+        central.uncompressed = littleEndian(p + 24, 4);
+        const qint64 localAt = qint64(littleEndian(p + 42, 4)) + directory->shift;
+        const char *name = file.at(at + 46, nameBytes);
+        if (!name)
+            return std::nullopt;
+        central.name = QByteArray(name, qsizetype(nameBytes));
+        if (central.compressed == 0xffffffffu || central.uncompressed == 0xffffffffu) {
+            if (const char *extra = file.at(at + 46 + nameBytes, extraBytes))
+                readZip64Sizes(extra, extraBytes, false, central);
+        }
+
+        const char *header = local.at(localAt, 30);
+        if (!header || std::memcmp(header, "PK\x03\x04", 4) != 0)
+            return central.name;
+        ZipEntryFacts own;
+        own.compressed = littleEndian(header + 18, 4);
+        own.uncompressed = littleEndian(header + 22, 4);
+        const qint64 ownNameBytes = qint64(littleEndian(header + 26, 2));
+        const qint64 ownExtraBytes = qint64(littleEndian(header + 28, 2));
+        const char *ownName = local.at(localAt + 30, ownNameBytes);
+        if (!ownName || QByteArray(ownName, qsizetype(ownNameBytes)) != central.name)
+            return central.name;
+        if (own.compressed == 0xffffffffu || own.uncompressed == 0xffffffffu) {
+            if (const char *extra = local.at(localAt + 30 + ownNameBytes, ownExtraBytes))
+                readZip64Sizes(extra, ownExtraBytes, true, own);
+        }
+        // A size the local header leaves at zero (it follows the data) is the directory's, as
+        // the reader takes it; one it states must be the directory's.
+        if ((own.compressed != 0 && own.compressed != central.compressed) || (own.uncompressed != 0 && own.uncompressed != central.uncompressed))
+            return central.name;
+        at += skip;
+    }
+}
+
+/// For a ZIP: the name of the first entry its central directory lists beyond `maxEntries`,
+/// found by walking the directory's records as the reader does (the end record's own count may
+/// lie); nothing when it lists no more, or when there is no directory this finds (the reader
+/// then goes by the local headers, and the bound holds entry by entry).
+std::optional<QByteArray> zipEntryBeyond(int fd, qint64 size, qint64 maxEntries)
+{
+    FileWindow file(fd, size);
+    const std::optional<ZipDirectory> directory = findZipDirectory(file, size);
+    if (!directory)
+        return std::nullopt;
     qint64 entries = 0;
-    for (qint64 at = directory;;) {
+    for (qint64 at = directory->start;;) {
         const char *p = file.at(at, 46);
         if (!p || std::memcmp(p, "PK\x01\x02", 4) != 0)
             return std::nullopt;
@@ -832,6 +1043,10 @@ Result<void> ArchiveExtractor::extract(const QString &archivePath, const QString
     if (const std::optional<QByteArray> beyond = zipEntryBeyond(open.value()->file.get(), open.value()->state.size,
                                                                  options.limits.maxEntries))
         return Error(Domain, UnsafeEntry, QStringLiteral("Unsafe archive entry: ") + escapedName(*beyond));
+    if (const std::optional<QByteArray> differs = zipDisagreement(open.value()->file.get(), open.value()->state.size))
+        return Error(Domain, UnsafeEntry,
+                     QStringLiteral("Unsafe archive entry: ") + escapedName(*differs)
+                         + QStringLiteral(" (the central directory and its local header disagree)"));
     Fd root(::open(QFile::encodeName(destination).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!root.valid())
         return Error(Domain, WriteFailed, QStringLiteral("cannot open %1: %2").arg(destination, QString::fromLocal8Bit(std::strerror(errno))));
@@ -854,6 +1069,9 @@ Result<QByteArray> ArchiveExtractor::readMember(const QString &archivePath, cons
     auto open = openArchive(archivePath, options);
     if (!open)
         return open.error();
+    if (const std::optional<QByteArray> differs = zipDisagreement(open.value()->file.get(), open.value()->state.size))
+        return Error(Domain, Unreadable,
+                     QStringLiteral("%1: the central directory and the local header of %2 disagree").arg(archivePath, escapedName(*differs)));
     archive *a = open.value()->reader.get();
 
     archive_entry *entry = nullptr;
@@ -869,18 +1087,35 @@ Result<QByteArray> ArchiveExtractor::readMember(const QString &archivePath, cons
             return unreadableName(names, entries + 1);
         if (memberName != names.path || archive_entry_filetype(entry) != AE_IFREG)
             continue;
+        // Block by block, so that a member whose blocks stop moving on ends as damaged (the
+        // reader's own copy loop would wait on it for ever); holes read as zeros.
         QByteArray data;
-        char buffer[8192];
+        BlockProgress progress;
         for (;;) {
-            const la_ssize_t n = archive_read_data(a, buffer, sizeof buffer);
-            if (n < 0)
+            const void *block = nullptr;
+            size_t size = 0;
+            la_int64_t offset = 0;
+            const int read = archive_read_data_block(a, &block, &size, &offset);
+            if (read == ARCHIVE_EOF)
+                break;
+            if (read != ARCHIVE_OK)
                 return Error(Domain, Unreadable, QStringLiteral("%1: %2").arg(archivePath, QString::fromUtf8(archive_error_string(a))));
-            if (n == 0)
-                return data;
-            if (data.size() + n > maxBytes)
+            if (!progress.advances(offset, size))
+                return Error(Domain, Unreadable, QStringLiteral("%1: %2").arg(archivePath, BlockProgress::damaged()));
+            if (offset < data.size())
+                return Error(Domain, Unreadable, QStringLiteral("%1: a member's blocks come out of order").arg(archivePath));
+            if (qint64(offset) + qint64(size) > maxBytes)
                 return Error(Domain, MemberTooLarge, QStringLiteral("%1: member larger than %2 bytes").arg(archivePath).arg(maxBytes));
-            data.append(buffer, qsizetype(n));
+            data.resize(qsizetype(offset), '\0');
+            data.append(static_cast<const char *>(block), qsizetype(size));
         }
+        // A declared length beyond the last block is a hole at the end.
+        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > data.size()) {
+            if (archive_entry_size(entry) > maxBytes)
+                return Error(Domain, MemberTooLarge, QStringLiteral("%1: member larger than %2 bytes").arg(archivePath).arg(maxBytes));
+            data.resize(qsizetype(archive_entry_size(entry)), '\0');
+        }
+        return data;
     }
     return Error(Domain, MemberMissing, QStringLiteral("%1: no member %2").arg(archivePath, escapedName(memberName)));
 }

@@ -67,6 +67,20 @@ struct ArchiveLimits
     qint64 freeSpaceReserve = 256ll * 1024 * 1024;
 };
 
+/// One member as a listing hands it over (`ArchiveExtractor::Options::listing`).
+struct ArchiveListedMember
+{
+    enum class Kind { folder, file, link, hardLink };
+    QByteArray name;   ///< without a leading "./" or a trailing "/"
+    Kind kind = Kind::file;
+    /// The permission bits the archive records, set-id and sticky bits included (an unpacking
+    /// never gives them; whoever installs by the listing might).
+    quint32 mode = 0;
+    QByteArray target; ///< a link's target; a hard link's member
+    /// The count of names the archive records for a file (1 when it records none).
+    quint32 names = 1;
+};
+
 /// Unpacks archives in process, the stand-in of the system's `ditto -x -k` and `tar -x`: ZIP, tar
 /// (plain, gzip, bzip2, xz, detected from the data), cpio, xar and ISO 9660, read from the file in
 /// 262,144-byte pieces.
@@ -81,8 +95,10 @@ struct ArchiveLimits
 /// entry whose name or link target does not read as UTF-8, a file or link without a name, an
 /// absolute name, a ".." component, a symbolic or hard link that leads out of the destination
 /// (resolved lexically, also through links made before it), a device, fifo or socket, and
-/// anything over the limits; a ZIP whose central directory lists more entries than `maxEntries`
-/// before any member is made. A file takes the whole length its entry declares (a sparse
+/// anything over the limits; a ZIP whose central directory lists more entries than `maxEntries`,
+/// or whose central directory and local headers disagree on a member's name or sizes (one
+/// archive would be two trees: this reader goes by the local headers, most tools by the
+/// directory), before any member is made (`readMember` refuses the latter as `Unreadable`). A file takes the whole length its entry declares (a sparse
 /// member's holes included), counted against the bounds. An archive that unpacks to more than
 /// its expansion bound or into the free-space reserve fails with code `TooLarge`. Every failure
 /// removes what this call made in the destination (through descriptors, never following a
@@ -132,6 +148,13 @@ public:
         /// unpacked to in `alreadyWritten`, so the bound holds for both together.
         qint64 sourceBytes = -1;
         qint64 alreadyWritten = 0;
+        /// A listing: when set, nothing is written. Every member the filter lets through is
+        /// checked as an unpacking checks it (its name, links that lead out, a member below a
+        /// link or a file, a name twice, devices, FIFOs and sockets) and handed here instead;
+        /// each file's data is read and counted against the limits and the expansion bound as if
+        /// it were written (`written` then says how much), so a listing costs no more than the
+        /// unpacking it stands for. The free-space reserve is not asked.
+        std::function<void(const ArchiveListedMember &)> listing;
         /// When set, receives the bytes this call wrote (as the limits count them).
         qint64 *written = nullptr;
         /// The free bytes for unprivileged users of the file system that holds the destination,

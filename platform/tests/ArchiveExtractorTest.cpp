@@ -581,6 +581,60 @@ TEST(ArchiveExtractorTest, CountsTheBytesAZipHeaderUnderstates)
     EXPECT_TRUE(fx.outside().isEmpty());
 }
 
+// A ZIP's central directory and its local headers must say the same of each member: this
+// reader goes by the local headers, most tools by the directory, and one archive is never two
+// trees. Whichever of the two is changed, the archive is refused before anything is made.
+TEST(ArchiveExtractorTest, AZipWhoseDirectoryAndLocalHeadersDisagreeIsRefused)
+{
+    ExtractionFixture fx;
+    const QString path = fx.archive(".zip");
+    ASSERT_TRUE(test::writeArchive(path, ArchiveFormat::zip, {ArchiveMember::file("one", "hello"), ArchiveMember::file("two", "world")}));
+    const QByteArray plain = test::readFile(path);
+    /// The header of `signature` whose name is "two", its name `nameAt` bytes in.
+    const auto headerOfTwo = [&plain](const QByteArray &signature, int nameAt) {
+        for (qsizetype at = plain.indexOf(signature); at >= 0; at = plain.indexOf(signature, at + 4))
+            if (plain.mid(at + nameAt, 3) == "two")
+                return at;
+        return qsizetype(-1);
+    };
+    const qsizetype local = headerOfTwo(QByteArray("PK\x03\x04", 4), 30);
+    const qsizetype central = headerOfTwo(QByteArray("PK\x01\x02", 4), 46);
+    ASSERT_GE(local, 0);
+    ASSERT_GE(central, 0);
+    struct Row
+    {
+        const char *name;
+        qsizetype at;
+        QByteArray bytes;
+    };
+    const Row rows[] = {
+        {"another name in the local header", local + 30, "six"},
+        {"another name in the central directory", central + 46, "six"},
+        {"another length in the local header", local + 22, QByteArray("\x39\x30\x00\x00", 4)},
+        {"another length in the central directory", central + 24, QByteArray("\x39\x30\x00\x00", 4)},
+        {"another stored length in the local header", local + 18, QByteArray("\x39\x30\x00\x00", 4)},
+        {"a local header elsewhere than the directory says", central + 42, QByteArray("\x01\x00\x00\x00", 4)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QByteArray bytes = plain;
+        bytes.replace(row.at, row.bytes.size(), row.bytes);
+        test::writeFile(path, bytes);
+        const Result<void> r = ArchiveExtractor::extract(path, fx.dest());
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().code(), int(ArchiveExtractor::UnsafeEntry)) << r.error().message().toStdString();
+        EXPECT_TRUE(treeBelow(fx.dest()).isEmpty());
+        const auto member = ArchiveExtractor::readMember(path, "one", 1 << 20);
+        ASSERT_FALSE(member);
+        EXPECT_EQ(member.error().code(), int(ArchiveExtractor::Unreadable));
+    }
+    test::writeFile(path, plain);
+    ASSERT_TRUE(ArchiveExtractor::extract(path, fx.dest()));
+    EXPECT_EQ(test::readFile(fx.dest() + QStringLiteral("/two")), QByteArray("world"));
+    EXPECT_EQ(ArchiveExtractor::readMember(path, "one", 1 << 20).valueOr({}), QByteArray("hello"));
+    EXPECT_TRUE(fx.outside().isEmpty());
+}
+
 TEST(ArchiveExtractorTest, StopAndUnreadableInput)
 {
     ExtractionFixture fx;
@@ -674,3 +728,99 @@ TEST(ArchiveExtractorTest, ReadsOneMemberIntoMemoryWithinItsBound)
     EXPECT_TRUE(fx.outside().isEmpty()) << fx.outside().join(QLatin1Char(' ')).toStdString();
 }
 
+
+// The xar reader answers a compressed member whose stream ends before its declared length with
+// empty blocks at the same offset for ever: the member is damaged, never taken for progress, in
+// a whole unpacking as in one member read.
+TEST(ArchiveExtractorTest, AMemberWhoseBlocksStopAdvancingIsDamaged)
+{
+    ExtractionFixture fx;
+    const QByteArray stream = qCompress(QByteArray("hello, world\n")).mid(4);
+    const QString path = fx.archive(".xar");
+    test::writeFile(path, test::handMadeXar(stream, stream.size() + 64, 13, "application/x-gzip"));
+
+    const Result<void> unpacked = ArchiveExtractor::extract(path, fx.dest());
+    ASSERT_FALSE(unpacked);
+    EXPECT_EQ(unpacked.error().code(), int(ArchiveExtractor::Unreadable)) << unpacked.error().message().toStdString();
+    EXPECT_TRUE(treeBelow(fx.dest()).isEmpty()) << treeBelow(fx.dest()).join(QLatin1Char(' ')).toStdString();
+    const auto member = ArchiveExtractor::readMember(path, "f", 1 << 20);
+    ASSERT_FALSE(member);
+    EXPECT_EQ(member.error().code(), int(ArchiveExtractor::Unreadable));
+
+    // The same member whose stream fills its declared length is read.
+    test::writeFile(path, test::handMadeXar(stream, stream.size(), 13, "application/x-gzip"));
+    ASSERT_TRUE(ArchiveExtractor::extract(path, fx.dest()));
+    EXPECT_EQ(test::readFile(fx.dest() + QStringLiteral("/f")), QByteArray("hello, world\n"));
+    EXPECT_EQ(ArchiveExtractor::readMember(path, "f", 1 << 20).valueOr({}), QByteArray("hello, world\n"));
+    EXPECT_TRUE(fx.outside().isEmpty()) << fx.outside().join(QLatin1Char(' ')).toStdString();
+}
+
+// A listing refuses what an unpacking refuses, writes nothing, and hands over each member with
+// its kind, the mode the archive records and its link's target.
+TEST(ArchiveExtractorTest, AListingRefusesWhatAnUnpackingRefusesAndSaysWhatEachMemberIs)
+{
+    using Kind = ArchiveListedMember::Kind;
+    const auto listOf = [](const QString &archive, const QString &dest, QList<ArchiveListedMember> *members, qint64 *written = nullptr) {
+        ArchiveExtractor::Options options;
+        options.listing = [members](const ArchiveListedMember &member) { members->append(member); };
+        options.written = written;
+        return ArchiveExtractor::extract(archive, dest, options);
+    };
+    {
+        ExtractionFixture probe;
+        for (const HostileRow &row : hostileRows(QFile::encodeName(probe.root()))) {
+            SCOPED_TRACE(row.label);
+            ExtractionFixture fx;
+            QList<ArchiveMember> members = row.members;
+            for (ArchiveMember &m : members) {
+                m.name.replace(QFile::encodeName(probe.root()), QFile::encodeName(fx.root()));
+                m.target.replace(QFile::encodeName(probe.root()), QFile::encodeName(fx.root()));
+            }
+            ASSERT_TRUE(test::writeArchive(fx.archive(".tar.gz"), ArchiveFormat::tarGz, members));
+            QList<ArchiveListedMember> listed;
+            const Result<void> r = listOf(fx.archive(".tar.gz"), fx.dest(), &listed);
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error().code(), int(ArchiveExtractor::UnsafeEntry)) << r.error().message().toStdString();
+            EXPECT_TRUE(treeBelow(fx.dest()).isEmpty());
+            EXPECT_TRUE(fx.outside().isEmpty()) << fx.outside().join(QLatin1Char(' ')).toStdString();
+        }
+    }
+
+    ExtractionFixture fx;
+    ArchiveMember shared = ArchiveMember::file("./A.app/Contents/shared", "x");
+    shared.inode = 77;
+    shared.names = 2;
+    ASSERT_TRUE(test::writeArchive(fx.archive(".tar.gz"), ArchiveFormat::tarGz,
+                                   {ArchiveMember::folder("./A.app/"), ArchiveMember::folder("./A.app/Contents/"),
+                                    ArchiveMember::file("./A.app/Contents/tool", "#!/bin/sh\n", 04755),
+                                    ArchiveMember::hardlink("./A.app/Contents/again", "./A.app/Contents/tool"),
+                                    ArchiveMember::symlink("./A.app/Contents/Current", "tool")}));
+    ASSERT_TRUE(test::writeArchive(fx.archive(".cpio.gz"), ArchiveFormat::cpioGz, {shared}));
+    QList<ArchiveListedMember> listed;
+    qint64 written = -1;
+    ASSERT_TRUE(listOf(fx.archive(".tar.gz"), fx.dest(), &listed, &written));
+    ASSERT_TRUE(listOf(fx.archive(".cpio.gz"), fx.dest(), &listed));
+    EXPECT_TRUE(treeBelow(fx.dest()).isEmpty());
+    EXPECT_EQ(written, 10);
+    QStringList seen;
+    for (const ArchiveListedMember &m : listed)
+        seen << QStringLiteral("%1 %2 %3 %4 %5").arg(QString::fromUtf8(m.name)).arg(int(m.kind)).arg(m.mode, 0, 8).arg(QString::fromUtf8(m.target)).arg(m.names);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("A.app %1 755  1").arg(int(Kind::folder)),
+                                 QStringLiteral("A.app/Contents %1 755  1").arg(int(Kind::folder)),
+                                 QStringLiteral("A.app/Contents/tool %1 4755  1").arg(int(Kind::file)),
+                                 QStringLiteral("A.app/Contents/again %1 644 A.app/Contents/tool 1").arg(int(Kind::hardLink)),
+                                 QStringLiteral("A.app/Contents/Current %1 755 tool 1").arg(int(Kind::link)),
+                                 QStringLiteral("A.app/Contents/shared %1 644  2").arg(int(Kind::file))}));
+
+    // A listing reads what it lists within the bound an unpacking keeps: 160 MiB of zeros in
+    // an archive of less than 2 MiB is refused at its expansion bound, quickly.
+    ArchiveMember zeros = ArchiveMember::file("A.app/zeros", {});
+    zeros.zeroBytes = 160ll * 1024 * 1024;
+    ASSERT_TRUE(test::writeArchive(fx.archive(".tar.xz"), ArchiveFormat::tarXz, {ArchiveMember::folder("A.app/"), zeros}));
+    ASSERT_LT(QFileInfo(fx.archive(".tar.xz")).size(), 2 * 1024 * 1024);
+    listed.clear();
+    const Result<void> bomb = listOf(fx.archive(".tar.xz"), fx.dest(), &listed);
+    ASSERT_FALSE(bomb);
+    EXPECT_EQ(bomb.error().code(), int(ArchiveExtractor::TooLarge)) << bomb.error().message().toStdString();
+    EXPECT_TRUE(fx.outside().isEmpty()) << fx.outside().join(QLatin1Char(' ')).toStdString();
+}

@@ -80,6 +80,17 @@ bool writeArchive(const QString &path, ArchiveFormat format, const QList<Archive
         case ArchiveMember::Kind::fifo:
             archive_entry_set_filetype(e.get(), AE_IFIFO);
             break;
+        case ArchiveMember::Kind::blockDevice:
+            archive_entry_set_filetype(e.get(), AE_IFBLK);
+            archive_entry_set_rdev(e.get(), makedev(8, 0));
+            break;
+        case ArchiveMember::Kind::socket:
+            archive_entry_set_filetype(e.get(), AE_IFSOCK);
+            break;
+        }
+        if (m.names > 0) {
+            archive_entry_set_ino64(e.get(), m.inode);
+            archive_entry_set_nlink(e.get(), unsigned(m.names));
         }
         archive_entry_set_size(e.get(), size);
         if (archive_write_header(a.get(), e.get()) < ARCHIVE_WARN) {
@@ -307,6 +318,75 @@ bool writeZipOfEmptyMembers(const QString &path, qint64 members, qint64 declared
     putLe(piece, 0, 2);
     return flush(true);
 }
+
+namespace {
+
+/// `data` as one gzip member.
+QByteArray gzipMember(const QByteArray &data)
+{
+    std::unique_ptr<archive, decltype(&archive_write_free)> a(archive_write_new(), &archive_write_free);
+    QByteArray out(qsizetype(data.size() / 100 + 64 * 1024), '\0');
+    size_t used = 0;
+    std::unique_ptr<archive_entry, decltype(&archive_entry_free)> e(archive_entry_new(), &archive_entry_free);
+    archive_entry_set_pathname(e.get(), "data");
+    archive_entry_set_filetype(e.get(), AE_IFREG);
+    archive_entry_set_size(e.get(), data.size());
+    if (archive_write_set_format_raw(a.get()) != ARCHIVE_OK || archive_write_add_filter_gzip(a.get()) != ARCHIVE_OK
+        || archive_write_set_bytes_in_last_block(a.get(), 1) != ARCHIVE_OK
+        || archive_write_open_memory(a.get(), out.data(), size_t(out.size()), &used) != ARCHIVE_OK
+        || archive_write_header(a.get(), e.get()) != ARCHIVE_OK || archive_write_data(a.get(), data.constData(), size_t(data.size())) != data.size()
+        || archive_write_close(a.get()) != ARCHIVE_OK) {
+        ADD_FAILURE() << "cannot compress: " << archive_error_string(a.get());
+        return {};
+    }
+    out.resize(qsizetype(used));
+    return out;
+}
+
+/// An odc cpio header of `name` (its terminating zero added).
+QByteArray odcHeader(const QByteArray &name, quint32 mode, qint64 size)
+{
+    const auto field = [](qint64 value, int width) { return QByteArray::number(value, 8).rightJustified(width, '0'); };
+    return "070707" + field(0, 6) + field(1, 6) + field(mode, 6) + field(0, 6) + field(0, 6) + field(1, 6) + field(0, 6) + field(0, 11)
+           + field(name.size() + 1, 6) + field(size, 11) + name + '\0';
+}
+
+} // namespace
+
+QByteArray cpioGzOfZeros(const QByteArray &folder, const QByteArray &name, qint64 zeroBytes)
+{
+    constexpr qint64 Piece = 64ll * 1024 * 1024;
+    const QByteArray piece = gzipMember(QByteArray(qsizetype(Piece), '\0'));
+    QByteArray out = gzipMember(odcHeader(folder, 040755, 0) + odcHeader(folder + '/' + name, 0100644, zeroBytes));
+    for (qint64 done = 0; done < zeroBytes; done += Piece)
+        out += piece;
+    return out + gzipMember(odcHeader("TRAILER!!!", 0, 0));
+}
+
+QByteArray handMadeXar(const QByteArray &data, qint64 archivedLength, qint64 size, const QByteArray &encoding)
+{
+    const QByteArray toc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><xar><toc>"
+                           "<file id=\"1\"><name>f</name><type>file</type><mode>0644</mode><data>"
+                           "<length>" + QByteArray::number(archivedLength) + "</length><offset>0</offset>"
+                           "<size>" + QByteArray::number(size) + "</size><encoding style=\"" + encoding + "\"/>"
+                           "</data></file></toc></xar>";
+    const QByteArray compressed = qCompress(toc).mid(4); // a zlib stream, without Qt's length
+    QByteArray out("xar!", 4);
+    const auto big = [&out](quint64 value, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i)
+            out += char((value >> (8 * i)) & 0xff);
+    };
+    big(28, 2);
+    big(1, 2);
+    big(quint64(compressed.size()), 8);
+    big(quint64(toc.size()), 8);
+    big(0, 4); // no checksum
+    out += compressed;
+    out += data;
+    out += QByteArray(qsizetype(qMax<qint64>(0, archivedLength - data.size())), '\0');
+    return out;
+}
+
 
 QList<ArchiveMember> appMembers(const QByteArray &prefix, const QByteArray &name, const QByteArray &bundleId,
                                 const QByteArray &version)

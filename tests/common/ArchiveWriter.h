@@ -12,7 +12,7 @@ namespace purgo::test {
 
 struct ArchiveMember
 {
-    enum class Kind { file, folder, symlink, hardlink, device, fifo };
+    enum class Kind { file, folder, symlink, hardlink, device, fifo, blockDevice, socket };
 
     QByteArray name;
     Kind kind = Kind::file;
@@ -20,6 +20,10 @@ struct ArchiveMember
     QByteArray target;     ///< a link's target
     qint64 zeroBytes = 0;  ///< a file of this many zero bytes instead of `data`, written in pieces
     int mode = 0644;
+    /// When not 0, the inode and the count of names the header records (a hard link as a cpio
+    /// writer stores it: every name a member of its own with one inode).
+    qint64 inode = 0;
+    int names = 0;
 
     [[nodiscard]] static ArchiveMember file(QByteArray name, QByteArray data, int mode = 0644)
     {
@@ -67,6 +71,16 @@ bool writeZipOfEmptyMembers(const QString &path, qint64 members, qint64 declared
 
 /// The name `writeZipOfEmptyMembers` gives its member number `index` (from 0).
 QByteArray emptyMemberName(qint64 index);
+
+/// The bytes of a gzip-compressed cpio (odc) archive of the folder `folder` and the file
+/// `folder`/`name` of `zeroBytes` zero bytes (a multiple of 64 MiB), cheaply: one compressed
+/// piece of zeros repeated as gzip members, as a reader reads concatenated members on.
+QByteArray cpioGzOfZeros(const QByteArray &folder, const QByteArray &name, qint64 zeroBytes);
+
+/// A xar of one file "f" whose data is `data` as stored, declared `archivedLength` bytes long in
+/// the heap (the heap holds `data` and then zeros up to that length) and `size` unpacked, with
+/// `encoding` and no checksums.
+QByteArray handMadeXar(const QByteArray &data, qint64 archivedLength, qint64 size, const QByteArray &encoding);
 
 /// A small application bundle "<name>.app" below `prefix` as archive members: Info.plist with
 /// the identifier and version, the executable, and a framework link inside.

@@ -158,6 +158,18 @@ TEST_F(UnarchiveTest, ZipErrors)
     const QByteArray whole = test::readFile(file(QStringLiteral("whole.zip")));
     test::writeFile(file(QStringLiteral("cut.zip")), whole.left(whole.size() / 2));
     test::writeFile(file(QStringLiteral("x.rar")), "rar");
+    // A member whose compressed stream ends before its declared length: the reader answers with
+    // blocks that never move on.
+    const QByteArray stream = qCompress(QByteArray("hello, world\n")).mid(4);
+    test::writeFile(file(QStringLiteral("stuck.zip")), test::handMadeXar(stream, stream.size() + 64, 13, "application/x-gzip"));
+    // A ZIP whose local header names a member otherwise than its central directory.
+    QByteArray twoTrees = archiveBytes(ArchiveFormat::zip, test::appMembers("", "Two", "com.example.two", "2"));
+    for (qsizetype at = twoTrees.indexOf(QByteArray("PK\x03\x04", 4)); at >= 0; at = twoTrees.indexOf(QByteArray("PK\x03\x04", 4), at + 4))
+        if (twoTrees.mid(at + 30, 7) == "Two.app") {
+            twoTrees[at + 30] = 'E';
+            break;
+        }
+    test::writeFile(file(QStringLiteral("two-trees.zip")), twoTrees);
     const Row rows[] = {
         {"three levels", file(QStringLiteral("three.zip")), 3, QStringLiteral("Did not find .app file in the directory: ")},
         {"zip slip", file(QStringLiteral("slip.zip")), 4, QStringLiteral("Unsafe archive entry: ../dest-other/x\\x0a")},
@@ -165,6 +177,9 @@ TEST_F(UnarchiveTest, ZipErrors)
         {"broken", file(QStringLiteral("broken.zip")), 2, extractorReason(file(QStringLiteral("broken.zip")))},
         {"cut in a member", file(QStringLiteral("cut.zip")), 2, extractorReason(file(QStringLiteral("cut.zip")))},
         {"unsupported", file(QStringLiteral("x.rar")), 0, QStringLiteral("Unsupported archive format: ")},
+        {"a member whose blocks stop moving on", file(QStringLiteral("stuck.zip")), 2, extractorReason(file(QStringLiteral("stuck.zip")))},
+        {"a central directory and local headers that disagree", file(QStringLiteral("two-trees.zip")), 4,
+         QStringLiteral("Unsafe archive entry: Two.app")},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);

@@ -10,13 +10,14 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStringDecoder>
 
 #include <cerrno>
 #include <cstring>
 #include <cstdlib>
 #include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +37,131 @@ bool strictlyInsideAny(const QString &path, const QStringList &folders)
     return false;
 }
 
+/// The document a PackageInfo or Distribution text is, read strictly; nothing when it is no
+/// well-formed XML (then `why` says why).
+std::optional<pugi::xml_document> strictDocument(const QString &text, QString *why = nullptr)
+{
+    std::optional<pugi::xml_document> document(std::in_place);
+    const platform::Result<void> read = platform::readXmlDocument(text.toUtf8(), *document);
+    if (!read) {
+        if (why)
+            *why = read.error().message();
+        return std::nullopt;
+    }
+    return document;
+}
+
+QString fromXml(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+/// What the listing understands of one kind of document: each element it knows, with the
+/// attributes it knows of it. Names are compared exactly, as the installer compares them.
+using Understood = QHash<QByteArray, QSet<QByteArray>>;
+
+const Understood &packageInfoVocabulary()
+{
+    static const Understood vocabulary{
+        {"pkg-info",
+         {"format-version", "identifier", "version", "install-location", "auth", "generator-version", "overwrite-permissions",
+          "followSymLinks", "useHFSPlusCompression", "postinstall-action", "preserve-xattr", "minimum-system-version"}},
+        {"payload", {"numberOfFiles", "installKBytes"}},
+        {"bundle", {"id", "path", "CFBundleShortVersionString", "CFBundleVersion", "SourceVersion", "BuildVersion"}},
+        {"bundle-version", {}},
+        {"strict-identifier", {}},
+        {"dont-obsolete", {}},
+        {"atomic-update", {}},
+        // Scripts are understood to refuse the package for them.
+        {"scripts", {}},
+        {"preinstall", {"file", "component-id"}},
+        {"postinstall", {"file", "component-id"}},
+        {"preupgrade", {"file", "component-id"}},
+        {"postupgrade", {"file", "component-id"}},
+    };
+    return vocabulary;
+}
+
+const Understood &distributionVocabulary()
+{
+    static const QSet<QByteArray> page{"file", "mime-type", "uti", "alignment", "scaling", "language"};
+    static const Understood vocabulary{
+        {"installer-gui-script", {"minSpecVersion", "authoringTool", "authoringToolVersion", "authoringToolBuild"}},
+        {"installer-script", {"minSpecVersion", "authoringTool", "authoringToolVersion", "authoringToolBuild"}},
+        {"title", {}},
+        {"options", {"customize", "require-scripts", "rootVolumeOnly", "hostArchitectures", "allow-external-scripts"}},
+        {"domains", {"enable_anywhere", "enable_localSystem", "enable_currentUserHome"}},
+        {"choices-outline", {"ui"}},
+        {"line", {"choice"}},
+        {"choice",
+         {"id", "title", "description", "description-mime-type", "tooltip", "visible", "selected", "enabled", "start_selected",
+          "start_enabled", "start_visible"}},
+        {"pkg-ref", {"id", "version", "installKBytes", "auth", "onConclusion", "packageIdentifier", "active"}},
+        {"bundle-version", {}},
+        {"bundle", {"id", "path", "CFBundleShortVersionString", "CFBundleVersion"}},
+        {"must-close", {}},
+        {"app", {"id"}},
+        {"allowed-os-versions", {}},
+        {"os-version", {"min", "before"}},
+        {"product", {"id", "version"}},
+        {"background", page},
+        {"background-darkAqua", page},
+        {"welcome", page},
+        {"readme", page},
+        {"license", page},
+        {"conclusion", page},
+        // Scripts are understood to refuse the package for them.
+        {"script", {}},
+        {"installation-check", {"script"}},
+        {"volume-check", {"script"}},
+    };
+    return vocabulary;
+}
+
+/// Why `document` holds an element or attribute `vocabulary` does not know, or nothing.
+std::optional<QString> notUnderstood(const pugi::xml_node &root, const Understood &vocabulary)
+{
+    std::optional<QString> refusal;
+    struct Walker : pugi::xml_tree_walker
+    {
+        const Understood *vocabulary = nullptr;
+        std::optional<QString> *refusal = nullptr;
+        bool for_each(pugi::xml_node &node) override
+        {
+            if (node.type() != pugi::node_element)
+                return true;
+            const auto known = vocabulary->constFind(QByteArray(node.name()));
+            if (known == vocabulary->cend()) {
+                *refusal = QStringLiteral("holds <%1>, which root does not read").arg(fromXml(node.name()));
+                return false;
+            }
+            for (const pugi::xml_attribute &attribute : node.attributes()) {
+                if (!known->contains(QByteArray(attribute.name()))) {
+                    *refusal = QStringLiteral("holds %1 on <%2>, which root does not read").arg(fromXml(attribute.name()), fromXml(node.name()));
+                    return false;
+                }
+            }
+            return true;
+        }
+    } walker;
+    walker.vocabulary = &vocabulary;
+    walker.refusal = &refusal;
+    pugi::xml_node top = root;
+    if (!walker.for_each(top))
+        return refusal;
+    top.traverse(walker);
+    return refusal;
+}
+
+/// The root element of a strictly read PackageInfo, when it is one.
+std::optional<pugi::xml_node> packageInfoRoot(const pugi::xml_document &document)
+{
+    const pugi::xml_node root = document.document_element();
+    if (std::strcmp(root.name(), "pkg-info") != 0)
+        return std::nullopt;
+    return root;
+}
+
 } // namespace
 
 QStringList PackageInspection::applicationFolders(const QString &userHome)
@@ -47,70 +173,27 @@ QStringList PackageInspection::applicationFolders(const QString &userHome)
     return folders;
 }
 
-namespace {
-
-/// A package's XML document (Distribution, PackageInfo) as the one strict XML reader reads it;
-/// nothing when it refuses the text.
-std::optional<pugi::xml_document> packageXml(const QString &text)
-{
-    std::optional<pugi::xml_document> document;
-    document.emplace();
-    if (!platform::readXmlDocument(text.toUtf8(), *document).ok())
-        document.reset();
-    return document;
-}
-
-/// Every element below `node` (itself left out), in document order.
-template<typename Visit>
-void eachElementBelow(const pugi::xml_node &node, Visit &&visit)
-{
-    pugi::xml_node at = node.first_child();
-    while (at && at != node) {
-        if (at.type() == pugi::node_element)
-            visit(at);
-        if (at.first_child()) {
-            at = at.first_child();
-            continue;
-        }
-        while (at && at != node && !at.next_sibling())
-            at = at.parent();
-        if (at && at != node)
-            at = at.next_sibling();
-    }
-}
-
-/// The first non-empty "customLocation" attribute of the document, in document order.
-std::optional<QString> customLocationIn(const pugi::xml_node &document)
-{
-    std::optional<QString> location;
-    eachElementBelow(document, [&](const pugi::xml_node &element) {
-        const pugi::xml_attribute custom = element.attribute("customLocation");
-        if (!location && custom && *custom.value())
-            location = QString::fromUtf8(custom.value());
-    });
-    return location;
-}
-
-} // namespace
-
 std::optional<QString> PackageInspection::distributionCustomLocation(const QString &text)
 {
-    const std::optional<pugi::xml_document> document = packageXml(text);
-    return document ? customLocationIn(*document) : std::nullopt;
+    return distributionPaths(text).customLocation;
 }
 
 PackageInspection::DistributionPaths PackageInspection::distributionPaths(const QString &text)
 {
     DistributionPaths paths;
-    const std::optional<pugi::xml_document> document = packageXml(text);
+    const std::optional<pugi::xml_document> document = strictDocument(text);
     if (!document)
         return paths;
-    paths.customLocation = customLocationIn(*document);
-    eachElementBelow(*document, [&](const pugi::xml_node &element) {
-        const QString path = QString::fromUtf8(element.attribute("path").value());
-        if (path.size() > 4 && path.endsWith(QLatin1String(".app")))
-            paths.values << path;
-    });
+    for (const pugi::xpath_node &found : document->select_nodes("//*")) {
+        for (const pugi::xml_attribute &attribute : found.node().attributes()) {
+            const QByteArray name(attribute.name());
+            const QString value = fromXml(attribute.value());
+            if (name == "customLocation" && !paths.customLocation && !value.isEmpty())
+                paths.customLocation = value;
+            else if (name == "path" && value.endsWith(QLatin1String(".app")) && value.size() > 4)
+                paths.values << value;
+        }
+    }
     return paths;
 }
 
@@ -202,14 +285,15 @@ bool PackageInspection::declaresBundleIdentifier(const QString &packageInfoText,
 {
     if (identifier.isEmpty())
         return false;
-    const std::optional<pugi::xml_document> document = packageXml(packageInfoText);
-    if (!document)
+    const std::optional<pugi::xml_document> document = strictDocument(packageInfoText);
+    const std::optional<pugi::xml_node> root = document ? packageInfoRoot(*document) : std::nullopt;
+    if (!root)
         return false;
-    bool declares = false;
-    eachElementBelow(*document, [&](const pugi::xml_node &element) {
-        declares = declares || (std::strcmp(element.name(), "bundle") == 0 && QString::fromUtf8(element.attribute("id").value()) == identifier);
-    });
-    return declares;
+    const QByteArray wanted = identifier.toUtf8();
+    for (const pugi::xpath_node &bundle : root->select_nodes(".//bundle"))
+        if (wanted == bundle.node().attribute("id").value())
+            return true;
+    return false;
 }
 
 QStringList PackageInspection::packageInfoTextsIn(const QString &folder)
@@ -226,179 +310,148 @@ QStringList PackageInspection::packageInfoTextsIn(const QString &folder)
     return texts;
 }
 
-namespace {
-
-/// The install location of a PackageInfo tree (see `packageInfoInstallLocation`).
-std::optional<QString> installLocationIn(const pugi::xml_document &document)
-{
-    const pugi::xml_node info = document.document_element();
-    const pugi::xml_attribute attribute = std::strcmp(info.name(), "pkg-info") == 0 ? info.attribute("install-location") : pugi::xml_attribute();
-    if (!attribute)
-        return QStringLiteral("/");
-    const QString location = QString::fromUtf8(attribute.value());
-    if (!location.startsWith(QLatin1Char('/')))
-        return std::nullopt;
-    return QDir::cleanPath(location);
-}
-
-} // namespace
-
 std::optional<QString> PackageInspection::packageInfoInstallLocation(const QString &packageInfoText)
 {
-    const std::optional<pugi::xml_document> document = packageXml(packageInfoText);
-    return document ? installLocationIn(*document) : std::nullopt;
+    const std::optional<pugi::xml_document> document = strictDocument(packageInfoText);
+    const std::optional<pugi::xml_node> root = document ? packageInfoRoot(*document) : std::nullopt;
+    if (!root)
+        return std::nullopt;
+    const pugi::xml_attribute attribute = root->attribute("install-location");
+    if (!attribute)
+        return QStringLiteral("/");
+    const QString location = fromXml(attribute.value());
+    if (!location.startsWith(QLatin1Char('/')) || location.contains(QChar(0)))
+        return std::nullopt;
+    return QDir::cleanPath(location);
 }
 
 QStringList PackageInspection::declaredBundlePaths(const QString &packageInfoText, const QString &identifier)
 {
     QStringList paths;
-    const std::optional<pugi::xml_document> document = identifier.isEmpty() ? std::nullopt : packageXml(packageInfoText);
-    const std::optional<QString> location = document ? installLocationIn(*document) : std::nullopt;
-    if (!location)
+    const std::optional<QString> location = packageInfoInstallLocation(packageInfoText);
+    if (!location || identifier.isEmpty())
         return paths;
-    eachElementBelow(*document, [&](const pugi::xml_node &element) {
-        if (std::strcmp(element.name(), "bundle") != 0 || QString::fromUtf8(element.attribute("id").value()) != identifier)
-            return;
-        // Only the outermost bundles are applications; one inside a bundle is part of it.
-        for (pugi::xml_node up = element.parent(); up; up = up.parent()) {
-            if (up.type() == pugi::node_element && std::strcmp(up.name(), "bundle") == 0)
-                return;
-        }
-        const QString path = QString::fromUtf8(element.attribute("path").value());
-        if (path.isEmpty())
-            return;
+    const std::optional<pugi::xml_document> document = strictDocument(packageInfoText);
+    const QByteArray wanted = identifier.toUtf8();
+    // Only the outermost bundles are applications of their own: a bundle inside one is not.
+    for (const pugi::xpath_node &found : document->document_element().select_nodes(".//bundle[not(ancestor::bundle)]")) {
+        const pugi::xml_node bundle = found.node();
+        const pugi::xml_attribute pathAttribute = bundle.attribute("path");
+        if (wanted != bundle.attribute("id").value() || !pathAttribute)
+            continue;
+        const QString path = fromXml(pathAttribute.value());
+        if (path.isEmpty() || path.contains(QChar(0)))
+            continue;
         QString relative = path;
         while (relative.startsWith(QLatin1String("./")))
             relative.remove(0, 2);
         // No ".." may climb out of the install location.
         if (relative.split(QLatin1Char('/')).contains(QStringLiteral("..")))
-            return;
+            continue;
         const QString logical = QDir::cleanPath(*location + QLatin1Char('/') + relative);
         if (!logical.endsWith(QLatin1String(".app")) || paths.contains(logical))
-            return;
+            continue;
         for (const QString &folder : {QStringLiteral("/Applications"), QStringLiteral("/Library/Input Methods")}) {
             if (platform::SystemRoot::isStrictlyInside(logical, folder)) {
                 paths << logical;
                 break;
             }
         }
-    });
+    }
     return paths;
 }
 
 bool PackageInspection::namesScripts(const QString &packageInfoText)
 {
-    // A text the XML reader refuses cannot be shown to name none.
-    const std::optional<pugi::xml_document> document = packageXml(packageInfoText);
+    const std::optional<pugi::xml_document> document = strictDocument(packageInfoText);
+    // A text that is no XML is taken to name scripts: nothing of it is read as harmless.
     if (!document)
         return true;
-    bool names = false;
-    eachElementBelow(*document, [&](const pugi::xml_node &element) {
-        for (const char *script : {"preinstall", "postinstall", "preupgrade", "postupgrade"})
-            names = names || std::strcmp(element.name(), script) == 0;
-    });
-    return names;
+    return !document->select_nodes("//preinstall | //postinstall | //preupgrade | //postupgrade").empty();
 }
 
 namespace {
 
-/// Why a Distribution has the installer act beyond the listing (see `distributionRefusal`),
-/// gathered over the one strict XML reader's events; the first reason stops the reading.
-class DistributionScriptCheck final : public platform::XmlEvents
+/// Why a text is no document of the kind the listing reads: another encoding declared than
+/// UTF-8, a document type, a processing instruction, or no well-formed XML.
+std::optional<QString> outsideXmlRefusal(const QString &text)
 {
-public:
-    explicit DistributionScriptCheck(const QStringList &components) : m_components(components) {}
-
-    std::optional<QString> refusal;
-
-    std::optional<platform::Error> declaration(const char *encoding) override
-    {
-        if (encoding && QLatin1StringView(encoding).compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0)
-            return refuse(QStringLiteral("declares another encoding than UTF-8"));
-        return std::nullopt;
+    qsizetype prologEnd = 0;
+    if (text.startsWith(QLatin1String("<?xml"))) {
+        prologEnd = text.indexOf(QLatin1String("?>"));
+        if (prologEnd < 0)
+            return QStringLiteral("is no well-formed XML");
+        static const QRegularExpression encoding(QStringLiteral(R"re(\sencoding\s*=\s*["']([^"']*)["'])re"));
+        const QRegularExpressionMatch declared = encoding.match(text.left(prologEnd));
+        if (declared.hasMatch() && declared.captured(1).compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0)
+            return QStringLiteral("declares another encoding than UTF-8");
+        prologEnd += 2;
     }
-    std::optional<platform::Error> doctype(const char *) override { return refuse(QStringLiteral("declares a document type")); }
-    std::optional<platform::Error> processingInstruction(const char *) override
-    {
-        return refuse(QStringLiteral("holds a processing instruction"));
-    }
-    std::optional<platform::Error> startElement(const char *element, const char **attributes) override
-    {
-        // Attributes the installer evaluates as script: only the two constants are no program.
-        static const QStringList evaluated{QStringLiteral("selected"),       QStringLiteral("enabled"),
-                                           QStringLiteral("visible"),        QStringLiteral("start_selected"),
-                                           QStringLiteral("start_enabled"),  QStringLiteral("start_visible"),
-                                           QStringLiteral("active")};
-        if (m_inReference)
-            return refuse(QStringLiteral("holds an element inside a pkg-ref"));
-        const QString name = QString::fromUtf8(element);
-        if (name.compare(QLatin1String("script"), Qt::CaseInsensitive) == 0)
-            return refuse(QStringLiteral("carries scripts"));
-        if (name.compare(QLatin1String("installation-check"), Qt::CaseInsensitive) == 0
-            || name.compare(QLatin1String("volume-check"), Qt::CaseInsensitive) == 0)
-            return refuse(QStringLiteral("carries scripts (") + name + QLatin1Char(')'));
-        for (const char **a = attributes; *a; a += 2) {
-            const QString attributeName = QString::fromUtf8(a[0]);
-            const QString value = QString::fromUtf8(a[1]).trimmed();
-            if (attributeName.compare(QLatin1String("script"), Qt::CaseInsensitive) == 0
-                || attributeName.compare(QLatin1String("allow-external-scripts"), Qt::CaseInsensitive) == 0)
-                return refuse(QStringLiteral("carries scripts (") + attributeName + QLatin1Char(')'));
-            if (evaluated.contains(attributeName, Qt::CaseInsensitive) && value != QLatin1String("true")
-                && value != QLatin1String("false"))
-                return refuse(QStringLiteral("carries scripts (") + attributeName + QStringLiteral("=\"") + value + QStringLiteral("\")"));
-        }
-        if (name == QLatin1String("pkg-ref")) {
-            m_inReference = true;
-            m_reference.clear();
-        }
-        return std::nullopt;
-    }
-    std::optional<platform::Error> text(std::string_view piece) override
-    {
-        if (m_inReference)
-            m_reference.append(piece);
-        return std::nullopt;
-    }
-    std::optional<platform::Error> endElement(const char *) override
-    {
-        if (!m_inReference)
-            return std::nullopt;
-        m_inReference = false;
-        const QString content = QString::fromUtf8(m_reference.data(), qsizetype(m_reference.size())).trimmed();
-        if (content.isEmpty())
-            return std::nullopt;
-        const QString named = content.startsWith(QLatin1Char('#'))
-            ? QString::fromUtf8(QByteArray::fromPercentEncoding(content.mid(1).toUtf8()))
-            : QString();
-        if (named.isEmpty() || !m_components.contains(named))
-            return refuse(QStringLiteral("names a component the package does not hold: ") + content);
-        return std::nullopt;
-    }
-
-private:
-    platform::Error refuse(const QString &why)
-    {
-        refusal = why;
-        return platform::Error::platform(platform::Error::InvalidData, why);
-    }
-
-    const QStringList &m_components;
-    bool m_inReference = false; // inside a pkg-ref, gathering its content
-    std::string m_reference;
-};
+    if (text.contains(QLatin1String("<!DOCTYPE")))
+        return QStringLiteral("declares a document type");
+    if (text.indexOf(QLatin1String("<?"), prologEnd) >= 0)
+        return QStringLiteral("holds a processing instruction");
+    return std::nullopt;
+}
 
 } // namespace
 
+std::optional<QString> PackageInspection::packageInfoRefusal(const QString &text)
+{
+    if (const std::optional<QString> refusal = outsideXmlRefusal(text))
+        return refusal;
+    QString why;
+    const std::optional<pugi::xml_document> document = strictDocument(text, &why);
+    if (!document)
+        return QStringLiteral("is ") + why;
+    if (!packageInfoRoot(*document))
+        return QStringLiteral("is no pkg-info document");
+    return notUnderstood(document->document_element(), packageInfoVocabulary());
+}
+
 std::optional<QString> PackageInspection::distributionRefusal(const QString &text, const QStringList &components)
 {
-    DistributionScriptCheck check(components);
-    const platform::Result<void> read = platform::readXml(text.toUtf8(), check);
-    if (check.refusal)
-        return check.refusal;
-    if (!read) {
-        // The reader's own words start "not well-formed XML: …".
-        const QString why = read.error().message();
-        return why.startsWith(QLatin1String("not well-formed XML")) ? QStringLiteral("is ") + why : QStringLiteral("cannot be read: ") + why;
+    if (const std::optional<QString> refusal = outsideXmlRefusal(text))
+        return refusal;
+    QString why;
+    const std::optional<pugi::xml_document> document = strictDocument(text, &why);
+    if (!document)
+        return QStringLiteral("is ") + why;
+    // Attributes the installer evaluates as script: only the two constants are no program.
+    static const QList<QByteArray> evaluated{"selected", "enabled", "visible", "start_selected", "start_enabled", "start_visible", "active"};
+    for (const pugi::xpath_node &found : document->select_nodes("//*")) {
+        const pugi::xml_node element = found.node();
+        const QByteArray name(element.name());
+        if (name == "script")
+            return QStringLiteral("carries scripts");
+        if (name == "installation-check" || name == "volume-check")
+            return QStringLiteral("carries scripts (") + fromXml(element.name()) + QLatin1Char(')');
+        for (const pugi::xml_attribute &attribute : element.attributes()) {
+            const QByteArray attributeName(attribute.name());
+            const QString value = fromXml(attribute.value()).trimmed();
+            if (attributeName == "script" || attributeName == "allow-external-scripts")
+                return QStringLiteral("carries scripts (") + fromXml(attribute.name()) + QLatin1Char(')');
+            if (evaluated.contains(attributeName) && value != QLatin1String("true") && value != QLatin1String("false"))
+                return QStringLiteral("carries scripts (") + fromXml(attribute.name()) + QStringLiteral("=\"") + value + QStringLiteral("\")");
+        }
+    }
+    if (const std::optional<QString> refusal = notUnderstood(document->document_element(), distributionVocabulary()))
+        return refusal;
+    for (const pugi::xpath_node &found : document->select_nodes("//pkg-ref")) {
+        QString whole;
+        for (const pugi::xml_node &child : found.node().children()) {
+            if (child.type() == pugi::node_element)
+                return QStringLiteral("holds an element inside a pkg-ref");
+            whole += fromXml(child.value());
+        }
+        const QString content = whole.trimmed();
+        if (content.isEmpty())
+            continue;
+        const QString named = content.startsWith(QLatin1Char('#'))
+            ? QString::fromUtf8(QByteArray::fromPercentEncoding(content.mid(1).toUtf8()))
+            : QString();
+        if (named.isEmpty() || !components.contains(named))
+            return QStringLiteral("names a component the package does not hold: ") + content;
     }
     return std::nullopt;
 }
@@ -468,6 +521,9 @@ platform::Result<PackageInspection::Expanded> PackageInspection::expandPackage(c
         if (!info)
             return platform::Error::platform(platform::Error::InvalidData,
                                              QStringLiteral("no readable PackageInfo in ") + QFileInfo(folder).fileName());
+        if (const std::optional<QString> refusal = packageInfoRefusal(*info))
+            return platform::Error::platform(platform::Error::InvalidData,
+                                             QStringLiteral("the PackageInfo of ") + QFileInfo(folder).fileName() + QLatin1Char(' ') + *refusal);
         const QFileInfo scripts(folder + QStringLiteral("/Scripts"));
         expanded.hasScripts = expanded.hasScripts || scripts.exists() || scripts.isSymLink() || namesScripts(*info);
         const std::optional<QString> location = packageInfoInstallLocation(*info);
@@ -486,19 +542,25 @@ QString PackageInspection::payloadEntryPath(const QString &location, const QByte
     return QDir::cleanPath(location + QLatin1Char('/') + member);
 }
 
-platform::Result<QStringList> PackageInspection::payloadEntries(const Component &component, const QString &scratch)
+platform::Result<QList<PackageInspection::PayloadMember>> PackageInspection::payloadMembers(const Component &component, const QString &scratch,
+                                                                                           qint64 sourceBytes, qint64 *alreadyRead)
 {
-    QStringList entries;
+    QList<PayloadMember> members;
     platform::ArchiveExtractor::Options listing;
     listing.skipResourceForkFolder = false;
-    listing.memberFilter = [&](const QByteArray &name) {
-        entries << payloadEntryPath(component.location, name);
-        return false;
+    listing.sourceBytes = sourceBytes;
+    listing.alreadyWritten = alreadyRead ? *alreadyRead : 0;
+    qint64 read = 0;
+    listing.written = &read;
+    listing.listing = [&](const platform::ArchiveListedMember &member) {
+        members << PayloadMember{payloadEntryPath(component.location, member.name), member.kind, member.mode, member.target, member.names};
     };
     if (const platform::Result<void> listed = platform::ArchiveExtractor::extract(component.payload(), scratch, listing); !listed)
         return platform::Error::platform(platform::Error::InvalidData,
                                          QStringLiteral("unreadable payload: ") + listed.error().message());
-    return entries;
+    if (alreadyRead)
+        *alreadyRead += read;
+    return members;
 }
 
 platform::Result<QString> PackageInspection::unpackBundleRecords(const Component &component, const QString &bundle,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ArchiveExtractor.h"
 #include "platform/Error.h"
 
 #include <QtCore/QSet>
@@ -43,10 +44,11 @@ public:
     /// Methods" and `userHome` + "/Applications" (physical paths).
     [[nodiscard]] static QStringList applicationFolders(const QString &userHome);
 
-    /// The first customLocation="..." of a Distribution text.
+    /// The first customLocation attribute of a Distribution text.
     [[nodiscard]] static std::optional<QString> distributionCustomLocation(const QString &text);
-    /// What a Distribution text says of its applications: its path="..." values that end in
-    /// ".app", in order, and its first customLocation.
+    /// What a Distribution text says of its applications, read as XML (nothing of a text that is
+    /// no well-formed document): its "path" attributes that end in ".app", in document order,
+    /// and its first "customLocation".
     struct DistributionPaths
     {
         QStringList values;
@@ -65,29 +67,41 @@ public:
     /// The text of a regular file (not a link) of at most `maxBytes`, when it is valid UTF-8.
     [[nodiscard]] static std::optional<QString> readUtf8File(const QString &path, qint64 maxBytes);
     /// True when a PackageInfo text names a bundle with `identifier` (`<bundle … id="…">`).
+    ///
+    /// A PackageInfo and a Distribution are read as XML, strictly (`platform::readXmlDocument`):
+    /// a text that is no well-formed document gives nothing of what these read.
     [[nodiscard]] static bool declaresBundleIdentifier(const QString &packageInfoText, const QString &identifier);
     /// The texts of the PackageInfo files of a table of contents expanded into `folder`: its own
     /// and those of the folders at its top.
     [[nodiscard]] static QStringList packageInfoTextsIn(const QString &folder);
-    /// The install-location attribute of a PackageInfo text (none: "/"), cleaned; nothing when it
-    /// is not an absolute path.
+    /// The install-location attribute of a PackageInfo's `<pkg-info>` (none: "/"), cleaned;
+    /// nothing when it is not an absolute path or the text is no PackageInfo.
     [[nodiscard]] static std::optional<QString> packageInfoInstallLocation(const QString &packageInfoText);
-    /// Where a PackageInfo text puts the applications (".app") of its top-level `<bundle>`
+    /// Where a PackageInfo text puts the applications (".app") of its outermost `<bundle>`
     /// entries that carry `identifier`: the install location joined with the entry's path, as
     /// logical paths, cleaned; only those strictly inside "/Applications" or "/Library/Input
     /// Methods" (whole components, no ".." left) are kept. Nested entries (a bundle inside a
     /// bundle) are not applications of their own.
     [[nodiscard]] static QStringList declaredBundlePaths(const QString &packageInfoText, const QString &identifier);
-    /// True when a PackageInfo text names scripts to run (pre- and post-install or -upgrade).
+    /// True when a PackageInfo text names scripts to run (pre- and post-install or -upgrade), or
+    /// is no well-formed XML at all.
     [[nodiscard]] static bool namesScripts(const QString &packageInfoText);
+    /// Why the installer would act on a PackageInfo text beyond what the listing reads of it, or
+    /// nothing. It must be one well-formed XML document in UTF-8 whose root is `<pkg-info>`, with
+    /// no document type and no processing instruction, holding only the elements and attributes
+    /// the listing knows, by their exact names (no `<relocate>`, no `<upgrade-bundle>`, nothing
+    /// of another namespace).
+    [[nodiscard]] static std::optional<QString> packageInfoRefusal(const QString &text);
     /// Why the installer would act on a Distribution text beyond what the package's listing
     /// covers, or nothing. It must be one well-formed XML document in UTF-8 with no document type
-    /// (no entity of its own), no processing instruction and no entity reference of its own; it
-    /// may hold no script of any kind (no "script" element, no "installation-check" or
+    /// and no processing instruction (no entity of its own: `platform::readXmlDocument`); it may
+    /// hold no script of any kind (no "script" element, no "installation-check" or
     /// "volume-check", no "script" or "allow-external-scripts" attribute, and the attributes the
     /// installer evaluates, "selected", "enabled", "visible", their "start_" forms and "active",
-    /// only as "true" or "false"); and every "pkg-ref" with content names "#" and one of
-    /// `components` (percent escapes decoded), never a component outside the package.
+    /// only as "true" or "false"); only the elements and attributes the listing knows, by their
+    /// exact names (no "customLocation", no `<xi:include>`); and every "pkg-ref" with content
+    /// names "#" and one of `components` (percent escapes decoded), never a component outside
+    /// the package.
     [[nodiscard]] static std::optional<QString> distributionRefusal(const QString &text, const QStringList &components);
 
     /// One component of a package expanded into a scratch folder.
@@ -117,9 +131,22 @@ public:
                                                                   qint64 maxBytes = -1, qint64 *written = nullptr);
     /// The logical path a payload member `name` of a component installed at `location` takes.
     [[nodiscard]] static QString payloadEntryPath(const QString &location, const QByteArray &name);
-    /// The logical paths of every member of the component's payload (nothing is written; `scratch`
-    /// is an empty folder the listing may use).
-    [[nodiscard]] static platform::Result<QStringList> payloadEntries(const Component &component, const QString &scratch);
+    /// One member of a payload as its listing says it is.
+    struct PayloadMember
+    {
+        QString path; ///< the logical path it takes
+        platform::ArchiveListedMember::Kind kind = platform::ArchiveListedMember::Kind::file;
+        quint32 mode = 0;  ///< the permission bits the payload records, set-id and sticky included
+        QByteArray target; ///< a link's target; a hard link's member
+        quint32 names = 1; ///< the count of names it records for a file
+    };
+    /// Every member of the component's payload, listed as an unpacking checks it (nothing is
+    /// written; `scratch` is an empty folder the listing may use). What the listing reads counts
+    /// against the expansion bound of `sourceBytes` (negative: the payload's own size) with
+    /// `*alreadyRead` (when given, what was read or written of that source before; it grows by
+    /// what this listing read).
+    [[nodiscard]] static platform::Result<QList<PayloadMember>> payloadMembers(const Component &component, const QString &scratch,
+                                                                               qint64 sourceBytes = -1, qint64 *alreadyRead = nullptr);
     /// Unpacks the Info.plist and the signing record of the application the component's payload
     /// puts at the logical path `bundle` into the existing folder `destination`; the path of that
     /// application's copy there (holding nothing else). Fails when the payload holds the

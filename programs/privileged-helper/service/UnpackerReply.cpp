@@ -1,6 +1,9 @@
 #include "programs/privileged-helper/service/UnpackerReply.h"
 
+#include "platform/SystemRoot.h"
+
 #include <QtCore/QDir>
+#include <QtCore/QSet>
 #include <QtCore/QStringDecoder>
 
 namespace purgo {
@@ -46,12 +49,53 @@ bool isPlainName(const QByteArray &field)
     return !field.isEmpty() && field != "." && field != ".." && !field.contains('/') && !field.contains('\0');
 }
 
+/// A field as permission bits: octal digits, at most 07777.
+std::optional<quint32> octalMode(const QByteArray &field)
+{
+    if (field.isEmpty() || field.size() > 4)
+        return std::nullopt;
+    quint32 mode = 0;
+    for (const char c : field) {
+        if (c < '0' || c > '7')
+            return std::nullopt;
+        mode = mode * 8 + quint32(c - '0');
+    }
+    return mode;
+}
+
+/// A field as a word: lower-case letters only.
+bool isWord(const QByteArray &field)
+{
+    if (field.isEmpty() || field.size() > 32)
+        return false;
+    for (const char c : field)
+        if (c < 'a' || c > 'z')
+            return false;
+    return true;
+}
+
 QByteArray applicationLabel(int index, const char *which)
 {
     return "app" + QByteArray::number(index) + '.' + which;
 }
 
 } // namespace
+
+QByteArray UnpackerReply::memberKindName(platform::ArchiveListedMember::Kind kind)
+{
+    using Kind = platform::ArchiveListedMember::Kind;
+    switch (kind) {
+    case Kind::folder:
+        return "folder";
+    case Kind::file:
+        return "file";
+    case Kind::link:
+        return "link";
+    case Kind::hardLink:
+        return "hardlink";
+    }
+    return "unknown";
+}
 
 QByteArray UnpackerReply::line(const QList<QByteArray> &fields)
 {
@@ -205,11 +249,15 @@ std::optional<PackageListing> PackageListing::fromReply(const QByteArray &reply)
                 return std::nullopt;
             listing.components << Component{*location, record[3] == "1", {}, fields == 5 ? QString::fromUtf8(record[4]) : QString()};
         } else if (kind == "entry") {
+            // Its component, path, kind, mode (octal), count of names and link target.
             const std::optional<int> at = index(record.value(1), listing.components.size());
             const std::optional<QString> path = logicalPath(record.value(2));
-            if (fields != 3 || !at || !path)
+            const std::optional<quint32> mode = octalMode(record.value(4));
+            const std::optional<int> names = index(record.value(5), qsizetype(1000000000));
+            if (fields != 7 || !at || !path || !isWord(record[3]) || !mode || !names || *names < 1 || !text(record[6]))
                 return std::nullopt;
             listing.components[*at].entries << *path;
+            listing.components[*at].members << Component::Member{*path, record[3], *mode, quint32(*names), record[6]};
         } else if (kind == "application") {
             const std::optional<int> at = index(record.value(1), listing.applications.size() + 1);
             const std::optional<QString> path = logicalPath(record.value(2));
@@ -234,6 +282,52 @@ std::optional<PackageListing> PackageListing::fromReply(const QByteArray &reply)
             BundleRecords::from(info == facts->cend() ? nullptr : &*info, record == facts->cend() ? nullptr : &*record, false);
     }
     return listing;
+}
+
+std::optional<QString> PackageListing::memberRefusal(const QStringList &applications) const
+{
+    // Every link of every payload, by its path below the top, and what is no folder.
+    QHash<QByteArray, QByteArray> links;
+    QSet<QString> notFolders;
+    for (const Component &component : components) {
+        for (const Component::Member &member : component.members) {
+            if (member.kind == "link")
+                links.insert(member.path.mid(1).toUtf8(), member.target);
+            if (member.kind != "folder")
+                notFolders.insert(member.path);
+        }
+    }
+    for (const Component &component : components) {
+        for (const Component::Member &member : component.members) {
+            const QString &path = member.path;
+            for (qsizetype slash = path.indexOf(QLatin1Char('/'), 1); slash > 0; slash = path.indexOf(QLatin1Char('/'), slash + 1)) {
+                if (notFolders.contains(path.left(slash)))
+                    return QStringLiteral("the package puts ") + path + QStringLiteral(" below a link or a file");
+            }
+            if (member.kind != "folder" && member.kind != "file" && member.kind != "link")
+                return member.kind == "hardlink"
+                    ? QStringLiteral("the package's ") + path + QStringLiteral(" is a second name of a file")
+                    : QStringLiteral("the package's ") + path + QStringLiteral(" is no folder, file or link (")
+                          + QString::fromLatin1(member.kind) + QLatin1Char(')');
+            if ((member.mode & 07000) != 0)
+                return QStringLiteral("the package's ") + path + QStringLiteral(" is set-user-ID, set-group-ID or sticky");
+            if (member.kind == "file" && member.names != 1)
+                return QStringLiteral("the package's ") + path + QStringLiteral(" is a file of more than one name");
+            if (member.kind != "link")
+                continue;
+            QString application;
+            for (const QString &candidate : applications)
+                if (platform::SystemRoot::isStrictlyInside(path, candidate))
+                    application = candidate;
+            QList<QByteArray> folder = path.mid(1).toUtf8().split('/');
+            folder.removeLast();
+            const std::optional<QList<QByteArray>> leads = platform::resolveArchiveLink(folder, member.target, links);
+            const QString destination = leads ? QLatin1Char('/') + QString::fromUtf8(leads->join('/')) : QString();
+            if (application.isEmpty() || !leads || !platform::SystemRoot::isInside(destination, application))
+                return QStringLiteral("the package's link ") + path + QStringLiteral(" leads out of the application");
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace purgo

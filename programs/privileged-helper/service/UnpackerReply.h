@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ArchiveExtractor.h"
 #include "platform/CodeSigning.h"
 
 #include <QtCore/QByteArray>
@@ -22,6 +23,9 @@ namespace UnpackerReply {
 
 /// The most records root reads of one reply.
 inline constexpr qsizetype MaxRecords = 1000000;
+
+/// The word a payload member's kind goes as: "folder", "file", "link", "hardlink".
+[[nodiscard]] QByteArray memberKindName(platform::ArchiveListedMember::Kind kind);
 
 /// One line of fields.
 [[nodiscard]] QByteArray line(const QList<QByteArray> &fields);
@@ -102,6 +106,16 @@ struct PackageListing
         QStringList entries;
         /// Where its payload was unpacked, below the unpacker's folder (unpacking only).
         QString tree;
+        /// Its payload's members as the listing says they are, in the order of `entries`.
+        struct Member
+        {
+            QString path;      ///< logical
+            QByteArray kind;   ///< `UnpackerReply::memberKindName`, or any other word the reply gives
+            quint32 mode = 0;  ///< permission bits, set-id and sticky included
+            quint32 names = 1; ///< names a file has
+            QByteArray target; ///< a link's target; a hard link's member
+        };
+        QList<Member> members;
     };
     QList<Component> components;
 
@@ -120,6 +134,13 @@ struct PackageListing
     /// The listing a reply holds; nothing when a record is malformed, a path is no absolute clean
     /// one or an index does not name what was listed.
     [[nodiscard]] static std::optional<PackageListing> fromReply(const QByteArray &reply);
+
+    /// Why root refuses what the payloads hold for the applications at the logical paths
+    /// `applications`, or nothing: only folders, files of one name and links may be there,
+    /// nothing with a set-user-ID, set-group-ID or sticky bit, nothing below a link or a file,
+    /// and a link only inside an application, leading (lexically, through the other links
+    /// listed) to a place inside the same application.
+    [[nodiscard]] std::optional<QString> memberRefusal(const QStringList &applications) const;
 };
 
 } // namespace purgo

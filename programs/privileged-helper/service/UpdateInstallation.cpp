@@ -789,6 +789,8 @@ Result<void> relocate(const QString &destination, const QString &source, int pla
 struct PackageTarget
 {
     QString physical;
+    QString logical;   ///< the path the listing gives it
+    int component = 0; ///< the component whose payload writes it
     /// Nothing stands there, and the user is no administrator: the new application may stand
     /// there only on its way into the user's own folder, and never stays.
     bool onItsWay = false;
@@ -861,23 +863,104 @@ std::variant<QList<PackageTarget>, WireError> checkPackageContents(const Package
                 return *requestRefusal(QStringLiteral("the package would replace another application at ") + physical);
             if (const Result<void> allowedHere = BundleUpdatePolicy::check(there, incoming->records, user); !allowedHere)
                 return *requestRefusal(allowedHere.error().message());
-            written << PackageTarget{physical, false};
+            written << PackageTarget{physical, it.key(), it.value(), false};
             continue;
         }
         if (platform::SystemRoot::isStrictlyInside(physical, usersFolder) || user.authenticatedAdministrator()) {
-            written << PackageTarget{physical, false};
+            written << PackageTarget{physical, it.key(), it.value(), false};
             continue;
         }
         // A vendor's package writes into the system's folder what updates the user's own copy: it
         // may, on its way there.
         if (targets.contains(physical) && !targets.contains(checked.oldApp)
             && platform::SystemRoot::isStrictlyInside(checked.oldApp, usersFolder)) {
-            written << PackageTarget{physical, true};
+            written << PackageTarget{physical, it.key(), it.value(), true};
             continue;
         }
         return *requestRefusal(QStringLiteral("only an administrator may have a new application placed at ") + physical);
     }
+    // What an unpacking would refuse, or make of root's what the user could not: a device, a
+    // set-id file, a second name of a file, a link out of the application.
+    if (const std::optional<QString> refusal = listing.memberRefusal(allowed))
+        return *requestRefusal(*refusal);
     return written;
+}
+
+qint64 bytesBelow(const QString &folder);
+std::optional<QString> versionRefusal(const BundleRecords &installedRecords, const BundleRecords &updateRecords);
+Result<void> swapIn(const Checked &checked, const QString &update, const BundleSwap::Identity &expected, const PeerIdentity &peer);
+
+/// A package for a requester whom no administrator's authentication covers: the installer acts
+/// on more than root's listing reads, so it never sees the package. The unpacker unpacks the
+/// payloads into root's staging folder; root takes the one application the listing allows out
+/// of it, judges it as it judges an archive's (the identifier, `BundleUpdatePolicy::check`, the
+/// release order) and puts it in the place of the application it updates, owned like that one:
+/// the place the listing gives it, or that application's own place where the package puts it in
+/// the system's folder on its way into the user's. Anything else is refused.
+Outcome placePackagedApplication(int packageFd, const QList<PackageTarget> &written, const Checked &checked, const PeerIdentity &peer,
+                                 const UpdateInstallation::Options &options, StagingAccount &account, const QString &stagingFolder,
+                                 const std::optional<QString> &displayName)
+{
+    if (written.size() != 1)
+        return requestRefusal(QStringLiteral("without an administrator a package may install one application, not %1").arg(written.size()));
+    const PackageTarget &target = written.first();
+    const QString name = QFileInfo(target.physical).fileName();
+    const bool oldPlace = target.physical == checked.oldApp;
+    const bool onItsWayToOldPlace =
+        target.onItsWay && (name == QFileInfo(checked.oldApp).fileName() || (displayName && name == *displayName));
+    if (!oldPlace && !onItsWayToOldPlace)
+        return requestRefusal(target.onItsWay ? QStringLiteral("the new application could not be brought into the user's own folder")
+                                              : QStringLiteral("without an administrator a package may only replace the application it updates, not place ")
+                                                    + target.physical);
+
+    const QString unpackFolder = stagingFolder + QStringLiteral("/package");
+    if (::mkdir(QFile::encodeName(unpackFolder).constData(), 0700) != 0)
+        return fromError(posixError(QStringLiteral("cannot make a staging folder"), errno));
+    const std::optional<ConfinedUnpacker::Run> run = unpackerRun(options, peer);
+    if (!run)
+        return requestRefusal(QStringLiteral("no user id is free to unpack as"));
+    if (::lseek(packageFd, 0, SEEK_SET) != 0)
+        return fromError(posixError(QStringLiteral("cannot read the staged package"), errno));
+    platform::ArchiveLimits limits;
+    limits.maxTotalBytes = qMin(limits.maxTotalBytes, account.remaining());
+    const Result<PackageListing> unpacked = ConfinedUnpacker::unpackPackage(packageFd, unpackFolder, limits, *run);
+    account.add(bytesBelow(unpackFolder));
+    if (!unpacked)
+        return requestRefusal(QStringLiteral("the package cannot be unpacked: ") + unpacked.error().message());
+    if (unpacked->scripts)
+        return requestRefusal(QStringLiteral("the package carries scripts"));
+    if (!unpacked->refusal.isEmpty())
+        return requestRefusal(QStringLiteral("the package cannot be unpacked: ") + unpacked->refusal);
+    // The component the listing said writes the application, at the place it said.
+    const PackageListing::Component *component =
+        target.component < unpacked->components.size() ? &unpacked->components[target.component] : nullptr;
+    if (!component || !component->payload || component->tree.isEmpty()
+        || !platform::SystemRoot::isStrictlyInside(target.logical, component->location))
+        return requestRefusal(QStringLiteral("the package's application is not where its listing put it"));
+    const QString relative = target.logical.mid(component->location == QLatin1String("/") ? 1 : component->location.size() + 1);
+    const QString update = unpackFolder + QLatin1Char('/') + component->tree + QLatin1Char('/') + relative;
+
+    struct stat installedStat{};
+    if (::fstat(checked.oldAppFd->fd, &installedStat) != 0)
+        return requestRefusal(QStringLiteral("the old application cannot be opened"));
+    const OwnedFd bundle(AppOwnership::openNoFollow(update, O_RDONLY | O_DIRECTORY));
+    if (bundle.fd < 0)
+        return requestRefusal(QStringLiteral("the package's application is not where its listing put it"));
+    std::variant<QList<BundleRecords>, WireError> records = recordsOf({checked.oldAppFd->fd, bundle.fd}, options, peer);
+    if (const WireError *failed = std::get_if<WireError>(&records))
+        return *failed;
+    const BundleRecords &installedRecords = std::get<QList<BundleRecords>>(records).at(0);
+    const BundleRecords &updateRecords = std::get<QList<BundleRecords>>(records).at(1);
+    if (installedRecords.identifier.isEmpty() || updateRecords.identifier != installedRecords.identifier)
+        return requestRefusal(QStringLiteral("the update is another application"));
+    if (const Result<void> allowed = BundleUpdatePolicy::check(installedOf(checked, installedRecords), updateRecords, policyUser(peer, checked));
+        !allowed)
+        return requestRefusal(allowed.error().message());
+    if (const std::optional<QString> refusal = versionRefusal(installedRecords, updateRecords))
+        return requestRefusal(*refusal);
+    AppOwnership::applyUser(bundle.fd, installedStat.st_uid, installedStat.st_gid);
+    const Result<void> replaced = swapIn(checked, update, BundleSwap::Identity{installedStat.st_dev, installedStat.st_ino}, peer);
+    return replaced ? Outcome() : fromError(replaced.error());
 }
 
 Outcome installPackage(const QString &package, const Checked &checked, const PeerIdentity &peer,
@@ -934,6 +1017,11 @@ Outcome installPackage(const QString &package, const Checked &checked, const Pee
         checkPackageContents(listing, identifier, allowed, targets, checked, peer, options);
     if (const WireError *refused = std::get_if<WireError>(&checking))
         return *refused;
+    // Only an administrator's authentication vouches for what the installer does beyond the
+    // listing; for anyone else root places the one application itself.
+    if (!checked.administratorAuthenticates())
+        return placePackagedApplication(packageFd.fd, std::get<QList<PackageTarget>>(checking), checked, peer, options, account,
+                                        stagingFolder, displayName);
     QSet<QString> onItsWay;
     for (const PackageTarget &target : std::get<QList<PackageTarget>>(checking)) {
         if (target.onItsWay)

@@ -76,8 +76,17 @@ struct HelperUser
 ///   only inside the user's own
 ///   application folder, or an expected application that is brought into that folder at once
 ///   for an old application there (it never stays: on any failure it is removed and the request
-///   fails). The installer runs with its own arguments only ("-pkg", the package, "-target",
-///   the root) and only HOME and USER. Afterwards only the bundles this installation put in
+///   fails); no member may be anything but a folder, a plain file of one name without set-id or
+///   sticky bits or a link that stays inside its application (`PackageListing::memberRefusal`),
+///   and the PackageInfo and Distribution hold only what the listing reads
+///   (`PackageInspection::packageInfoRefusal`, `distributionRefusal`). Only for an administrator
+///   who authenticated is the package handed to the installer: for anyone else root has the
+///   unpacker unpack it (`ConfinedUnpacker::unpackPackage`) and puts its one application, judged
+///   as an archive's bundle (its identifier, `BundleUpdatePolicy::check`, the release order), in
+///   the old application's place, owned like it; where the package would put it anywhere but
+///   there (or, on its way into the user's folder, in the system's folder under the old name), or
+///   writes more than one application, the request is refused. The installer runs with its own
+///   arguments only ("-pkg", the package, "-target", the root) and only HOME and USER. Afterwards only the bundles this installation put in
 ///   place (not the item there before, by device, inode and birth) that carry the old
 ///   identifier get the old application's ownership (else the peer's) and are brought to the old
 ///   application's folder by descriptors: into its place when the name matches, else beside it,

@@ -131,13 +131,18 @@ int listPackage(const QString &identifier, qint64 maxBytes, QByteArray *reply)
         *reply += line({"refused", "cannot make a scratch folder"});
         return 0;
     }
-    const platform::Result<PackageInspection::Expanded> expanded = PackageInspection::expandPackage(package, expandedFolder, maxBytes);
+    // What the listing reads of the payloads counts with what the expansion wrote against the
+    // package's own expansion bound, as an unpacking of it would.
+    qint64 counted = 0;
+    const platform::Result<PackageInspection::Expanded> expanded = PackageInspection::expandPackage(package, expandedFolder, maxBytes, &counted);
     if (!expanded) {
         *reply += line({"refused", expanded.error().message().toUtf8()});
         return 0;
     }
     if (expanded->hasScripts)
         *reply += line({"scripts"});
+    struct stat packageStat{};
+    const qint64 packageBytes = ::fstat(InputFd, &packageStat) == 0 ? qint64(packageStat.st_size) : 0;
     QList<QStringList> entries;
     for (qsizetype i = 0; i < expanded->components.size(); ++i) {
         const PackageInspection::Component &component = expanded->components[i];
@@ -146,16 +151,19 @@ int listPackage(const QString &identifier, qint64 maxBytes, QByteArray *reply)
         if (!component.hasPayload())
             continue;
         const QString listing = QStringLiteral("listing-") + QString::number(i);
-        const platform::Result<QStringList> listed =
-            makeFolder(listing) ? PackageInspection::payloadEntries(component, listing)
-                                : platform::Result<QStringList>(platform::Error::platform(platform::Error::IoError, QStringLiteral("cannot make a scratch folder")));
+        using Members = QList<PackageInspection::PayloadMember>;
+        const platform::Result<Members> listed =
+            makeFolder(listing) ? PackageInspection::payloadMembers(component, listing, packageBytes, &counted)
+                                : platform::Result<Members>(platform::Error::platform(platform::Error::IoError, QStringLiteral("cannot make a scratch folder")));
         if (!listed) {
             *reply += line({"refused", (QStringLiteral("the package cannot be read: ") + listed.error().message()).toUtf8()});
             return 0;
         }
-        entries.last() = *listed;
-        for (const QString &entry : *listed)
-            *reply += line({"entry", number(i), entry.toUtf8()});
+        for (const PackageInspection::PayloadMember &member : *listed) {
+            entries.last() << member.path;
+            *reply += line({"entry", number(i), member.path.toUtf8(), UnpackerReply::memberKindName(member.kind),
+                            QByteArray::number(member.mode, 8), number(member.names), member.target});
+        }
     }
 
     // The records of each declared application, as the first component with a member inside it

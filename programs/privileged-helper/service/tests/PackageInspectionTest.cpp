@@ -87,8 +87,9 @@ TEST_F(PackageInspectionTest, DistributionPaths)
         {"absolute path outside the application folders", R"(<bundle path="/Library/Vendor/Foo.app"/>)", {}},
         {"absolute input method", R"(<bundle path="/Library/Input Methods/Kb.app"/>)", {QStringLiteral("/Library/Input Methods/Kb.app")}},
         {"default folder", R"(<bundle path="Foo.app"/>)", {QStringLiteral("/Applications/Foo.app")}},
-        {"custom location with a slash", R"(<pkg-ref customLocation="/Applications/Tools/"/><bundle path="Foo.app"/>)", {QStringLiteral("/Applications/Tools/Foo.app")}},
-        {"first custom location wins", R"(<pkg-ref customLocation="/Applications/A"/><pkg-ref customLocation="/Applications/B"/><bundle path="Foo.app"/>)",
+        {"custom location with a slash", R"(<choice customLocation="/Applications/Tools/"><bundle path="Foo.app"/></choice>)",
+         {QStringLiteral("/Applications/Tools/Foo.app")}},
+        {"first custom location wins", R"(<choice customLocation="/Applications/A"/><choice customLocation="/Applications/B"/><bundle path="Foo.app"/>)",
          {QStringLiteral("/Applications/A/Foo.app")}},
         {"not an application", R"(<bundle path="Foo.plugin"/>)", {}},
         {"dot dot out", R"(<bundle path="/Applications/../etc/Evil.app"/>)", {}},
@@ -96,18 +97,25 @@ TEST_F(PackageInspectionTest, DistributionPaths)
         {"nested application", R"(<bundle path="Foo.app"/><bundle path="Foo.app/Contents/Helper.app"/>)", {QStringLiteral("/Applications/Foo.app")}},
         {"the folder itself", R"(<bundle path="/Applications/.app"/>)", {QStringLiteral("/Applications/.app")}},
         {"sibling folder", R"(<bundle path="/Applications-other/Foo.app"/>)", {}},
+        // Read as XML reads it: single quotes and spaces are the same attribute, and a path in a
+        // comment or a text that is no XML is none.
+        {"single quotes and spaces", R"(<bundle path = 'Applications/Foo.app'/>)", {QStringLiteral("/Applications/Foo.app")}},
+        {"a path in a comment", R"(<!-- <bundle path="Applications/Victim.app"/> --><bundle path="Foo.app"/>)", {QStringLiteral("/Applications/Foo.app")}},
+        {"no well-formed XML", R"(<bundle path="Applications/Foo.app"/><bundle path="a&b.app"/>)", {}},
+    };
+    const auto document = [](const char *inside) {
+        return QStringLiteral("<installer-gui-script>%1</installer-gui-script>").arg(QString::fromUtf8(inside));
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
-        const std::optional<QSet<QString>> paths = PackageInspection::distributionAppPaths(
-            QStringLiteral("<installer-gui-script>%1</installer-gui-script>").arg(QString::fromUtf8(row.text)), m_folders);
+        const std::optional<QSet<QString>> paths = PackageInspection::distributionAppPaths(document(row.text), m_folders);
         if (row.expected.isEmpty())
             EXPECT_FALSE(paths.has_value());
         else
             EXPECT_EQ(paths, under(row.expected));
     }
     // The user's own Applications folder counts as well.
-    EXPECT_EQ(PackageInspection::distributionAppPaths(QStringLiteral("<choice><bundle path=\"%1/Applications/Mine.app\"/></choice>").arg(m_home), m_folders),
+    EXPECT_EQ(PackageInspection::distributionAppPaths(QStringLiteral("<bundle path=\"%1/Applications/Mine.app\"/>").arg(m_home), m_folders),
               (QSet<QString>{m_home + QStringLiteral("/Applications/Mine.app")}));
 }
 
@@ -230,6 +238,12 @@ TEST_F(PackageInspectionTest, BundlePathsOfAPackageInfoAreItsTopLevelApplication
                                      R"(<bundle path="./Contents/Helpers/Foo.app" id="com.example.foo"/></bundle>)"
                                      R"(<bundle path="./Foo.app" id="com.example.foo"></bundle></pkg-info>)",
          {QStringLiteral("/Applications/Foo.app")}},
+        // Read as XML reads it, whatever the quoting and spacing; a text that is no XML names nothing.
+        {"another user's folder in single quotes", R"(<pkg-info install-location='/Users/other'><bundle path="./Applications/Foo.app" id="com.example.foo"/></pkg-info>)", {}},
+        {"another user's folder with spaces", R"(<pkg-info install-location = "/Users/other" ><bundle path="./Applications/Foo.app" id="com.example.foo"/></pkg-info>)", {}},
+        {"the location in single quotes", R"(<pkg-info install-location='/Applications'><bundle path='./Foo.app' id='com.example.foo'/></pkg-info>)",
+         {QStringLiteral("/Applications/Foo.app")}},
+        {"no well-formed XML", R"(<pkg-info install-location="/Applications"><bundle path="./Foo.app" id="com.example.foo"/>)", {}},
         {"an input method", R"(<pkg-info install-location="/Library/Input Methods"><bundle path="./Kana.app" id="com.example.foo"/></pkg-info>)",
          {QStringLiteral("/Library/Input Methods/Kana.app")}},
     };
@@ -243,7 +257,7 @@ TEST(UnpackerReplyTest, RootTakesAListingOnlyWhenEveryPathAndIndexIsOneItCanChec
 {
     // A compromised unpacker may say anything: each of these lines alone makes the reply none.
     const QByteArray good = UnpackerReply::line({"component", "0", "/Applications", "1"})
-                            + UnpackerReply::line({"entry", "0", "/Applications/Foo.app"})
+                            + UnpackerReply::line({"entry", "0", "/Applications/Foo.app", "folder", "755", "1", ""})
                             + UnpackerReply::line({"application", "0", "/Applications/Foo.app", "0"})
                             + UnpackerReply::line({"file", "app0.info", "read"})
                             + UnpackerReply::line({"string", "app0.info", "CFBundleIdentifier", "com.example.foo"});
@@ -258,9 +272,12 @@ TEST(UnpackerReplyTest, RootTakesAListingOnlyWhenEveryPathAndIndexIsOneItCanChec
         QByteArray line;
     };
     const Row rows[] = {
-        {"a relative entry", UnpackerReply::line({"entry", "0", "Applications/Evil.app"})},
-        {"an entry climbing out", UnpackerReply::line({"entry", "0", "/Applications/../Library/LaunchDaemons/x.plist"})},
-        {"an entry of a component never listed", UnpackerReply::line({"entry", "1", "/Applications/Foo.app"})},
+        {"a relative entry", UnpackerReply::line({"entry", "0", "Applications/Evil.app", "folder", "755", "1", ""})},
+        {"an entry without its kind", UnpackerReply::line({"entry", "0", "/Applications/Foo.app/x"})},
+        {"a mode beyond the permission bits", UnpackerReply::line({"entry", "0", "/Applications/Foo.app/x", "file", "10755", "1", ""})},
+        {"a file of no name", UnpackerReply::line({"entry", "0", "/Applications/Foo.app/x", "file", "644", "0", ""})},
+        {"an entry climbing out", UnpackerReply::line({"entry", "0", "/Applications/../Library/LaunchDaemons/x.plist", "file", "644", "1", ""})},
+        {"an entry of a component never listed", UnpackerReply::line({"entry", "1", "/Applications/Foo.app", "folder", "755", "1", ""})},
         {"a component out of order", UnpackerReply::line({"component", "5", "/Applications", "1"})},
         {"an application of a component never listed", UnpackerReply::line({"application", "1", "/Applications/Foo.app", "3"})},
         {"a tree outside the folder", UnpackerReply::line({"component", "1", "/Applications", "1", "../elsewhere"})},
@@ -274,4 +291,95 @@ TEST(UnpackerReplyTest, RootTakesAListingOnlyWhenEveryPathAndIndexIsOneItCanChec
         SCOPED_TRACE(row.name);
         EXPECT_FALSE(PackageListing::fromReply(good + row.line));
     }
+}
+
+// Root judges each payload member by what the listing says it is, whatever the unpacker left
+// out: only folders, plain files of one name and links that stay inside the application pass.
+TEST(UnpackerReplyTest, RootRefusesEveryMemberThatIsNoPlainFolderFileOrLinkInsideTheApplication)
+{
+    const auto entry = [](const QByteArray &path, const QByteArray &kind, const QByteArray &mode, const QByteArray &names = "1",
+                          const QByteArray &target = {}) {
+        return UnpackerReply::line({"entry", "0", path, kind, mode, names, target});
+    };
+    const QByteArray plain = UnpackerReply::line({"component", "0", "/Applications", "1"}) + entry("/Applications", "folder", "775")
+                             + entry("/Applications/Foo.app", "folder", "755") + entry("/Applications/Foo.app/Contents", "folder", "755")
+                             + entry("/Applications/Foo.app/Contents/MacOS", "folder", "755")
+                             + entry("/Applications/Foo.app/Contents/MacOS/Foo", "file", "755")
+                             + entry("/Applications/Foo.app/Contents/Frameworks", "folder", "755")
+                             + entry("/Applications/Foo.app/Contents/Frameworks/Current", "link", "755", "1", "../MacOS")
+                             + entry("/Applications/Foo.app/Contents/Tool", "link", "755", "1", "Frameworks/Current/Foo");
+    const QStringList applications{QStringLiteral("/Applications/Foo.app")};
+    const std::optional<PackageListing> listing = PackageListing::fromReply(plain);
+    ASSERT_TRUE(listing);
+    EXPECT_EQ(listing->memberRefusal(applications), std::nullopt);
+    ASSERT_EQ(listing->components.first().members.size(), 8);
+    EXPECT_EQ(listing->components.first().members[4].mode, 0755u);
+
+    const QByteArray inside = "/Applications/Foo.app/Contents/";
+    struct Row
+    {
+        const char *name;
+        QByteArray lines;
+        QString refusal;
+    };
+    const Row rows[] = {
+        {"a character device", entry(inside + "null", "char", "666"), QStringLiteral("is no folder, file or link (char)")},
+        {"a block device", entry(inside + "disk", "block", "660"), QStringLiteral("is no folder, file or link (block)")},
+        {"a FIFO", entry(inside + "pipe", "fifo", "644"), QStringLiteral("is no folder, file or link (fifo)")},
+        {"a socket", entry(inside + "socket", "socket", "755"), QStringLiteral("is no folder, file or link (socket)")},
+        {"a set-user-ID file", entry(inside + "MacOS/helper", "file", "4755"), QStringLiteral("is set-user-ID, set-group-ID or sticky")},
+        {"a set-group-ID folder", entry(inside + "Shared", "folder", "2775"), QStringLiteral("is set-user-ID, set-group-ID or sticky")},
+        {"the same file under a second name", entry(inside + "MacOS/again", "hardlink", "4755", "1", "Applications/Foo.app/Contents/MacOS/Foo"),
+         QStringLiteral("is a second name of a file")},
+        {"a file that says it has two names", entry(inside + "MacOS/shared", "file", "755", "2"),
+         QStringLiteral("is a file of more than one name")},
+        {"a link to /etc", entry(inside + "Resources", "link", "755", "1", "/etc"), QStringLiteral("leads out of the application")},
+        {"a link leading out with a file through it",
+         entry(inside + "Resources", "link", "755", "1", "../../../Library/LaunchDaemons")
+             + entry(inside + "Resources/com.evil.plist", "file", "644"),
+         QStringLiteral("leads out of the application")},
+        {"a file through a link that stays inside",
+         entry(inside + "Resources", "link", "755", "1", "MacOS") + entry(inside + "Resources/extra", "file", "644"),
+         QStringLiteral("below a link or a file")},
+        {"a link out of the application that stays in the payload", entry(inside + "Other", "link", "755", "1", "../../Other.app"),
+         QStringLiteral("leads out of the application")},
+        {"a link through another that leads out",
+         entry(inside + "Up", "link", "755", "1", "..") + entry(inside + "Out", "link", "755", "1", "Up/../.."),
+         QStringLiteral("leads out of the application")},
+        {"a link to an application folder itself", entry("/Applications/Bar.app", "link", "755", "1", "Foo.app"),
+         QStringLiteral("leads out of the application")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::optional<PackageListing> hostile = PackageListing::fromReply(plain + row.lines);
+        ASSERT_TRUE(hostile);
+        const std::optional<QString> refusal = hostile->memberRefusal(applications);
+        ASSERT_TRUE(refusal);
+        EXPECT_TRUE(refusal->contains(row.refusal)) << refusal->toStdString();
+    }
+}
+
+// Listing a package reads every byte of its payloads, and counts what it reads against the
+// package's expansion bound as an unpacking counts what it writes: a payload of 4 GiB of zeros,
+// itself about 4 MB, is refused at the bound, long before it has all been read.
+TEST_F(PackageInspectionTest, AListingReadsNoMoreThanThePackagesExpansionBound)
+{
+    const QString pkg = m_root + QStringLiteral("/Zeros.pkg");
+    ASSERT_TRUE(test::writeArchive(
+        pkg, test::ArchiveFormat::xar,
+        {test::ArchiveMember::file("Distribution", R"(<installer-gui-script><choice id="a"><bundle path="Applications/Foo.app"/></choice></installer-gui-script>)"),
+         test::ArchiveMember::folder("foo.pkg/"),
+         test::ArchiveMember::file("foo.pkg/PackageInfo",
+                                   R"(<pkg-info install-location="/Applications"><bundle path="./Foo.app" id="com.example.foo"/></pkg-info>)"),
+         test::ArchiveMember::file("foo.pkg/Payload", test::cpioGzOfZeros("./Foo.app", "zeros", 4ll << 30))}));
+    ASSERT_LT(QFileInfo(pkg).size(), 5 * 1024 * 1024);
+    const platform::OwnedFd fd(::open(QFile::encodeName(pkg).constData(), O_RDONLY | O_CLOEXEC));
+    QElapsedTimer timer;
+    timer.start();
+    const platform::Result<PackageListing> listing =
+        ConfinedUnpacker::listPackage(fd.fd, QStringLiteral("com.example.foo"), 64ll * 1024 * 1024, m_root, {});
+    const qint64 took = timer.elapsed();
+    ASSERT_TRUE(listing) << listing.error().message().toStdString();
+    EXPECT_TRUE(listing->refusal.contains(QLatin1String("unpacks to more than"))) << listing->refusal.toStdString();
+    EXPECT_LT(took, 8000) << "the listing read on past the bound";
 }

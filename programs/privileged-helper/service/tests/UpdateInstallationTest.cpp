@@ -131,16 +131,19 @@ protected:
     }
 
     /// A package (xar) whose Distribution names `distributionPath` and whose PackageInfo puts a
-    /// bundle of that name with `identifier` into "/Applications", in ann's downloads.
-    QString writePackage(const QByteArray &distributionPath, const QByteArray &identifier = "com.example.foo")
+    /// bundle of that name with `identifier` into "/Applications", in ann's downloads; with
+    /// `payload` (an archive's bytes) as its component's payload.
+    QString writePackage(const QByteArray &distributionPath, const QByteArray &identifier = "com.example.foo", const QByteArray &payload = {})
     {
         const QString pkg = home + QStringLiteral("/Downloads/Foo.pkg");
         const QByteArray name = distributionPath.mid(distributionPath.lastIndexOf('/') + 1);
-        EXPECT_TRUE(test::writeArchive(pkg, test::ArchiveFormat::xar,
-                                       {test::ArchiveMember::file("Distribution", "<choice><bundle path=\"" + distributionPath + "\"/></choice>"),
-                                        test::ArchiveMember::file("foo.pkg/PackageInfo",
-                                                                  "<pkg-info install-location=\"/Applications\"><bundle path=\"./" + name
-                                                                      + "\" id=\"" + identifier + "\"/></pkg-info>")}));
+        QList<test::ArchiveMember> members{
+            test::ArchiveMember::file("Distribution", "<choice><bundle path=\"" + distributionPath + "\"/></choice>"),
+            test::ArchiveMember::file("foo.pkg/PackageInfo",
+                                      "<pkg-info install-location=\"/Applications\"><bundle path=\"./" + name + "\" id=\"" + identifier + "\"/></pkg-info>")};
+        if (!payload.isEmpty())
+            members << test::ArchiveMember::file("foo.pkg/Payload", payload);
+        EXPECT_TRUE(test::writeArchive(pkg, test::ArchiveFormat::xar, members));
         chownTree(pkg, Ann);
         return pkg;
     }
@@ -790,8 +793,10 @@ TEST_F(UpdateInstallationTest, ANewApplicationOnItsWayIntoTheUsersFolderNeverSta
     chownTree(userApps, Ann);
     makeApp(root + QStringLiteral("/payload/Renamed.app"), QStringLiteral("com.ann.mine"), QStringLiteral("2.0"));
     writeInstaller(QStringLiteral("/bin/cp -R '%1/payload/Renamed.app' '%1/Applications/Renamed.app'").arg(root));
+    const QString payload = root + QStringLiteral("/payload.cpio.gz");
+    ASSERT_TRUE(test::writeArchive(payload, test::ArchiveFormat::cpioGz, test::appMembers("./", "Renamed", "com.ann.mine", "2.0")));
     const UpdaterXPCService::Outcome outcome =
-        run(request(userApps + QStringLiteral("/Mine.app"), writePackage("Applications/Renamed.app", "com.ann.mine")));
+        run(request(userApps + QStringLiteral("/Mine.app"), writePackage("Applications/Renamed.app", "com.ann.mine", test::readFile(payload))));
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->message, QStringLiteral("request refused: the new application could not be brought into the user's own folder"));
     EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/Applications/Renamed.app")));
@@ -1807,4 +1812,177 @@ TEST_F(UpdateInstallationTest, APackageInstallationActsOnTheApplicationsRootHeld
         }
         EXPECT_TRUE(stagingIsEmpty());
     }
+}
+
+// Root's listing refuses what an unpacking refuses, before the installer runs: whatever of these
+// the payload holds inside the application, the package is never handed on.
+TEST_F(UpdateInstallationTest, APayloadMemberThatIsNoPlainFolderFileOrLinkInsideTheApplicationRefusesThePackage)
+{
+    writeInstaller(QStringLiteral("exit 0"));
+    const QString old = root + QStringLiteral("/Applications/Foo.app");
+    using M = test::ArchiveMember;
+    const QByteArray inside = "./Foo.app/Contents/";
+    const auto special = [](QByteArray name, M::Kind kind, int mode) { return M{std::move(name), kind, {}, {}, 0, mode}; };
+    // A cpio payload keeps a file of two names as two members of one inode.
+    const auto named = [](QByteArray name, qint64 inode, int mode = 04755) {
+        M member = M::file(std::move(name), "#!/bin/sh\n", mode);
+        member.inode = inode;
+        member.names = 2;
+        return member;
+    };
+    struct Row
+    {
+        const char *name;
+        QList<M> members;
+    };
+    const std::vector<Row> rows = {
+        {"a character device", {special(inside + "null", M::Kind::device, 0666)}},
+        {"a block device", {special(inside + "disk", M::Kind::blockDevice, 0666)}},
+        {"a FIFO", {special(inside + "pipe", M::Kind::fifo, 0666)}},
+        {"a socket", {special(inside + "socket", M::Kind::socket, 0777)}},
+        {"a set-user-ID file", {M::file(inside + "MacOS/helper", "#!/bin/sh\n", 04755)}},
+        {"a set-user-ID file under a second name", {named(inside + "MacOS/helper", 4242), named(inside + "Resources/helper", 4242)}},
+        {"a file under a second name", {named(inside + "MacOS/tool", 4343, 0755), named(inside + "Resources/tool", 4343, 0755)}},
+        {"a link to /etc", {M::symlink(inside + "Resources", "/etc")}},
+        {"a link leading out with a file through it",
+         {M::symlink(inside + "Resources", "../../../Library/LaunchDaemons"), M::file(inside + "Resources/com.evil.plist", "<plist/>")}},
+    };
+    const auto runWith = [&](const QList<M> &extra) {
+        QFile::remove(root + QStringLiteral("/installer-arguments"));
+        QDir(old).removeRecursively();
+        makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"));
+        const QString payload = root + QStringLiteral("/payload.cpio.gz");
+        QFile::remove(payload);
+        EXPECT_TRUE(test::writeArchive(payload, test::ArchiveFormat::cpioGz, test::appMembers("./", "Foo", "com.example.foo", "2.0") << extra));
+        const QString pkg = home + QStringLiteral("/Downloads/Foo.pkg");
+        QFile::remove(pkg);
+        EXPECT_TRUE(test::writeArchive(
+            pkg, test::ArchiveFormat::xar,
+            {test::ArchiveMember::file("Distribution", "<choice><bundle path=\"Applications/Foo.app\"/></choice>"),
+             test::ArchiveMember::folder("foo.pkg/"),
+             test::ArchiveMember::file("foo.pkg/PackageInfo",
+                                       "<pkg-info install-location=\"/Applications\"><bundle path=\"./Foo.app\" id=\"com.example.foo\"/></pkg-info>"),
+             test::ArchiveMember::file("foo.pkg/Payload", test::readFile(payload))}));
+        chownTree(pkg, Ann);
+        return run(request(old, pkg));
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const UpdaterXPCService::Outcome outcome = runWith(row.members);
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->code, int(requestRefused)) << outcome->message.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/installer-arguments"))) << "the installer ran";
+        EXPECT_TRUE(stagingIsEmpty());
+    }
+    // The plain package is listed and handed on.
+    const UpdaterXPCService::Outcome plain = runWith({});
+    ASSERT_FALSE(plain) << plain->message.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/installer-arguments")));
+}
+
+// The installer acts on whatever a PackageInfo or a Distribution says, read as XML; root reads
+// them the same way, refuses what it does not understand, and hands a package to the installer
+// only where an administrator authenticated. For anyone else root places the one application
+// itself, and the installer never runs.
+TEST_F(UpdateInstallationTest, WhatTheListingDoesNotUnderstandIsRefusedAndWithoutAnAdministratorTheInstallerNeverRuns)
+{
+    writeInstaller(QStringLiteral("exit 0"));
+    const QString userApps = home + QStringLiteral("/Applications");
+    const QString old = userApps + QStringLiteral("/Foo.app");
+    const QString others = root + QStringLiteral("/Users/other/Applications/Foo.app");
+    const auto payloadAt = [&](const QByteArray &prefix) {
+        const QString payload = root + QStringLiteral("/payload.cpio.gz");
+        QFile::remove(payload);
+        EXPECT_TRUE(test::writeArchive(payload, test::ArchiveFormat::cpioGz, test::appMembers(prefix, "Foo", "com.example.foo", "2.0")));
+        return test::readFile(payload);
+    };
+    const QByteArray plainInfo = "<pkg-info install-location=\"/Applications\"><bundle path=\"./Foo.app\" id=\"com.example.foo\"/></pkg-info>";
+    const auto distribution = [](const QByteArray &choice, const QByteArray &inside = {}, const QByteArray &rootAttributes = {}) {
+        return "<?xml version=\"1.0\" encoding=\"utf-8\"?><installer-gui-script minSpecVersion=\"1\"" + rootAttributes + ">" + inside
+               + "<pkg-ref id=\"com.example.foo\">#foo.pkg</pkg-ref><choice id=\"foo\"" + choice
+               + "><pkg-ref id=\"com.example.foo\"/><bundle path=\"Applications/Foo.app\"/></choice></installer-gui-script>";
+    };
+    struct Row
+    {
+        const char *name;
+        QByteArray packageInfo;
+        QByteArray distribution;
+        QByteArray payloadPrefix = "./";
+    };
+    const std::vector<Row> rows = {
+        {"another user's folder as the location, in single quotes",
+         "<pkg-info install-location='/Users/other'><bundle path=\"./Applications/Foo.app\" id=\"com.example.foo\"/></pkg-info>",
+         distribution({}), "./Applications/"},
+        {"another user's folder as the location, with spaces",
+         "<pkg-info install-location = \"/Users/other\"><bundle path=\"./Applications/Foo.app\" id=\"com.example.foo\"/></pkg-info>",
+         distribution({}), "./Applications/"},
+        {"a choice placed elsewhere", plainInfo, distribution(" customLocation=\"/Users/other/Applications\"")},
+        {"a bundle the installer finds wherever a copy stands",
+         "<pkg-info install-location=\"/Applications\"><bundle path=\"./Foo.app\" id=\"com.example.foo\"/>"
+         "<relocate><bundle id=\"com.example.foo\"/></relocate></pkg-info>",
+         distribution({})},
+        {"a bundle upgraded in place",
+         "<pkg-info install-location=\"/Applications\"><bundle path=\"./Foo.app\" id=\"com.example.foo\"/>"
+         "<upgrade-bundle><bundle id=\"com.example.foo\"/></upgrade-bundle></pkg-info>",
+         distribution({})},
+        {"a document included from elsewhere", plainInfo,
+         distribution({}, "<xi:include href=\"file:///Users/other/Distribution\"/>", " xmlns:xi=\"http://www.w3.org/2001/XInclude\"")},
+        {"an element named in another case",
+         "<pkg-info install-location=\"/Applications\"><bundle path=\"./Foo.app\" id=\"com.example.foo\"/>"
+         "<Relocate><bundle id=\"com.example.foo\"/></Relocate></pkg-info>",
+         distribution({})},
+        {"an attribute named in another case",
+         "<pkg-info install-location=\"/Applications\" Install-Location=\"/Users/other\"><bundle path=\"./Foo.app\" id=\"com.example.foo\"/></pkg-info>",
+         distribution({})},
+        {"a PackageInfo that is no well-formed XML",
+         "<pkg-info install-location=\"/Applications\"><bundle path=\"./Foo.app\" id=\"com.example.foo&\"/></pkg-info>", distribution({})},
+    };
+    const auto runWith = [&](const Row &row) {
+        QFile::remove(root + QStringLiteral("/installer-arguments"));
+        for (const QString &path : {old, others, root + QStringLiteral("/Applications/Foo.app"), home + QStringLiteral("/.Trash")})
+            QDir(path).removeRecursively();
+        QDir().mkpath(userApps);
+        chownTree(userApps, Ann);
+        makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"), Ann);
+        makeApp(others, QStringLiteral("com.example.foo"), QStringLiteral("1.0"), 1234);
+        const QString pkg = home + QStringLiteral("/Downloads/Foo.pkg");
+        QFile::remove(pkg);
+        EXPECT_TRUE(test::writeArchive(pkg, test::ArchiveFormat::xar,
+                                       {test::ArchiveMember::file("Distribution", row.distribution), test::ArchiveMember::folder("foo.pkg/"),
+                                        test::ArchiveMember::file("foo.pkg/PackageInfo", row.packageInfo),
+                                        test::ArchiveMember::file("foo.pkg/Payload", payloadAt(row.payloadPrefix))}));
+        chownTree(pkg, Ann);
+        return run(request(old, pkg));
+    };
+    for (const bool administrator : {false, true}) {
+        annIsAdministrator = administrator;
+        for (const Row &row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (administrator ? ", an administrator" : ", no administrator"));
+            const UpdaterXPCService::Outcome outcome = runWith(row);
+            ASSERT_TRUE(outcome);
+            EXPECT_EQ(outcome->code, int(requestRefused)) << outcome->message.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/installer-arguments"))) << "the installer ran";
+            EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+            EXPECT_EQ(versionOf(others), QStringLiteral("1.0"));
+            EXPECT_EQ(statOf(others).st_uid, 1234u);
+            EXPECT_TRUE(stagingIsEmpty());
+        }
+    }
+
+    // The plain package of her own application: for a user who is no administrator root puts
+    // its application in the old one's place itself, owned like it, and the installer never runs.
+    annIsAdministrator = false;
+    const UpdaterXPCService::Outcome plain = runWith({"plain", plainInfo, distribution({})});
+    ASSERT_FALSE(plain) << plain->message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/installer-arguments"))) << "the installer ran";
+    EXPECT_EQ(versionOf(old), QStringLiteral("2.0"));
+    EXPECT_EQ(statOf(old + QStringLiteral("/Contents/Info.plist")).st_uid, Ann);
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/Applications/Foo.app")));
+    EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/.Trash/Foo.app")));
+    EXPECT_EQ(versionOf(others), QStringLiteral("1.0"));
+    EXPECT_TRUE(stagingIsEmpty());
+    // An administrator who authenticates has it handed to the installer.
+    annIsAdministrator = true;
+    ASSERT_FALSE(runWith({"plain", plainInfo, distribution({})}));
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/installer-arguments")));
 }

@@ -40,10 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             continue;
         const QString listing = scratch.path() + QStringLiteral("/listing-") + QString::number(index++);
         QDir().mkpath(listing);
-        const purgo::platform::Result<QStringList> entries = PackageInspection::payloadEntries(component, listing);
-        if (!entries)
+        const auto members = PackageInspection::payloadMembers(component, listing);
+        if (!members)
             continue;
-        for (const QString &entry : *entries) {
+        for (const PackageInspection::PayloadMember &member : *members) {
+            const QString &entry = member.path;
             if (QDir::cleanPath(entry) != entry || !SystemRoot::isInside(entry, component.location))
                 std::abort();
             if (!entry.endsWith(QLatin1String(".app")) || !SystemRoot::isStrictlyInside(entry, component.location))

@@ -43,5 +43,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const purgo::PackageListing::Application &application : listing->applications)
         if (!isClean(application.path) || application.component < 0 || application.component >= listing->components.size())
             std::abort();
+    // Root's judgement of the members must not crash, and a member root lets pass is a folder,
+    // a file of one name or a link, without set-id or sticky bits.
+    QStringList applications;
+    for (const purgo::PackageListing::Application &application : listing->applications)
+        applications << application.path;
+    if (!listing->memberRefusal(applications)) {
+        for (const purgo::PackageListing::Component &component : listing->components)
+            for (const auto &member : component.members)
+                if ((member.mode & 07000) != 0 || (member.kind != "folder" && member.kind != "file" && member.kind != "link")
+                    || (member.kind == "file" && member.names != 1))
+                    std::abort();
+    }
     return 0;
 }
