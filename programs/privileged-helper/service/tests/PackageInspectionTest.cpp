@@ -197,7 +197,8 @@ TEST_F(PackageInspectionTest, ThePackagesXmlDocumentsAreReadStrictlyAndQuickly)
         EXPECT_TRUE(PackageInspection::namesScripts(QString::fromUtf8(c.document)));
     }
 
-    // The choice of the package's own shape carries the attributes (the installer reads them all).
+    // The choice of the package's own shape carries the attributes: read whole within the bound,
+    // and refused, since the listing understands none of them.
     QByteArray many = test::xmlWith(distribution, "Foo");
     QByteArray attributes;
     for (int i = 0; i < 100000; ++i)
@@ -206,7 +207,7 @@ TEST_F(PackageInspectionTest, ThePackagesXmlDocumentsAreReadStrictlyAndQuickly)
     ASSERT_GT(many.size(), 1000 * 1000);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(PackageInspection::distributionRefusal(QString::fromUtf8(many), components), std::nullopt);
+    EXPECT_NE(PackageInspection::distributionRefusal(QString::fromUtf8(many), components), std::nullopt);
     EXPECT_EQ(distributionPaths(many), QStringList{QStringLiteral("Applications/Foo.app")});
     EXPECT_LT(clock.elapsed(), test::ManyAttributesBoundMs);
 
