@@ -184,15 +184,13 @@ Result<void> LaunchdJobs::changeJob(const QString &physicalPath, const Change &c
             return Error::platform(Error::InvalidData, QStringLiteral("cannot read the loaded jobs ") + jobsPath);
         jobs = read->toList();
     }
-    // What earlier unloads kept; a record that does not read is only forgotten.
+    // What earlier unloads kept; a record that does not read is only forgotten. A switch touches
+    // its own job's record alone: another job's stays whatever became of that job's file, which
+    // may be away only for a while (in the Trash until a restore, or a login item's job written
+    // again at each switch).
     QVariantMap parked;
     if (const auto read = PropertyList::readDictionaryFile(parkedPath); read.ok())
         parked = *read;
-    // A job whose file went (its application removed) is never switched on again.
-    for (auto it = parked.begin(); it != parked.end();) {
-        const QFileInfo file(it.value().toMap().value(kJobFile).toString());
-        it = file.exists() || file.isSymLink() ? std::next(it) : parked.erase(it);
-    }
 
     const auto sameLabel = [&label](const QVariant &job) {
         return job.toMap().value(QStringLiteral("Label")).toString() == label;
@@ -255,6 +253,10 @@ Result<void> LaunchdJobs::changeJob(const QString &physicalPath, const Change &c
     } else {
         const QStringList labels = labelsOf(jobs);
         const qsizetype index = labels.indexOf(label);
+        // A record of another file of this label could never put anything back.
+        if (const QVariantMap earlier = parked.value(label).toMap();
+            !earlier.isEmpty() && (earlier.value(kJobFile).toString() != physicalPath || earlier.value(kJobFileDigest).toByteArray() != digest))
+            parked.remove(label);
         if ((index >= 0 || change.writeOverride) && !parked.contains(label)) {
             // Kept for switching it on again (a job switched off twice keeps its first record).
             QVariantMap record{{kJobFile, physicalPath},

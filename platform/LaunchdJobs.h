@@ -68,8 +68,9 @@ public:
     /// anew.
     [[nodiscard]] static Result<void> changeJob(const QString &physicalPath, const Change &change);
     /// What unloading kept for loading again, beside the domain's store ("parked-system.plist",
-    /// "parked-gui-<uid>.plist"); there only while a job is switched off (one whose file went is
-    /// forgotten at the next switch of any job).
+    /// "parked-gui-<uid>.plist"); there only while a job is switched off. A switch changes its
+    /// own job's record alone: a job whose file is away meanwhile (in the Trash, or a job file
+    /// written anew at each switch) keeps its record until that job is switched again.
     [[nodiscard]] static QString parkedJobsFilePath(Domain domain);
 };
 

@@ -1,6 +1,7 @@
 #include "platform/TrashRecord.h"
 
 #include "platform/OwnedFd.h"
+#include "platform/StagedMove.h"
 #include "platform/SystemError.h"
 
 #include <QtCore/QDir>
@@ -283,24 +284,23 @@ Result<void> TrashRecord::restore(const QString &trashedPath, const QString &ori
     const OwnedFd to(*destination);
     if (walked != entries->at(found).folders)
         return refused(originalPath, QStringLiteral("the folders on its way are not the ones it was taken from"));
-    // In under a name of its own first: the Trash is the user's, and what stands at the name
-    // there may have changed since it was looked at. Only the recorded item takes the name.
-    const QByteArray finalName = QFile::encodeName(original.fileName());
-    const QByteArray incoming = "." + finalName.left(200) + ".restoring-" + QByteArray::number(::getpid());
-    if (::renameat2(from.fd, name.constData(), to.fd, incoming.constData(), RENAME_NOREPLACE) != 0)
-        return internal::systemError(errno, trashedPath);
-    const auto backToTrash = [&] { (void)::renameat2(to.fd, incoming.constData(), from.fd, name.constData(), RENAME_NOREPLACE); };
-    const std::optional<Made> moved = madeAt(to.fd, incoming);
-    if (!moved || moved->identity != made->identity || moved->seconds != made->seconds || moved->nanoseconds != made->nanoseconds) {
-        backToTrash();
-        return refused(trashedPath, QStringLiteral("it changed while it was put back"));
-    }
-    if (::renameat2(to.fd, incoming.constData(), to.fd, finalName.constData(), RENAME_NOREPLACE) != 0) {
-        const int error = errno;
-        backToTrash();
-        if (error == EEXIST)
-            return Error::platform(Error::AlreadyExists, QStringLiteral("%1: something is there").arg(originalPath));
-        return internal::systemError(error, trashedPath);
+    // The Trash is the user's, and what stands at the name there may change at any moment: the
+    // item is checked only once it is where nobody else can reach it, and takes its name only then.
+    const auto isTheRecordedItem = [&made](int folder, const QByteArray &entry) {
+        const std::optional<Made> moved = madeAt(folder, entry);
+        return moved && moved->identity == made->identity && moved->seconds == made->seconds
+               && moved->nanoseconds == made->nanoseconds;
+    };
+    StagedMove::Outcome outcome;
+    if (const Result<void> moved = StagedMove::move({from.fd, name, trashedPath}, {to.fd, QFile::encodeName(original.fileName()), originalPath},
+                                                    isTheRecordedItem, &outcome);
+        !moved) {
+        // The recorded item that found its place taken is still root's to put back, where it went.
+        if (moved.error().code() == Error::AlreadyExists && !outcome.backInSourceAs.isEmpty() && outcome.backInSourceAs != name) {
+            (*entries)[found].trashedPath = trashed.path() + QLatin1Char('/') + QFile::decodeName(outcome.backInSourceAs);
+            (void)writeEntries(record.folder.fd, *entries);
+        }
+        return moved.error();
     }
     entries->remove(found);
     (void)writeEntries(record.folder.fd, *entries);

@@ -49,8 +49,11 @@ public:
 
     /// Moves the item at `trashedPath` back to `originalPath` when the record holds it there
     /// and the folders from "/" to its original folder are still the ones recorded; the entry
-    /// then goes. PermissionDenied with the reason otherwise; AlreadyExists when something
-    /// stands at the original path.
+    /// then goes. The item is moved through `StagedMove`: checked against the entry only once it
+    /// is in a folder of root's alone in the original folder, so that nothing swapped in for it
+    /// ever stands there loose. PermissionDenied with the reason otherwise (and where what was
+    /// taken in went); AlreadyExists when something stands at the original path, the item then
+    /// back in the Trash (its entry naming where) or kept where the error says.
     [[nodiscard]] static Result<void> restore(const QString &trashedPath, const QString &originalPath);
 
     /// The text of one entry, and the entry in one line of the record; nothing for anything else.

@@ -1,5 +1,6 @@
 #include "engine/removal-engine/SharedDocumentEdits.h"
 
+#include "platform/LaunchdJobs.h"
 #include "platform/ProcessRunner.h"
 #include "platform/PropertyList.h"
 #include "platform/ScriptLauncher.h"
@@ -139,6 +140,20 @@ std::optional<QByteArray> readDocument(const QString &path)
 }
 
 /// A document a record may name: a file of the user's home, reached through no link.
+/// A regular file at a clean absolute path, with no link on its way from "/".
+bool isPlainFileWithoutLinks(const QString &path)
+{
+    if (!QDir::isAbsolutePath(path) || QDir::cleanPath(path) != path)
+        return false;
+    const QFileInfo file(path);
+    if (file.isSymLink() || !file.isFile())
+        return false;
+    for (QString folder = file.path(); folder.size() > 1; folder = QFileInfo(folder).path())
+        if (QFileInfo(folder).isSymLink())
+            return false;
+    return true;
+}
+
 bool isEditableDocument(const QString &path)
 {
     const QString home = platform::SystemRoot::home();
@@ -355,13 +370,22 @@ SharedDocumentEdits::Result SharedDocumentEdits::putBack(const QStringList &rest
         const QString document = read->value(kDocument).toString();
         if (read->value(kFormat).toString() == kSwitchedOffLoginItem) {
             // Nothing here switches it on again: said, once.
-            settle(file, document, owners, false, result);
-            QFile::remove(file);
+            settleJob({file, document, owners}, false, result);
             continue;
         }
         if (read->value(kFormat).toString() == kSwitchedOffJob) {
-            // The job file is back: loaded again and recorded as enabled, as it was.
-            settle(file, document, owners, isEditableDocument(document) && QFileInfo(document).isFile() && loadJob(document), result);
+            // The job file is back: loaded again and recorded as enabled, as it was; a daemon of
+            // the system's by an administrator, which the restore asks for.
+            if (platform::LaunchdJobs::domainForJobFile(document) == platform::LaunchdJobs::Domain::system) {
+                if (isSystemJobFile(document))
+                    result.jobsForAdministrator.append({file, document, owners});
+                else
+                    settleJob({file, document, owners}, false, result);
+                continue;
+            }
+            // Any other is loaded with the user's own rights, as its switch unloaded it: in her
+            // folders or inside an application's bundle alike.
+            settleJob({file, document, owners}, isPlainFileWithoutLinks(document) && loadJob(document), result);
             continue;
         }
         if (read->value(kFormat).toString() == kSessionLoginItems) {
@@ -389,6 +413,25 @@ SharedDocumentEdits::Result SharedDocumentEdits::putBack(const QStringList &rest
         settle(file, document, owners, done, result);
     }
     return result;
+}
+
+bool SharedDocumentEdits::isSystemJobFile(const QString &jobFile)
+{
+    return QFileInfo(jobFile).path() == platform::SystemRoot::resolve(QStringLiteral("/Library/LaunchDaemons"))
+           && isPlainFileWithoutLinks(jobFile);
+}
+
+void SharedDocumentEdits::settleJob(const JobToLoad &job, bool loaded, Result &result)
+{
+    if (loaded) {
+        if (!result.documents.contains(job.jobFile))
+            result.documents.append(job.jobFile);
+    } else {
+        qCWarning(lcDocumentEdits).noquote() << "the background service of" << job.jobFile << "stays switched off";
+        for (const QString &owner : job.owners)
+            result.ownersStillOff.insert(owner);
+    }
+    QFile::remove(job.record);
 }
 
 void SharedDocumentEdits::forget(const QStringList &paths)

@@ -70,13 +70,22 @@ public:
     /// Keeps a launch agent the removal switched off (unloaded and recorded as disabled), for the
     /// restore of its job file (`jobFile`), kept as `recordSessionLoginItem` keeps an item.
     /// Putting it back loads the restored job file again through the launchd tool and records it
-    /// as enabled; a job of the system's folders, which needs an administrator, is not put back.
+    /// as enabled; a daemon of the system's folders, which only an administrator may load, is
+    /// handed back to the restore for that (`Result::jobsForAdministrator`).
     static void recordSwitchedOffJob(const QString &jobFile);
     /// Keeps a login item inside an application the removal switched off, for the restore of its
     /// application: no restore switches it on again (its application's running copy does), so
     /// the restore says it stays off, once.
     static void recordSwitchedOffLoginItem(const QString &loginItem);
 
+    /// A switched-off job whose file is back, to be loaded again with administrator rights.
+    struct JobToLoad
+    {
+        QString record;
+        QString jobFile;
+        /// The restored paths it is back for.
+        QStringList owners;
+    };
     struct Result
     {
         /// The documents that got entries back.
@@ -85,10 +94,20 @@ public:
         QStringList failed;
         /// The restored paths (of `restoredPaths`) whose entries are not back.
         QSet<QString> ownersNotPutBack;
+        /// The restored paths whose background service (a job, a login item) is still off.
+        QSet<QString> ownersStillOff;
+        /// The system's daemons that are back and wait for an administrator (`settleJob`).
+        QList<JobToLoad> jobsForAdministrator;
     };
     /// Puts back the entries of every record that names one of `restoredPaths` (or a file inside
     /// one of them).
     [[nodiscard]] static Result putBack(const QStringList &restoredPaths);
+    /// The job file of one of `Result::jobsForAdministrator` when it may be handed to root: a
+    /// regular file directly in the system's "/Library/LaunchDaemons", with no link on its way.
+    [[nodiscard]] static bool isSystemJobFile(const QString &jobFile);
+    /// Settles a job of `jobsForAdministrator` after the attempt to load it: its record goes
+    /// either way; one that is not `loaded` counts its owners as still off in `result`.
+    static void settleJob(const JobToLoad &job, bool loaded, Result &result);
     /// Drops, without putting anything back, the records that name one of `paths` (or a file
     /// inside one of them): what was taken out for them went back another way.
     static void forget(const QStringList &paths);

@@ -3,13 +3,17 @@
 #include "engine/files/PathsGenerator.h"
 #include "foundation/base/BundleInfo.h"
 #include "foundation/base/LocalizationManager.h"
+#include "platform/AdminRunner.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ScriptLauncher.h"
 #include "platform/UserDefaults.h"
 #include "foundation/shell-quoting/ShellQuoting.h"
 #include "engine/removal-tasks/AppleScriptInBash.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QRegularExpression>
+
+#include <unistd.h>
 
 namespace purgo {
 
@@ -161,6 +165,21 @@ void CustomBashScript::changeLoginItemsByCode(const QString &code, SuccessComple
 void CustomBashScript::changeLaunchAgentByCode(const QString &code, bool usingPrivileges, SuccessCompletion completion)
 {
     runTask(code, usingPrivileges, reportingSucceeded(std::move(completion)));
+}
+
+platform::Result<QString> CustomBashScript::launchctlCommandForRoot(const QStringList &arguments)
+{
+    const QString tool = platform::ScriptLauncher::launchctlToolPath();
+    if (tool.isEmpty())
+        return platform::Error::platform(platform::Error::NotFound, QStringLiteral("no launchd tool"));
+    // Root runs the tool by its path: only a file nobody but root and this user can change.
+    const platform::Result<QString> trusted = platform::AdminRunner::trustedPath(tool, ::getuid());
+    if (!trusted)
+        return trusted.error();
+    QString code = shellDoubleQuoted(*trusted);
+    for (const QString &argument : arguments)
+        code += QLatin1Char(' ') + shellDoubleQuoted(argument);
+    return code;
 }
 
 QString CustomBashScript::revealInFinderText(const QString &path)

@@ -40,6 +40,10 @@ public:
     static void runKillAllPreferences();
     static void changeLoginItemsByCode(const QString &code, SuccessCompletion completion);
     static void changeLaunchAgentByCode(const QString &code, bool usingPrivileges, SuccessCompletion completion);
+    /// The command that runs the launchd tool with `arguments`, each quoted as one word, in a
+    /// script root runs: the tool by the path root may trust (`AdminRunner::trustedPath`), else
+    /// an error that says why it may not.
+    [[nodiscard]] static platform::Result<QString> launchctlCommandForRoot(const QStringList &arguments);
     static void removeUserLoginItemWithName(const QString &name, ErrorCompletion completion);
     static void addUserLoginItemWithPath(const QString &path, ErrorCompletion completion);
     static void openInFinderFolderWithPath(const QString &path, Completion completion);

@@ -220,16 +220,99 @@ TEST_F(LaunchctlToolTest, AJobSwitchedOffAndOnAgainComesBackAsItWas)
                       i == changed ? std::optional<bool>(false) : std::optional<bool>())
                 << "the override of " << i << " as it was";
     }
-    // A job switched off whose file then went (its application removed) is forgotten at the next
-    // switch of any job.
+    // A job switched off whose file then went keeps its record through another job's switch; a
+    // file of its label that is another job's replaces the record when switched off.
     const QString gone = writeJob(agents + QStringLiteral("gone.plist"), {{"Label", "com.example.gone"}});
     const QString other = writeJob(agents + QStringLiteral("other.plist"), {{"Label", "com.example.other"}});
     ASSERT_EQ(tool({"load", "-w", gone}).exitCode, 0);
     ASSERT_EQ(tool({"unload", "-w", gone}).exitCode, 0);
-    EXPECT_TRUE(QFileInfo::exists(LaunchdJobs::parkedJobsFilePath(Domain::user)));
     ASSERT_TRUE(QFile::remove(gone));
     ASSERT_EQ(tool({"load", "-w", other}).exitCode, 0);
-    EXPECT_FALSE(QFileInfo::exists(LaunchdJobs::parkedJobsFilePath(Domain::user)));
+    const auto parkedLabels = [] {
+        return PropertyList::readDictionaryFile(LaunchdJobs::parkedJobsFilePath(Domain::user)).valueOr(QVariantMap()).keys();
+    };
+    EXPECT_EQ(parkedLabels(), QStringList({"com.example.gone"}));
+    const QString renamed = writeJob(agents + QStringLiteral("renamed.plist"), {{"Label", "com.example.gone"}, {"Program", "/z"}});
+    ASSERT_EQ(tool({"load", "-w", renamed}).exitCode, 0);
+    ASSERT_EQ(tool({"unload", "-w", renamed}).exitCode, 0);
+    EXPECT_EQ(PropertyList::readDictionaryFile(LaunchdJobs::parkedJobsFilePath(Domain::user))
+                  .valueOr(QVariantMap())
+                  .value("com.example.gone")
+                  .toMap()
+                  .value("JobFile"),
+              renamed);
+}
+
+TEST_F(LaunchctlToolTest, ASwitchChangesOnlyItsOwnJobsRecords)
+{
+    // The suite's helper, switched off through a job written for it that goes once unloaded (as
+    // a login item's is), and agents whose files a removal took to the Trash: switching another
+    // job, or loading one restored file, leaves every other record as it was, and each job then
+    // comes back as it was (its running instance, its keys, its place).
+    using Domain = LaunchdJobs::Domain;
+    const QString agents = home() + QStringLiteral("/Library/LaunchAgents/");
+    const QString helperJob = home() + QStringLiteral("/Library/Caches/com.quillory.PurgoHelper.plist");
+    const QString trash = home() + QStringLiteral("/.Trash/");
+    ASSERT_TRUE(QDir().mkpath(trash));
+    const QVariantMap helperPlist{{"Label", "com.quillory.PurgoHelper"}, {"ProgramArguments", QVariantList{"/Applications/Purgo.app/h"}}};
+    const QVariantMap aPlist{{"Label", "com.example.a"}, {"Program", "/a"}};
+    const QVariantMap bPlist{{"Label", "com.example.b"}, {"Program", "/b"}};
+    const QVariantMap cPlist{{"Label", "com.example.c"}, {"Program", "/c"}};
+    const QVariantList loaded{QVariantMap{{"Label", "com.quillory.PurgoHelper"}, {"PID", 401}, {"LimitLoadToSessionType", "Aqua"}},
+                              QVariantMap{{"Label", "com.example.a"}, {"PID", 402}, {"Program", "/a"}},
+                              QVariantMap{{"Label", "com.example.b"}, {"PID", 403}, {"Program", "/b"}},
+                              QVariantMap{{"Label", "com.example.c"}, {"PID", 404}, {"Program", "/c"}}};
+    const auto reset = [&] {
+        QDir(QFileInfo(LaunchdJobs::standInFilePath(Domain::user)).path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(LaunchdJobs::standInFilePath(Domain::user)).path()));
+        ASSERT_TRUE(PropertyList::writeFile(LaunchdJobs::standInFilePath(Domain::user), loaded, PropertyList::Format::Binary).ok());
+        writeJob(agents + "a.plist", aPlist);
+        writeJob(agents + "b.plist", bPlist);
+        writeJob(agents + "c.plist", cPlist);
+    };
+    const auto parkedLabels = [] {
+        return PropertyList::readDictionaryFile(LaunchdJobs::parkedJobsFilePath(Domain::user)).valueOr(QVariantMap()).keys();
+    };
+    const auto moveTo = [](const QString &from, const QString &to) { ASSERT_TRUE(QFile::rename(from, to)) << from.toStdString(); };
+
+    struct Row
+    {
+        const char *name;
+        std::function<void()> steps;
+    };
+    const std::vector<Row> rows = {
+        {"the helper's job gone while another agent is switched off and on",
+         [&] {
+             ASSERT_EQ(tool({"unload", "-w", writeJob(helperJob, helperPlist)}).exitCode, 0);
+             ASSERT_TRUE(QFile::remove(helperJob));
+             ASSERT_EQ(tool({"unload", "-w", "-F", agents + "a.plist"}).exitCode, 0);
+             ASSERT_EQ(tool({"load", "-w", "-F", agents + "a.plist"}).exitCode, 0);
+             EXPECT_EQ(parkedLabels(), QStringList({"com.quillory.PurgoHelper"})) << "the helper's record is still there";
+             ASSERT_EQ(tool({"load", "-w", writeJob(helperJob, helperPlist)}).exitCode, 0);
+         }},
+        {"two agents removed, then restored one after the other",
+         [&] {
+             ASSERT_EQ(tool({"unload", "-w", "-F", agents + "b.plist"}).exitCode, 0);
+             moveTo(agents + "b.plist", trash + "b.plist");
+             ASSERT_EQ(tool({"unload", "-w", "-F", agents + "c.plist"}).exitCode, 0);
+             moveTo(agents + "c.plist", trash + "c.plist");
+             moveTo(trash + "c.plist", agents + "c.plist");
+             ASSERT_EQ(tool({"load", "-w", "-F", agents + "c.plist"}).exitCode, 0);
+             EXPECT_EQ(parkedLabels(), QStringList({"com.example.b"})) << "the other removed agent's record is still there";
+             moveTo(trash + "b.plist", agents + "b.plist");
+             ASSERT_EQ(tool({"load", "-w", "-F", agents + "b.plist"}).exitCode, 0);
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        reset();
+        const QByteArray store = test::readFile(LaunchdJobs::standInFilePath(Domain::user));
+        row.steps();
+        EXPECT_EQ(LaunchdJobs::jobDictionaries(Domain::user), loaded) << "every job back as it was, at its place";
+        EXPECT_EQ(test::readFile(LaunchdJobs::standInFilePath(Domain::user)), store);
+        EXPECT_FALSE(QFileInfo::exists(LaunchdJobs::parkedJobsFilePath(Domain::user)));
+        EXPECT_FALSE(QFileInfo::exists(LaunchdJobs::overridesFilePath(Domain::user)));
+    }
 }
 
 TEST_F(LaunchctlToolTest, RefusesWhatIsNoJobFileAndAWrongCommandLine)

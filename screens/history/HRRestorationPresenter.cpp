@@ -252,17 +252,22 @@ void HRRestorationPresenterImpl::restoreLogs(const QList<HRRemovalLogViewModelPt
         if (const auto presenter = self.lock()) {
             // A file back whose list could not take it back counts as not restored, and is told
             // on its own rather than as a file that did not come back.
+            // So does a file back whose background service is still off, with where to turn it on.
             QStringList inPart;
-            for (const HRRemovalLogPtr &log : logs)
+            QStringList stillOff;
+            for (const HRRemovalLogPtr &log : logs) {
                 if (log->status() == HRRemovalLogStatus::restorationCompletedWithError(HRRemovalLogStatusError::listNotUpdated))
                     inPart.append(QFileInfo(log->destURL().toLocalFile()).fileName());
-            const qint64 filesNotBack = errorsCount - qint64(inPart.size());
-            presenter->putBackDockTilesOf(logs, [self, inPart](const QStringList &notInTheDock) {
+                else if (log->status() == HRRemovalLogStatus::restorationCompletedWithError(HRRemovalLogStatusError::serviceStillOff))
+                    stillOff.append(QFileInfo(log->destURL().toLocalFile()).fileName());
+            }
+            const qint64 filesNotBack = errorsCount - qint64(inPart.size()) - qint64(stillOff.size());
+            presenter->putBackDockTilesOf(logs, [self, inPart, stillOff](const QStringList &notInTheDock) {
                 QStringList names = inPart;
                 for (const QString &application : notInTheDock)
                     names.append(QFileInfo(application).fileName());
-                if (const auto alive = self.lock(); alive && !names.isEmpty())
-                    alive->tellRestoredInPart(names);
+                if (const auto alive = self.lock(); alive && (!names.isEmpty() || !stillOff.isEmpty()))
+                    alive->tellRestoredInPart(names, stillOff);
             });
             presenter->m_resultsPool->add(errorsCount, totalCount);
             if (filesNotBack >= 1) {
@@ -281,10 +286,14 @@ void HRRestorationPresenterImpl::restoreLogs(const QList<HRRemovalLogViewModelPt
     });
 }
 
-void HRRestorationPresenterImpl::tellRestoredInPart(const QStringList &names)
+void HRRestorationPresenterImpl::tellRestoredInPart(const QStringList &names, const QStringList &servicesOff)
 {
-    presentAlert(makeAlert(HRStringsLocalizable::messageTextRestoredInPartAlert(),
-                           HRStringsLocalizable::informativeTextRestoredInPartAlertWithNames(names.join(QStringLiteral(", "))),
+    QStringList texts;
+    if (!names.isEmpty())
+        texts.append(HRStringsLocalizable::informativeTextRestoredInPartAlertWithNames(names.join(QStringLiteral(", "))));
+    if (!servicesOff.isEmpty())
+        texts.append(HRStringsLocalizable::informativeTextServicesStillOffAlertWithNames(servicesOff.join(QStringLiteral(", "))));
+    presentAlert(makeAlert(HRStringsLocalizable::messageTextRestoredInPartAlert(), texts.join(QStringLiteral("\n\n")),
                            {HRStringsLocalizable::okButtonTitleAlert()}),
                  {});
 }

@@ -99,8 +99,9 @@ private:
     /// The restored applications among `logs` go back into the Dock where their removal had them;
     /// `done` gets those that could not.
     void putBackDockTilesOf(const QList<HRRemovalLogPtr> &logs, std::function<void(const QStringList &notPutBack)> done);
-    /// Tells which restored files are back without the lists that held them (`names`).
-    void tellRestoredInPart(const QStringList &names);
+    /// Tells which restored files are back without the lists that held them (`names`), and which
+    /// are back with their background service still switched off (`servicesOff`).
+    void tellRestoredInPart(const QStringList &names, const QStringList &servicesOff);
     void install();
     void scanAndShow(bool checkAccess);
     void handleScanResult(const HRLogScanningResultPtr &result);

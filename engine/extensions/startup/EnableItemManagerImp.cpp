@@ -2,7 +2,6 @@
 
 #include "engine/extensions/model/ExtItem.h"
 #include "foundation/base/MacOSVersion.h"
-#include "platform/AdminRunner.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "platform/LaunchServices.h"
@@ -11,7 +10,6 @@
 #include "platform/PropertyList.h"
 #include "platform/ScriptLauncher.h"
 #include "platform/SystemRoot.h"
-#include "foundation/shell-quoting/ShellQuoting.h"
 #include "engine/removal-tasks/CustomBashScript.h"
 #include "engine/removal-engine/SharedDocumentEdits.h"
 
@@ -19,8 +17,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
-
-#include <unistd.h>
 
 namespace purgo::extensions {
 
@@ -66,20 +62,13 @@ void runTool(const QStringList &arguments, EnableItemManagerServices::Done done)
 
 void runToolAsAdministrator(const QStringList &arguments, EnableItemManagerServices::Done done)
 {
-    const QString tool = platform::ScriptLauncher::launchctlToolPath();
-    // Root runs the tool by its path: only a file nobody but root and this user can change.
-    const auto trusted = tool.isEmpty() ? platform::Result<QString>(platform::Error::platform(
-                                              platform::Error::NotFound, QStringLiteral("no launchd tool")))
-                                        : platform::AdminRunner::trustedPath(tool, ::getuid());
-    if (!trusted) {
-        qCWarning(lcEnableItems) << "the launchd tool cannot run as root:" << trusted.error().message();
+    const platform::Result<QString> code = CustomBashScript::launchctlCommandForRoot(arguments);
+    if (!code) {
+        qCWarning(lcEnableItems) << "the launchd tool cannot run as root:" << code.error().message();
         failLater(std::move(done));
         return;
     }
-    QString code = shellDoubleQuoted(*trusted);
-    for (const QString &argument : arguments)
-        code += QLatin1Char(' ') + shellDoubleQuoted(argument);
-    CustomBashScript::changeLaunchAgentByCode(code, true, std::move(done));
+    CustomBashScript::changeLaunchAgentByCode(*code, true, std::move(done));
 }
 
 std::shared_ptr<GenericExtItem> modelItem(const GenericExtItemInterfacePtr &item)

@@ -58,7 +58,16 @@ QString HRRemovalLogStatus::statusText() const
     case Case::restorationNotAvailable:
         return HRStringsLocalizable::notRestorableStatus();
     case Case::restorationCompletedWithError:
-        return m_error == HRRemovalLogStatusError::listNotUpdated ? HRStringsLocalizable::restoredInPartStatus() : QString();
+        switch (m_error) {
+        case HRRemovalLogStatusError::listNotUpdated:
+            return HRStringsLocalizable::restoredInPartStatus();
+        case HRRemovalLogStatusError::serviceStillOff:
+            return HRStringsLocalizable::restoredServiceOffStatus();
+        case HRRemovalLogStatusError::undefined:
+        case HRRemovalLogStatusError::permissionDenied:
+            return {};
+        }
+        return {};
     case Case::undefined:
     case Case::canBeRestored:
     case Case::customStatus:
@@ -75,7 +84,7 @@ bool HRRemovalLogStatus::hidesStatusLabel() const
     case Case::customStatus:
         return false;
     case Case::restorationCompletedWithError:
-        return m_error != HRRemovalLogStatusError::listNotUpdated;
+        return m_error != HRRemovalLogStatusError::listNotUpdated && m_error != HRRemovalLogStatusError::serviceStillOff;
     case Case::undefined:
     case Case::canBeRestored:
         return true;

@@ -69,8 +69,9 @@ enum class HRRestorationNotAvailableReason : std::uint8_t {
 
 /// Why a restore attempt failed.
 /// Why a restore ended with an error: `listNotUpdated`, the file is back but a document that held
-/// it (a browser's add-on list, the Dock) could not take it back.
-enum class HRRemovalLogStatusError : std::uint8_t { undefined, permissionDenied, listNotUpdated };
+/// it (a browser's add-on list, the Dock) could not take it back; `serviceStillOff`, the file is
+/// back but the background service it starts (a launch job, a login item) is still switched off.
+enum class HRRemovalLogStatusError : std::uint8_t { undefined, permissionDenied, listNotUpdated, serviceStillOff };
 
 /// The restoration status of a file item, with the reason or error of the two cases that carry
 /// one. Equal when case and carried value are equal.

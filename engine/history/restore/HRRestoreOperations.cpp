@@ -681,19 +681,63 @@ void HRRestoreOperationManagerImpl::moveFiles()
 
 void HRRestoreOperationManagerImpl::finish()
 {
-    qint64 failed = m_fileMoveOperation ? m_fileMoveOperation->itemsWithErrorCount() : 0;
-    // What the removal took out of other programs' documents with these files goes back too; a
-    // file whose entries could not is back only in part.
+    // What the removal took out of other programs' documents with these files goes back too.
     QStringList restored;
     for (const HRRemovalLogPtr &item : std::as_const(m_items))
         if (item->status() == HRRemovalLogStatus::restored())
             restored.append(item->destURL().toLocalFile());
-    const SharedDocumentEdits::Result documents = SharedDocumentEdits::putBack(restored);
-    for (const HRRemovalLogPtr &item : std::as_const(m_items))
-        if (item->status() == HRRemovalLogStatus::restored() && documents.ownersNotPutBack.contains(item->destURL().toLocalFile())) {
+    loadSystemJobs(std::make_shared<SharedDocumentEdits::Result>(SharedDocumentEdits::putBack(restored)), 0);
+}
+
+void HRRestoreOperationManagerImpl::loadSystemJobs(const std::shared_ptr<SharedDocumentEdits::Result> &documents, qsizetype next)
+{
+    if (next >= documents->jobsForAdministrator.size()) {
+        report(*documents);
+        return;
+    }
+    const SharedDocumentEdits::JobToLoad job = documents->jobsForAdministrator.at(next);
+    const std::weak_ptr<HRRestoreOperationManagerImpl> weakSelf = weak_from_this();
+    const auto settled = [weakSelf, documents, job, next](bool loaded) {
+        if (const auto self = weakSelf.lock())
+            self->m_internalSerialQ.addOperation([weakSelf, documents, job, next, loaded] {
+                SharedDocumentEdits::settleJob(job, loaded, *documents);
+                if (const auto s = weakSelf.lock())
+                    s->loadSystemJobs(documents, next + 1);
+            });
+    };
+    // Root loads the file only where it is the daemon's own, as it was restored.
+    const platform::Result<QString> code =
+        SharedDocumentEdits::isSystemJobFile(job.jobFile)
+            ? CustomBashScript::launchctlCommandForRoot({QStringLiteral("load"), QStringLiteral("-w"), QStringLiteral("-F"), job.jobFile})
+            : platform::Result<QString>(platform::Error::platform(platform::Error::PermissionDenied,
+                                                                  job.jobFile + QStringLiteral(" is not a daemon of the system's folder")));
+    if (!code) {
+        qCWarning(lcRestore).noquote() << "the restored daemon" << job.jobFile << "cannot be loaded:" << code.error().message();
+        settled(false);
+        return;
+    }
+    HRRestoreTasks::run(std::make_shared<CustomBashScript>(*code, true), [settled](const BashTaskExecutionResult &result) {
+        settled(result.taskPerformed && !result.timedOut && !result.firstError() && (!result.exitStatus || *result.exitStatus == 0));
+    });
+}
+
+void HRRestoreOperationManagerImpl::report(const SharedDocumentEdits::Result &documents)
+{
+    qint64 failed = m_fileMoveOperation ? m_fileMoveOperation->itemsWithErrorCount() : 0;
+    // A file whose entries could not go back is back only in part; one whose service is still
+    // off says so.
+    for (const HRRemovalLogPtr &item : std::as_const(m_items)) {
+        if (item->status() != HRRemovalLogStatus::restored())
+            continue;
+        const QString path = item->destURL().toLocalFile();
+        if (documents.ownersNotPutBack.contains(path))
             item->updateStatus(HRRemovalLogStatus::restorationCompletedWithError(HRRemovalLogStatusError::listNotUpdated));
-            ++failed;
-        }
+        else if (documents.ownersStillOff.contains(path))
+            item->updateStatus(HRRemovalLogStatus::restorationCompletedWithError(HRRemovalLogStatusError::serviceStillOff));
+        else
+            continue;
+        ++failed;
+    }
     // Started without waiting and without looking at its result.
     HRRestoreTasks::run(std::make_shared<CustomBashScript>(QStringLiteral("killall cfprefsd"), false),
                         [](const BashTaskExecutionResult &) {});

@@ -3,6 +3,7 @@
 #include "engine/history/model/HRRemovalSessions.h"
 #include "platform/Dispatch.h"
 #include "platform/Error.h"
+#include "engine/removal-engine/SharedDocumentEdits.h"
 #include "engine/removal-tasks/BashScript.h"
 
 #include <QtCore/QHash>
@@ -256,8 +257,11 @@ public:
 };
 using HRRestoreOperationManagerPtr = std::shared_ptr<HRRestoreOperationManager>;
 
-/// Source check and path check, folders, moves (shallowest destination first), then
-/// "killall cfprefsd" without waiting. Each step holds the manager weakly.
+/// Source check and path check, folders, moves (shallowest destination first), what the removal
+/// took out of other programs' documents (`SharedDocumentEdits`: a daemon of the system's that
+/// its removal switched off is loaded again by an administrator script; a file whose service
+/// stays off reads so), then "killall cfprefsd" without waiting. Each step holds the manager
+/// weakly.
 class HRRestoreOperationManagerImpl final : public HRRestoreOperationManager,
                                             public std::enable_shared_from_this<HRRestoreOperationManagerImpl>
 {
@@ -273,6 +277,10 @@ private:
     void restoreDestinations();
     void moveFiles();
     void finish();
+    /// Loads the system's daemons that are back and were switched off by their removal, one
+    /// administrator script each, from the `next`-th; then `report`.
+    void loadSystemJobs(const std::shared_ptr<SharedDocumentEdits::Result> &documents, qsizetype next);
+    void report(const SharedDocumentEdits::Result &documents);
 
     QList<HRRemovalLogPtr> m_initialItems;
     QList<HRRemovalLogPtr> m_items;

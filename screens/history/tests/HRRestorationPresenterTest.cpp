@@ -45,6 +45,8 @@ protected:
                 for (const HRRemovalLogPtr &log : logs)
                     log->updateStatus(inPart.contains(log->destURL().toLocalFile())
                                           ? S::restorationCompletedWithError(HRRemovalLogStatusError::listNotUpdated)
+                                      : stillOff.contains(log->destURL().toLocalFile())
+                                          ? S::restorationCompletedWithError(HRRemovalLogStatusError::serviceStillOff)
                                           : S::restored());
             done(failures, logs.size());
         };
@@ -89,6 +91,7 @@ protected:
     QList<HRRemovalLogPtr> restored;
     bool marksRestored = false; // the restore puts every file back
     QStringList inPart;         // ...these without the lists that held them
+    QStringList stillOff;       // ...these with their background service still off
     QList<HRDockTilesRestorer::Backup> dockTiles;
     QStringList dockTilesNotPutBack;
     qint64 failures = 0;
@@ -310,6 +313,42 @@ TEST_F(Presenter, AFileBackWithoutTheListsThatHeldItIsToldAndNotCalledRestored)
                                                          + HRStringsLocalizable::restoredWithErrorBottomStatusWithCount(1));
     EXPECT_EQ(S::restorationCompletedWithError(HRRemovalLogStatusError::listNotUpdated).statusText(),
               HRStringsLocalizable::restoredInPartStatus());
+    window().closeButtonPressed();
+}
+
+TEST_F(Presenter, AFileBackWhoseServiceIsStillOffIsToldByNameWithWhereToTurnItOn)
+{
+    // A daemon's job file is back but the administrator's rights to load it were refused; an
+    // add-on is back without its browser's list. One alert says both in plain words, and
+    // neither is called restored nor lost.
+    const QString daemon = QStringLiteral("/Library/LaunchDaemons/com.example.tool.daemon.plist");
+    const QString addOn = QStringLiteral("/Users/ann/Library/Firefox/owl@example.org.xpi");
+    first = {makeSession(0, fixedMoment(),
+                         {{QStringLiteral("/Applications/Tool.app"), 1, S::canBeRestored()}, {daemon, 1, S::canBeRestored()},
+                          {addOn, 1, S::canBeRestored()}},
+                         true)};
+    marksRestored = true;
+    stillOff = {daemon};
+    inPart = {addOn};
+    failures = 2;
+    open();
+    scanner->deliver(std::make_shared<ScriptedResult>(first));
+    spin(20);
+    for (const HRLogViewModelPtr &log : window().groupsVC()->selectedGroup()->sessions().first()->logs())
+        log->setSelected(true);
+    window().restoreButtonPressed();
+    spin(20);
+    ASSERT_NE(presenter->currentAlert(), nullptr);
+    EXPECT_EQ(presenter->currentAlert()->messageText(), HRStringsLocalizable::messageTextRestoredInPartAlert());
+    const QString text = presenter->currentAlert()->informativeText();
+    EXPECT_EQ(text, HRStringsLocalizable::informativeTextRestoredInPartAlertWithNames(QStringLiteral("owl@example.org.xpi")) + "\n\n"
+                        + HRStringsLocalizable::informativeTextServicesStillOffAlertWithNames(QStringLiteral("com.example.tool.daemon.plist")));
+    EXPECT_TRUE(text.contains(QStringLiteral("still switched off: com.example.tool.daemon.plist"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Startup Programs"))) << "where to turn it on";
+    answer(0);
+    EXPECT_EQ(presenter->currentAlert(), nullptr) << "no file is called lost";
+    EXPECT_EQ(S::restorationCompletedWithError(HRRemovalLogStatusError::serviceStillOff).statusText(),
+              HRStringsLocalizable::restoredServiceOffStatus());
     window().closeButtonPressed();
 }
 

@@ -228,10 +228,82 @@ TEST_F(EnableItemManagerTest, WhatARemovalSwitchesOffIsKeptForTheRestoreOfItsFil
     }
     EXPECT_EQ(kept(), 2);
     SharedDocumentEdits::Result result = SharedDocumentEdits::putBack({m_app});
-    EXPECT_EQ(result.ownersNotPutBack, QSet<QString>{m_app}) << "its login item stays off, and the restore says so";
+    EXPECT_EQ(result.ownersStillOff, QSet<QString>{m_app}) << "its login item stays off, and the restore says so";
+    EXPECT_TRUE(result.ownersNotPutBack.isEmpty()) << "no list failed";
     EXPECT_EQ(kept(), 1) << "said once";
     result = SharedDocumentEdits::putBack({m_app});
-    EXPECT_TRUE(result.ownersNotPutBack.isEmpty());
+    EXPECT_TRUE(result.ownersStillOff.isEmpty());
+    SharedDocumentEdits::setFolder({});
+}
+
+TEST_F(EnableItemManagerTest, AJobARemovalSwitchedOffIsLoadedAgainWhenItsFileIsBackWhereverItLies)
+{
+    // Each job runs, a removal switches it off through the real tool and takes its file away; the
+    // restore of the file (or of the application that holds it) loads it again with the user's
+    // rights, in her folders and inside an application alike. A daemon of the system's is never
+    // loaded that way: it waits for an administrator, and stays off, and says so, when refused.
+    const QString macos = QStringLiteral(PURGO_MACOS_DIR);
+    platform::ScriptLauncher::setLaunchctlToolPath(macos + QStringLiteral("/purgo-launchctl"));
+    const EnvironmentGuard root("PURGO_ROOT", m_root);
+    const EnvironmentGuard home("HOME", m_home);
+    const QString records = m_home + QStringLiteral("/Library/Application Support/Purgo/DocumentEdits");
+    SharedDocumentEdits::setFolder([records] { return std::optional<QString>(records); });
+    auto services = EnableItemManagerServices::defaults();
+    services.runLaunchctlAsAdministrator = services.runLaunchctl;
+    EnableItemManagerImp manager(services);
+    using Domain = platform::LaunchdJobs::Domain;
+    const auto labels = [](Domain domain) {
+        QStringList out;
+        for (const QVariant &job : platform::LaunchdJobs::jobDictionaries(domain))
+            out << job.toMap().value("Label").toString();
+        return out;
+    };
+    const struct
+    {
+        const char *name;
+        QString job;
+        /// What the removal took and the restore brings back: the job file or its application.
+        QString restored;
+        bool system;
+    } rows[] = {
+        {"an agent of the user's", m_home + "/Library/LaunchAgents/com.example.mine.plist", QString(), false},
+        {"an agent inside an application", m_app + "/Contents/Library/LaunchAgents/com.example.notepad.agent.plist", m_app, false},
+        {"a daemon of the system's", m_root + "/Library/LaunchDaemons/com.example.notepad.daemon.plist", QString(), true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString label = QFileInfo(row.job).completeBaseName();
+        const Domain domain = row.system ? Domain::system : Domain::user;
+        const QString restored = row.restored.isEmpty() ? row.job : row.restored;
+        const auto item = agent(row.job, row.system, row.system, false);
+        writePlist(row.job, QVariantMap{{"Label", label}, {"Program", "/x"}});
+        ASSERT_EQ(complete([&](auto done) { manager.enableLaunchAgentItem(item, done); }), true);
+        {
+            const SharedDocumentEdits::Owners removal({restored});
+            ASSERT_EQ(complete([&](auto done) { manager.disableLaunchAgentItem(item, done); }), true);
+        }
+        ASSERT_FALSE(labels(domain).contains(label));
+        const QString away = m_home + QStringLiteral("/.Trash/") + QFileInfo(restored).fileName();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(away).path()));
+        ASSERT_TRUE(QDir().rename(restored, away));
+        ASSERT_TRUE(QDir().rename(away, restored));
+
+        SharedDocumentEdits::Result result = SharedDocumentEdits::putBack({restored});
+        if (!row.system) {
+            EXPECT_TRUE(labels(domain).contains(label)) << "loaded again";
+            EXPECT_TRUE(result.ownersStillOff.isEmpty());
+            EXPECT_TRUE(result.jobsForAdministrator.isEmpty());
+        } else {
+            EXPECT_FALSE(labels(domain).contains(label)) << "never with the user's rights";
+            ASSERT_EQ(result.jobsForAdministrator.size(), 1);
+            EXPECT_EQ(result.jobsForAdministrator.first().jobFile, row.job);
+            EXPECT_TRUE(SharedDocumentEdits::isSystemJobFile(row.job));
+            SharedDocumentEdits::settleJob(result.jobsForAdministrator.first(), false, result);
+            EXPECT_EQ(result.ownersStillOff, QSet<QString>{restored}) << "refused, it says it is still off";
+        }
+        EXPECT_TRUE(result.ownersNotPutBack.isEmpty());
+        EXPECT_TRUE(QDir(records).entryList(QDir::Files).isEmpty()) << "settled once";
+    }
     SharedDocumentEdits::setFolder({});
 }
 

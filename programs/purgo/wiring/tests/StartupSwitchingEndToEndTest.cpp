@@ -23,6 +23,8 @@
 #include "engine/history/model/HRLogsScanner.h"
 #include "engine/history/restore/HRRestoreOperations.h"
 #include "engine/history/restore/HRCustomActionPerformers.h"
+#include "engine/removal-tasks/BashTask.h"
+#include "platform/AdminRunner.h"
 #include "platform/LaunchServices.h"
 #include "platform/LaunchdJobs.h"
 #include "platform/NotificationCenter.h"
@@ -336,7 +338,9 @@ std::pair<QList<HRRemovalLogPtr>, std::optional<qint64>> restoreTheRemovalOf(con
     HRLogScanningResultPtr scanned;
     scanner.scan([&](const HRLogScanningResultPtr &result) { platform::onMain([&scanned, result] { scanned = result; }); });
     EXPECT_TRUE(spinUntil([&] { return scanned != nullptr; }, 60000));
+    // The latest removal that took it (an earlier one, restored since, names the same places).
     QList<HRRemovalLogPtr> items;
+    QDateTime latest;
     for (const auto &session : scanned ? scanned->sessions() : QList<HRRemovalLogSessionPtr>{}) {
         QList<HRRemovalLogPtr> files;
         bool holdsTheBundle = false;
@@ -345,8 +349,10 @@ std::pair<QList<HRRemovalLogPtr>, std::optional<qint64>> restoreTheRemovalOf(con
                 files.append(file);
                 holdsTheBundle = holdsTheBundle || file->destURL().toLocalFile() == bundle;
             }
-        if (holdsTheBundle)
-            items += files;
+        if (holdsTheBundle && (items.isEmpty() || session->removalDate() >= latest)) {
+            items = files;
+            latest = session->removalDate();
+        }
     }
     std::optional<qint64> failed;
     if (items.isEmpty())
@@ -466,6 +472,90 @@ TEST(StartupSwitchingEndToEnd, AnApplicationRemovedWithItsLaunchAgentGetsItBackL
     EXPECT_EQ(readFile(store), storeBefore) << "the job store as it was";
     EXPECT_EQ(QFileInfo::exists(overrides) ? std::optional<QByteArray>(readFile(overrides)) : std::nullopt, overridesBefore)
         << "the overrides as they were";
+}
+
+TEST(StartupSwitchingEndToEnd, AnApplicationRemovedWithItsSystemDaemonGetsItBackLoadedByAnAdministrator)
+{
+    // An application whose daemon of the system's folder runs, removed as the main window removes
+    // it: the switch before the removal unloads the daemon with administrator rights. The restore
+    // loads it again the same way, the system's job store byte for byte as it was; where the
+    // administrator's rights are refused, the file is back and the restore says its service is
+    // still off.
+    ASSERT_FALSE(g_tree->tree.root.isEmpty());
+    if (!isRoot())
+        GTEST_SKIP() << "the administrator's stage needs root to start the root side here";
+    wireRemovalOfTheTree();
+    platform::AdminRunner::setRunnerPath(QStringLiteral(PURGO_MACOS_DIR) + QStringLiteral("/purgo-root-runner"));
+    const QStringList loaded = loadedLabels(LaunchdJobs::Domain::system);
+    QString bundle;
+    QString job;
+    QString label;
+    const QString daemons = g_tree->tree.root + QStringLiteral("/Library/LaunchDaemons/");
+    for (const demo::DemoApp &app : g_tree->tree.apps) {
+        const QString daemon = daemons + app.bundleIdentifier + QStringLiteral(".daemon.plist");
+        if (app.installed && app.suite.isEmpty() && app.serviceFiles.contains(daemon) && QFileInfo::exists(daemon)
+            && loaded.contains(app.bundleIdentifier + QStringLiteral(".daemon")) && bundle.isEmpty()) {
+            bundle = app.appPath;
+            job = daemon;
+            label = app.bundleIdentifier + QStringLiteral(".daemon");
+        }
+    }
+    ASSERT_FALSE(bundle.isEmpty()) << "the demo tree runs the system daemon of an application";
+    const QString store = LaunchdJobs::standInFilePath(LaunchdJobs::Domain::system);
+
+    const struct
+    {
+        const char *name;
+        bool administratorAgrees;
+    } rows[] = {{"the administrator agrees: the daemon runs again", true},
+                {"removed again, the administrator refuses: the daemon stays off, and the restore says so", false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QByteArray storeBefore = readFile(store);
+        if (!listedApplication(bundle)) {
+            // Restored, it is listed again after the next scan.
+            const auto manager = AppsListManager::sharedManager();
+            manager->rescan();
+            ASSERT_TRUE(spinUntil([&] { return !manager->isScanning() && listedApplication(bundle); }, kScanPatienceMs));
+        }
+        const AppsContainerPtr application = listedApplication(bundle);
+        ASSERT_TRUE(application);
+        ASSERT_TRUE(removeAsTheMainWindowDoes(application));
+        ASSERT_FALSE(QFileInfo::exists(job)) << "the daemon's job file went with the application";
+        EXPECT_FALSE(loadedLabels(LaunchdJobs::Domain::system).contains(label)) << "the daemon was switched off first";
+
+        // The administrator refuses the rights to load the daemon (every other script of the
+        // restore runs as it would).
+        if (!row.administratorAgrees)
+            HRRestoreTasks::setRunnerForTesting([](const BashScriptPtr &script, HRRestoreTasks::Completion done) {
+                if (script->requireAdminPrivileges() && script->buildScript().contains(QStringLiteral("\"load\""))) {
+                    done(BashTaskExecutionResult{});
+                    return;
+                }
+                BashTaskFactory factory(script);
+                factory.completion = std::move(done);
+                factory.start();
+            });
+        const auto [items, failed] = restoreTheRemovalOf(bundle);
+        HRRestoreTasks::setRunnerForTesting({});
+        ASSERT_TRUE(failed.has_value());
+        EXPECT_TRUE(QFileInfo::exists(job));
+        const auto jobLog = std::find_if(items.cbegin(), items.cend(), [&](const HRRemovalLogPtr &item) {
+            return item->destURL().toLocalFile() == job;
+        });
+        ASSERT_NE(jobLog, items.cend());
+        if (row.administratorAgrees) {
+            EXPECT_EQ(*failed, 0);
+            EXPECT_EQ((*jobLog)->status(), HRRemovalLogStatus::restored());
+            EXPECT_TRUE(loadedLabels(LaunchdJobs::Domain::system).contains(label)) << "the restored daemon runs again";
+            EXPECT_EQ(readFile(store), storeBefore) << "the system's job store as it was";
+        } else {
+            EXPECT_EQ(*failed, 1);
+            EXPECT_EQ((*jobLog)->status(), HRRemovalLogStatus::restorationCompletedWithError(HRRemovalLogStatusError::serviceStillOff))
+                << "back, with its service still off";
+            EXPECT_FALSE(loadedLabels(LaunchdJobs::Domain::system).contains(label));
+        }
+    }
 }
 
 } // namespace
