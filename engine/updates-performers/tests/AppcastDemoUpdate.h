@@ -16,13 +16,14 @@
 namespace purgo::test {
 
 /// Runs the appcast performer with the real driver on the Demo application at `app` (1.0, the
-/// update 2.0) and returns its final events: those that came by the first one (a failed
-/// expectation when none comes within 20 s) and within `settleMs` more of the event loop.
-inline std::vector<UpdatePerformerEvent> runDemoUpdate(const QString &app, int settleMs)
+/// update `offered`, as its feed offers it) and returns its final events: those that came by the
+/// first one (a failed expectation when none comes within 20 s) and within `settleMs` more of the
+/// event loop.
+inline std::vector<UpdatePerformerEvent> runDemoUpdate(const QString &app, int settleMs, const QString &offered = QStringLiteral("2.0"))
 {
     auto item = ApplicationUpdate::make({.path = app, .bundleID = QStringLiteral("com.example.demo"), .type = UpdaterItemType::sparkle,
                                          .currentVersion = QStringLiteral("1.0"), .currentBuild = QStringLiteral("1.0"),
-                                         .updateVersion = QStringLiteral("2.0"), .updateBuild = QStringLiteral("2.0"), .canBeUpdated = true});
+                                         .updateVersion = offered, .updateBuild = offered, .canBeUpdated = true});
     auto performer = SparkleUpdatePerformer::make(item, nullptr, AppcastUpdateDriver::factory());
     std::mutex lock;
     std::vector<UpdatePerformerEvent> finals;

@@ -51,9 +51,9 @@ protected:
         test::writeFile(m_app + QStringLiteral("/Contents/MacOS/Demo"), "old");
     }
     /// Runs the appcast performer with the real driver to its one final event.
-    UpdatePerformerEvent update()
+    UpdatePerformerEvent update(const QString &offered = QStringLiteral("2.0"))
     {
-        const std::vector<UpdatePerformerEvent> finals = test::runDemoUpdate(m_app, 200);
+        const std::vector<UpdatePerformerEvent> finals = test::runDemoUpdate(m_app, 200, offered);
         EXPECT_EQ(finals.size(), 1u);
         return finals.empty() ? UpdatePerformerEvent{} : finals.front();
     }
@@ -107,7 +107,7 @@ TEST_F(AppcastDriverTest, ASignedDiskImageOfARealApplicationMakesItTheNewVersion
 
     install();
     offer("sparkle-SparkleTestCodeSignApp.dmg");
-    EXPECT_EQ(update(), UpdatePerformerEvent::successfullyUpdated(QStringLiteral("1.5")));
+    EXPECT_EQ(update(QStringLiteral("1.5")), UpdatePerformerEvent::successfullyUpdated(QStringLiteral("1.5")));
     const platform::BundlePtr updated = platform::Bundle::atPath(m_app);
     ASSERT_TRUE(updated);
     EXPECT_EQ(updated->bundleVersion(), QStringLiteral("1.5"));

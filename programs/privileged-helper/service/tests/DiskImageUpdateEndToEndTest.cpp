@@ -159,7 +159,7 @@ TEST_F(DiskImageUpdateEndToEndTest, ARootOwnedApplicationIsUpdatedFromARealImage
     const auto root = std::make_shared<RootInstallation>(m_home, m_options);
     UpdateInstallerFactory::setPrivilegedMaker([root] { return root; });
 
-    const std::vector<UpdatePerformerEvent> finals = test::runDemoUpdate(app, 100);
+    const std::vector<UpdatePerformerEvent> finals = test::runDemoUpdate(app, 100, QStringLiteral("1.5"));
     ASSERT_EQ(finals.size(), 1u);
     ASSERT_EQ(finals.front(), UpdatePerformerEvent::successfullyUpdated(QStringLiteral("1.5")))
         << (finals.front().error && finals.front().error->error() ? finals.front().error->error()->message().toStdString() : std::string());
