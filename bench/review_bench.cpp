@@ -145,8 +145,8 @@ Round runRound(int apps, int files)
     for (const auto &application : std::as_const(applications))
         info->addRemoveDisplayItem(RemoveDisplayAppItemFactory{application, std::nullopt, RemoveDisplayAppItemRemoveType::Whole}.buildItem());
     const double rowsMs = double(timer.nsecsElapsed()) / 1e6;
-    info->checkPossibilityOfRemoveWithListener(nullptr);
-    while (!info->isPossibleToRemove())
+    info->checkPossibilityToRunWithListener(nullptr);
+    while (!info->isPossibleToRun())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     // The panel's start state shows the total size and the number of items (computed once).
     volatile quint64 startSize = info->calculateTotalSize();
@@ -188,7 +188,7 @@ Round runRound(int apps, int files)
         pipeline->failed = records;
     };
     timer.restart();
-    info->removeWithMainWindow(nullptr, false);
+    info->run(nullptr, false);
     const double firstAttemptMs = double(timer.nsecsElapsed()) / 1e6;
     const double splitMs = firstAttemptMs - progressMs; // the lists, then the split after the run
     const qsizetype splitRows = info->items().size();
@@ -199,7 +199,7 @@ Round runRound(int apps, int files)
         data->unifiedRemoverProgressListener.lock()->ondidRemoveItems(data->unifiedRemoverItems.value_or(QList<UnifiedRemoveItemPtr>()));
     };
     timer.restart();
-    info->removeWithMainWindow(nullptr, false);
+    info->run(nullptr, false);
     const double joinMs = double(timer.nsecsElapsed()) / 1e6;
     const bool joined = info->items().size() == apps && info->isAllOperationsPermormedSuccessfuly();
 

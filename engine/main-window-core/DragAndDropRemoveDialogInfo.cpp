@@ -145,23 +145,23 @@ QStringList DragAndDropRemoveDialogInfo::appPathsToFastRemove() const
     return paths;
 }
 
-SpecificRemoveInfoPtr DragAndDropRemoveDialogInfo::buildSpecificRemoveInfoWithOnlyNewApps(bool onlyNewApps) const
+ReviewRequestPtr DragAndDropRemoveDialogInfo::buildReviewRequestWithOnlyNewApps(bool onlyNewApps) const
 {
     const QList<DnDRequestInfo> &entries = onlyNewApps ? m_newApps : m_apps;
-    QList<SpecificRemoveInfoCustomSelectionDefinition> definitions;
+    QList<ReviewRequestCustomSelectionDefinition> definitions;
     for (const DnDRequestInfo &entry : entries) {
         if (entry.searchAppPath)
             return nullptr;
         if (!entry.app)
             continue;
-        SpecificRemoveInfoCustomSelectionDefinition definition(entry.app);
+        ReviewRequestCustomSelectionDefinition definition(entry.app);
         definition.withoutCommonFiles = m_withoutCommonFiles;
         definition.selectForReset = entry.type == AppRemoveRequestType::reset;
         definitions.append(std::move(definition));
     }
     if (definitions.isEmpty())
         return nullptr;
-    auto info = std::make_shared<SpecificRemoveInfo>();
+    auto info = std::make_shared<ReviewRequest>();
     info->addCustomSelectionsThatRepresentDefinitions(definitions);
     info->dragAndDrop = true;
     info->ignoringSelection = true;

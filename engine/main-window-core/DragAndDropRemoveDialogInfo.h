@@ -2,7 +2,7 @@
 
 #include "engine/apps/protocols/AppsContainer.h"
 #include "engine/removal-review/RemoveRequests.h"
-#include "engine/removal-review/SpecificRemoveInfo.h"
+#include "engine/removal-review/ReviewRequest.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -29,7 +29,7 @@ struct DnDRequestInfo
 ///
 ///     DragAndDropRemoveDialogInfo info(appsList);
 ///     info.addRequest(request);
-///     if (info.hasNewApp()) show(info.buildSpecificRemoveInfoWithOnlyNewApps(false), info.appPathsToFastRemove());
+///     if (info.hasNewApp()) show(info.buildReviewRequestWithOnlyNewApps(false), info.appPathsToFastRemove());
 ///
 /// Main thread.
 class DragAndDropRemoveDialogInfo final
@@ -58,7 +58,7 @@ public:
     [[nodiscard]] QStringList appPathsToFastRemove() const;
     /// The removal of `newApps` (true) or `apps` (false); none when an entry has only a search
     /// path or no entry has an item.
-    [[nodiscard]] SpecificRemoveInfoPtr buildSpecificRemoveInfoWithOnlyNewApps(bool onlyNewApps) const;
+    [[nodiscard]] ReviewRequestPtr buildReviewRequestWithOnlyNewApps(bool onlyNewApps) const;
 
 private:
     void appendEntry(const AppRemoveRequest &request, DnDRequestInfo entry);

@@ -47,9 +47,9 @@ public:
     /// Each top-level row in order; the list is read again after each call.
     virtual void iterateItemsWithBlock(const std::function<void(const RemoveDisplayItemPtr &item)> &block) = 0;
     /// Creates the readiness check once; later calls do nothing.
-    virtual void checkPossibilityOfRemoveWithListener(const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener) = 0;
-    [[nodiscard]] virtual bool isPossibleToRemove() const = 0;
-    virtual void removeWithMainWindow(const std::shared_ptr<AlertSheetHost> &window, bool forcePermanent) = 0;
+    virtual void checkPossibilityToRunWithListener(const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener) = 0;
+    [[nodiscard]] virtual bool isPossibleToRun() const = 0;
+    virtual void run(const std::shared_ptr<AlertSheetHost> &window, bool forcePermanent) = 0;
     virtual void stopOperations() = 0;
     /// Whether a stop now would still keep something from being done: the run is under way and
     /// has items it has not begun. Stop is offered only while this holds.

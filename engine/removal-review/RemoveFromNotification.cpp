@@ -89,7 +89,7 @@ void RemoveFromNotificationInfoData::addItemsFrom(const OperationsDisplayInfoPtr
 {
     const quint64 total = info ? info->calculateTotalSize() : 0;
     m_selectedSize = total == 0 ? std::nullopt : std::optional<quint64>(total);
-    m_isSizeCalculated = info && info->isPossibleToRemove();
+    m_isSizeCalculated = info && info->isPossibleToRun();
     m_countOfItems = info ? info->countOfItemsForPerformOperations() : 0;
     m_itemsToDisplay.clear();
     m_groupOrder.clear();

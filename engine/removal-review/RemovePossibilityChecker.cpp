@@ -43,7 +43,7 @@ void RemoveDisplayInfoRemovePossibilityChecker::pass()
             m_items.removeAt(index);
         }
     }
-    m_isPossibleToRemove = ready;
+    m_isPossibleToRun = ready;
     const auto listener = m_listener.lock();
     if (ready) {
         if (listener)

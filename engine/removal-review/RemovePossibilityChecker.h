@@ -29,8 +29,8 @@ public:
     RemoveDisplayInfoRemovePossibilityChecker(Private, const OperationsDisplayInfoPtr &info, QList<RemoveDisplayItemPtr> items,
                                               const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener);
 
-    [[nodiscard]] bool isPossibleToRemove() const { return m_isPossibleToRemove; }
-    void setIsPossibleToRemove(bool possible) { m_isPossibleToRemove = possible; }
+    [[nodiscard]] bool isPossibleToRun() const { return m_isPossibleToRun; }
+    void setIsPossibleToRun(bool possible) { m_isPossibleToRun = possible; }
     /// The rows still to be examined.
     [[nodiscard]] const QList<RemoveDisplayItemPtr> &items() const { return m_items; }
 
@@ -43,7 +43,7 @@ private:
     std::weak_ptr<OperationsDisplayInfo> m_info;
     std::weak_ptr<RemoverDisplayRemovePossibilityCheckListener> m_listener;
     QList<RemoveDisplayItemPtr> m_items;
-    bool m_isPossibleToRemove = false;
+    bool m_isPossibleToRun = false;
 };
 
 } // namespace purgo

@@ -257,7 +257,7 @@ void RemoverDisplayInfo::addEmptyFolderPathForRemove(const std::optional<QString
     m_emptyFolderPaths.insert(*path);
 }
 
-void RemoverDisplayInfo::checkPossibilityOfRemoveWithListener(
+void RemoverDisplayInfo::checkPossibilityToRunWithListener(
     const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener)
 {
     if (m_removePossibilityChecker)
@@ -265,10 +265,10 @@ void RemoverDisplayInfo::checkPossibilityOfRemoveWithListener(
     m_removePossibilityChecker = RemoveDisplayInfoRemovePossibilityChecker::make(shared_from_this(), m_items, listener);
 }
 
-bool RemoverDisplayInfo::isPossibleToRemove() const
+bool RemoverDisplayInfo::isPossibleToRun() const
 {
     // Nothing to remove is no removal: it is neither run nor logged.
-    return m_removePossibilityChecker && m_removePossibilityChecker->isPossibleToRemove() && countOfItemsForPerformOperations() > 0;
+    return m_removePossibilityChecker && m_removePossibilityChecker->isPossibleToRun() && countOfItemsForPerformOperations() > 0;
 }
 
 double RemoverDisplayInfo::currentProgress()
@@ -312,7 +312,7 @@ std::int64_t RemoverDisplayInfo::calculateTotalUniqueItemsCount()
     // size): only a count taken since then is kept.
     if (m_uniqueFilesCount == 0 || !m_isUniqueFilesCountFinal) {
         m_uniqueFilesCount = calculateTotalCountForItems(m_items, true);
-        m_isUniqueFilesCountFinal = m_removePossibilityChecker && m_removePossibilityChecker->isPossibleToRemove();
+        m_isUniqueFilesCountFinal = m_removePossibilityChecker && m_removePossibilityChecker->isPossibleToRun();
     }
     return m_uniqueFilesCount;
 }
@@ -573,9 +573,9 @@ void RemoverDisplayInfo::preparePreremoveScript(CompoundBashScript &before, Comp
         perVersion(version);
 }
 
-void RemoverDisplayInfo::removeWithMainWindow(const std::shared_ptr<AlertSheetHost> &window, bool forcePermanent)
+void RemoverDisplayInfo::run(const std::shared_ptr<AlertSheetHost> &window, bool forcePermanent)
 {
-    if (!isPossibleToRemove() || m_remover)
+    if (!isPossibleToRun() || m_remover)
         return;
     m_bIsAlreadyUseRemove = true;
     if (m_nTotalSize == 0)

@@ -82,8 +82,8 @@ private:
 ///
 ///     auto info = RemoverDisplayInfo::make();
 ///     info->addRemoveDisplayItem(row);
-///     info->checkPossibilityOfRemoveWithListener(panel);   // later: isPossibleToRemove()
-///     info->removeWithMainWindow(window, false);
+///     info->checkPossibilityToRunWithListener(panel);   // later: isPossibleToRun()
+///     info->run(window, false);
 ///
 /// Main thread.
 class RemoverDisplayInfo final : public OperationsDisplayInfo,
@@ -121,9 +121,9 @@ public:
     // OperationsDisplayInfo.
     void setListener(const std::shared_ptr<OperationsDisplayInfoListener> &listener) override { m_pListener = listener; }
     void iterateItemsWithBlock(const std::function<void(const RemoveDisplayItemPtr &)> &block) override;
-    void checkPossibilityOfRemoveWithListener(const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener) override;
-    [[nodiscard]] bool isPossibleToRemove() const override;
-    void removeWithMainWindow(const std::shared_ptr<AlertSheetHost> &window, bool forcePermanent) override;
+    void checkPossibilityToRunWithListener(const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener) override;
+    [[nodiscard]] bool isPossibleToRun() const override;
+    void run(const std::shared_ptr<AlertSheetHost> &window, bool forcePermanent) override;
     void stopOperations() override;
     [[nodiscard]] bool canStopOperations() const override { return m_remover && m_remover->canStop(); }
     [[nodiscard]] bool isProcessing() const override { return m_remover != nullptr; }

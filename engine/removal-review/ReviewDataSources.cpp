@@ -8,8 +8,8 @@
 
 namespace purgo {
 
-SelectedFilesInAppRemoveDataManager::SelectedFilesInAppRemoveDataManager(SpecificRemoveInfoPtr request)
-    : m_action(request && !request->getAppUpdates().isEmpty() ? SelectedFilesAction::update : SelectedFilesAction::remove),
+SelectedFilesInAppRemoveDataManager::SelectedFilesInAppRemoveDataManager(ReviewRequestPtr request)
+    : m_action(request && request->kind() == ReviewRequestKind::update ? SelectedFilesAction::update : SelectedFilesAction::remove),
       m_request(std::move(request))
 {
 }
@@ -18,7 +18,7 @@ void SelectedFilesInAppRemoveDataManager::buildOperationsDisplayInfoWithCompleti
     const std::function<void(const OperationsDisplayInfoPtr &)> &completion, const std::function<void()> &)
 {
     OperationsDisplayInfoPtr operation;
-    if (!m_request || m_request->getAppUpdates().isEmpty()) {
+    if (!m_request || m_request->kind() == ReviewRequestKind::remove) {
         const auto info = RemoverDisplayInfo::make();
         TrashManager::sharedInstance()->fillRemoverDisplayInfo(*info, m_request.get());
         operation = info;

@@ -2,7 +2,7 @@
 
 #include "engine/removal-review/OperationsDisplayInfo.h"
 #include "engine/removal-review/RemoveFromNotification.h"
-#include "engine/removal-review/SpecificRemoveInfo.h"
+#include "engine/removal-review/ReviewRequest.h"
 
 #include <memory>
 
@@ -14,7 +14,7 @@ namespace purgo {
 class SelectedFilesInAppRemoveDataManager final : public SelectedFilesDataManager
 {
 public:
-    explicit SelectedFilesInAppRemoveDataManager(SpecificRemoveInfoPtr request);
+    explicit SelectedFilesInAppRemoveDataManager(ReviewRequestPtr request);
 
     [[nodiscard]] SelectedFilesSource source() const override { return SelectedFilesSource::mainWindow; }
     [[nodiscard]] SelectedFilesAction action() const override { return m_action; }
@@ -27,11 +27,11 @@ public:
     void ifNeedValidateIsAlreadyFullyRemovedInfo(const OperationsDisplayInfoPtr &, std::function<void()>) override {}
     void didSuccessfullyRemoved() override {}
 
-    [[nodiscard]] const SpecificRemoveInfoPtr &specificRemoveInfo() const { return m_request; }
+    [[nodiscard]] const ReviewRequestPtr &specificRemoveInfo() const { return m_request; }
 
 private:
     const SelectedFilesAction m_action;
-    const SpecificRemoveInfoPtr m_request;
+    const ReviewRequestPtr m_request;
 };
 
 /// The review's data source for an offer of the menu-bar helper or the Trash monitor. An offer

@@ -26,7 +26,7 @@ void SelectedFilesGroupsByType::addItemsFrom(const OperationsDisplayInfoPtr &inf
     m_operationsInfo = info;
     const quint64 total = info ? info->calculateTotalSize() : 0;
     m_selectedSize = total == 0 ? std::nullopt : std::optional<quint64>(total);
-    m_isSizeCalculated = info && info->isPossibleToRemove();
+    m_isSizeCalculated = info && info->isPossibleToRun();
 
     QList<RemoveDisplayItemPtr> uninstall, cleanUp, remains, extensions, startup, updates;
     if (info) {

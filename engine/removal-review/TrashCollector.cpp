@@ -7,7 +7,7 @@
 #include "engine/leftovers-engine/AppDependencyItem.h"
 #include "engine/removal-engine/DependencyDisplaySource.h"
 #include "engine/removal-review/RemoverDisplayInfo.h"
-#include "engine/removal-review/SpecificRemoveInfo.h"
+#include "engine/removal-review/ReviewRequest.h"
 #include "engine/updates-core/FeedResolvers.h"
 #include "engine/updates-core/UpdaterItem.h"
 
@@ -71,13 +71,13 @@ void addExtensions(RemoverDisplayInfo &info)
 
 } // namespace
 
-void TrashCollector::addRemoveDisplayItemsToInfo(RemoverDisplayInfo &info, const SpecificRemoveInfo *request)
+void TrashCollector::addRemoveDisplayItemsToInfo(RemoverDisplayInfo &info, const ReviewRequest *request)
 {
     if (!request)
         return;
     if (request->ignoringSelection) {
         QList<RemoveDisplayItemPtr> built;
-        for (const SpecificRemoveInfoCustomSelectionPtr &selection : request->customSelections()) {
+        for (const ReviewRequestCustomSelectionPtr &selection : request->customSelections()) {
             if (!selection || !selection->item())
                 continue;
             std::vector<AppDependencyItemPtr> chosen(selection->dependencies().cbegin(), selection->dependencies().cend());
@@ -100,18 +100,18 @@ void TrashCollector::addRemoveDisplayItemsToInfo(RemoverDisplayInfo &info, const
     } else {
         const std::shared_ptr<AppsListManager> manager = AppsListManager::sharedManager();
         switch (request->mode) {
-        case SpecificRemoveInfoModeAll:
+        case ReviewRequestModeAll:
             addList(info, manager->getList());
             addList(info, manager->getLeftovers());
             addExtensions(info);
             break;
-        case SpecificRemoveInfoModeApplications:
+        case ReviewRequestModeApplications:
             addList(info, manager->getList());
             break;
-        case SpecificRemoveInfoModeLeftovers:
+        case ReviewRequestModeLeftovers:
             addList(info, manager->getLeftovers());
             break;
-        case SpecificRemoveInfoModeExtensions:
+        case ReviewRequestModeExtensions:
             addExtensions(info);
             break;
         }

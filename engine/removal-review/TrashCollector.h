@@ -10,7 +10,7 @@ namespace purgo {
 class AppDependencyItem;
 class ApplicationsListProtocol;
 class RemoverDisplayInfo;
-class SpecificRemoveInfo;
+class ReviewRequest;
 
 /// Fills a review model with what a request covers: one row per application, leftover group or
 /// custom selection, the chosen extensions and updates, and the folders to remove once empty.
@@ -21,7 +21,7 @@ public:
 
     /// Nothing without a request. A request that ignores the selection brings its custom
     /// selections, extensions and updates; otherwise its `mode` names the lists taken.
-    static void addRemoveDisplayItemsToInfo(RemoverDisplayInfo &info, const SpecificRemoveInfo *request);
+    static void addRemoveDisplayItemsToInfo(RemoverDisplayInfo &info, const ReviewRequest *request);
     /// Every dependency item chosen for removal in the list.
     static void addSelectedDependenciesItemsFrom(ApplicationsListProtocol &list,
                                                  std::unordered_set<std::shared_ptr<AppDependencyItem>> &set);

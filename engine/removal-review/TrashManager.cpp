@@ -190,16 +190,16 @@ std::optional<CategorySelectionInfo> TrashManager::selectionInfoForScreenState(s
     }
 }
 
-SpecificRemoveInfoPtr TrashManager::buildCurrentSelectionSpecificRemoveInfoForScreenState(std::uint32_t state)
+ReviewRequestPtr TrashManager::buildCurrentSelectionReviewRequestForScreenState(std::uint32_t state)
 {
     if (state > ScreenStateExtensions)
         return nullptr;
-    return buildCurrentSelectionSpecificRemoveInfo(SpecificRemoveInfoMode(state + 1));
+    return buildCurrentSelectionReviewRequest(ReviewRequestMode(state + 1));
 }
 
-SpecificRemoveInfoPtr TrashManager::buildCurrentSelectionSpecificRemoveInfo(SpecificRemoveInfoMode mode)
+ReviewRequestPtr TrashManager::buildCurrentSelectionReviewRequest(ReviewRequestMode mode)
 {
-    auto request = std::make_shared<SpecificRemoveInfo>();
+    auto request = std::make_shared<ReviewRequest>();
     request->mode = mode;
     request->ignoringSelection = false;
     const AppsListPtr list = AppsListManager::sharedManager()->getList();
@@ -212,7 +212,7 @@ SpecificRemoveInfoPtr TrashManager::buildCurrentSelectionSpecificRemoveInfo(Spec
     return request;
 }
 
-void TrashManager::fillRemoverDisplayInfo(RemoverDisplayInfo &info, const SpecificRemoveInfo *request)
+void TrashManager::fillRemoverDisplayInfo(RemoverDisplayInfo &info, const ReviewRequest *request)
 {
     const std::shared_ptr<AppsListManager> manager = AppsListManager::sharedManager();
     const std::shared_ptr<SizeCalculation> sizes = manager->sizeCalculation() ? manager->sizeCalculation() : SizeCalculation::GetInstance();

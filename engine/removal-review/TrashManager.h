@@ -3,7 +3,7 @@
 #include "engine/apps/protocols/AppsContainer.h"
 #include "engine/apps/protocols/ScreenState.h"
 #include "engine/files/SelectionRecords.h"
-#include "engine/removal-review/SpecificRemoveInfo.h"
+#include "engine/removal-review/ReviewRequest.h"
 
 #include <memory>
 #include <optional>
@@ -49,10 +49,10 @@ public:
 
     [[nodiscard]] std::optional<CategorySelectionInfo> selectionInfoForScreenState(std::uint32_t state);
     /// A selection request for the applications, remains and extensions screens; none for others.
-    [[nodiscard]] SpecificRemoveInfoPtr buildCurrentSelectionSpecificRemoveInfoForScreenState(std::uint32_t state);
-    [[nodiscard]] SpecificRemoveInfoPtr buildCurrentSelectionSpecificRemoveInfo(SpecificRemoveInfoMode mode);
+    [[nodiscard]] ReviewRequestPtr buildCurrentSelectionReviewRequestForScreenState(std::uint32_t state);
+    [[nodiscard]] ReviewRequestPtr buildCurrentSelectionReviewRequest(ReviewRequestMode mode);
     /// Fills the model through the collector and starts the size calculation of its rows.
-    void fillRemoverDisplayInfo(RemoverDisplayInfo &info, const SpecificRemoveInfo *request);
+    void fillRemoverDisplayInfo(RemoverDisplayInfo &info, const ReviewRequest *request);
 
     void saveSelectedInfoToObject(CategorySelectionInfo &info, ApplicationsListProtocol *list);
     void saveExtensionsSelectionInfoToObject(CategorySelectionInfo &info);

@@ -122,7 +122,7 @@ void ApplicationsUpdater::iterateItemsWithBlock(const std::function<void(const R
         block(row);
 }
 
-void ApplicationsUpdater::checkPossibilityOfRemoveWithListener(const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener)
+void ApplicationsUpdater::checkPossibilityToRunWithListener(const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener)
 {
     if (m_removePossibilityChecker)
         return;
@@ -132,12 +132,12 @@ void ApplicationsUpdater::checkPossibilityOfRemoveWithListener(const std::shared
     m_removePossibilityChecker = RemoveDisplayInfoRemovePossibilityChecker::make(shared_from_this(), rows, listener);
 }
 
-bool ApplicationsUpdater::isPossibleToRemove() const
+bool ApplicationsUpdater::isPossibleToRun() const
 {
-    return m_removePossibilityChecker && m_removePossibilityChecker->isPossibleToRemove();
+    return m_removePossibilityChecker && m_removePossibilityChecker->isPossibleToRun();
 }
 
-void ApplicationsUpdater::removeWithMainWindow(const std::shared_ptr<AlertSheetHost> &window, bool /*forcePermanent*/)
+void ApplicationsUpdater::run(const std::shared_ptr<AlertSheetHost> &window, bool /*forcePermanent*/)
 {
     bool expected = false;
     if (!m_isProcessing.compare_exchange_strong(expected, true))

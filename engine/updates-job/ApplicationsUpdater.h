@@ -54,7 +54,7 @@ struct ApplicationsUpdaterEnvironment
 ///
 ///     auto job = ApplicationsUpdater::initWithItems(updates);
 ///     job->setListener(panel);
-///     job->removeWithMainWindow(window, false);
+///     job->run(window, false);
 class ApplicationsUpdater final : public OperationsDisplayInfo,
                                   public AppleScriptsManager2Delegate,
                                   public std::enable_shared_from_this<ApplicationsUpdater>
@@ -84,9 +84,9 @@ public:
     // OperationsDisplayInfo
     void setListener(const std::shared_ptr<OperationsDisplayInfoListener> &listener) override;
     void iterateItemsWithBlock(const std::function<void(const RemoveDisplayItemPtr &item)> &block) override;
-    void checkPossibilityOfRemoveWithListener(const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener) override;
-    [[nodiscard]] bool isPossibleToRemove() const override;
-    void removeWithMainWindow(const std::shared_ptr<AlertSheetHost> &window, bool forcePermanent) override;
+    void checkPossibilityToRunWithListener(const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener) override;
+    [[nodiscard]] bool isPossibleToRun() const override;
+    void run(const std::shared_ptr<AlertSheetHost> &window, bool forcePermanent) override;
     void stopOperations() override;
     [[nodiscard]] bool canStopOperations() const override { return isProcessing(); }
     [[nodiscard]] bool isProcessing() const override { return m_isProcessing.load(); }

@@ -610,7 +610,7 @@ void SelectedFilesVC::initialControlsState(bool check)
         setMainButton(SelectedFilesLocalizable::removeAtStart(), 1, false, ReviewMainButtonAction::startRemoving);
     else
         setMainButton(UpdaterLocalizable::updateButtonTitle(), 0, false, ReviewMainButtonAction::startRemoving);
-    setMainButtonEnabled(check && m_operationsManager && m_operationsManager->isPossibleToRemove());
+    setMainButtonEnabled(check && m_operationsManager && m_operationsManager->isPossibleToRun());
     setSecondButton(isRemoveFromNotification() ? SelectedFilesLocalizable::closeAtStartForRemoveFromNotification()
                                                : SelectedFilesLocalizable::closeAtStart(),
                     true);
@@ -623,7 +623,7 @@ void SelectedFilesVC::buildRemoveArrays(const OperationsDisplayInfoPtr &info)
         return;
     m_state = ReviewPanelState::checking;
     info->setListener(m_listener);
-    info->checkPossibilityOfRemoveWithListener(m_listener);
+    info->checkPossibilityToRunWithListener(m_listener);
     createStartGroupedRemoveArray(false);
 }
 

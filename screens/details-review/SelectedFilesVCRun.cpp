@@ -85,7 +85,7 @@ void SelectedFilesVC::startRemovingForcePermanent(bool forcePermanent)
 
 void SelectedFilesVC::performRemovingForcePermanent(bool forcePermanent)
 {
-    if (!m_operationsManager || !m_operationsManager->isPossibleToRemove())
+    if (!m_operationsManager || !m_operationsManager->isPossibleToRun())
         return;
     m_progressBar->turnOnCandyAnimation(true);
     setIsWorking(true);
@@ -95,7 +95,7 @@ void SelectedFilesVC::performRemovingForcePermanent(bool forcePermanent)
     }
     m_runEndPending = true;
     m_operationsManager->setContext(context());
-    m_operationsManager->removeWithMainWindow(m_env.makeAlertSheetHost(window()), forcePermanent);
+    m_operationsManager->run(m_env.makeAlertSheetHost(window()), forcePermanent);
     uninstallingBegin();
 }
 
@@ -288,7 +288,7 @@ void SelectedFilesVC::restartAfterSheet(bool forcePermanent)
     m_env.tryToMoveToApplications(window(), [weak, forcePermanent](bool proceed) {
         if (!weak)
             return;
-        if (proceed && weak->m_operationsManager && weak->m_operationsManager->isPossibleToRemove())
+        if (proceed && weak->m_operationsManager && weak->m_operationsManager->isPossibleToRun())
             weak->performRemovingForcePermanent(forcePermanent);
         else
             weak->onOperationsFinish();

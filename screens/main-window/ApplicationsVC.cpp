@@ -5,7 +5,7 @@
 #include "screens/details/AppDependenciesVC.h"
 #include "engine/main-window-core/AppsBottomBarState.h"
 #include "screens/main-window/BottomBarVC.h"
-#include "engine/removal-review/SpecificRemoveInfo.h"
+#include "engine/removal-review/ReviewRequest.h"
 #include "screens/details/AppsServiceFilesController.h"
 #include "screens/details-review/SelectedFilesVC.h"
 #include "screens/details-review/SelectedFilesVCPresenterFromApp.h"

@@ -35,8 +35,8 @@ class AppsBottomBarState;
 class AppsListVC;
 class DropAppToUninstallView;
 class BottomBarVC;
-class SpecificRemoveInfo;
-using SpecificRemoveInfoPtr = std::shared_ptr<SpecificRemoveInfo>;
+class ReviewRequest;
+using ReviewRequestPtr = std::shared_ptr<ReviewRequest>;
 class SelectedFilesVC;
 class AppsRemoveModeManagerListener;
 class AppsServiceFilesController;
@@ -310,8 +310,8 @@ public:
     /// The bottom bar's Remove button, by screen and remove mode.
     void bottomBarOnActionButtonPressed();
     void showSelectedFilesVCForAppsContainer(const AppsContainerPtr &item, bool withoutCommonFiles, const QString &deleteBinaryAtPath);
-    void showSelectedFilesVCWithSpecificRemoveInfo(const SpecificRemoveInfoPtr &info, std::function<void(bool shown)> completion);
-    void forcedShowSelectedFilesVCWithSpecificRemoveInfo(const SpecificRemoveInfoPtr &info, const QStringList &appPathsToFastRemove,
+    void showSelectedFilesVCWithReviewRequest(const ReviewRequestPtr &info, std::function<void(bool shown)> completion);
+    void forcedShowSelectedFilesVCWithReviewRequest(const ReviewRequestPtr &info, const QStringList &appPathsToFastRemove,
                                                          std::function<void(bool shown)> completion);
     /// Tears the panel down; false while a panel may not close (unless forced) or when none exists
     /// (unless forced).

@@ -99,8 +99,8 @@ void ApplicationsVC::bottomBarOnActionButtonPressed()
         [[fallthrough]];
     case ScreenStateRemains:
     case ScreenStateExtensions:
-        showSelectedFilesVCWithSpecificRemoveInfo(
-            TrashManager::sharedInstance()->buildCurrentSelectionSpecificRemoveInfoForScreenState(m_screenState), {});
+        showSelectedFilesVCWithReviewRequest(
+            TrashManager::sharedInstance()->buildCurrentSelectionReviewRequestForScreenState(m_screenState), {});
         return;
     case ScreenStateStartupItems:
         if (m_startupList)
@@ -145,37 +145,34 @@ void ApplicationsVC::showSelectedFilesVCForAppsContainer(const AppsContainerPtr 
 {
     if (!item)
         return;
-    const SpecificRemoveInfoPtr info = deleteBinaryAtPath.isEmpty() ? SpecificRemoveInfo::buildFor(item, withoutCommonFiles)
-                                                                     : SpecificRemoveInfo::buildFor(item, deleteBinaryAtPath);
+    const ReviewRequestPtr info = deleteBinaryAtPath.isEmpty() ? ReviewRequest::buildFor(item, withoutCommonFiles)
+                                                                     : ReviewRequest::buildFor(item, deleteBinaryAtPath);
     const auto group = std::dynamic_pointer_cast<AppsGroupItem>(item);
     if (group && !group->canRemoveCombinedPath()) {
         const std::weak_ptr<ApplicationsVC> self = shared_from_this();
         showFolderWillNotBeRemovedAlertForGroup(item, [self, info](bool proceed) {
             const auto screen = self.lock();
             if (screen && proceed)
-                screen->showSelectedFilesVCWithSpecificRemoveInfo(info, {});
+                screen->showSelectedFilesVCWithReviewRequest(info, {});
         });
         return;
     }
-    showSelectedFilesVCWithSpecificRemoveInfo(info, {});
+    showSelectedFilesVCWithReviewRequest(info, {});
 }
 
 void ApplicationsVC::startupItemsViewControllerWantsToRemove(const ExtItemPtr &item)
 {
     if (!item)
         return;
-    const auto info = std::make_shared<SpecificRemoveInfo>();
+    const auto info = std::make_shared<ReviewRequest>();
     info->addExtensionItem(item);
     info->ignoringSelection = true;
-    showSelectedFilesVCWithSpecificRemoveInfo(info, {});
+    showSelectedFilesVCWithReviewRequest(info, {});
 }
 
 void ApplicationsVC::updaterUpdateApps(const QList<UpdaterItemPtr> &items)
 {
-    const auto info = std::make_shared<SpecificRemoveInfo>();
-    info->addAppUpdates(items);
-    info->ignoringSelection = true;
-    showSelectedFilesVCWithSpecificRemoveInfo(info, {});
+    showSelectedFilesVCWithReviewRequest(ReviewRequest::forUpdates(items), {});
 }
 
 void ApplicationsVC::showFolderWillNotBeRemovedAlertForGroup(const AppsContainerPtr &group, std::function<void(bool proceed)> completion)
@@ -211,12 +208,12 @@ void ApplicationsVC::showFolderWillNotBeRemovedAlertForGroup(const AppsContainer
     showFolderWillNotBeRemovedAlertForGroup(group, std::function<void(bool)>());
 }
 
-void ApplicationsVC::showSelectedFilesVCWithSpecificRemoveInfo(const SpecificRemoveInfoPtr &info, std::function<void(bool shown)> completion)
+void ApplicationsVC::showSelectedFilesVCWithReviewRequest(const ReviewRequestPtr &info, std::function<void(bool shown)> completion)
 {
-    forcedShowSelectedFilesVCWithSpecificRemoveInfo(info, {}, std::move(completion));
+    forcedShowSelectedFilesVCWithReviewRequest(info, {}, std::move(completion));
 }
 
-void ApplicationsVC::forcedShowSelectedFilesVCWithSpecificRemoveInfo(const SpecificRemoveInfoPtr &info, const QStringList &appPathsToFastRemove,
+void ApplicationsVC::forcedShowSelectedFilesVCWithReviewRequest(const ReviewRequestPtr &info, const QStringList &appPathsToFastRemove,
                                                                      std::function<void(bool shown)> completion)
 {
     if (m_selectedFilesVC) {
@@ -306,7 +303,7 @@ void ApplicationsVC::showSelectedFilesVCWithDragAndDropInfo(const DragAndDropRem
         refuse();
         return;
     }
-    const SpecificRemoveInfoPtr info = request->buildSpecificRemoveInfoWithOnlyNewApps(false);
+    const ReviewRequestPtr info = request->buildReviewRequestWithOnlyNewApps(false);
     const QStringList paths = request->appPathsToFastRemove();
     if (!info && paths.isEmpty()) {
         // Nothing to review: no empty panel. A request that held only the program itself says so.
@@ -349,7 +346,7 @@ void ApplicationsVC::showSelectedFilesVCWithDragAndDropInfo(const DragAndDropRem
     }
     if (m_selectedFilesVC)
         hideAndRemoveSelectedView(false);
-    forcedShowSelectedFilesVCWithSpecificRemoveInfo(info, paths, std::move(completion));
+    forcedShowSelectedFilesVCWithReviewRequest(info, paths, std::move(completion));
 }
 
 void ApplicationsVC::resetDomainIdentifiers(const QList<DomainIdentifierPtr> &identifiers, bool withoutCommonFiles)

@@ -220,7 +220,10 @@ MainMenuDelegate::Environment MainMenuDelegate::Environment::program()
         return updates && updates->isAllSelected();
     };
     environment.removalHasExtensions = [] { return TrashManager::sharedInstance()->extensions().count > 0; };
-    environment.removalHasUpdates = [] { return TrashManager::sharedInstance()->updates().count > 0; };
+    environment.removalHasUpdates = [] {
+        const auto updates = UpdatesManager::shared();
+        return updates && !updates->selectedApps().empty();
+    };
     environment.isSubdomainsSearchEnabled = [] { return SubdomainsSearcher::shared()->enabled(); };
     environment.isNeedShowNewsAutomatically = [] { return PromoDefaults().isNeedShowNewsAutomatically(); };
     environment.isTestMode = [] { return PromoModeManager::shared()->isTestMode(); };

@@ -188,7 +188,7 @@ TEST_F(DragAndDropManagerTest, BatchOpensOnePanelAfterItsAddOperation)
                                           DomainBundleIdentifier::make(QStringLiteral("com.example.maps"))->uniqueIdentifier()}));
     EXPECT_EQ(host.shown[0].first->apps().size(), 2);
     EXPECT_EQ(manager->requestsInRemoveDialog().size(), 2);
-    const SpecificRemoveInfoPtr info = host.shown[0].first->buildSpecificRemoveInfoWithOnlyNewApps(false);
+    const ReviewRequestPtr info = host.shown[0].first->buildReviewRequestWithOnlyNewApps(false);
     ASSERT_TRUE(info);
     EXPECT_TRUE(info->dragAndDrop);
     EXPECT_TRUE(info->ignoringSelection);
@@ -266,7 +266,7 @@ TEST_F(DragAndDropManagerTest, DuringAScanOnlyApplicationBundlesInsideTheRootBec
     ASSERT_EQ(host.shown.size(), 1u);
     const auto &info = *host.shown[0].first;
     EXPECT_EQ(info.appPathsToFastRemove(), QStringList{unknown});
-    EXPECT_FALSE(info.buildSpecificRemoveInfoWithOnlyNewApps(false)) << "a search path leaves the panel to the paths";
+    EXPECT_FALSE(info.buildReviewRequestWithOnlyNewApps(false)) << "a search path leaves the panel to the paths";
     EXPECT_EQ(info.systemPaths(), (QStringList{calculator, systemById})) << "no separated tree yet: the exclude list decides";
 }
 

@@ -64,7 +64,7 @@ TEST_F(RemovePossibilityCheckerTest, ReadyRowsLeaveAndTheEndIsToldOnce)
     last->ready = true;
     const auto recorder = std::make_shared<CheckRecorder>();
     const auto checker = RemoveDisplayInfoRemovePossibilityChecker::make(nullptr, {first, second, last}, recorder);
-    EXPECT_FALSE(checker->isPossibleToRemove());
+    EXPECT_FALSE(checker->isPossibleToRun());
     EXPECT_TRUE(recorder->events.isEmpty()) << "the first pass runs on the main queue, after 0 s";
 
     advance(0);
@@ -82,7 +82,7 @@ TEST_F(RemovePossibilityCheckerTest, ReadyRowsLeaveAndTheEndIsToldOnce)
     first->ready = true;
     advance(1000);
     EXPECT_EQ(recorder->events, (QStringList{QStringLiteral("progress"), QStringLiteral("progress"), QStringLiteral("done")}));
-    EXPECT_TRUE(checker->isPossibleToRemove());
+    EXPECT_TRUE(checker->isPossibleToRun());
     advance(5000);
     EXPECT_EQ(recorder->events.size(), 3);
     EXPECT_EQ(clock->pendingTimerCount(), 0);
@@ -99,7 +99,7 @@ TEST_F(RemovePossibilityCheckerTest, WithoutAListenerThePollingGoesOnUntilTheChe
     EXPECT_EQ(row->examined, 4);
     row->ready = true;
     advance(1000);
-    EXPECT_TRUE(checker->isPossibleToRemove()) << "complete also without a listener";
+    EXPECT_TRUE(checker->isPossibleToRun()) << "complete also without a listener";
 
     auto never = RemoveDisplayItem::create<ReadyRow>(QStringLiteral("never"));
     auto polling = RemoveDisplayInfoRemovePossibilityChecker::make(nullptr, {never}, nullptr);
@@ -112,7 +112,7 @@ TEST_F(RemovePossibilityCheckerTest, WithoutAListenerThePollingGoesOnUntilTheChe
 
     auto empty = RemoveDisplayInfoRemovePossibilityChecker::make(nullptr, {}, nullptr);
     advance(0);
-    EXPECT_TRUE(empty->isPossibleToRemove());
+    EXPECT_TRUE(empty->isPossibleToRun());
 }
 
 } // namespace

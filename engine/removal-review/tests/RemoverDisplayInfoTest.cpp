@@ -128,21 +128,21 @@ protected:
     /// Runs the readiness check until it ends, while the shared size calculation measures.
     bool waitUntilReady(const std::shared_ptr<RemoverDisplayInfo> &info)
     {
-        info->checkPossibilityOfRemoveWithListener(nullptr);
+        info->checkPossibilityToRunWithListener(nullptr);
         return QTest::qWaitFor([&] {
             clock->advance(RemoveDisplayInfoRemovePossibilityChecker::PassIntervalMs);
             drainMainQueue();
-            return info->isPossibleToRemove();
+            return info->isPossibleToRun();
         }, 10000);
     }
 
     /// Runs the readiness check to its end.
     void makeReady(const std::shared_ptr<RemoverDisplayInfo> &info)
     {
-        info->checkPossibilityOfRemoveWithListener(nullptr);
+        info->checkPossibilityToRunWithListener(nullptr);
         clock->advance(0);
         drainMainQueue();
-        ASSERT_TRUE(info->isPossibleToRemove());
+        ASSERT_TRUE(info->isPossibleToRun());
     }
 
     std::shared_ptr<RemoveDisplayAppItem> appRow(const AppsContainerPtr &app, RemoveDisplayAppItemRemoveType type = RemoveDisplayAppItemRemoveType::Whole)
@@ -176,7 +176,7 @@ TEST_F(RemoverDisplayInfoTest, AnEmptyModel)
     info->addRemoveDisplayItem(row);
     EXPECT_EQ(info->items().size(), 1);
     EXPECT_EQ(info->countOfItemsForPerformOperations(), 1);
-    info->removeWithMainWindow(nullptr, false);
+    info->run(nullptr, false);
     EXPECT_TRUE(pipelines.isEmpty()) << "no attempt before the check completed";
 }
 
@@ -203,7 +203,7 @@ TEST_F(RemoverDisplayInfoTest, ScriptsForEveryVersionAndForLeftovers)
     info->addRemoveDisplayItem(appRow(app));
     info->addRemoveDisplayItem(appRow(gone, RemoveDisplayAppItemRemoveType::Partial));
     makeReady(info);
-    info->removeWithMainWindow(nullptr, false);
+    info->run(nullptr, false);
     ASSERT_EQ(pipelines.size(), 1);
     const auto &data = pipelines.first()->data;
     EXPECT_EQ(pipelines.first()->context, QStringLiteral("Applications"));
@@ -238,7 +238,7 @@ TEST_F(RemoverDisplayInfoTest, AMakersFolderLeftEmptyStaysWhileTheFoldersTheRequ
     info->addRemoveDisplayItem(appRow(app));
     info->addEmptyFolderPathForRemove(suite); // a group's own folder, which a request names
     makeReady(info);
-    info->removeWithMainWindow(nullptr, false);
+    info->run(nullptr, false);
     ASSERT_EQ(pipelines.size(), 1);
     EXPECT_EQ(pipelines.first()->data->emptyFoldersForRemove.value_or(QStringList()), QStringList{suite});
 }
@@ -260,7 +260,7 @@ TEST_F(RemoverDisplayInfoTest, AFailedFileSplitsItsApplicationAndARetryJoinsIt)
     EXPECT_EQ(info->calculateTotalSize(), 30u);
     makeReady(info);
 
-    info->removeWithMainWindow(nullptr, false);
+    info->run(nullptr, false);
     EXPECT_FALSE(info->isProcessing());
     EXPECT_EQ(info->getCountOfErrorsLastTry(), 1);
     EXPECT_TRUE(info->sudoersFileHasIssue());
@@ -283,7 +283,7 @@ TEST_F(RemoverDisplayInfoTest, AFailedFileSplitsItsApplicationAndARetryJoinsIt)
     EXPECT_FALSE(removedPaths.contains(caches));
 
     // The retry touches only what is left, and the application row comes back whole.
-    info->removeWithMainWindow(nullptr, false);
+    info->run(nullptr, false);
     ASSERT_EQ(pipelines.size(), 2);
     EXPECT_EQ(pipelines[1]->data->unifiedRemoverItems->size(), 1);
     EXPECT_FALSE(info->sudoersFileHasIssue());
@@ -327,7 +327,7 @@ TEST_F(RemoverDisplayInfoTest, ARunCountsAsStoppedOnlyWhenTheStopKeptSomething)
         const auto info = model({run});
         info->addRemoveDisplayItem(appRow(app));
         makeReady(info);
-        info->removeWithMainWindow(nullptr, false);
+        info->run(nullptr, false);
         EXPECT_EQ(info->wasStoppedLastTry(), row.stoppedEarly);
         EXPECT_FALSE(info->isAllOperationsPermormedSuccessfuly()) << "the caches are still there";
         EXPECT_FALSE(info->canStopOperations()) << "a finished run has nothing to stop";
@@ -355,7 +355,7 @@ TEST_F(RemoverDisplayInfoTest, OnlyTheProgramsSudoersErrorRaisesTheFlag)
         const auto info = model({ScriptedPipeline::removeAllBut({failing}, row.error)});
         info->addRemoveDisplayItem(appRow(app));
         makeReady(info);
-        info->removeWithMainWindow(nullptr, true);
+        info->run(nullptr, true);
         EXPECT_EQ(info->sudoersFileHasIssue(), row.flagged);
         EXPECT_FALSE(info->isLastTimeRemovedToTrash());
         pipelines.clear();
@@ -371,7 +371,7 @@ TEST_F(RemoverDisplayInfoTest, FilesRemovedOutsideTheProgramAreAccounted)
     const auto row = appRow(app);
     info->addRemoveDisplayItem(row);
     makeReady(info);
-    info->removeWithMainWindow(nullptr, false);
+    info->run(nullptr, false);
     ASSERT_EQ(info->getCountOfErrorsLastTry(), 1);
     EXPECT_EQ(info->itemsThatCanBeCombined(), QList<RemoveDisplayItemPtr>{row});
 
@@ -495,7 +495,7 @@ TEST_F(RemoverDisplayInfoTest, AHandedOverPathCountsEveryFileAndFolderThatGoesWi
     (void)info->calculateTotalUniqueItemsCount(); // the panel asks as it opens
     ASSERT_TRUE(waitUntilReady(info));
     EXPECT_EQ(info->calculateTotalUniqueItemsCount(), total);
-    info->removeWithMainWindow(nullptr, false);
+    info->run(nullptr, false);
     ASSERT_TRUE(info->isAllOperationsPermormedSuccessfuly());
     for (const QString &handed : std::as_const(paths))
         EXPECT_FALSE(QFileInfo::exists(handed)) << handed.toStdString();
@@ -522,14 +522,14 @@ TEST_F(RemoverDisplayInfoTest, AHandedOverFolderThatStaysIsNotCountedAsRemoved)
     ASSERT_TRUE(waitUntilReady(info));
     EXPECT_EQ(info->calculateTotalUniqueItemsCount(), 11);
 
-    info->removeWithMainWindow(nullptr, false);
+    info->run(nullptr, false);
     EXPECT_EQ(info->getCountOfErrorsLastTry(), 1);
     EXPECT_FALSE(info->isAllOperationsPermormedSuccessfuly());
     EXPECT_EQ(info->countPerformedOperations(), 7) << "only what went";
     EXPECT_TRUE(QFileInfo::exists(stays));
 
     // The retry takes the rest; every file counts once over both runs.
-    info->removeWithMainWindow(nullptr, false);
+    info->run(nullptr, false);
     EXPECT_TRUE(info->isAllOperationsPermormedSuccessfuly());
     EXPECT_EQ(info->countPerformedOperations(), 11);
     EXPECT_EQ(info->calculateTotalUniqueItemsCount(), 11);

@@ -179,11 +179,11 @@ TEST_F(SelectionAndGroupingTest, SummariesPerScreen)
 TEST_F(SelectionAndGroupingTest, RequestsOfTheScreens)
 {
     const auto manager = TrashManager::sharedInstance();
-    EXPECT_FALSE(manager->buildCurrentSelectionSpecificRemoveInfoForScreenState(ScreenStateStartupItems));
-    EXPECT_FALSE(manager->buildCurrentSelectionSpecificRemoveInfoForScreenState(ScreenStateUpdater));
-    const auto remainsRequest = manager->buildCurrentSelectionSpecificRemoveInfoForScreenState(ScreenStateRemains);
+    EXPECT_FALSE(manager->buildCurrentSelectionReviewRequestForScreenState(ScreenStateStartupItems));
+    EXPECT_FALSE(manager->buildCurrentSelectionReviewRequestForScreenState(ScreenStateUpdater));
+    const auto remainsRequest = manager->buildCurrentSelectionReviewRequestForScreenState(ScreenStateRemains);
     ASSERT_TRUE(remainsRequest);
-    EXPECT_EQ(remainsRequest->mode, SpecificRemoveInfoModeLeftovers);
+    EXPECT_EQ(remainsRequest->mode, ReviewRequestModeLeftovers);
     EXPECT_FALSE(remainsRequest->ignoringSelection);
 
     // Everything of the tool selected, the remains partly: mode 2 brings the remains only,
@@ -206,7 +206,7 @@ TEST_F(SelectionAndGroupingTest, RequestsOfTheScreens)
 
     const auto all = RemoverDisplayInfo::make();
     extManager->chosen = {std::make_shared<FakeExtension>(QStringLiteral("Helper"), QStringList{path(QStringLiteral("ext/a"))})};
-    manager->fillRemoverDisplayInfo(*all, manager->buildCurrentSelectionSpecificRemoveInfo(SpecificRemoveInfoModeAll).get());
+    manager->fillRemoverDisplayInfo(*all, manager->buildCurrentSelectionReviewRequest(ReviewRequestModeAll).get());
     ASSERT_EQ(all->items().size(), 3) << "the tool whole, the remains partly, the extension";
     EXPECT_EQ(std::dynamic_pointer_cast<RemoveDisplayAppItem>(all->items()[0])->removeType(), RemoveDisplayAppItemRemoveType::Whole);
 
@@ -215,7 +215,7 @@ TEST_F(SelectionAndGroupingTest, RequestsOfTheScreens)
     dependency(caches)->setSelection(false);
     drainMainQueue();
     const auto none = RemoverDisplayInfo::make();
-    manager->fillRemoverDisplayInfo(*none, manager->buildCurrentSelectionSpecificRemoveInfo(SpecificRemoveInfoModeApplications).get());
+    manager->fillRemoverDisplayInfo(*none, manager->buildCurrentSelectionReviewRequest(ReviewRequestModeApplications).get());
     EXPECT_TRUE(none->items().isEmpty());
 }
 
@@ -223,12 +223,12 @@ TEST_F(SelectionAndGroupingTest, CustomSelectionsOfAllFilesUninstall)
 {
     for (const bool everyFile : {true, false}) {
         SCOPED_TRACE(everyFile ? "every file" : "one file fewer");
-        SpecificRemoveInfo request;
+        ReviewRequest request;
         request.ignoringSelection = true;
         QList<std::shared_ptr<AppDependencyItem>> chosen{dependency(prefs)};
         if (everyFile)
             chosen.append(dependency(caches));
-        request.addCustomSelection(std::make_shared<SpecificRemoveInfoCustomSelection>(tool, chosen));
+        request.addCustomSelection(std::make_shared<ReviewRequestCustomSelection>(tool, chosen));
         const auto info = RemoverDisplayInfo::make();
         TrashCollector::addRemoveDisplayItemsToInfo(*info, &request);
         ASSERT_EQ(info->items().size(), 1);
@@ -262,7 +262,7 @@ TEST_F(SelectionAndGroupingTest, FilesOfUncertainOwnershipGoOnlyWhereTheUserTick
         QStringList files;
         bool whole = false;
     };
-    const auto review = [&](const SpecificRemoveInfoPtr &request) {
+    const auto review = [&](const ReviewRequestPtr &request) {
         const auto info = RemoverDisplayInfo::make();
         manager->fillRemoverDisplayInfo(*info, request.get());
         Review out;
@@ -280,20 +280,20 @@ TEST_F(SelectionAndGroupingTest, FilesOfUncertainOwnershipGoOnlyWhereTheUserTick
     struct Case
     {
         const char *name;
-        std::function<SpecificRemoveInfoPtr()> request;
+        std::function<ReviewRequestPtr()> request;
         QStringList unticked;
         QStringList ticked;
         bool whole;
     };
     const std::vector<Case> cases = {
-        {"the uninstall outside Expert Mode", [&] { return SpecificRemoveInfo::buildFor(tool, false); }, {caches, prefs}, {caches, prefs}, true},
-        {"the uninstall that keeps shared files", [&] { return SpecificRemoveInfo::buildFor(tool, true); }, {caches, prefs}, {caches, prefs}, true},
+        {"the uninstall outside Expert Mode", [&] { return ReviewRequest::buildFor(tool, false); }, {caches, prefs}, {caches, prefs}, true},
+        {"the uninstall that keeps shared files", [&] { return ReviewRequest::buildFor(tool, true); }, {caches, prefs}, {caches, prefs}, true},
         {"the applications ticked in Expert Mode",
-         [&] { return manager->buildCurrentSelectionSpecificRemoveInfo(SpecificRemoveInfoModeApplications); },
+         [&] { return manager->buildCurrentSelectionReviewRequest(ReviewRequestModeApplications); },
          {caches, prefs},
          {caches, prefs, vendor},
          true},
-        {"the remains ticked", [&] { return manager->buildCurrentSelectionSpecificRemoveInfo(SpecificRemoveInfoModeLeftovers); }, {remains},
+        {"the remains ticked", [&] { return manager->buildCurrentSelectionReviewRequest(ReviewRequestModeLeftovers); }, {remains},
          {remains, profile}, false},
     };
     platform::UserDefaults::standard()->set(QStringLiteral("expertModeKey"), true);
@@ -328,7 +328,7 @@ TEST_F(SelectionAndGroupingTest, FilesOfUncertainOwnershipGoOnlyWhereTheUserTick
     EXPECT_FALSE(dependency(vendor)->isSelectedForRemove());
     EXPECT_FALSE(dependency(profile)->isSelectedForRemove());
     EXPECT_TRUE(dependency(prefs)->isSelectedForRemove()) << "the rest stays as the user left it";
-    EXPECT_EQ(review(manager->buildCurrentSelectionSpecificRemoveInfo(SpecificRemoveInfoModeLeftovers)).files, QStringList{remains});
+    EXPECT_EQ(review(manager->buildCurrentSelectionReviewRequest(ReviewRequestModeLeftovers)).files, QStringList{remains});
     AppsRemoveModeManager::setShared(nullptr);
 }
 
@@ -546,10 +546,8 @@ TEST_F(SelectionAndGroupingTest, DataSourcesChooseBetweenRemovalAndUpdate)
     EXPECT_EQ(updated, QList<std::shared_ptr<UpdaterItem>>{update});
 
     // From the main window.
-    auto request = std::make_shared<SpecificRemoveInfo>();
-    request->ignoringSelection = true;
+    auto request = ReviewRequest::forUpdates({update});
     request->dragAndDrop = true;
-    request->addAppUpdates({update});
     SelectedFilesInAppRemoveDataManager forUpdate(request);
     EXPECT_EQ(forUpdate.source(), SelectedFilesSource::mainWindow);
     EXPECT_EQ(forUpdate.action(), SelectedFilesAction::update);
@@ -559,7 +557,7 @@ TEST_F(SelectionAndGroupingTest, DataSourcesChooseBetweenRemovalAndUpdate)
     forUpdate.buildOperationsDisplayInfoWithCompletion([&](const OperationsDisplayInfoPtr &built) { operation = built; }, {});
     EXPECT_EQ(operation, job);
 
-    const auto removal = SpecificRemoveInfo::buildFor(tool, true);
+    const auto removal = ReviewRequest::buildFor(tool, true);
     SelectedFilesInAppRemoveDataManager forRemoval(removal);
     EXPECT_EQ(forRemoval.action(), SelectedFilesAction::remove);
     EXPECT_EQ(forRemoval.dialogTitleAtStart(), QStringLiteral("Review and confirm removal of selected items"));

@@ -127,10 +127,10 @@ TEST_F(ApplicationsUpdaterTest, OneSourceRunsInListOrderWhileSourcesOverlap)
 {
     auto job = makeJob({update("a1", UpdaterItemType::sparkle), update("b", UpdaterItemType::homebrew),
                         update("a2", UpdaterItemType::sparkle)});
-    job->removeWithMainWindow(nullptr, false);
+    job->run(nullptr, false);
     ASSERT_TRUE(waitUntil([&] { return running("a1") && running("b"); }));
     EXPECT_FALSE(performer("a2"));
-    job->removeWithMainWindow(nullptr, false); // ignored during a run
+    job->run(nullptr, false); // ignored during a run
     EXPECT_TRUE(job->isProcessing());
     EXPECT_EQ(job->items()[2]->state().kind, Kind::waiting);
 
@@ -161,7 +161,7 @@ TEST_F(ApplicationsUpdaterTest, DecliningLeavesEveryRowNone)
 {
     auto job = makeJob({update("a", UpdaterItemType::sparkle), update("b", UpdaterItemType::appStore)},
                        PreremovalCloseAlertResponse::cancel);
-    job->removeWithMainWindow(nullptr, false);
+    job->run(nullptr, false);
     ASSERT_TRUE(waitUntil([&] { return !job->isProcessing(); }));
     for (const auto &row : job->items())
         EXPECT_EQ(row->state().kind, Kind::none);
@@ -175,7 +175,7 @@ TEST_F(ApplicationsUpdaterTest, StopWithThreeLanesWaitsForTheirFinalEvents)
 {
     auto job = makeJob({update("a", UpdaterItemType::sparkle), update("b", UpdaterItemType::homebrew),
                         update("c", UpdaterItemType::appStore), update("a2", UpdaterItemType::sparkle)});
-    job->removeWithMainWindow(nullptr, false);
+    job->run(nullptr, false);
     ASSERT_TRUE(waitUntil([&] { return running("a") && running("b") && running("c"); }));
     job->stopOperations();
     ASSERT_TRUE(waitUntil([&] { return performer("a")->m_stopped && performer("b")->m_stopped && performer("c")->m_stopped; }));
@@ -196,7 +196,7 @@ TEST_F(ApplicationsUpdaterTest, NoRowsFinishesAtOnce)
     auto job = makeJob({});
     EXPECT_DOUBLE_EQ(job->currentProgress(), 0.99);
     EXPECT_TRUE(job->isAllOperationsPermormedSuccessfuly());
-    job->removeWithMainWindow(nullptr, false);
+    job->run(nullptr, false);
     ASSERT_TRUE(waitUntil([&] { return !job->isProcessing(); }));
     EXPECT_TRUE(dropped().empty());
 }
@@ -205,7 +205,7 @@ TEST_F(ApplicationsUpdaterTest, MissingMakerFailsTheRowAndTheLaneGoesOn)
 {
     UpdatePerformerFactory::registerMaker(UpdatePerformerKind::homebrew, {});
     auto job = makeJob({update("h1", UpdaterItemType::homebrew), update("h2", UpdaterItemType::homebrew)});
-    job->removeWithMainWindow(nullptr, false);
+    job->run(nullptr, false);
     ASSERT_TRUE(waitUntil([&] { return !job->isProcessing(); }));
     for (const auto &row : job->items()) {
         EXPECT_EQ(row->state().kind, Kind::updateFailed);
@@ -217,7 +217,7 @@ TEST_F(ApplicationsUpdaterTest, MissingMakerFailsTheRowAndTheLaneGoesOn)
 TEST_F(ApplicationsUpdaterTest, SecondRunRerunsEveryRowAndHandsOverAgain)
 {
     auto job = makeJob({update("a", UpdaterItemType::custom)});
-    job->removeWithMainWindow(nullptr, false);
+    job->run(nullptr, false);
     ASSERT_TRUE(waitUntil([&] { return running("a"); }));
     performer("a")->send(UpdatePerformerEvent::successfullyUpdated("2.0"));
     ASSERT_TRUE(waitUntil([&] { return !job->isProcessing(); }));
@@ -225,7 +225,7 @@ TEST_F(ApplicationsUpdaterTest, SecondRunRerunsEveryRowAndHandsOverAgain)
         std::lock_guard guard(m_lock);
         m_performers.clear();
     }
-    job->removeWithMainWindow(nullptr, false);
+    job->run(nullptr, false);
     ASSERT_TRUE(waitUntil([&] { return running("a"); }));
     performer("a")->send(UpdatePerformerEvent::successfullyUpdated("2.0"));
     ASSERT_TRUE(waitUntil([&] { return !job->isProcessing(); }));
@@ -239,7 +239,7 @@ TEST_F(ApplicationsUpdaterTest, MainThreadReadsDuringARun)
     for (int i = 0; i < 6; ++i)
         items << update(QStringLiteral("r%1").arg(i), UpdaterItemType(1 + i % 6));
     auto job = makeJob(items);
-    job->removeWithMainWindow(nullptr, false);
+    job->run(nullptr, false);
     ASSERT_TRUE(waitUntil([&] { return running("r0"); }));
     std::thread sender([&] {
         for (int i = 0; i < 6; ++i) {

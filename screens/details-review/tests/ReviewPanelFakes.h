@@ -21,7 +21,7 @@ inline void drainEvents()
         QCoreApplication::processEvents();
 }
 
-/// An operation whose state the test sets; a run starts on `removeWithMainWindow` and ends when
+/// An operation whose state the test sets; a run starts on `run` and ends when
 /// the test calls `finish`.
 class ScriptedOperation final : public OperationsDisplayInfo, public std::enable_shared_from_this<ScriptedOperation>
 {
@@ -32,12 +32,12 @@ public:
         for (const auto &item : items)
             block(item);
     }
-    void checkPossibilityOfRemoveWithListener(const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener) override
+    void checkPossibilityToRunWithListener(const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener) override
     {
         checkListener = listener;
     }
-    bool isPossibleToRemove() const override { return possible; }
-    void removeWithMainWindow(const std::shared_ptr<AlertSheetHost> &, bool forcePermanent) override
+    bool isPossibleToRun() const override { return possible; }
+    void run(const std::shared_ptr<AlertSheetHost> &, bool forcePermanent) override
     {
         runs.append(forcePermanent);
         processing = true;

@@ -120,7 +120,7 @@ protected:
         panel->setPresenterController(presenter);
         panel->show();
         world.advance(0);
-        ASSERT_TRUE(model->isPossibleToRemove());
+        ASSERT_TRUE(model->isPossibleToRun());
         ASSERT_EQ(panel->state(), ReviewPanelState::ready);
     }
 

@@ -347,7 +347,7 @@ TEST_F(MainWindowTest, RemoveByScreenAndRemoveMode)
     EXPECT_FALSE(controller->isPossibleToStartScan());
 
     // A second request while the panel is open is refused.
-    screen->showSelectedFilesVCWithSpecificRemoveInfo(SpecificRemoveInfo::buildFor(app, false), [&](bool shown) { shownAgain = shown; });
+    screen->showSelectedFilesVCWithReviewRequest(ReviewRequest::buildFor(app, false), [&](bool shown) { shownAgain = shown; });
     EXPECT_FALSE(shownAgain);
 
     // Quitting from the close button only closes the panel.
@@ -484,7 +484,7 @@ TEST_F(MainWindowTest, SelectAllMenuItemsByScreenAndPanel)
     EXPECT_FALSE(screen->validateSelectAllServiceFilesMenuItem().enabled);
     expert = true;
     EXPECT_TRUE(screen->validateSelectAllServiceFilesMenuItem().enabled);
-    screen->showSelectedFilesVCWithSpecificRemoveInfo(SpecificRemoveInfo::buildFor(app, false), {});
+    screen->showSelectedFilesVCWithReviewRequest(ReviewRequest::buildFor(app, false), {});
     ASSERT_TRUE(screen->isRemoveSelectedFilesViewVisible());
     EXPECT_FALSE(screen->validateSelectAllMenuItem().enabled);
     EXPECT_FALSE(screen->validateSelectAllServiceFilesMenuItem().enabled);
@@ -1128,7 +1128,7 @@ TEST_F(MainWindowTest, APanelThatIsRemovingStaysForAnOutsideRequest)
     const SelectedFilesVC::Environment saved = SelectedFilesVC::defaultEnvironment();
     SelectedFilesVC::setDefaultEnvironment(world.environment());
     makeWindow();
-    screen->showSelectedFilesVCWithSpecificRemoveInfo(SpecificRemoveInfo::buildFor(app, false), {});
+    screen->showSelectedFilesVCWithReviewRequest(ReviewRequest::buildFor(app, false), {});
     SelectedFilesVC *panel = screen->selectedFilesVC();
     ASSERT_NE(panel, nullptr);
     const auto operation = std::make_shared<ScriptedOperation>();

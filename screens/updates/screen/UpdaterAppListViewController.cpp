@@ -555,7 +555,8 @@ bool UpdaterAppListViewController::isActionEnabled()
     const UpdaterItemPtr selected = selectedItem();
     if (selected && !selected->canBeUpdated())
         return true;
-    return TrashManager::sharedInstance()->updates().count > 0;
+    // The updates manager keeps what is ticked.
+    return manager && !manager->selectedApps().empty();
 }
 
 bool UpdaterAppListViewController::selectedFilesInfoIsVisible()

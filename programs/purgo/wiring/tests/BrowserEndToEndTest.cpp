@@ -155,18 +155,18 @@ TEST(BrowserEndToEndTest, ScannedExtensionsOfChromeAndFirefoxAreRemovedAndForgot
     const auto workspace = std::make_shared<FakeWorkspace>();
     RemovalServices::setWorkspace(workspace);
     const auto host = std::make_shared<RecordingHost>(workspace);
-    auto request = std::make_shared<SpecificRemoveInfo>();
-    request->mode = SpecificRemoveInfoModeExtensions;
+    auto request = std::make_shared<ReviewRequest>();
+    request->mode = ReviewRequestModeExtensions;
     SelectedFilesInAppRemoveDataManager source(request);
     OperationsDisplayInfoPtr operation;
     source.buildOperationsDisplayInfoWithCompletion([&](const OperationsDisplayInfoPtr &built) { operation = built; }, {});
     const auto model = std::dynamic_pointer_cast<RemoverDisplayInfo>(operation);
     ASSERT_NE(model, nullptr);
     model->setContext(QStringLiteral("Extensions"));
-    model->checkPossibilityOfRemoveWithListener(nullptr);
-    ASSERT_TRUE(spinUntil([&] { return model->isPossibleToRemove(); }, 60000));
+    model->checkPossibilityToRunWithListener(nullptr);
+    ASSERT_TRUE(spinUntil([&] { return model->isPossibleToRun(); }, 60000));
     ASSERT_EQ(model->items().size(), 2) << "one row per extension";
-    model->removeWithMainWindow(host, false);
+    model->run(host, false);
     ASSERT_TRUE(spinUntil([&] { return !model->isProcessing(); }, 120000));
 
     // The browser warning named Chrome once; the user quit it and continued.

@@ -193,15 +193,15 @@ TEST(PromotionEndToEndTest, ARemovalThroughThePipelineSendsOneReportOfWhatItRemo
     const QString bundleId = app->getBundleID();
     ASSERT_FALSE(bundleId.isEmpty());
 
-    SelectedFilesInAppRemoveDataManager source(SpecificRemoveInfo::buildFor(app, true));
+    SelectedFilesInAppRemoveDataManager source(ReviewRequest::buildFor(app, true));
     OperationsDisplayInfoPtr operation;
     source.buildOperationsDisplayInfoWithCompletion([&](const OperationsDisplayInfoPtr &built) { operation = built; }, {});
     const auto model = std::dynamic_pointer_cast<RemoverDisplayInfo>(operation);
     ASSERT_TRUE(model);
     model->setContext(QStringLiteral("Applications"));
-    model->checkPossibilityOfRemoveWithListener(nullptr);
-    ASSERT_TRUE(spinUntil([&] { return model->isPossibleToRemove(); }, 60000));
-    model->removeWithMainWindow(nullptr, false);
+    model->checkPossibilityToRunWithListener(nullptr);
+    ASSERT_TRUE(spinUntil([&] { return model->isPossibleToRun(); }, 60000));
+    model->run(nullptr, false);
     ASSERT_TRUE(spinUntil([&] { return !model->isProcessing(); }, 120000));
     ASSERT_TRUE(model->isAllOperationsPermormedSuccessfuly());
 
@@ -330,9 +330,9 @@ TEST(PromotionEndToEndTest, AFinishedRemovalInTheReviewPanelOpensTheRatingSheetO
               platform::PropertyList::write(QVariantMap{{QStringLiteral("persistent-apps"), QVariantList()}},
                                             platform::PropertyList::Format::Binary)
                   .valueOr(QByteArray()));
-    auto request = std::make_shared<SpecificRemoveInfo>();
+    auto request = std::make_shared<ReviewRequest>();
     request->ignoringSelection = true;
-    SpecificRemoveInfoCustomSelectionDefinition definition(apps.first());
+    ReviewRequestCustomSelectionDefinition definition(apps.first());
     definition.withoutCommonFiles = true;
     request->addCustomSelectionsThatRepresentDefinitions({definition});
 

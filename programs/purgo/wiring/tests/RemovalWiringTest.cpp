@@ -107,10 +107,10 @@ bool removeThrough(SelectedFilesDataManager &source, std::shared_ptr<RemoverDisp
     if (!*model)
         return false;
     (*model)->setContext(QStringLiteral("Applications"));
-    (*model)->checkPossibilityOfRemoveWithListener(nullptr);
-    if (!spinUntil([&] { return (*model)->isPossibleToRemove(); }, 60000))
+    (*model)->checkPossibilityToRunWithListener(nullptr);
+    if (!spinUntil([&] { return (*model)->isPossibleToRun(); }, 60000))
         return false;
-    (*model)->removeWithMainWindow(nullptr, false);
+    (*model)->run(nullptr, false);
     return spinUntil([&] { return !(*model)->isProcessing(); }, 120000);
 }
 
@@ -149,7 +149,7 @@ TEST(RemovalWiringTest, AnApplicationOfTheScanGoesToTheTrashWithItsLog)
     EXPECT_GT(TrashManager::sharedInstance()->applications().count, 0);
     app->dependenciesContainer()->setSelection(false);
 
-    SelectedFilesInAppRemoveDataManager source(SpecificRemoveInfo::buildFor(app, true));
+    SelectedFilesInAppRemoveDataManager source(ReviewRequest::buildFor(app, true));
     std::shared_ptr<RemoverDisplayInfo> model;
     ASSERT_TRUE(removeThrough(source, &model)) << "the removal did not end";
     EXPECT_EQ(model->getCountOfErrorsLastTry(), 0);
@@ -228,7 +228,7 @@ TEST(RemovalWiringTest, AFileKeptInPlaceIsSplitOffAndJoinedAfterTheRetry)
     for (const AppsContainerPtr &entry : manager->getList()->getAppsWithSort(-1)) {
         if (entry->isGroupContainer() || entry->isLeftover() || !entry->getInteractiveURL().isLocalFile())
             continue;
-        source = std::make_unique<SelectedFilesInAppRemoveDataManager>(SpecificRemoveInfo::buildFor(entry, true));
+        source = std::make_unique<SelectedFilesInAppRemoveDataManager>(ReviewRequest::buildFor(entry, true));
         OperationsDisplayInfoPtr operation;
         source->buildOperationsDisplayInfoWithCompletion([&](const OperationsDisplayInfoPtr &built) { operation = built; }, {});
         model = std::dynamic_pointer_cast<RemoverDisplayInfo>(operation);
@@ -254,11 +254,11 @@ TEST(RemovalWiringTest, AFileKeptInPlaceIsSplitOffAndJoinedAfterTheRetry)
     ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
 
     model->setContext(QStringLiteral("Applications"));
-    model->checkPossibilityOfRemoveWithListener(nullptr);
-    ASSERT_TRUE(spinUntil([&] { return model->isPossibleToRemove(); }, 60000));
+    model->checkPossibilityToRunWithListener(nullptr);
+    ASSERT_TRUE(spinUntil([&] { return model->isPossibleToRun(); }, 60000));
     const QList<RemoveDisplayItemPtr> before = model->items();
     ASSERT_EQ(before.size(), 1);
-    model->removeWithMainWindow(nullptr, false);
+    model->run(nullptr, false);
     ASSERT_TRUE(spinUntil([&] { return !model->isProcessing(); }, 120000)) << "the first attempt did not end";
 
     // The application is split: the kept file stands alone with its error, the rest is removed.
@@ -277,7 +277,7 @@ TEST(RemovalWiringTest, AFileKeptInPlaceIsSplitOffAndJoinedAfterTheRetry)
 
     // Made removable and retried: joined again, all done.
     ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    model->removeWithMainWindow(nullptr, false);
+    model->run(nullptr, false);
     ASSERT_TRUE(spinUntil([&] { return !model->isProcessing(); }, 120000)) << "the retry did not end";
     EXPECT_EQ(model->getCountOfErrorsLastTry(), 0);
     EXPECT_TRUE(model->isAllOperationsPermormedSuccessfuly());
@@ -378,7 +378,7 @@ TEST(ShellMessagesEndToEndTest, TheRunningMonitorHearsOfEveryTrashedFileAndOfThe
     const AppsContainerPtr app = firstInstalledApplication();
     ASSERT_TRUE(app);
     const QString bundle = app->getInteractiveURL().toLocalFile();
-    SelectedFilesInAppRemoveDataManager source(SpecificRemoveInfo::buildFor(app, true));
+    SelectedFilesInAppRemoveDataManager source(ReviewRequest::buildFor(app, true));
     std::shared_ptr<RemoverDisplayInfo> model;
     ASSERT_TRUE(removeThrough(source, &model)) << "the removal did not end";
     ASSERT_TRUE(model->isLastTimeRemovedToTrash());
@@ -411,7 +411,7 @@ TEST(ShellMessagesEndToEndTest, TheRunningMonitorHearsOfEveryTrashedFileAndOfThe
     const QStringList leftBehind = QDir(*folder).entryList(QDir::Files);
     const AppsContainerPtr next = firstInstalledApplication();
     ASSERT_TRUE(next);
-    SelectedFilesInAppRemoveDataManager nextSource(SpecificRemoveInfo::buildFor(next, true));
+    SelectedFilesInAppRemoveDataManager nextSource(ReviewRequest::buildFor(next, true));
     ASSERT_TRUE(removeThrough(nextSource, &model));
     EXPECT_EQ(QDir(*folder).entryList(QDir::Files), leftBehind);
 }

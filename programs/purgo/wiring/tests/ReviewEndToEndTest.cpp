@@ -29,7 +29,7 @@
 #include "engine/removal-dock/DockChanger.h"
 #include "engine/removal-review/RemoverDisplayInfo.h"
 #include "engine/removal-review/ReviewDataSources.h"
-#include "engine/removal-review/SpecificRemoveInfo.h"
+#include "engine/removal-review/ReviewRequest.h"
 #include "tests/common/TestSupport.h"
 #include "tools/demo-root/DemoTree.h"
 #include "engine/updates-core/ApplicationUpdate.h"
@@ -145,13 +145,13 @@ QList<AppsContainerPtr> installedApplications()
 }
 
 /// A request for the applications with their files, as the main window's Remove makes it.
-SpecificRemoveInfoPtr requestFor(const QList<AppsContainerPtr> &apps)
+ReviewRequestPtr requestFor(const QList<AppsContainerPtr> &apps)
 {
-    auto request = std::make_shared<SpecificRemoveInfo>();
+    auto request = std::make_shared<ReviewRequest>();
     request->ignoringSelection = true;
-    QList<SpecificRemoveInfoCustomSelectionDefinition> definitions;
+    QList<ReviewRequestCustomSelectionDefinition> definitions;
     for (const AppsContainerPtr &app : apps) {
-        SpecificRemoveInfoCustomSelectionDefinition definition(app);
+        ReviewRequestCustomSelectionDefinition definition(app);
         definition.withoutCommonFiles = true;
         definitions.append(definition);
     }
@@ -417,7 +417,7 @@ public:
         for (const auto &row : rows)
             block(row);
     }
-    void checkPossibilityOfRemoveWithListener(const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener) override
+    void checkPossibilityToRunWithListener(const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener) override
     {
         // Every update is ready at once.
         platform::onMain([self = shared_from_this(), weak = std::weak_ptr(listener)] {
@@ -425,8 +425,8 @@ public:
                 l->onRemoverDisplayInfoRemovePossibilityCheckCompleted(self);
         });
     }
-    bool isPossibleToRemove() const override { return true; }
-    void removeWithMainWindow(const std::shared_ptr<AlertSheetHost> &, bool) override
+    bool isPossibleToRun() const override { return true; }
+    void run(const std::shared_ptr<AlertSheetHost> &, bool) override
     {
         processing = true;
         used = true;

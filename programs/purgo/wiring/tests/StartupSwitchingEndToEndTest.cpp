@@ -36,7 +36,7 @@
 #include "engine/removal-engine/StartupPreUninstallDisabler.h"
 #include "engine/removal-review/RemoverDisplayInfo.h"
 #include "engine/removal-review/ReviewDataSources.h"
-#include "engine/removal-review/SpecificRemoveInfo.h"
+#include "engine/removal-review/ReviewRequest.h"
 #include "platform/Dispatch.h"
 
 #include <QtCore/QJsonArray>
@@ -311,9 +311,9 @@ AppsContainerPtr listedApplication(const QString &bundle)
 /// Removes the application with its files as the main window's Remove does; true once it ran.
 bool removeAsTheMainWindowDoes(const AppsContainerPtr &application)
 {
-    auto request = std::make_shared<SpecificRemoveInfo>();
+    auto request = std::make_shared<ReviewRequest>();
     request->ignoringSelection = true;
-    SpecificRemoveInfoCustomSelectionDefinition definition(application);
+    ReviewRequestCustomSelectionDefinition definition(application);
     definition.withoutCommonFiles = true;
     request->addCustomSelectionsThatRepresentDefinitions({definition});
     SelectedFilesInAppRemoveDataManager source(request);
@@ -322,10 +322,10 @@ bool removeAsTheMainWindowDoes(const AppsContainerPtr &application)
     const auto model = std::dynamic_pointer_cast<RemoverDisplayInfo>(operation);
     if (!model)
         return false;
-    model->checkPossibilityOfRemoveWithListener(nullptr);
-    if (!spinUntil([&] { return model->isPossibleToRemove(); }, 60000))
+    model->checkPossibilityToRunWithListener(nullptr);
+    if (!spinUntil([&] { return model->isPossibleToRun(); }, 60000))
         return false;
-    model->removeWithMainWindow(nullptr, false);
+    model->run(nullptr, false);
     return spinUntil([&] { return !model->isProcessing(); }, 120000);
 }
 

@@ -9,7 +9,7 @@
 #include "platform/PropertyList.h"
 #include "engine/removal-review/ReviewDataSources.h"
 #include "engine/removal-review/ReviewServices.h"
-#include "engine/removal-review/SpecificRemoveInfo.h"
+#include "engine/removal-review/ReviewRequest.h"
 #include "engine/removal-tasks/AlertSheetHost.h"
 #include "engine/homebrew/HomebrewManager.h"
 #include "engine/updates-core/ApplicationUpdate.h"
@@ -144,8 +144,7 @@ TEST_F(UpdateJobEndToEndTest, TwoSourcesUpdateAndTheStoreFails)
     ASSERT_EQ(found.size(), 3u);
 
     // The review of a request that carries the updates builds the job through the wired factory.
-    auto request = std::make_shared<SpecificRemoveInfo>();
-    request->addAppUpdates(QList<UpdaterItemPtr>(found.begin(), found.end()));
+    auto request = ReviewRequest::forUpdates(QList<UpdaterItemPtr>(found.begin(), found.end()));
     SelectedFilesInAppRemoveDataManager dataManager(request);
     EXPECT_EQ(dataManager.action(), SelectedFilesAction::update);
     OperationsDisplayInfoPtr operation;
@@ -154,7 +153,7 @@ TEST_F(UpdateJobEndToEndTest, TwoSourcesUpdateAndTheStoreFails)
     ASSERT_NE(job, nullptr);
 
     const auto host = std::make_shared<AnsweringHost>();
-    job->removeWithMainWindow(host, false);
+    job->run(host, false);
     const auto settled = [&] {
         if (job->isProcessing())
             return false;

@@ -1,4 +1,4 @@
-#include "engine/removal-review/SpecificRemoveInfo.h"
+#include "engine/removal-review/ReviewRequest.h"
 
 #include "engine/apps-list/AppsList.h"
 #include "engine/apps/protocols/AppsGroupContainer.h"
@@ -21,7 +21,7 @@ QStringList pathsOf(const QList<std::shared_ptr<AppDependencyItem>> &items)
     return paths;
 }
 
-class SpecificRemoveInfoTest : public ReviewFixture
+class ReviewRequestTest : public ReviewFixture
 {
 protected:
     void SetUp() override
@@ -40,20 +40,20 @@ protected:
     AppsContainerPtr tool, other;
 };
 
-TEST_F(SpecificRemoveInfoTest, AFreshRequest)
+TEST_F(ReviewRequestTest, AFreshRequest)
 {
-    SpecificRemoveInfo request;
+    ReviewRequest request;
     EXPECT_TRUE(request.displayRemoveDialogAnimated);
     EXPECT_FALSE(request.dragAndDrop || request.triedToAddItself || request.ignoringSelection || request.hasSelectionForReset);
-    EXPECT_EQ(request.mode, SpecificRemoveInfoModeAll);
+    EXPECT_EQ(request.mode, ReviewRequestModeAll);
 }
 
-TEST_F(SpecificRemoveInfoTest, DefinitionsResolveToCustomSelections)
+TEST_F(ReviewRequestTest, DefinitionsResolveToCustomSelections)
 {
     ASSERT_TRUE(dependency(shared)->isShared());
 
     // With shared files: the shared file also makes a selection for the other application.
-    const auto all = SpecificRemoveInfo::buildFor(tool, false);
+    const auto all = ReviewRequest::buildFor(tool, false);
     EXPECT_TRUE(all->ignoringSelection);
     ASSERT_EQ(all->customSelections().size(), 2);
     QMap<QString, QStringList> byApp; // the order of the selections is not defined
@@ -65,14 +65,14 @@ TEST_F(SpecificRemoveInfoTest, DefinitionsResolveToCustomSelections)
     EXPECT_EQ(all->calculateDependencyInfo().size, 50);
     EXPECT_TRUE(all->calculateDependencyInfo().isSizeCalculated);
 
-    const auto own = SpecificRemoveInfo::buildFor(tool, true);
+    const auto own = ReviewRequest::buildFor(tool, true);
     ASSERT_EQ(own->customSelections().size(), 1);
     EXPECT_EQ(pathsOf(own->customSelections()[0]->dependencies()), (QStringList{binary, caches, prefs}));
 
-    const auto onlyBinary = SpecificRemoveInfo::buildFor(tool, binary);
+    const auto onlyBinary = ReviewRequest::buildFor(tool, binary);
     ASSERT_EQ(onlyBinary->customSelections().size(), 1);
     EXPECT_EQ(pathsOf(onlyBinary->customSelections()[0]->dependencies()), QStringList{binary});
-    const auto noBinary = SpecificRemoveInfo::buildFor(tool, prefs); // not in the executables group
+    const auto noBinary = ReviewRequest::buildFor(tool, prefs); // not in the executables group
     EXPECT_TRUE(noBinary->customSelections().isEmpty());
     EXPECT_EQ(noBinary->calculateDependencyInfo().count, 0);
     QStringList named;
@@ -83,10 +83,10 @@ TEST_F(SpecificRemoveInfoTest, DefinitionsResolveToCustomSelections)
     EXPECT_TRUE(named.isEmpty()) << "files were found";
 }
 
-TEST_F(SpecificRemoveInfoTest, ResetLeavesWhatTheApplicationNeedsToRun)
+TEST_F(ReviewRequestTest, ResetLeavesWhatTheApplicationNeedsToRun)
 {
-    SpecificRemoveInfo request;
-    SpecificRemoveInfoCustomSelectionDefinition definition(tool);
+    ReviewRequest request;
+    ReviewRequestCustomSelectionDefinition definition(tool);
     definition.selectForReset = true;
     definition.withoutCommonFiles = true;
     request.addCustomSelectionsThatRepresentDefinitions({definition});
@@ -96,13 +96,13 @@ TEST_F(SpecificRemoveInfoTest, ResetLeavesWhatTheApplicationNeedsToRun)
     EXPECT_EQ(pathsOf(request.customSelections()[0]->dependencies()), (QStringList{caches, prefs}));
 }
 
-TEST_F(SpecificRemoveInfoTest, ThisProgramAndVanishedApplicationsAreLeftOut)
+TEST_F(ReviewRequestTest, ThisProgramAndVanishedApplicationsAreLeftOut)
 {
     auto itself = FakeEntry::make(QStringLiteral("com.quillory.purgo"));
     itself->theAppItself = true;
-    SpecificRemoveInfo request;
+    ReviewRequest request;
     request.addCustomSelectionsThatRepresentDefinitions(
-        {SpecificRemoveInfoCustomSelectionDefinition(itself), SpecificRemoveInfoCustomSelectionDefinition(tool)});
+        {ReviewRequestCustomSelectionDefinition(itself), ReviewRequestCustomSelectionDefinition(tool)});
     EXPECT_TRUE(request.triedToAddItself);
     EXPECT_EQ(request.appsSelected(), QList<AppsContainerPtr>{tool});
     EXPECT_EQ(request.customSelections().size(), 2);
@@ -110,8 +110,8 @@ TEST_F(SpecificRemoveInfoTest, ThisProgramAndVanishedApplicationsAreLeftOut)
     // The application left the lists: its entry of the table is dropped without error.
     m_manager->getList()->removeFromModelAppItem(other);
     drainMainQueue();
-    SpecificRemoveInfo later;
-    later.addCustomSelectionsThatRepresentDefinitions({SpecificRemoveInfoCustomSelectionDefinition(tool)});
+    ReviewRequest later;
+    later.addCustomSelectionsThatRepresentDefinitions({ReviewRequestCustomSelectionDefinition(tool)});
     ASSERT_EQ(later.customSelections().size(), 1);
     EXPECT_EQ(later.customSelections()[0]->item(), tool);
 }
@@ -160,14 +160,14 @@ TEST_F(GroupFolderTest, AFullySelectedGroupLeavesItsFolderOnce)
     ASSERT_TRUE(asGroupContainer(group)->canRemoveCombinedPath());
 
     // Every file of the group chosen: its folder is queued once per resolving call.
-    const auto request = SpecificRemoveInfo::buildFor(group, false);
+    const auto request = ReviewRequest::buildFor(group, false);
     EXPECT_EQ(request->emptyFolderPathsForRemove(), QStringList{suite});
     ASSERT_EQ(request->customSelections().size(), 1);
     EXPECT_EQ(request->customSelections().first()->item(), group);
 
     // Reset leaves files out: the folder is not queued.
-    SpecificRemoveInfo reset;
-    SpecificRemoveInfoCustomSelectionDefinition definition(group);
+    ReviewRequest reset;
+    ReviewRequestCustomSelectionDefinition definition(group);
     definition.selectForReset = true;
     reset.addCustomSelectionsThatRepresentDefinitions({definition});
     EXPECT_TRUE(reset.emptyFolderPathsForRemove().isEmpty());
@@ -176,7 +176,7 @@ TEST_F(GroupFolderTest, AFullySelectedGroupLeavesItsFolderOnce)
     group->dependenciesContainer()->setSelection(true);
     drainMainQueue();
     ASSERT_TRUE(group->dependenciesContainer()->areAllSelected());
-    const auto remains = TrashManager::sharedInstance()->buildCurrentSelectionSpecificRemoveInfo(SpecificRemoveInfoModeLeftovers);
+    const auto remains = TrashManager::sharedInstance()->buildCurrentSelectionReviewRequest(ReviewRequestModeLeftovers);
     EXPECT_EQ(remains->emptyFolderPathsForRemove(), QStringList{suite});
 }
 

@@ -1,4 +1,4 @@
-#include "engine/removal-review/SpecificRemoveInfo.h"
+#include "engine/removal-review/ReviewRequest.h"
 
 #include "engine/apps-list/AppsListManager.h"
 #include "engine/apps/protocols/AppsGroupContainer.h"
@@ -15,7 +15,7 @@ namespace purgo {
 
 namespace {
 
-bool passesFilter(const AppDependencyItemPtr &item, const SpecificRemoveInfoCustomSelectionDefinition &definition)
+bool passesFilter(const AppDependencyItemPtr &item, const ReviewRequestCustomSelectionDefinition &definition)
 {
     if (!item)
         return false;
@@ -60,33 +60,42 @@ private:
 
 } // namespace
 
-std::shared_ptr<SpecificRemoveInfo> SpecificRemoveInfo::buildFor(const AppsContainerPtr &app, bool withoutCommonFiles)
+std::shared_ptr<ReviewRequest> ReviewRequest::forUpdates(const QList<std::shared_ptr<UpdaterItem>> &updates)
 {
-    auto info = std::make_shared<SpecificRemoveInfo>();
+    auto request = std::make_shared<ReviewRequest>();
+    request->m_kind = ReviewRequestKind::update;
+    request->appUpdates = updates;
+    request->ignoringSelection = true;
+    return request;
+}
+
+std::shared_ptr<ReviewRequest> ReviewRequest::buildFor(const AppsContainerPtr &app, bool withoutCommonFiles)
+{
+    auto info = std::make_shared<ReviewRequest>();
     info->ignoringSelection = true;
-    SpecificRemoveInfoCustomSelectionDefinition definition(app);
+    ReviewRequestCustomSelectionDefinition definition(app);
     definition.withoutCommonFiles = withoutCommonFiles;
     info->addCustomSelectionsThatRepresentDefinitions({definition});
     return info;
 }
 
-std::shared_ptr<SpecificRemoveInfo> SpecificRemoveInfo::buildFor(const AppsContainerPtr &app, const QString &deleteBinaryAtPath)
+std::shared_ptr<ReviewRequest> ReviewRequest::buildFor(const AppsContainerPtr &app, const QString &deleteBinaryAtPath)
 {
-    auto info = std::make_shared<SpecificRemoveInfo>();
+    auto info = std::make_shared<ReviewRequest>();
     info->ignoringSelection = true;
-    SpecificRemoveInfoCustomSelectionDefinition definition(app);
+    ReviewRequestCustomSelectionDefinition definition(app);
     definition.withoutCommonFiles = true;
     definition.deleteBinaryPath = deleteBinaryAtPath;
     info->addCustomSelectionsThatRepresentDefinitions({definition});
     return info;
 }
 
-void SpecificRemoveInfo::addCustomSelectionsThatRepresentDefinitions(
-    const QList<SpecificRemoveInfoCustomSelectionDefinition> &definitions)
+void ReviewRequest::addCustomSelectionsThatRepresentDefinitions(
+    const QList<ReviewRequestCustomSelectionDefinition> &definitions)
 {
     QList<AppsContainerPtr> apps = m_appsSelected;
     ItemsByApplication table;
-    for (const SpecificRemoveInfoCustomSelectionDefinition &definition : definitions) {
+    for (const ReviewRequestCustomSelectionDefinition &definition : definitions) {
         if (definition.selectForReset)
             hasSelectionForReset = true;
         if (!definition.item)
@@ -128,7 +137,7 @@ void SpecificRemoveInfo::addCustomSelectionsThatRepresentDefinitions(
         const AppsContainerPtr app = identifier && manager ? manager->appByIdentifier(identifier) : nullptr;
         if (!app)
             continue;
-        addCustomSelection(std::make_shared<SpecificRemoveInfoCustomSelection>(app, entry.items));
+        addCustomSelection(std::make_shared<ReviewRequestCustomSelection>(app, entry.items));
         if (asGroupContainer(app)) {
             const std::shared_ptr<AppDependenciesList> dependencies = app->getDependencies();
             if (dependencies && qint64(entry.items.size()) == dependencies->getTotalCountOfDependencies())
@@ -137,13 +146,13 @@ void SpecificRemoveInfo::addCustomSelectionsThatRepresentDefinitions(
     }
 }
 
-void SpecificRemoveInfo::addCustomSelection(const SpecificRemoveInfoCustomSelectionPtr &selection)
+void ReviewRequest::addCustomSelection(const ReviewRequestCustomSelectionPtr &selection)
 {
     if (selection)
         mutableCustomSelection.append(selection);
 }
 
-void SpecificRemoveInfo::addEmptyFolderPathForGroup(const AppsContainerPtr &group)
+void ReviewRequest::addEmptyFolderPathForGroup(const AppsContainerPtr &group)
 {
     const std::shared_ptr<AppsGroupContainer> container = asGroupContainer(group);
     if (!container || !container->canRemoveCombinedPath())
@@ -153,10 +162,10 @@ void SpecificRemoveInfo::addEmptyFolderPathForGroup(const AppsContainerPtr &grou
         removePaths.append(*path);
 }
 
-SpecificRemoveDependenciesInfo SpecificRemoveInfo::calculateDependencyInfo() const
+SpecificRemoveDependenciesInfo ReviewRequest::calculateDependencyInfo() const
 {
     SpecificRemoveDependenciesInfo info;
-    for (const SpecificRemoveInfoCustomSelectionPtr &selection : mutableCustomSelection) {
+    for (const ReviewRequestCustomSelectionPtr &selection : mutableCustomSelection) {
         for (const std::shared_ptr<AppDependencyItem> &item : selection->dependencies()) {
             if (!item)
                 continue;
@@ -171,13 +180,13 @@ SpecificRemoveDependenciesInfo SpecificRemoveInfo::calculateDependencyInfo() con
     return info;
 }
 
-void SpecificRemoveInfo::addExtensionItem(const GenericExtItemPtr &extension)
+void ReviewRequest::addExtensionItem(const GenericExtItemPtr &extension)
 {
     if (extension)
         extensions.append(extension);
 }
 
-void SpecificRemoveInfo::checkOnResetForSingleAppWithInfo(const SpecificRemoveDependenciesInfo &info,
+void ReviewRequest::checkOnResetForSingleAppWithInfo(const SpecificRemoveDependenciesInfo &info,
                                                           const std::function<void(const QString &)> &didFindApp) const
 {
     if (info.count < 1 && m_appsSelected.size() == 1 && didFindApp)

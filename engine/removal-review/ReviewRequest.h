@@ -19,10 +19,10 @@ class AppsListManager;
 class UpdaterItem;
 
 /// One application and exactly the related files chosen for it.
-class SpecificRemoveInfoCustomSelection final
+class ReviewRequestCustomSelection final
 {
 public:
-    SpecificRemoveInfoCustomSelection(AppsContainerPtr item, QList<std::shared_ptr<AppDependencyItem>> dependencies)
+    ReviewRequestCustomSelection(AppsContainerPtr item, QList<std::shared_ptr<AppDependencyItem>> dependencies)
         : m_item(std::move(item)), m_dependencies(std::move(dependencies))
     {
     }
@@ -36,13 +36,13 @@ private:
     AppsContainerPtr m_item;
     QList<std::shared_ptr<AppDependencyItem>> m_dependencies;
 };
-using SpecificRemoveInfoCustomSelectionPtr = std::shared_ptr<SpecificRemoveInfoCustomSelection>;
+using ReviewRequestCustomSelectionPtr = std::shared_ptr<ReviewRequestCustomSelection>;
 
 /// How one application's files are chosen by an explicit request.
-class SpecificRemoveInfoCustomSelectionDefinition final
+class ReviewRequestCustomSelectionDefinition final
 {
 public:
-    explicit SpecificRemoveInfoCustomSelectionDefinition(AppsContainerPtr item) : item(std::move(item)) {}
+    explicit ReviewRequestCustomSelectionDefinition(AppsContainerPtr item) : item(std::move(item)) {}
 
     AppsContainerPtr item;
     /// Leave out the files other applications share.
@@ -62,33 +62,42 @@ struct SpecificRemoveDependenciesInfo
 };
 
 /// Which screen's selection a selection request covers.
-enum SpecificRemoveInfoMode : std::int64_t {
-    SpecificRemoveInfoModeAll = 0,
-    SpecificRemoveInfoModeApplications = 1,
-    SpecificRemoveInfoModeLeftovers = 2,
-    SpecificRemoveInfoModeExtensions = 3,
+enum ReviewRequestMode : std::int64_t {
+    ReviewRequestModeAll = 0,
+    ReviewRequestModeApplications = 1,
+    ReviewRequestModeLeftovers = 2,
+    ReviewRequestModeExtensions = 3,
 };
 
-/// What one removal request covers before the review turns it into rows: the selection of a
-/// screen (`ignoringSelection` false, `mode`), or an explicit list of custom selections,
-/// extensions, updates and folders that become empty.
+/// What the review does with a request: remove what it covers, or update the applications it
+/// names.
+enum class ReviewRequestKind { remove, update };
+
+/// What one request of the review covers before the review turns it into rows: for a removal,
+/// the selection of a screen (`ignoringSelection` false, `mode`), or an explicit list of custom
+/// selections, extensions and folders that become empty; for an update, the updates to install.
 ///
-///     auto request = SpecificRemoveInfo::buildFor(app, /*withoutCommonFiles*/ true);
+///     auto request = ReviewRequest::buildFor(app, /*withoutCommonFiles*/ true);
 ///     const auto info = request->calculateDependencyInfo();
+///     auto update = ReviewRequest::forUpdates(ticked);   // kind() == ReviewRequestKind::update
 ///
 /// Main thread.
-class SpecificRemoveInfo final
+class ReviewRequest final
 {
 public:
-    SpecificRemoveInfo() = default;
+    ReviewRequest() = default;
 
-    [[nodiscard]] static std::shared_ptr<SpecificRemoveInfo> buildFor(const AppsContainerPtr &app, bool withoutCommonFiles);
-    [[nodiscard]] static std::shared_ptr<SpecificRemoveInfo> buildFor(const AppsContainerPtr &app, const QString &deleteBinaryAtPath);
+    [[nodiscard]] static std::shared_ptr<ReviewRequest> buildFor(const AppsContainerPtr &app, bool withoutCommonFiles);
+    [[nodiscard]] static std::shared_ptr<ReviewRequest> buildFor(const AppsContainerPtr &app, const QString &deleteBinaryAtPath);
+    /// The request to update `updates`, whatever any screen has selected.
+    [[nodiscard]] static std::shared_ptr<ReviewRequest> forUpdates(const QList<std::shared_ptr<UpdaterItem>> &updates);
+
+    [[nodiscard]] ReviewRequestKind kind() const { return m_kind; }
 
     /// Resolves the definitions into custom selections, in order (see the class comment).
-    void addCustomSelectionsThatRepresentDefinitions(const QList<SpecificRemoveInfoCustomSelectionDefinition> &definitions);
-    [[nodiscard]] const QList<SpecificRemoveInfoCustomSelectionPtr> &customSelections() const { return mutableCustomSelection; }
-    void addCustomSelection(const SpecificRemoveInfoCustomSelectionPtr &selection);
+    void addCustomSelectionsThatRepresentDefinitions(const QList<ReviewRequestCustomSelectionDefinition> &definitions);
+    [[nodiscard]] const QList<ReviewRequestCustomSelectionPtr> &customSelections() const { return mutableCustomSelection; }
+    void addCustomSelection(const ReviewRequestCustomSelectionPtr &selection);
 
     [[nodiscard]] QStringList emptyFolderPathsForRemove() const { return removePaths; }
     /// Appends the group's common folder when the group allows it and the folder exists.
@@ -98,7 +107,7 @@ public:
 
     void addExtensionItem(const GenericExtItemPtr &extension);
     [[nodiscard]] const QList<GenericExtItemPtr> &getExtensions() const { return extensions; }
-    void addAppUpdates(const QList<std::shared_ptr<UpdaterItem>> &updates) { appUpdates.append(updates); }
+    /// The updates of an update request (empty for a removal).
     [[nodiscard]] const QList<std::shared_ptr<UpdaterItem>> &getAppUpdates() const { return appUpdates; }
 
     /// With no file found and exactly one application named, calls `didFindApp` with its name.
@@ -116,16 +125,17 @@ public:
     bool ignoringSelection = false;
     bool displayRemoveDialogAnimated = true;
     bool hasSelectionForReset = false;
-    SpecificRemoveInfoMode mode = SpecificRemoveInfoModeAll;
+    ReviewRequestMode mode = ReviewRequestModeAll;
     QStringList removePaths;
-    QList<SpecificRemoveInfoCustomSelectionPtr> mutableCustomSelection;
+    QList<ReviewRequestCustomSelectionPtr> mutableCustomSelection;
     QList<GenericExtItemPtr> extensions;
     QList<std::shared_ptr<UpdaterItem>> appUpdates;
 
 private:
+    ReviewRequestKind m_kind = ReviewRequestKind::remove;
     QList<AppsContainerPtr> m_appsSelected;
     std::shared_ptr<AppsListManager> m_listManager;
 };
-using SpecificRemoveInfoPtr = std::shared_ptr<SpecificRemoveInfo>;
+using ReviewRequestPtr = std::shared_ptr<ReviewRequest>;
 
 } // namespace purgo
