@@ -209,6 +209,8 @@ Result<HttpDownloadResult> downloadNow(const HttpDownload &request)
     transfer.setRules(rules);
     // The file as sent: no coding is offered, and none undone.
     transfer.setRequestFields({{"User-Agent", "Mozilla/5.0"}, {"Accept-Encoding", "identity"}});
+    // Large reads: a file of gigabytes comes in fewer, fuller pieces.
+    curl_easy_setopt(transfer.handle(), CURLOPT_BUFFERSIZE, long(CURL_MAX_READ_SIZE));
 
     // OpenSSL's digests (several times faster than the portable ones), each asked for on its own
     // thread.

@@ -78,7 +78,7 @@ qint64 residentBytes()
     return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
 }
 
-bool writeAll(int connection, const char *data, qsizetype size)
+bool writeWhole(int connection, const char *data, qsizetype size)
 {
     for (qsizetype written = 0; written < size;) {
         const ssize_t put = ::write(connection, data + written, size_t(size - written));
@@ -89,9 +89,9 @@ bool writeAll(int connection, const char *data, qsizetype size)
     return true;
 }
 
-bool writeAll(int connection, const QByteArray &bytes)
+bool writeWhole(int connection, const QByteArray &bytes)
 {
-    return writeAll(connection, bytes.constData(), bytes.size());
+    return writeWhole(connection, bytes.constData(), bytes.size());
 }
 
 /// A connection to 127.0.0.1:`port`; -1 when none.
@@ -111,7 +111,7 @@ int connectToLoopback(int port)
 
 /// Passes bytes both ways between two connections until either side ends or both are quiet for
 /// five seconds.
-void relay(int one, int other)
+void relayBetween(int one, int other)
 {
     char buffer[16384];
     for (;;) {
@@ -122,7 +122,7 @@ void relay(int one, int other)
             if ((ends[side].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
                 continue;
             const ssize_t got = ::read(ends[side].fd, buffer, sizeof buffer);
-            if (got <= 0 || !writeAll(ends[1 - side].fd, buffer, got))
+            if (got <= 0 || !writeWhole(ends[1 - side].fd, buffer, got))
                 return;
         }
     }
@@ -152,7 +152,7 @@ public:
 
     /// Writes what `answer` makes of each request's head.
     explicit RawServer(std::function<QByteArray(const QByteArray &head)> answer)
-        : RawServer(Serving{}, [answer = std::move(answer)](int connection, const QByteArray &head) { writeAll(connection, answer(head)); })
+        : RawServer(Serving{}, [answer = std::move(answer)](int connection, const QByteArray &head) { writeWhole(connection, answer(head)); })
     {
     }
 
@@ -935,14 +935,14 @@ TEST(HttpClientProxyTest, HttpsGoesThroughTheProxysTunnel)
     const QByteArray authority = "feeds.example.invalid:" + QByteArray::number(target.port());
     RawServer tunnel(RawServer::Serving{}, [&](int connection, const QByteArray &head) {
         if (!head.startsWith("CONNECT " + authority + " HTTP/1.1\r\n")) {
-            writeAll(connection, "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n");
+            writeWhole(connection, "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n");
             return;
         }
         const int onward = connectToLoopback(target.port());
         if (onward < 0)
             return;
-        writeAll(connection, "HTTP/1.1 200 Connection established\r\n\r\n");
-        relay(connection, onward);
+        writeWhole(connection, "HTTP/1.1 200 Connection established\r\n\r\n");
+        relayBetween(connection, onward);
         ::close(onward);
     });
     RawServer refusing([](const QByteArray &) { return QByteArray("HTTP/1.1 403 Forbidden\r\nContent-Length: 6\r\n\r\nno way"); });
