@@ -9,7 +9,8 @@ list(APPEND PLATFORM_SOURCES
   UnpackingUser.cpp UnpackingUser.h)
 list(APPEND PLATFORM_TEST_SOURCES
   tests/ArchiveExtractorTest.cpp
-  tests/DiskImageTest.cpp)
+  tests/DiskImageTest.cpp
+  tests/UnpackedTreeTest.cpp)
 # libarchive's `struct archive` must not meet the keyed-archive code in one unity batch.
 set_source_files_properties(ArchiveExtractor.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUDE ON)
 
