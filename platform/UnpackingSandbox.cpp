@@ -27,7 +27,7 @@ QString g_programForTesting;      // guarded by g_sandboxFoldersLock
 /// The size of the sandbox's own "/tmp" (memory while it runs).
 constexpr qint64 TmpBytes = 16ll * 1024 * 1024;
 /// A run's time: a start, a second for each MiB of its input, never more than the most.
-constexpr qint64 BaseRunSeconds = 30;
+constexpr qint64 BaseRunSeconds = 10;
 constexpr qint64 BytesPerRunSecond = 1024 * 1024;
 constexpr qint64 MaxRunSeconds = 20 * 60;
 /// fchmodat2, newer than libseccomp 2.5's table; one number on every architecture.

@@ -59,7 +59,7 @@ public:
     /// nothing when the program ran, whatever came of it.
     [[nodiscard]] static std::optional<Error> startFailure(const ProcessResult &ran);
 
-    /// How long a run over inputs of `inputBytes` may take: half a minute, and a second for each
+    /// How long a run over inputs of `inputBytes` may take: ten seconds, and a second for each
     /// MiB, at most 20 minutes (no small input holds a run, nor whoever waits for it, for long).
     [[nodiscard]] static std::chrono::milliseconds timeLimitFor(qint64 inputBytes);
 

@@ -108,27 +108,27 @@ QStringList faultsOfTree(const QString &folder)
 }
 
 /// The host's entries of `folder` whose names hold `mark`.
-QStringList marked(const QString &folder, const QString &mark)
+QStringList markedEntries(const QString &folder, const QString &mark)
 {
     return QDir(folder).entryList({QLatin1Char('*') + mark + QLatin1Char('*')}, QDir::AllEntries | QDir::Hidden | QDir::System);
 }
 
 /// An archive for the stand-ins (which never read it): an empty file of root's.
-class Input
+class UnreadInput
 {
 public:
-    explicit Input(const QString &folder)
+    explicit UnreadInput(const QString &folder)
     {
         test::writeFile(folder + QStringLiteral("/input"), "not read");
         fd = ::open(QFile::encodeName(folder + QStringLiteral("/input")).constData(), O_RDONLY | O_CLOEXEC);
     }
-    ~Input()
+    ~UnreadInput()
     {
         if (fd >= 0)
             ::close(fd);
     }
-    Input(const Input &) = delete;
-    Input &operator=(const Input &) = delete;
+    UnreadInput(const UnreadInput &) = delete;
+    UnreadInput &operator=(const UnreadInput &) = delete;
     int fd = -1;
 };
 
@@ -203,7 +203,7 @@ TEST(ConfinedUnpackerSandbox, NothingASubvertedUnpackerTriesIsLeftOnTheHost)
         ASSERT_TRUE(temporary.isValid());
         const QString folder = privateFolder(temporary.path(), QStringLiteral("unpacked"));
         standIns.use(QStringLiteral("purgo-unpacker"), row.body);
-        const Input input(temporary.path());
+        const UnreadInput input(temporary.path());
         ASSERT_GE(input.fd, 0);
         platform::ArchiveLimits limits;
         const platform::Result<qint64> unpacked = ConfinedUnpacker::unpackArchive(input.fd, QStringLiteral("input"), folder, limits, {});
@@ -211,7 +211,7 @@ TEST(ConfinedUnpackerSandbox, NothingASubvertedUnpackerTriesIsLeftOnTheHost)
 
         // The host, not what the sandbox said.
         for (const char *place : {"/dev/shm", "/var/tmp", "/tmp"})
-            EXPECT_EQ(marked(QString::fromLatin1(place), mark), QStringList()) << place;
+            EXPECT_EQ(markedEntries(QString::fromLatin1(place), mark), QStringList()) << place;
         EXPECT_EQ(processesMarked(m), QList<pid_t>());
         EXPECT_EQ(faultsOfTree(folder), QStringList());
         struct stat st{};
@@ -228,7 +228,7 @@ TEST(ConfinedUnpackerSandbox, NothingASubvertedUnpackerTriesIsLeftOnTheHost)
         for (const pid_t pid : processesMarked(m))
             ::kill(pid, SIGKILL);
         for (const char *place : {"/dev/shm", "/var/tmp", "/tmp"})
-            for (const QString &name : marked(QString::fromLatin1(place), mark))
+            for (const QString &name : markedEntries(QString::fromLatin1(place), mark))
                 QFile::remove(QString::fromLatin1(place) + QLatin1Char('/') + name);
     }
 }
@@ -247,7 +247,7 @@ TEST(ConfinedUnpackerSandbox, EachRunHasAUserNoOtherProcessHoldsAndLeavesOthersO
     platform::UnpackingSandbox::setFoldersForTesting({QStringLiteral(PURGO_HELPER_TOOLS_DIR)}, {probe});
     QTemporaryDir temporary;
     ASSERT_TRUE(temporary.isValid());
-    const Input input(temporary.path());
+    const UnreadInput input(temporary.path());
 
     // Runs of their own users: fresh ones, never an account's, none of the fixed ids of old.
     for (int run = 0; run < 3; ++run) {
@@ -262,6 +262,12 @@ TEST(ConfinedUnpackerSandbox, EachRunHasAUserNoOtherProcessHoldsAndLeavesOthersO
         EXPECT_GE(uid, platform::UnpackingUser::FirstId);
         EXPECT_LT(uid - platform::UnpackingUser::FirstId, platform::UnpackingUser::IdCount);
         EXPECT_EQ(test::readFile(probe + QLatin1Char('/') + id).simplified(), QStringLiteral("Uid: %1 %1 %1 %1").arg(id).toUtf8());
+        // That user outside the sandbox too (root started the sandbox as that user, not as
+        // itself): what it wrote is that user's on the host.
+        struct stat st{};
+        ASSERT_EQ(::stat(QFile::encodeName(probe + QLatin1Char('/') + id).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, uid_t(uid));
+        EXPECT_EQ(st.st_gid, gid_t(uid));
     }
 
     // A process of the system that holds an id (a container's, a daemon's) is never ended for
@@ -331,7 +337,7 @@ TEST(ConfinedUnpackerSandbox, OneRunHoldsNoOtherBackAndASmallInputGetsSecondsNot
         qint64 bytes;
         qint64 atLeastSeconds;
         qint64 atMostSeconds;
-    } limits[] = {{1536, 10, 60}, {512ll << 20, 300, 1200}, {64ll << 30, 1200, 1200}};
+    } limits[] = {{1536, 5, 15}, {512ll << 20, 300, 1200}, {64ll << 30, 1200, 1200}};
     for (const auto &limit : limits) {
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(platform::UnpackingSandbox::timeLimitFor(limit.bytes)).count();
         EXPECT_GE(seconds, limit.atLeastSeconds) << limit.bytes;
@@ -356,7 +362,7 @@ TEST(ConfinedUnpackerSandbox, WhereTheSandboxCannotStartNothingIsUnpackedAndTheC
     ::chmod(QFile::encodeName(failingSandbox).constData(), 0755);
     QTemporaryDir temporary;
     ASSERT_TRUE(temporary.isValid());
-    const Input input(temporary.path());
+    const UnreadInput input(temporary.path());
 
     const struct
     {
