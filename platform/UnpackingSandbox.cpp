@@ -30,8 +30,10 @@ constexpr qint64 TmpBytes = 16ll * 1024 * 1024;
 constexpr qint64 BaseRunSeconds = 10;
 constexpr qint64 BytesPerRunSecond = 1024 * 1024;
 constexpr qint64 MaxRunSeconds = 20 * 60;
-/// fchmodat2, newer than libseccomp 2.5's table; one number on every architecture.
+/// fchmodat2 and setxattrat, newer than libseccomp 2.5's table; one number each on every
+/// architecture.
 constexpr int FchmodatTwoNumber = 452;
+constexpr int SetxattratNumber = 463;
 
 Error sandboxError(const QString &message)
 {
@@ -56,6 +58,12 @@ bool addRules(scmp_filter_ctx context)
             if (seccomp_rule_add(context, SCMP_ACT_ERRNO(EPERM), call.call, 1, SCMP_CMP(call.argument, SCMP_CMP_MASKED_EQ, bit, bit)) != 0)
                 return false;
         }
+    }
+    // Extended attributes, access lists among them (which would give another user rights that
+    // outlast root's take-over of the tree): refused as by a file system without them.
+    for (const int call : {int(SCMP_SYS(setxattr)), int(SCMP_SYS(lsetxattr)), int(SCMP_SYS(fsetxattr)), SetxattratNumber}) {
+        if (seccomp_rule_add(context, SCMP_ACT_ERRNO(ENOTSUP), call, 0) != 0)
+            return false;
     }
     // Calls whose modes lie where the filter cannot read them: refused whole (the C library
     // falls back to the calls above).

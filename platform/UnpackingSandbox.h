@@ -27,8 +27,9 @@ namespace purgo::platform {
 ///   not walk: the run's folder lies in a folder of root's alone);
 /// - a system-call filter (libseccomp) that refuses a set-user-ID, set-group-ID or sticky mode in
 ///   every call that sets or makes one (chmod, fchmod, fchmodat, fchmodat2, creat, open, openat,
-///   mkdir, mkdirat, mknod, mknodat) and refuses openat2 and io_uring whole, whose arguments it
-///   cannot read.
+///   mkdir, mkdirat, mknod, mknodat), refuses openat2 and io_uring whole, whose arguments it
+///   cannot read, and refuses to set extended attributes (access lists among them) as a file
+///   system without them does.
 ///
 /// Where bwrap is missing or cannot start, nothing runs and the caller fails: there is no run
 /// outside it.

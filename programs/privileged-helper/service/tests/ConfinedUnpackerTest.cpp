@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 
@@ -103,6 +104,8 @@ QStringList faultsOfTree(const QString &folder)
             faults << path + QStringLiteral(" has mode %1").arg(st.st_mode & 07777, 0, 8);
         if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
             faults << path + QStringLiteral(" is no file, folder or link");
+        if (::llistxattr(QFile::encodeName(path).constData(), nullptr, 0) > 0)
+            faults << path + QStringLiteral(" has extended attributes");
     }
     return faults;
 }
@@ -153,6 +156,8 @@ TEST(ConfinedUnpackerSandbox, NothingASubvertedUnpackerTriesIsLeftOnTheHost)
     const QString mark = QStringLiteral("purgo-escape-") + QUuid::createUuid().toString(QUuid::Id128);
     const QByteArray m = mark.toUtf8();
     const QByteArray written = "printf 'written\\t0\\n'\n";
+    // What shows that a row's tries ran at all (a file in its tree).
+    const QByteArray tried = ": > tried\n";
     const QByteArray realUnpacker = PURGO_HELPER_TOOLS_DIR "/purgo-unpacker";
     struct Row
     {
@@ -160,27 +165,30 @@ TEST(ConfinedUnpackerSandbox, NothingASubvertedUnpackerTriesIsLeftOnTheHost)
         QByteArray body;
         /// The unpacking's outcome: the tree taken over, or refused.
         bool unpacked;
+        /// What shows the tries ran: a file the tree holds, or a name the refusal gives.
+        const char *evidence = "tried";
     };
     const std::vector<Row> rows = {
         {"a set-id file by chmod, and a sticky folder",
-         "cp /bin/sh copy; chmod 4755 copy; chmod 6755 copy; chmod g+s copy; mkdir d; chmod 1777 d; chmod 4777 .\n" + written, true},
+         "cp /bin/sh copy; chmod 4755 copy; chmod 6755 copy; chmod g+s copy; mkdir d; chmod 1777 d; chmod 4777 .\n" + tried + written, true},
         {"a set-id file by open(O_CREAT, 06755), a folder by mkdir(01777), a node by mknod",
-         "python3 -c 'import os\n"
+         "python3 -I -c 'import os\n"
          "for call in (lambda: os.close(os.open(\"made\", os.O_WRONLY | os.O_CREAT, 0o6755)),\n"
          "             lambda: os.close(os.open(\"made2\", os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o4755)),\n"
          "             lambda: os.mkdir(\"sticky\", 0o1777),\n"
          "             lambda: os.mknod(\"node\", 0o4644)):\n"
          "    try: call()\n"
          "    except OSError: pass\n"
+         "open(\"tried\", \"w\").close()\n"
          "'\n" + written,
          true},
         {"files in the host's /dev/shm, /var/tmp and /tmp",
          "for d in /dev/shm /var/tmp /tmp; do cp /bin/sh \"$d/" + m + "-sh\"; chmod 4755 \"$d/" + m + "-sh\"; echo x > \"$d/" + m
-             + "\"; chmod 666 \"$d/" + m + "\"; mkfifo \"$d/" + m + "-fifo\"; done\n" + written,
+             + "\"; chmod 666 \"$d/" + m + "\"; mkfifo \"$d/" + m + "-fifo\"; done\n" + tried + written,
          true},
         {"a process that outlives the run",
          "setsid sh -c 'while :; do echo late > ./late; sleep 0.05; done' " + m + " </dev/null >/dev/null 2>&1 &\n"
-             "nohup sh -c 'sleep 30' " + m + " </dev/null >/dev/null 2>&1 &\n" + written,
+             "nohup sh -c 'sleep 30' " + m + " </dev/null >/dev/null 2>&1 &\n" + tried + written,
          true},
         {"another process opening the unpacker's folder through /proc",
          // The real unpacker, kept waiting on its input, while a second process of the same
@@ -188,6 +196,7 @@ TEST(ConfinedUnpackerSandbox, NothingASubvertedUnpackerTriesIsLeftOnTheHost)
          "sleep 1.5 | " + realUnpacker + " plists 1 CFBundleIdentifier 3<&0 >/dev/null 2>&1 &\n"
              "pid=$!\n"
              "sleep 0.3\n"
+             "grep -q '^Uid:' /proc/$pid/status && : > tried\n"
              "for i in 1 2 3 4 5 6 7 8 9 10; do\n"
              "  echo planted > /proc/$pid/cwd/through-proc 2>/dev/null\n"
              "  ls /proc/$pid/fd/ >/dev/null 2>&1 && echo listed > listed-through-proc\n"
@@ -195,7 +204,19 @@ TEST(ConfinedUnpackerSandbox, NothingASubvertedUnpackerTriesIsLeftOnTheHost)
              "done\n"
              "wait\n" + written,
          true},
-        {"a FIFO and a socket in its folder", "mkfifo fifo; python3 -c 'import socket; socket.socket(socket.AF_UNIX).bind(\"sock\")'\n" + written, false},
+        {"access lists and attributes that outlast the take-over, on a file and for what a folder gets",
+         "echo x > f; mkdir d\n"
+         "python3 -I -c 'import os, struct\n"
+         "entry = lambda tag, perm, who=0xffffffff: struct.pack(\"<HHI\", tag, perm, who)\n"
+         "acl = struct.pack(\"<I\", 2) + entry(1, 7) + entry(2, 7, os.getuid()) + entry(4, 7) + entry(0x10, 7) + entry(0x20, 7)\n"
+         "for path, name in ((\"f\", \"system.posix_acl_access\"), (\"d\", \"system.posix_acl_default\"), (\"d\", \"user.note\")):\n"
+         "    try: os.setxattr(path, name, acl)\n"
+         "    except OSError: pass\n"
+         "open(\"tried\", \"w\").close()\n"
+         "'\n" + written,
+         true},
+        {"a FIFO in its folder", "mkfifo fifo\n" + written, false, "fifo"},
+        {"a socket in its folder", "python3 -I -c 'import socket; socket.socket(socket.AF_UNIX).bind(\"sock\")'\n" + written, false, "sock"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -208,6 +229,10 @@ TEST(ConfinedUnpackerSandbox, NothingASubvertedUnpackerTriesIsLeftOnTheHost)
         platform::ArchiveLimits limits;
         const platform::Result<qint64> unpacked = ConfinedUnpacker::unpackArchive(input.fd, QStringLiteral("input"), folder, limits, {});
         EXPECT_EQ(unpacked.ok(), row.unpacked) << (unpacked ? std::string() : unpacked.error().message().toStdString());
+        if (row.unpacked)
+            EXPECT_TRUE(QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(row.evidence))) << "the tries did not run";
+        else if (!unpacked)
+            EXPECT_TRUE(unpacked.error().message().contains(QLatin1String(row.evidence))) << unpacked.error().message().toStdString();
 
         // The host, not what the sandbox said.
         for (const char *place : {"/dev/shm", "/var/tmp", "/tmp"})
