@@ -8,10 +8,10 @@ packages=(
   build-essential clang-14 lld-14 cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-declarative-dev libgl-dev libxcb1-dev
   libplist-dev libarchive-dev libssl-dev libsqlite3-dev libyaml-cpp-dev libyaml-dev
-  bubblewrap libseccomp-dev
   librlottie-dev libpugixml-dev libcpp-httplib-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   zsh dbus dbus-bin fonts-dejavu-core util-linux procps openssl xdg-utils fd-find xvfb 7zip
+  bubblewrap libseccomp-dev
   "$@"
 )
 
