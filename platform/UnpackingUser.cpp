@@ -78,11 +78,18 @@ QList<QByteArray> procNumberedNames(int dirFd)
     return names;
 }
 
-/// Whether a "Uid:" or "Gid:" line of `status` names `id`.
+/// Whether a "Uid:" or "Gid:" line of `status` names `id`, for a task that has not ended (one that
+/// only waits to be reaped holds nothing any more).
 bool statusNames(const QByteArray &status, uid_t id)
 {
     const QByteArray wanted = QByteArray::number(id);
     for (const QByteArray &line : status.split('\n')) {
+        if (line.startsWith("State:")) {
+            const QByteArray state = line.mid(6).trimmed();
+            if (state.startsWith('Z') || state.startsWith('X'))
+                return false;
+            continue;
+        }
         if (!line.startsWith("Uid:") && !line.startsWith("Gid:"))
             continue;
         for (const QByteArray &field : line.mid(4).simplified().split(' '))

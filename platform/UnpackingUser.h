@@ -27,8 +27,8 @@ struct UnpackingUser
 
     /// A fresh id as above (the same as user and group); nothing when none was found.
     [[nodiscard]] static std::optional<UnpackingUser> unused();
-    /// Whether any process (any thread of one) holds `id` as a user or group id, real, effective,
-    /// saved or for the file system; nothing when "/proc" cannot be read.
+    /// Whether any process (any thread of one) that has not ended holds `id` as a user or group
+    /// id, real, effective, saved or for the file system; nothing when "/proc" cannot be read.
     [[nodiscard]] static std::optional<bool> heldByAProcess(uid_t id);
 };
 
