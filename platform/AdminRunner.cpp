@@ -294,14 +294,17 @@ int perform(const QList<QByteArray> &arguments, QByteArray *output)
         std::optional<Error> failure;
         if (toTrash) {
             MovedItem moved;
-            if (const Result<QString> to = FileSystem::movePreparedItem(item.item, *item.folder, owner, &moved); !to) {
+            // Root puts back later only what it wrote down now: without room in its record
+            // nothing is moved, and an item it could not record is a failure the user sees.
+            const bool asRoot = ::geteuid() == 0;
+            if (const Result<void> room = asRoot ? TrashRecord::checkRoom(owner) : Result<void>(); !room) {
+                failure = room.error();
+            } else if (const Result<QString> to = FileSystem::movePreparedItem(item.item, *item.folder, owner, &moved); !to) {
                 failure = to.error();
-            } else if (::geteuid() == 0) {
-                // Root puts back later only what it wrote down now.
-                if (const Result<void> recorded = TrashRecord::add(item.item.identity, item.item.path, moved); !recorded) {
-                    QByteArray why = ("not recorded: " + recorded.error().message()).toUtf8();
-                    (void)!::write(2, why.append('\n').constData(), size_t(why.size()));
-                }
+            } else if (asRoot) {
+                if (const Result<void> recorded = TrashRecord::add(item.item.identity, item.item.path, moved); !recorded)
+                    failure = Error(recorded.error().domain(), recorded.error().code(),
+                                    QStringLiteral("moved to the Trash, but it cannot be put back from there: ") + recorded.error().message());
             }
         } else if (copying) {
             if (const Result<void> copied = FileSystem::copyPreparedItem(item.item, *item.folder); !copied)

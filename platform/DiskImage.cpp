@@ -4,6 +4,7 @@
 #include "platform/SevenZipListing.h"
 #include "platform/TempDir.h"
 #include "platform/UnpackedTree.h"
+#include "platform/UnpackingSandbox.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -37,8 +38,6 @@ Q_LOGGING_CATEGORY(lcDiskImage, "purgo.platform.diskimage")
 std::mutex g_toolLock;
 std::optional<QString> g_toolForTesting; // guarded by g_toolLock
 
-/// How long 7-Zip may take over one listing or one unpacking.
-constexpr std::chrono::minutes SevenZipTimeout{20};
 /// The part of 7-Zip's error output kept in a message.
 constexpr qsizetype MaxToolMessageChars = 4096;
 /// The descriptors 7-Zip may hold at once: its output, the image, the file it writes and a few
@@ -447,6 +446,14 @@ Result<void> checkWrittenTree(int topFd, const QString &topPath, const QHash<QBy
     return {};
 }
 
+/// How long a run of 7-Zip over the image open as `imageFd` may take: as long as any run over a
+/// user's bytes of its size.
+std::chrono::milliseconds sevenZipTime(int imageFd)
+{
+    struct stat st{};
+    return UnpackingSandbox::timeLimitFor(::fstat(imageFd, &st) == 0 ? qint64(st.st_size) : 0);
+}
+
 /// Runs 7-Zip over the image open as `imageFd`, in the folder open as `cwdFd`, as the options
 /// say: as the unpacking user when there is one, never with new privileges, writing no file, or
 /// within `promise` when one is given (no file longer than the longest listed, killed once the
@@ -460,7 +467,7 @@ ProcessResult runSevenZip(const QString &tool, const QStringList &arguments, int
     run.replaceEnvironment = true;
     run.workingDirectoryFd = cwdFd;
     run.passedDescriptors = {imageFd};
-    run.timeout = SevenZipTimeout;
+    run.timeout = sevenZipTime(imageFd);
     run.cancel = options.cancel;
     // A listing writes no file at all.
     confineUnpacker(run, options.unpackAs, promise ? promise->longestFile : 0, MaxToolDescriptors);
@@ -468,7 +475,27 @@ ProcessResult runSevenZip(const QString &tool, const QStringList &arguments, int
         run.watchInterval = std::chrono::milliseconds(10);
         run.watch = UnpackedTree::watch(watchedFd, promise->most);
     }
-    return ProcessRunner::run(tool, arguments, run);
+    if (!options.unpackAs)
+        return ProcessRunner::run(tool, arguments, run);
+    // For root, only in the sandbox (a listing in none of its own folders: it writes nothing).
+    Result<UnpackingSandbox::Launch> launch = UnpackingSandbox::prepare(tool, arguments, promise ? cwdFd : -1, run);
+    if (!launch) {
+        ProcessResult refused;
+        refused.error = Error::platform(Error::ProcessFailed, QStringLiteral("nothing is unpacked: ") + launch.error().message());
+        return refused;
+    }
+    ProcessResult ran = ProcessRunner::run(launch->program, launch->arguments, run);
+    if (std::optional<Error> notStarted = UnpackingSandbox::startFailure(ran)) {
+        ran.error = std::move(notStarted);
+        return ran;
+    }
+    // A signal that ends 7-Zip in the sandbox comes back as bwrap's status 128 + signal.
+    if (ran.exitStatus == ProcessResult::ExitStatus::NormalExit && ran.exitCode > 128 && ran.exitCode < 128 + 65) {
+        ran.exitStatus = ProcessResult::ExitStatus::CrashExit;
+        ran.signal = ran.exitCode - 128;
+        ran.exitCode = -1;
+    }
+    return ran;
 }
 
 Result<void> unpackWithSevenZip(int imageFd, const QString &image, DiskImage::Format format, qint64 imageBytes, const QString &folder,
@@ -481,17 +508,21 @@ Result<void> unpackWithSevenZip(int imageFd, const QString &image, DiskImage::Fo
     const OwnedFd folderFd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (folderFd.fd < 0)
         return failure(DiskImage::WriteFailed, QStringLiteral("cannot open %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
-    // Nothing the unpacking user ran before may still run beside it, and nothing it starts
-    // outlives it.
+    // The folder 7-Zip writes in lies in this one, which must be ours alone: nothing outside the
+    // sandbox reaches what the unpacking user writes by a path. No process holds the unpacking
+    // user when it starts, and nothing it started is left when it ends.
     std::optional<UnpackingTurn> turn;
     if (options.unpackAs) {
+        struct stat st{};
+        if (::fstat(folderFd.fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
+            return failure(DiskImage::WriteFailed, QStringLiteral("%1 is not a private folder of ours").arg(folder));
         if (Result<void> taken = turn.emplace(*options.unpackAs).taken(); !taken)
             return failure(DiskImage::WriteFailed, taken.error().message());
     }
     const auto endUnpackersProcesses = [&]() -> Result<void> {
         if (!turn)
             return {};
-        if (Result<void> ended = turn->endProcesses(); !ended)
+        if (Result<void> ended = turn->checkEnded(); !ended)
             return failure(DiskImage::WriteFailed, ended.error().message());
         return {};
     };
@@ -573,6 +604,13 @@ Result<void> unpackWithSevenZip(int imageFd, const QString &image, DiskImage::Fo
     (void)UnpackedTree::walk(outputFd.fd, options.limits.maxEntries + 16, options.limits.maxDepth + 2, modes, ours);
     if (Result<void> unpackedOk = toolOutcome(unpacked, "unpacking", imageName, options.warning); !unpackedOk)
         return unpackedOk;
+    // For root, 7-Zip in its sandbox cannot make a set-id or sticky bit: one there (the walk took
+    // it off) was made past the sandbox, and the image is refused.
+    if (options.unpackAs) {
+        for (const Item &item : std::as_const(modes))
+            if (item.type != S_IFLNK && (item.mode & (S_ISUID | S_ISGID | S_ISVTX)) != 0)
+                return unsafe(item.path, "set-id or sticky");
+    }
 
     // The volume's top: the unpacking folder, or the volume's folder inside it, alone there.
     QString top = output;

@@ -147,10 +147,6 @@ public:
                          const ProcessOptions &options, QObject *context,
                          std::function<void(const ProcessResult &)> done);
 
-    /// Ends every process that runs as `uid` (root only, never for uid 0): a child of ours takes
-    /// that user's identity alone and kills every process it may signal until none answers.
-    [[nodiscard]] static Result<void> endEveryProcessOf(uid_t uid);
-
     /// The absolute path of the executable `name` found in `searchPaths`, or in PATH when
     /// `searchPaths` is empty; empty when not found. A name with a slash is returned when it
     /// is an executable file.

@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -25,9 +26,8 @@ constexpr char FolderName[] = "com.quillory.Purgo";
 constexpr char RecordName[] = "trash-record";
 constexpr char NewRecordName[] = "trash-record.new";
 constexpr char LockName[] = "trash-record.lock";
-constexpr qint64 MaxRecordBytes = 64ll * 1024 * 1024;
-/// Entries kept; the oldest go first.
-constexpr qsizetype MaxEntries = 100000;
+std::mutex g_trashRecordFolderLock;
+QString g_trashRecordFolderForTesting; // guarded by g_trashRecordFolderLock
 
 Error refused(const QString &path, const QString &why)
 {
@@ -42,13 +42,15 @@ bool isCleanAbsolute(const QString &path)
 /// The record's folder, made when missing: the running user's, writable by nobody else.
 Result<int> openRecordFolder()
 {
-    const Result<int> parent = FileSystem::openFolderWithoutLinks(QString::fromLatin1(ParentFolder));
+    const QFileInfo where(TrashRecord::folder());
+    const QByteArray name = QFile::encodeName(where.fileName());
+    const Result<int> parent = FileSystem::openFolderWithoutLinks(where.path());
     if (!parent)
         return parent.error();
     const OwnedFd above(*parent);
-    if (::mkdirat(above.fd, FolderName, 0700) != 0 && errno != EEXIST)
+    if (::mkdirat(above.fd, name.constData(), 0700) != 0 && errno != EEXIST)
         return internal::systemError(errno, TrashRecord::folder());
-    OwnedFd folder(::openat(above.fd, FolderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    OwnedFd folder(::openat(above.fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (folder.fd < 0 || ::fstat(folder.fd, &st) != 0)
         return internal::systemError(errno, TrashRecord::folder());
@@ -69,7 +71,7 @@ Result<QList<TrashRecord::Entry>> readEntries(int folderFd)
     }
     struct stat st {};
     if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1
-        || st.st_size > MaxRecordBytes)
+        || st.st_size > TrashRecord::MaxRecordBytes)
         return refused(TrashRecord::folder(), QStringLiteral("the record is not the one root keeps"));
     QByteArray bytes;
     std::array<char, 65536> buffer{};
@@ -82,7 +84,7 @@ Result<QList<TrashRecord::Entry>> readEntries(int folderFd)
         if (n == 0)
             break;
         bytes.append(buffer.data(), qsizetype(n));
-        if (bytes.size() > MaxRecordBytes)
+        if (bytes.size() > TrashRecord::MaxRecordBytes)
             return refused(TrashRecord::folder(), QStringLiteral("the record is too long"));
     }
     for (const QByteArray &line : bytes.split('\n')) {
@@ -184,9 +186,80 @@ std::optional<quint64> number(const QByteArray &text)
 
 } // namespace
 
+namespace {
+
+/// The user whose share an entry counts in: the owner of the Trash it went to; nothing when that
+/// folder is gone.
+std::optional<uint> ownerOf(const TrashRecord::Entry &entry)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(QFileInfo(entry.trashedPath).path()).constData(), &st) != 0)
+        return std::nullopt;
+    return uint(st.st_uid);
+}
+
+/// Nothing when `entries` leave room for `adding` (of `owner`'s); TooLarge otherwise.
+Result<void> roomIn(const QList<TrashRecord::Entry> &entries, uint owner, qint64 adding)
+{
+    qint64 bytes = 0;
+    qint64 ownBytes = 0;
+    qsizetype own = 0;
+    for (const TrashRecord::Entry &entry : entries) {
+        const qint64 size = TrashRecord::encode(entry).size() + 1;
+        bytes += size;
+        if (ownerOf(entry) == owner) {
+            ++own;
+            ownBytes += size;
+        }
+    }
+    if (own >= TrashRecord::MaxEntriesPerUser || ownBytes + adding > TrashRecord::MaxBytesPerUser)
+        return Error::platform(Error::TooLarge, QStringLiteral("root's record of the items it moved to the Trash holds all it may for user %1: "
+                                                               "empty the Trash before anything else is moved there")
+                                                    .arg(owner));
+    if (entries.size() >= TrashRecord::MaxEntries || bytes + adding > TrashRecord::MaxRecordBytes)
+        return Error::platform(Error::TooLarge, QStringLiteral("root's record of the items it moved to the Trash is full"));
+    return {};
+}
+
+/// Entries whose items are still where root put them.
+QList<TrashRecord::Entry> stillInTheTrash(const QList<TrashRecord::Entry> &entries, const std::optional<FileIdentity> &except = std::nullopt)
+{
+    QList<TrashRecord::Entry> kept;
+    for (const TrashRecord::Entry &entry : entries) {
+        struct stat st {};
+        if ((except && entry.item == *except) || ::lstat(QFile::encodeName(entry.trashedPath).constData(), &st) != 0
+            || quint64(st.st_dev) != entry.item.device || quint64(st.st_ino) != entry.item.inode)
+            continue;
+        kept.append(entry);
+    }
+    return kept;
+}
+
+} // namespace
+
 QString TrashRecord::folder()
 {
+    {
+        std::lock_guard guard(g_trashRecordFolderLock);
+        if (!g_trashRecordFolderForTesting.isEmpty())
+            return g_trashRecordFolderForTesting;
+    }
     return QString::fromLatin1(ParentFolder) + QLatin1Char('/') + QLatin1String(FolderName);
+}
+
+void TrashRecord::setFolderForTesting(const QString &folder)
+{
+    std::lock_guard guard(g_trashRecordFolderLock);
+    g_trashRecordFolderForTesting = folder;
+}
+
+Result<void> TrashRecord::checkRoom(uint owner)
+{
+    LockedRecord record;
+    const Result<QList<Entry>> entries = record.open();
+    if (!entries)
+        return entries.error();
+    return roomIn(stillInTheTrash(*entries), owner, 0);
 }
 
 QByteArray TrashRecord::encode(const Entry &entry)
@@ -234,17 +307,15 @@ Result<void> TrashRecord::add(const FileIdentity &item, const QString &originalP
     if (!entries)
         return entries.error();
     // What is no longer where root put it needs no entry; nor does an older entry of this item.
-    QList<Entry> kept;
-    for (const Entry &entry : *entries) {
-        struct stat st {};
-        if (entry.item == item || ::lstat(QFile::encodeName(entry.trashedPath).constData(), &st) != 0
-            || quint64(st.st_dev) != entry.item.device || quint64(st.st_ino) != entry.item.inode)
-            continue;
-        kept.append(entry);
-    }
-    kept.append(Entry{item, moved.madeSeconds, moved.madeNanoseconds, moved.path, originalPath, moved.folders});
-    if (kept.size() > MaxEntries)
-        kept.remove(0, kept.size() - MaxEntries);
+    // Nothing else is ever dropped: without room the new entry is refused.
+    QList<Entry> kept = stillInTheTrash(*entries, item);
+    const Entry added{item, moved.madeSeconds, moved.madeNanoseconds, moved.path, originalPath, moved.folders};
+    const std::optional<uint> owner = ownerOf(added);
+    if (!owner)
+        return internal::systemError(errno, QFileInfo(moved.path).path());
+    if (Result<void> room = roomIn(kept, *owner, encode(added).size() + 1); !room)
+        return room;
+    kept.append(added);
     return writeEntries(record.folder.fd, kept);
 }
 

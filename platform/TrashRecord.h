@@ -20,7 +20,11 @@ namespace purgo::platform {
 /// back only when it is one of those entries, at the place the entry says, into the very folder
 /// it came from, all through descriptors without following a link.
 ///
-/// Entries of items no longer at their place in the Trash are dropped when one is added.
+/// Entries of items no longer at their place in the Trash are dropped when one is added. Each
+/// user (the owner of the Trash an item went to) has a share of the record of their own
+/// (`MaxEntriesPerUser`, `MaxBytesPerUser`) beside its whole bounds: an entry is never dropped to
+/// make room, and once a user's share or the record is full, `add` fails with TooLarge (and
+/// `checkRoom` says so before anything is moved), so that the user sees it.
 /// Writers take turns through a lock file beside the record.
 class TrashRecord final
 {
@@ -39,12 +43,25 @@ public:
         friend bool operator==(const Entry &, const Entry &) = default;
     };
 
+    /// A user's share of the record, and the whole record's bounds.
+    static constexpr qsizetype MaxEntriesPerUser = 10000;
+    static constexpr qint64 MaxBytesPerUser = 4ll * 1024 * 1024;
+    static constexpr qsizetype MaxEntries = 100000;
+    static constexpr qint64 MaxRecordBytes = 64ll * 1024 * 1024;
+
     /// Where the record lives: "/var/lib/com.quillory.Purgo", made (0700) when missing; it must
     /// belong to the running user (root), be writable by nobody else and lie beyond any link.
     [[nodiscard]] static QString folder();
+    /// For tests: the folder to keep the record in instead (its parent must be there); empty goes
+    /// back to the system's.
+    static void setFolderForTesting(const QString &folder);
+
+    /// Nothing when the record has room for one more entry of the user `owner`; TooLarge, saying
+    /// whose share is full, otherwise.
+    [[nodiscard]] static Result<void> checkRoom(uint owner);
 
     /// Records the item `moved` (`FileSystem::movePreparedItem`'s account of it) that root
-    /// moved from `originalPath`, whose identity is `item`.
+    /// moved from `originalPath`, whose identity is `item`; TooLarge when there is no room.
     [[nodiscard]] static Result<void> add(const FileIdentity &item, const QString &originalPath, const MovedItem &moved);
 
     /// Moves the item at `trashedPath` back to `originalPath` when the record holds it there

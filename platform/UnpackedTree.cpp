@@ -63,7 +63,7 @@ UnpackedTree::WalkEnd walkBelow(int dirFd, const QByteArray &prefix, int depth, 
         if (owner && !secondName)
             (void)::fchownat(dirFd, name.constData(), owner->uid, owner->gid, AT_SYMLINK_NOFOLLOW);
         UnpackedTree::Item item{prefix.isEmpty() ? name : prefix + '/' + name, mode_t(st.st_mode & S_IFMT), qint64(st.st_size),
-                                st.st_nlink, {}};
+                                st.st_nlink, {}, mode_t(st.st_mode & 07777)};
         if (S_ISDIR(st.st_mode)) {
             (void)::fchmodat(dirFd, name.constData(), (st.st_mode & 0755) | 0700, 0);
             items << item;
@@ -173,6 +173,9 @@ Result<qint64> UnpackedTree::takeOver(int dirFd, const UnpackingUser &owner, con
     qint64 total = 0;
     for (const Item &item : std::as_const(items)) {
         if (item.path.size() > limits.maxPathBytes || !isSafeArchiveMemberName(item.path, limits.maxDepth))
+            return unsafeItem(item.path);
+        // A set-id or sticky bit was never the archive's to give: whatever made it is refused.
+        if ((item.mode & (S_ISUID | S_ISGID | S_ISVTX)) != 0 && item.type != S_IFLNK)
             return unsafeItem(item.path);
         switch (item.type) {
         case S_IFDIR:

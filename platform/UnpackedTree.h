@@ -32,6 +32,7 @@ public:
         qint64 size = 0;
         nlink_t links = 1;
         QByteArray target; ///< a link's
+        mode_t mode = 0;   ///< the permission bits it had when the walk came to it
     };
     enum class WalkEnd { done, tooMany, tooDeep, failed };
 
@@ -58,8 +59,9 @@ public:
     [[nodiscard]] static std::function<bool()> watch(int dirFd, const Usage &most);
 
     /// Takes over the tree below the folder open as `dirFd` for `owner` (`walk`) and checks it as
-    /// an archive's members are checked: only folders, files with one name and links that lead
-    /// nowhere outside it (resolved lexically, through the tree's own links), names that
+    /// an archive's members are checked: nothing that was set-user-ID, set-group-ID or sticky when
+    /// the walk came to it (the walk takes the bits off first), only folders, files with one name
+    /// and links that lead nowhere outside it (resolved lexically, through the tree's own links), names that
     /// `isSafeArchiveMemberName` takes, within the items, depth, file and total sizes of
     /// `limits`. The bytes its files hold; errors of `ArchiveExtractor::Domain`.
     [[nodiscard]] static Result<qint64> takeOver(int dirFd, const UnpackingUser &owner, const ArchiveLimits &limits);

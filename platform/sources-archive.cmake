@@ -1,15 +1,18 @@
 # Archives unpacked in process (libarchive, private to this folder), and disk images: ISO 9660
 # through the same, UDIF images and raw volumes through 7-Zip run as a separate process; the user
-# of its own that unpackers of a user's bytes run as, and the trees they leave.
+# of its own that unpackers of a user's bytes run as, the sandbox they run in (bubblewrap with a
+# libseccomp filter), and the trees they leave.
 list(APPEND PLATFORM_SOURCES
   ArchiveExtractor.cpp ArchiveExtractor.h
   DiskImage.cpp DiskImage.h
   SevenZipListing.cpp SevenZipListing.h
   UnpackedTree.cpp UnpackedTree.h
+  UnpackingSandbox.cpp UnpackingSandbox.h
   UnpackingUser.cpp UnpackingUser.h)
 list(APPEND PLATFORM_TEST_SOURCES
   tests/ArchiveExtractorTest.cpp
-  tests/DiskImageTest.cpp)
+  tests/DiskImageTest.cpp
+  tests/UnpackedTreeTest.cpp)
 # libarchive's `struct archive` must not meet the keyed-archive code in one unity batch.
 set_source_files_properties(ArchiveExtractor.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUDE ON)
 

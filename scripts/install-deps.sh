@@ -11,6 +11,7 @@ packages=(
   librlottie-dev libexpat1-dev libpugixml-dev libcpp-httplib-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   zsh dbus dbus-bin fonts-dejavu-core util-linux procps openssl xdg-utils fd-find xvfb 7zip
+  bubblewrap libseccomp-dev
   "$@"
 )
 

@@ -6,6 +6,7 @@
 
 #include "platform/ProcessRunner.h"
 #include "platform/TempDir.h"
+#include "platform/UnpackingSandbox.h"
 
 #include "tests/common/ArchiveWriter.h"
 #include "tests/common/DiskImageSupport.h"
@@ -278,6 +279,7 @@ protected:
     void TearDown() override
     {
         DiskImage::setSevenZipProgramForTesting({});
+        UnpackingSandbox::setFoldersForTesting({}, {});
         TempDir::reset();
     }
 
@@ -814,6 +816,8 @@ TEST_F(DiskImageTest, AsRootSevenZipRunsAsAUserOfItsOwnAndWhatItLeftRunningEnds)
     ::chmod(QFile::encodeName(work()).constData(), 0711);
     const QString probe = newFolder(QStringLiteral("probe"));
     ASSERT_EQ(::chown(QFile::encodeName(probe).constData(), Unpacker, Unpacker), 0);
+    // (In root's sandbox, where the probe alone of the host's folders is writable too.)
+    UnpackingSandbox::setFoldersForTesting({}, {probe});
     const QString tools = newFolder(QStringLiteral("tools"));
     ::chmod(QFile::encodeName(tools).constData(), 0755);
     const QString program = tools + QStringLiteral("/7zz");

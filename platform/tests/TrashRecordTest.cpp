@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 using namespace purgo::platform;
+namespace test = purgo::test;
 
 namespace {
 
@@ -33,12 +34,34 @@ void takeToTrash(const QString &path, const QString &trash)
         << report.constData();
 }
 
+/// Keeps root's record in a folder of the test's while it lives, never in the machine's.
+class RecordHere
+{
+public:
+    RecordHere()
+    {
+        if (m_parent.isValid())
+            TrashRecord::setFolderForTesting(QFileInfo(m_parent.path()).canonicalFilePath() + QStringLiteral("/record"));
+    }
+    ~RecordHere() { TrashRecord::setFolderForTesting({}); }
+    RecordHere(const RecordHere &) = delete;
+    RecordHere &operator=(const RecordHere &) = delete;
+
+    [[nodiscard]] bool valid() const { return m_parent.isValid(); }
+    [[nodiscard]] static QString record() { return TrashRecord::folder() + QStringLiteral("/trash-record"); }
+
+private:
+    QTemporaryDir m_parent;
+};
+
 } // namespace
 
 TEST(TrashRecord, RootPutsBackOnlyWhatItTookAndOnlyIntoTheFoldersItTookItFrom)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "root's record of what it took is root's: it needs root";
+    const RecordHere here;
+    ASSERT_TRUE(here.valid());
     struct Row
     {
         const char *name;
@@ -78,6 +101,7 @@ TEST(TrashRecord, RootPutsBackOnlyWhatItTookAndOnlyIntoTheFoldersItTookItFrom)
         ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("/Trash")));
         takeToTrash(original, dir + QStringLiteral("/Trash"));
         ASSERT_TRUE(QFileInfo::exists(trashed));
+        ASSERT_TRUE(test::readFile(RecordHere::record()).contains(QFile::encodeName(trashed).toHex())) << "recorded where the test said";
         row.meanwhile(dir);
 
         const Result<void> restored = TrashRecord::restore(trashed, original);
@@ -108,4 +132,77 @@ TEST(TrashRecord, EntriesReadBackAsWrittenAndNothingElseReadsAsOne)
     for (const QByteArray &broken : {QByteArray(), "2" + line.mid(1), line + " x", line.left(line.lastIndexOf(' ')) + " 1:x",
                                      line.left(line.lastIndexOf(' ')) + " ", QByteArray(line).replace(" 5 ", " 1000000000 ")})
         EXPECT_FALSE(TrashRecord::decode(broken)) << broken.constData();
+}
+
+TEST(TrashRecord, AFullShareRefusesThatUsersNextItemBeforeItMovesAndNoEntryIsDroppedForAnother)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "root's record of what it took is root's: it needs root";
+    // The record as other users' removals left it: `shares` users of their own with `each`
+    // entries, all of items still in their Trash; then root takes one item of its own there.
+    struct Row
+    {
+        const char *name;
+        int shares;
+        qsizetype each;
+        /// Entries of the Trash root's item goes to (the running user's) already in the record.
+        qsizetype own;
+        bool taken;
+    };
+    const qsizetype perUser = TrashRecord::MaxEntriesPerUser;
+    const int wholeShares = int(TrashRecord::MaxEntries / perUser);
+    const std::vector<Row> rows = {
+        {"another user's share is full", 1, perUser, 0, true},
+        {"the user's own share is full", 1, perUser, perUser, false},
+        {"the whole record is full of others' entries", wholeShares, perUser, 0, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const RecordHere here;
+        ASSERT_TRUE(here.valid());
+        QTemporaryDir temporary;
+        ASSERT_TRUE(temporary.isValid());
+        const QString dir = QFileInfo(temporary.path()).canonicalFilePath();
+        // One item in each user's Trash stands for all of that user's entries.
+        QByteArray record;
+        const auto fill = [&](const QString &trash, uid_t owner, qsizetype entries) {
+            ASSERT_TRUE(QDir().mkpath(trash));
+            test::writeFile(trash + QStringLiteral("/kept"), "kept");
+            ASSERT_EQ(::chown(QFile::encodeName(trash).constData(), owner, owner), 0);
+            struct stat st {};
+            ASSERT_EQ(::lstat(QFile::encodeName(trash + QStringLiteral("/kept")).constData(), &st), 0);
+            const QByteArray line =
+                TrashRecord::encode(TrashRecord::Entry{FileIdentity{quint64(st.st_dev), quint64(st.st_ino)}, 1700000000, 0,
+                                                       trash + QStringLiteral("/kept"), QStringLiteral("/Library/kept"), {FileIdentity{1, 2}}})
+                + '\n';
+            for (qsizetype i = 0; i < entries; ++i)
+                record += line;
+        };
+        for (int user = 0; user < row.shares; ++user)
+            fill(dir + QStringLiteral("/users/%1/Trash").arg(user), uid_t(42000 + user), row.each);
+        const QString trash = dir + QStringLiteral("/Trash");
+        fill(trash, ::getuid(), row.own);
+        ASSERT_TRUE(QDir().mkpath(TrashRecord::folder()));
+        ::chmod(QFile::encodeName(TrashRecord::folder()).constData(), 0700);
+        test::writeFile(RecordHere::record(), record);
+        ::chmod(QFile::encodeName(RecordHere::record()).constData(), 0600);
+
+        const QString original = dir + QStringLiteral("/Library/Agents/job.plist");
+        test::writeFile(original, "root's");
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(original).constData(), &st), 0);
+        const PreparedItem item{original, FileIdentity{quint64(st.st_dev), quint64(st.st_ino)}};
+        QByteArray report;
+        const int status =
+            PreparedItemsRequest::perform({"trash", QByteArray::number(::getuid()), PreparedItemsRequest::encodeItem(item, trash)}, &report);
+
+        // A refusal is the user's to see, with the item where it was; nothing else changed.
+        EXPECT_EQ(status == 0, row.taken) << report.constData();
+        EXPECT_EQ(report.contains("TQERROR"), !row.taken) << report.constData();
+        EXPECT_EQ(QFileInfo::exists(original), !row.taken);
+        EXPECT_EQ(QFileInfo::exists(trash + QStringLiteral("/job.plist")), row.taken);
+        const QByteArray after = test::readFile(RecordHere::record());
+        EXPECT_TRUE(after.startsWith(record)) << "an entry was dropped or changed";
+        EXPECT_EQ(after.count('\n'), record.count('\n') + (row.taken ? 1 : 0));
+    }
 }

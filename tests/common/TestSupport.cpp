@@ -1,6 +1,8 @@
 #include "tests/common/TestSupport.h"
 
 #include "platform/ProcessRunner.h"
+#include "platform/UnpackingSandbox.h"
+#include "platform/UnpackingUser.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -362,6 +364,7 @@ void writeRightsProbe(const QString &path, const QString &probe, const QByteArra
     QDir().mkpath(probe);
     ::chmod(QFile::encodeName(tools).constData(), 0755);
     ::chmod(QFile::encodeName(probe).constData(), 01777);
+    platform::UnpackingSandbox::setFoldersForTesting({}, {probe});
     writeFile(path, "#!/bin/sh\n"
                     "{ grep -E '^(Uid|Gid|Groups|NoNewPrivs|CapEff|CapPrm|CapBnd):' /proc/self/status\n"
                     "  echo \"files $(ulimit -f)\"; echo \"descriptors $(ulimit -n)\"; } |\n"
@@ -393,6 +396,19 @@ void expectConfinedRuns(const QHash<QString, QStringList> &runs, uid_t uid, int 
         EXPECT_TRUE(std::any_of(it->cbegin(), it->cend(), [](const QString &line) { return line.trimmed() == QLatin1String("Groups:"); }))
             << it->join(QLatin1Char('\n')).toStdString();
         EXPECT_FALSE(it->contains(QStringLiteral("files unlimited"))) << it->join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+void expectConfinedRunsOfFreshUsers(const QHash<QString, QStringList> &runs, int descriptors)
+{
+    for (auto it = runs.cbegin(); it != runs.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const auto line = std::find_if(it->cbegin(), it->cend(), [](const QString &l) { return l.startsWith(QLatin1String("Uid:")); });
+        ASSERT_NE(line, it->cend()) << it->join(QLatin1Char('\n')).toStdString();
+        const uint uid = line->section(QLatin1Char('\t'), 1, 1).toUInt();
+        EXPECT_GE(uid, platform::UnpackingUser::FirstId);
+        EXPECT_LT(uid - platform::UnpackingUser::FirstId, platform::UnpackingUser::IdCount);
+        expectConfinedRuns(QHash<QString, QStringList>{{it.key(), *it}}, uid_t(uid), descriptors);
     }
 }
 

@@ -95,11 +95,15 @@ bool endProcessesRunningFrom(const QString &folder, int timeoutMs = 5000);
 /// NoNewPrivs and capability lines of its status and "files <ulimit -f>", "descriptors
 /// <ulimit -n>"; then runs `body` (shell, with the arguments it was given).
 void writeRightsProbe(const QString &path, const QString &probe, const QByteArray &body);
+/// (The probe folder is writable in root's unpacking sandbox too.)
 /// What such a probe noted, by the first argument of each run; the probe is emptied.
 QHash<QString, QStringList> takeProbedRights(const QString &probe);
 /// Every run noted shows the user `uid` alone, no supplementary group, no capability, no new
 /// privileges, a bound on the files it writes and at most `descriptors` descriptors.
 void expectConfinedRuns(const QHash<QString, QStringList> &runs, uid_t uid, int descriptors);
+/// The same for runs each of a fresh unpacking user (`platform::UnpackingUser::unused`): the same
+/// id as user and group in every field, drawn from the span such ids come from.
+void expectConfinedRunsOfFreshUsers(const QHash<QString, QStringList> &runs, int descriptors);
 
 /// Holds an exclusive lock on "<build>/test-locks/<name>.lock" while it lives, so that tests of
 /// separate processes (CTest runs them side by side) that share one system resource, such as the

@@ -5,14 +5,18 @@
 #include "platform/AdminRunner.h"
 #include "platform/OwnedFd.h"
 #include "platform/UnpackedTree.h"
+#include "platform/UnpackingSandbox.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSet>
 #include <QtCore/QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -31,9 +35,6 @@ namespace {
 std::mutex g_programLock;
 std::optional<QString> g_programForTesting; // guarded by g_programLock
 
-/// How long an unpacking or a listing may take, and a reading of property lists.
-constexpr std::chrono::minutes UnpackingTimeout{20};
-constexpr std::chrono::minutes ReadingTimeout{1};
 /// The descriptors the unpacker may hold at once: its output, its input, the file it writes, the
 /// folders on the way and a few of its own.
 constexpr int MaxDescriptors = 64;
@@ -79,13 +80,20 @@ Result<std::optional<platform::UnpackingUser>> unpackingUser(const ConfinedUnpac
     return user;
 }
 
+/// The size of the file open as `fd`; 0 for anything else.
+qint64 sizeOf(int fd)
+{
+    struct stat st{};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
+}
+
 /// One run of the unpacker over `inputs` (its descriptors 3, 4, ...), in the folder open as
-/// `folderFd` (handed to it while it runs; none: "/", where it can write nothing), writing no
-/// file longer than `maxFileBytes` and, with `most`, killed once its folder holds more. Its
-/// reply.
+/// `folderFd` (a run's folder, handed to it while it runs; none: an empty folder of the
+/// sandbox's), writing no file longer than `maxFileBytes` and, with `most`, killed once its
+/// folder holds more. As root it runs as a fresh unpacking user in the sandbox, or not at all.
+/// Its reply.
 Result<QByteArray> runUnpacker(const QStringList &arguments, const QList<int> &inputs, int folderFd, qint64 maxFileBytes,
-                               const std::optional<UnpackedTree::Usage> &most, std::chrono::milliseconds timeout,
-                               const ConfinedUnpacker::Run &run)
+                               const std::optional<UnpackedTree::Usage> &most, const ConfinedUnpacker::Run &run)
 {
     const QString tool = ConfinedUnpacker::program();
     if (tool.isEmpty())
@@ -98,18 +106,9 @@ Result<QByteArray> runUnpacker(const QStringList &arguments, const QList<int> &i
         if (Result<void> taken = turn.emplace(**user).taken(); !taken)
             return taken.error();
     }
-    // The folder is the unpacker's while it runs, and ours again once nothing of it runs.
-    const auto handBack = [&]() -> Result<void> {
-        if (turn) {
-            if (Result<void> ended = turn->endProcesses(); !ended)
-                return ended;
-            if (folderFd >= 0 && (::fchown(folderFd, ::geteuid(), ::getegid()) != 0 || ::fchmod(folderFd, 0700) != 0))
-                return failure(Error::IoError, systemMessage(QStringLiteral("cannot take back the unpacker's folder")));
-        }
-        return {};
-    };
-    if (folderFd >= 0 && *user && ::fchown(folderFd, (*user)->uid, (*user)->gid) != 0)
-        return failure(Error::IoError, systemMessage(QStringLiteral("cannot hand a folder to the unpacker")));
+    qint64 inputBytes = 0;
+    for (const int input : inputs)
+        inputBytes += sizeOf(input);
 
     platform::ProcessOptions options;
     options.environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
@@ -120,7 +119,7 @@ Result<QByteArray> runUnpacker(const QStringList &arguments, const QList<int> &i
     else
         options.workingDirectory = QStringLiteral("/");
     options.passedDescriptors = inputs;
-    options.timeout = timeout;
+    options.timeout = platform::UnpackingSandbox::timeLimitFor(inputBytes);
     options.cancel = run.cancel;
     options.maxOutputBytes = MaxReplyBytes;
     platform::confineUnpacker(options, *user, maxFileBytes, MaxDescriptors);
@@ -128,10 +127,32 @@ Result<QByteArray> runUnpacker(const QStringList &arguments, const QList<int> &i
         options.watchInterval = std::chrono::milliseconds(10);
         options.watch = UnpackedTree::watch(folderFd, *most);
     }
-    const platform::ProcessResult ran = platform::ProcessRunner::run(tool, arguments, options);
-    if (Result<void> back = handBack(); !back)
-        return back.error();
+    QString program = tool;
+    QStringList programArguments = arguments;
+    std::optional<platform::UnpackingSandbox::Launch> launch;
+    if (*user) {
+        Result<platform::UnpackingSandbox::Launch> prepared = platform::UnpackingSandbox::prepare(tool, arguments, folderFd, options);
+        if (!prepared)
+            return failure(Error::ProcessFailed, QStringLiteral("nothing is unpacked: ") + prepared.error().message());
+        launch = std::move(*prepared);
+        program = launch->program;
+        programArguments = launch->arguments;
+    }
+    // The folder is the unpacker's while it runs, and ours again once nothing of it runs.
+    if (folderFd >= 0 && *user && ::fchown(folderFd, (*user)->uid, (*user)->gid) != 0)
+        return failure(Error::IoError, systemMessage(QStringLiteral("cannot hand a folder to the unpacker")));
+    const platform::ProcessResult ran = platform::ProcessRunner::run(program, programArguments, options);
+    if (turn) {
+        if (Result<void> ended = turn->checkEnded(); !ended)
+            return ended.error();
+        if (folderFd >= 0 && (::fchown(folderFd, ::geteuid(), ::getegid()) != 0 || ::fchmod(folderFd, 0700) != 0))
+            return failure(Error::IoError, systemMessage(QStringLiteral("cannot take back the unpacker's folder")));
+    }
 
+    if (launch) {
+        if (const std::optional<Error> notStarted = platform::UnpackingSandbox::startFailure(ran))
+            return failure(Error::ProcessFailed, QStringLiteral("nothing is unpacked: ") + notStarted->message());
+    }
     const QString said = shown(ran.standardError);
     if (ran.error)
         return failure(Error::ProcessFailed, QStringLiteral("the unpacker could not be started: ") + ran.error->message());
@@ -145,12 +166,91 @@ Result<QByteArray> runUnpacker(const QStringList &arguments, const QList<int> &i
         return failure(Error::TooLarge, QStringLiteral("the unpacker was stopped: it wrote a file larger than it may"));
     if (ran.exitStatus != platform::ProcessResult::ExitStatus::NormalExit)
         return failure(Error::ProcessFailed, QStringLiteral("the unpacker ended with signal %1").arg(ran.signal));
+    // In the sandbox a signal that ends the unpacker comes back as bwrap's status 128 + signal.
+    if (launch && ran.exitCode == 128 + SIGXFSZ)
+        return failure(Error::TooLarge, QStringLiteral("the unpacker was stopped: it wrote a file larger than it may"));
     if (ran.exitCode != 0)
         return failure(Error::ProcessFailed, QStringLiteral("the unpacker failed (status %1)").arg(ran.exitCode)
                                                  + (said.isEmpty() ? QString() : QStringLiteral(": ") + said));
     if (ran.outputTruncated)
         return failure(Error::TooLarge, QStringLiteral("the unpacker's reply is too long"));
     return ran.standardOutput;
+}
+
+/// A folder for one run of the unpacker, made in `parentFd` (a private folder of ours, which the
+/// unpacking user cannot enter: nothing outside the sandbox reaches the run's folder by a path
+/// while it is that user's).
+struct RunFolder
+{
+    OwnedFd fd;
+    int parentFd = -1;
+    QByteArray name = ".unpacking";
+    /// Whatever came of the run, nothing of it stays unless it was taken over and moved up.
+    ~RunFolder()
+    {
+        if (parentFd >= 0)
+            DescriptorTree::remove(parentFd, name);
+    }
+    RunFolder() = default;
+    RunFolder(RunFolder &&other) noexcept
+        : fd(std::move(other.fd)), parentFd(std::exchange(other.parentFd, -1)), name(std::move(other.name)) {}
+    RunFolder &operator=(RunFolder &&) = delete;
+};
+
+Result<RunFolder> makeRunFolder(int parentFd)
+{
+    RunFolder folder;
+    if (::mkdirat(parentFd, folder.name.constData(), 0700) != 0)
+        return failure(Error::IoError, systemMessage(QStringLiteral("cannot make the unpacker's folder")));
+    folder.parentFd = parentFd;
+    folder.fd = OwnedFd(::openat(parentFd, folder.name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.fd.fd < 0)
+        return failure(Error::IoError, systemMessage(QStringLiteral("cannot open the unpacker's folder")));
+    return folder;
+}
+
+/// Moves what the run left in its folder (taken over and checked) up into `parentFd`, or with
+/// `only` those of its items alone, and removes the run's folder with whatever else it holds.
+Result<void> liftRunFolder(int parentFd, RunFolder &folder, const std::optional<QSet<QByteArray>> &only = std::nullopt)
+{
+    QSet<QByteArray> names;
+    const int listFd = ::dup(folder.fd.fd);
+    DIR *dir = listFd < 0 ? nullptr : ::fdopendir(listFd);
+    if (!dir) {
+        if (listFd >= 0)
+            ::close(listFd);
+        return failure(Error::IoError, systemMessage(QStringLiteral("cannot read the unpacker's folder")));
+    }
+    ::rewinddir(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.insert(name);
+    }
+    ::closedir(dir);
+    // The run's folder first takes a name none of its items has.
+    QByteArray aside = folder.name;
+    while (names.contains(aside))
+        aside += '_';
+    if (aside != folder.name) {
+        if (::renameat2(parentFd, folder.name.constData(), parentFd, aside.constData(), RENAME_NOREPLACE) != 0)
+            return failure(Error::IoError, systemMessage(QStringLiteral("cannot move the unpacker's folder")));
+        folder.name = aside;
+    }
+    QList<QByteArray> sorted = names.values();
+    std::sort(sorted.begin(), sorted.end());
+    for (const QByteArray &name : std::as_const(sorted)) {
+        if (only && !only->contains(name))
+            continue;
+        if (::renameat2(folder.fd.fd, name.constData(), parentFd, name.constData(), RENAME_NOREPLACE) != 0)
+            return failure(Error::IoError, systemMessage(QStringLiteral("cannot move what was unpacked into place")));
+    }
+    folder.parentFd = -1;
+    DescriptorTree::remove(parentFd, aside);
+    struct stat st{};
+    if (::fstatat(parentFd, aside.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return failure(Error::IoError, QStringLiteral("cannot remove the unpacker's folder"));
+    return {};
 }
 
 /// The one record a reply of a single answer holds.
@@ -301,10 +401,13 @@ Result<qint64> ConfinedUnpacker::unpackArchive(int archiveFd, const QString &arc
     if (!opened)
         return opened.error();
     const OwnedFd folderFd(*opened);
+    Result<RunFolder> runFolder = makeRunFolder(folderFd.fd);
+    if (!runFolder)
+        return runFolder.error();
     // The unpacker keeps the bounds asked (its own expansion bound among them); this process holds
     // it to them while it runs, whatever it does.
-    const Result<QByteArray> reply = runUnpacker({QStringLiteral("archive"), QString::number(asked.maxTotalBytes)}, {archiveFd}, folderFd.fd,
-                                                 longestFile(limits), bound(limits), UnpackingTimeout, run);
+    const Result<QByteArray> reply = runUnpacker({QStringLiteral("archive"), QString::number(asked.maxTotalBytes)}, {archiveFd},
+                                                 runFolder->fd.fd, longestFile(limits), bound(limits), run);
     if (!reply)
         return reply.error();
     const std::optional<QList<QByteArray>> answer = onlyRecord(*reply);
@@ -313,7 +416,12 @@ Result<qint64> ConfinedUnpacker::unpackArchive(int archiveFd, const QString &arc
     if (!answer || answer->first() != "written" || answer->size() != 2)
         return malformedReply();
     // What it says it wrote counts for nothing: the tree is what it is.
-    return UnpackedTree::takeOver(folderFd.fd, platform::UnpackingUser{::geteuid(), ::getegid()}, limits);
+    const Result<qint64> taken = UnpackedTree::takeOver(runFolder->fd.fd, platform::UnpackingUser{::geteuid(), ::getegid()}, limits);
+    if (!taken)
+        return taken.error();
+    if (Result<void> lifted = liftRunFolder(folderFd.fd, *runFolder); !lifted)
+        return lifted.error();
+    return *taken;
 }
 
 Result<QList<BundleRecords>> ConfinedUnpacker::readBundles(const QList<int> &bundleFds, const Run &run)
@@ -336,7 +444,7 @@ Result<QList<BundleRecords>> ConfinedUnpacker::readBundles(const QList<int> &bun
     if (!inputs.isEmpty()) {
         const Result<QByteArray> reply =
             runUnpacker(QStringList{QStringLiteral("plists"), QString::number(inputs.size())} + BundleRecords::keys(), inputs, -1, 0,
-                        std::nullopt, ReadingTimeout, run);
+                        std::nullopt, run);
         if (!reply)
             return reply.error();
         const std::optional<QList<QList<QByteArray>>> records = UnpackerReply::records(*reply);
@@ -370,9 +478,14 @@ Result<PackageListing> ConfinedUnpacker::listPackage(int packageFd, const QStrin
     platform::ArchiveLimits asked;
     asked.maxTotalBytes = qMax<qint64>(0, maxBytes);
     const platform::ArchiveLimits limits = withinExpansion(asked, packageFd);
+    Result<RunFolder> runFolder = makeRunFolder(folder.fd);
+    if (!runFolder) {
+        DescriptorTree::remove(parent.fd, name);
+        return runFolder.error();
+    }
     const Result<QByteArray> reply = runUnpacker({QStringLiteral("package-listing"), identifier, QString::number(asked.maxTotalBytes)},
-                                                 {packageFd}, folder.fd, longestFile(limits) + ListingSlackBytes, bound(limits, ListingSlackBytes),
-                                                 UnpackingTimeout, run);
+                                                 {packageFd}, runFolder->fd.fd, longestFile(limits) + ListingSlackBytes,
+                                                 bound(limits, ListingSlackBytes), run);
     // Nothing of it is kept: the listing is all root reads.
     DescriptorTree::remove(parent.fd, name);
     if (!reply)
@@ -391,20 +504,26 @@ Result<PackageListing> ConfinedUnpacker::unpackPackage(int packageFd, const QStr
     if (!opened)
         return opened.error();
     const OwnedFd folderFd(*opened);
+    Result<RunFolder> runFolder = makeRunFolder(folderFd.fd);
+    if (!runFolder)
+        return runFolder.error();
     const Result<QByteArray> reply = runUnpacker({QStringLiteral("package-unpack"), QString::number(asked.maxTotalBytes)}, {packageFd},
-                                                 folderFd.fd, longestFile(limits), bound(limits), UnpackingTimeout, run);
+                                                 runFolder->fd.fd, longestFile(limits), bound(limits), run);
     if (!reply)
         return reply.error();
     std::optional<PackageListing> listing = PackageListing::fromReply(*reply);
     if (!listing)
         return malformedReply();
     qint64 total = 0;
+    QSet<QByteArray> trees;
     for (const PackageListing::Component &component : std::as_const(listing->components)) {
         if (!component.payload)
             continue;
-        if (component.tree.isEmpty())
+        const QByteArray treeName = QFile::encodeName(component.tree);
+        if (treeName.isEmpty() || treeName.contains('/') || treeName == "." || treeName == ".." || trees.contains(treeName))
             return malformedReply();
-        const OwnedFd tree(::openat(folderFd.fd, QFile::encodeName(component.tree).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        trees.insert(treeName);
+        const OwnedFd tree(::openat(runFolder->fd.fd, treeName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (tree.fd < 0)
             return failure(Error::InvalidData, QStringLiteral("the unpacker left no folder for a payload"));
         platform::ArchiveLimits left = limits;
@@ -414,6 +533,9 @@ Result<PackageListing> ConfinedUnpacker::unpackPackage(int packageFd, const QStr
             return taken.error();
         total += *taken;
     }
+    // Only the payloads' trees stay; the rest of what the unpacker wrote is of no use.
+    if (Result<void> lifted = liftRunFolder(folderFd.fd, *runFolder, trees); !lifted)
+        return lifted.error();
     return std::move(*listing);
 }
 
@@ -426,8 +548,11 @@ Result<void> ConfinedUnpacker::expandTableOfContents(int packageFd, const QStrin
     platform::ArchiveLimits limits;
     limits.maxTotalBytes = 64ll * 1024 * 1024;
     limits.maxEntries = 10000;
+    Result<RunFolder> runFolder = makeRunFolder(folderFd.fd);
+    if (!runFolder)
+        return runFolder.error();
     const Result<QByteArray> reply =
-        runUnpacker({QStringLiteral("table-of-contents")}, {packageFd}, folderFd.fd, limits.maxTotalBytes, bound(limits), UnpackingTimeout, run);
+        runUnpacker({QStringLiteral("table-of-contents")}, {packageFd}, runFolder->fd.fd, limits.maxTotalBytes, bound(limits), run);
     if (!reply)
         return reply.error();
     const std::optional<QList<QByteArray>> answer = onlyRecord(*reply);
@@ -435,10 +560,10 @@ Result<void> ConfinedUnpacker::expandTableOfContents(int packageFd, const QStrin
         return failure(Error::InvalidData, shown(answer->at(1)));
     if (!answer || answer->first() != "expanded")
         return malformedReply();
-    const Result<qint64> taken = UnpackedTree::takeOver(folderFd.fd, platform::UnpackingUser{::geteuid(), ::getegid()}, limits);
+    const Result<qint64> taken = UnpackedTree::takeOver(runFolder->fd.fd, platform::UnpackingUser{::geteuid(), ::getegid()}, limits);
     if (!taken)
         return taken.error();
-    return {};
+    return liftRunFolder(folderFd.fd, *runFolder);
 }
 
 } // namespace purgo

@@ -19,16 +19,22 @@ namespace purgo {
 /// unpacker, started for the request (one process a call, never one a file) with its input as
 /// descriptors root opened and, where it writes, a folder of root's handed to it open:
 ///
-/// - as root it runs as a user of its own (`UnpackingUser`: never root, never the requesting
-///   user), with no supplementary groups and no capabilities, without new privileges, with few
-///   descriptors and no file longer than the limits allow, one such run on the system at a time
-///   and nothing of that user left running before or after it (`UnpackingTurn`); otherwise as
-///   this process's own user;
+/// - as root it runs in the sandbox (`UnpackingSandbox`: bubblewrap and a system-call filter, no
+///   run without it), started as a user fresh for the run (`UnpackingUser`: never root, never the
+///   requesting user, held by no other process), with no supplementary groups and no
+///   capabilities, without new privileges, with few descriptors and no file longer than the
+///   limits allow, within a time that follows its input's size (`UnpackingSandbox::timeLimitFor`);
+///   it writes only into a folder of its own made for the run inside the folder asked for, which
+///   nobody else can enter, and nothing it started outlives it (the sandbox's pid namespace), or
+///   the call fails; otherwise
+///   it runs as this process's own user;
 /// - its folder is watched while it runs: past what it may write (the limits, and the expansion
 ///   bound of `platform::ArchiveLimits` against its input's size) it is killed;
 /// - what it wrote becomes this process's user's and is checked through descriptors before
-///   anything uses it (`UnpackedTree::takeOver`), and its reply is read as the listing it stands
-///   for (`UnpackerReply`, `PackageListing::fromReply`), every path and index checked again.
+///   anything uses it (`UnpackedTree::takeOver`: a set-id or sticky bit, a device, a FIFO or a
+///   socket refuses it), and only then moved into the folder asked for; its reply is read as the
+///   listing it stands for (`UnpackerReply`, `PackageListing::fromReply`), every path and index
+///   checked again.
 ///
 /// The program is "purgo-unpacker" beside the running executable, a file only root (or this
 /// user) can change; without one nothing is read and every call fails.
@@ -40,8 +46,9 @@ public:
     /// How a call runs.
     struct Run
     {
-        /// The user it runs as when this process is root (`UnpackingUser::unused` when unset; a
-        /// uid of 0 is refused). Ignored for any other process, which it runs as.
+        /// The user it runs as when this process is root (a fresh `UnpackingUser::unused` when
+        /// unset; a uid of 0, or one a process holds, is refused). Ignored for any other process,
+        /// which it runs as.
         std::optional<platform::UnpackingUser> user;
         platform::ProcessCancelFlag cancel;
     };

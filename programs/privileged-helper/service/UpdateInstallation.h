@@ -118,9 +118,9 @@ public:
         /// The longest wait for the authority: the installations of every user wait meanwhile.
         /// Past it the authority is ended with what it started, and the answer is no.
         std::chrono::milliseconds authenticationTimeLimit{std::chrono::minutes(2)};
-        /// The user 7-Zip and the unpacker run as; empty: the first of the ids 65533 down to
-        /// 65520 that no account and no group of the system's database holds
-        /// (`platform::UnpackingUser::unused`). Never root nor the requesting user.
+        /// The user 7-Zip and the unpacker run as; empty: an id fresh for the request that no
+        /// account, group, process or user namespace holds (`platform::UnpackingUser::unused`).
+        /// Never root nor the requesting user.
         std::optional<platform::DiskImage::Identity> imageUnpacker;
     };
 

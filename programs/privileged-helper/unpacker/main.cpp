@@ -5,9 +5,14 @@
 #include <QtCore/QStringList>
 
 #include <cstdio>
+#include <sys/prctl.h>
 
 int main(int argc, char *argv[])
 {
+    // Nothing else of this user may look into this process (its folder, its descriptors, its
+    // memory through "/proc"), nor may a core file of it be written.
+    if (::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0)
+        return 3;
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromUtf8(argv[i]);

@@ -363,6 +363,6 @@ TEST_F(PackageToolTest, AsRootEveryReadingOfThePackageRunsAsAUserOfItsOwn)
     ASSERT_EQ(run({QStringLiteral("--expand"), pkg, dir + QStringLiteral("/expanded")}), 0) << errorOutput.constData();
     runs.insert(test::takeProbedRights(probe));
     EXPECT_TRUE(runs.contains(QStringLiteral("table-of-contents")));
-    test::expectConfinedRuns(runs, platform::UnpackingUser::unused()->uid, 64);
+    test::expectConfinedRunsOfFreshUsers(runs, 64);
     QDir(tools).removeRecursively();
 }

@@ -9,6 +9,8 @@
 
 #include "platform/Bundle.h"
 #include "platform/DiskImage.h"
+#include "platform/UnpackingSandbox.h"
+#include "platform/UnpackingUser.h"
 #include "engine/updates-core/tests/UpdatesTestSupport.h"
 #include "engine/updates-install/CustomUpdatePerformer.h"
 #include "engine/updates-install/PrivilegedUpdateInstaller.h"
@@ -107,6 +109,7 @@ protected:
     void TearDown() override
     {
         ConfinedUnpacker::setProgramForTesting({});
+        platform::UnpackingSandbox::setFoldersForTesting({}, {});
         BundleSwap::setFaultForTesting({});
         UpdateInstallerFactory::setPrivilegedMaker({});
         platform::DiskImage::setSevenZipProgramForTesting({});
@@ -148,8 +151,10 @@ TEST_F(DiskImageUpdateEndToEndTest, ARootOwnedApplicationIsUpdatedFromARealImage
     const QString tools = m_root + QStringLiteral("/tools");
     ASSERT_TRUE(QDir().mkpath(tools));
     ::chmod(QFile::encodeName(tools).constData(), 0755);
-    test::writeFile(tools + QStringLiteral("/7zz"), "#!/bin/sh\n: > '" + QFile::encodeName(probe) + "'/\"$(id -u) $1 $(pwd | tr / :)\"\nexec "
+    test::writeFile(tools + QStringLiteral("/7zz"), "#!/bin/sh\n: > '" + QFile::encodeName(probe) + "'/\"$(id -u) $1\"\nexec "
                                                       + QFile::encodeName(platform::DiskImage::sevenZipProgram()) + " \"$@\"\n");
+    // (Root's runs see the probe folder in their sandbox too.)
+    platform::UnpackingSandbox::setFoldersForTesting({}, {probe});
     ::chmod(QFile::encodeName(tools + QStringLiteral("/7zz")).constData(), 0755);
     platform::DiskImage::setSevenZipProgramForTesting(tools + QStringLiteral("/7zz"));
 
@@ -193,15 +198,17 @@ TEST_F(DiskImageUpdateEndToEndTest, ARootOwnedApplicationIsUpdatedFromARealImage
     EXPECT_EQ(trashed->bundleVersion(), QStringLiteral("1.0"));
     EXPECT_TRUE(QDir(m_options.stagingParent).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) << "root's copy is gone";
 
-    // Root's 7-Zip, in root's staging, ran as neither root nor ann: a user of its own.
-    const QString staging = QString(m_options.stagingParent).replace(QLatin1Char('/'), QLatin1Char(':'));
+    // Root's 7-Zip ran as neither root nor ann: a user of its own, fresh for root's request (the
+    // user side's runs are this test's own user's).
     QStringList rootsRuns;
     for (const QString &run : QDir(probe).entryList(QDir::Files)) {
-        if (!run.section(QLatin1Char(' '), 2).startsWith(staging))
+        const uint uid = run.section(QLatin1Char(' '), 0, 0).toUInt();
+        EXPECT_NE(uid, AnnsUid) << run.toStdString();
+        if (uid == ::getuid())
             continue;
+        EXPECT_GE(uid, platform::UnpackingUser::FirstId) << run.toStdString();
+        EXPECT_LT(uid - platform::UnpackingUser::FirstId, platform::UnpackingUser::IdCount) << run.toStdString();
         rootsRuns << run.section(QLatin1Char(' '), 1, 1);
-        EXPECT_NE(run.section(QLatin1Char(' '), 0, 0).toUInt(), 0u) << run.toStdString();
-        EXPECT_NE(run.section(QLatin1Char(' '), 0, 0).toUInt(), AnnsUid) << run.toStdString();
     }
     rootsRuns.removeDuplicates();
     rootsRuns.sort();

@@ -4,6 +4,7 @@
 #include "platform/Bundle.h"
 #include "platform/DiskImage.h"
 #include "platform/SystemRoot.h"
+#include "platform/UnpackingSandbox.h"
 #include "engine/updates-install/UpdateInstaller.h"
 
 #include "foundation/base/tests/ReleaseOrderPairs.h"
@@ -1544,7 +1545,7 @@ TEST_F(ArchiveUpdateTest, EveryReadingOfTheUsersBytesRunsAsAUserOfItsOwnWithoutR
         EXPECT_EQ(modes, row.modes);
         // Each as the user of its own alone (neither root nor ann), no capability at all, no new
         // privileges, a bound on the files it writes and on its descriptors.
-        test::expectConfinedRuns(runs, platform::UnpackingUser::unused()->uid, 64);
+        test::expectConfinedRunsOfFreshUsers(runs, 64);
         EXPECT_TRUE(stagingIsEmpty());
     }
 }
@@ -1578,7 +1579,7 @@ TEST_F(ArchiveUpdateTest, RootTakesFromTheUnpackerOnlyATreeItCheckedAndWithinIts
          "written\t0\n",
          QStringLiteral("the update cannot be unpacked: the unpacker was stopped: it wrote more than it may")},
         {"a reply that is no listing", bundle, "written 0 and more\n", QStringLiteral("the update cannot be unpacked: the unpacker's reply reads as none")},
-        {"set-id bits: taken away", bundle + "chmod 6755 Signed.app/Contents/MacOS/exe\n", "written\t0\n", {}},
+        {"set-id bits: never made", bundle + "chmod 755 Signed.app/Contents/MacOS/exe; chmod 6755 Signed.app/Contents/MacOS/exe\n", "written\t0\n", {}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -1748,6 +1749,8 @@ TEST_F(UpdateInstallationTest, APackageInstallationActsOnTheApplicationsRootHeld
                        "  if [ -e \"$d/pause-at-$n\" ]; then : > \"$d/paused\"; while [ ! -e \"$d/resume\" ]; do sleep 0.02; done; fi\n"
                        "fi\n"
                        "exec '" PURGO_HELPER_TOOLS_DIR "/purgo-unpacker' \"$@\"\n");
+    // (In root's sandbox, where the control folder is writable too.)
+    platform::UnpackingSandbox::setFoldersForTesting({}, {root + QStringLiteral("/probe"), control});
     const QString userApps = home + QStringLiteral("/Applications");
     const QString userFoo = userApps + QStringLiteral("/Foo.app");
     const QString systemFoo = root + QStringLiteral("/Applications/Foo.app");
