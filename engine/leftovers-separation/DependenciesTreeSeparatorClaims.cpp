@@ -39,13 +39,13 @@ enum class ClaimKind : std::uint8_t {
     /// The item's name begins with the product's whole name, or its identifier's components after
     /// the maker spell it ("Acme Fusion Applications Menu", "com.acme.gg.client" of "Acme GG").
     NameWithMore,
+    /// The item's name carries the product's version or the version its name holds.
+    EditionVersion,
     /// The item's name is the product's whole name, or its identifier's product word.
     WholeName,
     /// A rule placed the item on the product for evidence the names do not show (a receipt, a
     /// launch job's program, an entry of the product's own folder).
     Proposed,
-    /// The item's name carries the product's version or the version its name holds.
-    EditionVersion,
     /// The item's identifier continues the product's by a glued word ("com.acme.studiohelper").
     ContinuedIdentifier,
     /// The item is named by the product's identifier, or that with components after it.
@@ -60,9 +60,9 @@ constexpr std::pair<ClaimKind, int> kClaimRanks[] = {
     {ClaimKind::VendorPrefix, 2},
     {ClaimKind::NameWithoutVersion, 3},
     {ClaimKind::NameWithMore, 4},
-    {ClaimKind::WholeName, 5},
-    {ClaimKind::Proposed, 6},
-    {ClaimKind::EditionVersion, 7},
+    {ClaimKind::EditionVersion, 5},
+    {ClaimKind::WholeName, 6},
+    {ClaimKind::Proposed, 7},
     {ClaimKind::ContinuedIdentifier, 8},
     {ClaimKind::Identifier, 9},
 };
@@ -299,7 +299,9 @@ ClaimKind claimOf(const Product &product, const ItemName &item, const std::funct
             take(ClaimKind::WholeName);
         } else if (!item.version.isEmpty() && name.startsWith(item.base) && item.base.size() >= 4) {
             // A version in the name claims the edition whose version or name holds it.
-            if ((!product.version.isEmpty() && product.version.startsWith(item.version)) || name.mid(item.base.size()).contains(item.version))
+            // (its own version only where its name holds none of its own)
+            const bool versionOfItsOwn = withoutTrailingDigits(name) == name && !product.version.isEmpty() && product.version.startsWith(item.version);
+            if (versionOfItsOwn || name.mid(item.base.size()).contains(item.version))
                 take(ClaimKind::EditionVersion);
             else if (name == item.base || withoutTrailingDigits(name) == item.base)
                 take(ClaimKind::NameWithoutVersion);
@@ -381,12 +383,14 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
         const QStringList rest = edition.mid(plain.size() + 1).split(QLatin1Char('.'));
         return std::any_of(rest.cbegin(), rest.cend(), [](const QString &component) { return !releaseChannelOfComponent(component).isEmpty(); });
     };
+    QHash<QString, std::vector<std::size_t>> installedByVendor; // by the identifier's first two components
+    for (std::size_t index = 0; index < installedCount; ++index)
+        installedByVendor[products[index].components.mid(0, 2).join(QLatin1Char('.'))].push_back(index);
     const auto withinInstalled = [&](const QString &identifier) {
-        for (std::size_t index = 0; index < installedCount; ++index) {
-            if (continues(identifier, products[index].identifier))
-                return true;
-        }
-        return false;
+        const auto vendor = installedByVendor.constFind(identifier.section(QLatin1Char('.'), 0, 1));
+        if (vendor == installedByVendor.constEnd())
+            return false;
+        return std::any_of(vendor->cbegin(), vendor->cend(), [&](std::size_t index) { return continues(identifier, products[index].identifier); });
     };
     // The deleted products the walk proposed files for, and those its tree shows by a strong
     // reference or files of their own.
