@@ -341,6 +341,22 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
 {
     std::vector<Proposal> proposals = std::move(*m_proposals);
     m_proposals.reset();
+    // Each file's path and name, read once however often the judgement asks.
+    struct Named
+    {
+        QString path;
+        ItemName name;
+    };
+    std::unordered_map<const DepFileItem *, Named> named;
+    const auto nameOf = [&named](const DepFileItem &file) -> const Named & {
+        auto [at, made] = named.try_emplace(&file);
+        if (made) {
+            at->second.path = file.getPath();
+            at->second.name = readItemName(at->second.path.mid(at->second.path.lastIndexOf(QLatin1Char('/')) + 1));
+        }
+        return at->second;
+    };
+    const auto byPath = [&nameOf](const DepFileItemPtr &a, const DepFileItemPtr &b) { return nameOf(*a).path < nameOf(*b).path; };
 
     // Every installed application, by its identifier.
     std::vector<Product> products;
@@ -403,9 +419,10 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
         if (!unique.startsWith(QLatin1String("bi:")) || !byIdentifier.contains(unique.mid(3)))
             continue;
         for (const DepFileItemPtr &file : proposal.files) {
-            if (file)
-                pathsOfInstalled.insert(file->getPath());
-            const ItemName item = file ? readItemName(QFileInfo(file->getPath()).fileName()) : ItemName();
+            if (!file)
+                continue;
+            pathsOfInstalled.insert(nameOf(*file).path);
+            const ItemName &item = nameOf(*file).name;
             if (item.identifier)
                 tiedToInstalled.insert(item.lower);
         }
@@ -448,9 +465,9 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
     // And those named by the identifiers of the files proposed or uncertain.
     const auto addNamedBy = [&](const DepItemSet &files) {
         for (const DepFileItemPtr &file : files) {
-            if (!file || !file->getPath().contains(QLatin1String("/Library/")))
+            if (!file || !nameOf(*file).path.contains(QLatin1String("/Library/")))
                 continue; // a receipt names a package, not a product
-            const ItemName item = readItemName(QFileInfo(file->getPath()).fileName());
+            const ItemName &item = nameOf(*file).name;
             if (item.identifier && item.components.size() >= 3)
                 addDeleted(item.lower, nullptr);
         }
@@ -467,9 +484,11 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
             if (!node)
                 continue;
             // A node whose files the rules all gave installed applications shows no product.
-            const auto &own = node->getDependencies();
-            const bool ownFiles = std::any_of(own.cbegin(), own.cend(), [&](const DepFileItemPtr &file) { return file && !pathsOfInstalled.contains(file->getPath()); });
-            if (node->getLevel() >= 3 && !node->hasVisibleApps() && (node->isStrongAppReference() || ownFiles)) {
+            const auto ownFiles = [&] {
+                const auto &own = node->getDependencies();
+                return std::any_of(own.cbegin(), own.cend(), [&](const DepFileItemPtr &file) { return file && !pathsOfInstalled.contains(file->getPath()); });
+            };
+            if (node->getLevel() >= 3 && !node->hasVisibleApps() && (node->isStrongAppReference() || ownFiles())) {
                 addDeleted(node->getFullName(), nullptr);
                 knownIdentifiers.insert(node->getFullName().toLower());
             }
@@ -648,9 +667,9 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
         for (const DepFileItemPtr &file : proposal.files) {
             if (product.shownAsProduct || !file)
                 break;
-            const ItemName item = readItemName(QFileInfo(file->getPath()).fileName());
+            const ItemName &item = nameOf(*file).name;
             // An application's saved state or container under its identifier: an application ran.
-            const QString where = file->getPath();
+            const QString &where = nameOf(*file).path;
             if (item.lower == product.identifier && !isServiceRoleName(product.productWord)
                 && (where.contains(QLatin1String("/Saved Application State/")) || where.contains(QLatin1String("/Containers/")))) {
                 product.shownAsProduct = true;
@@ -675,7 +694,7 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
         for (const UncertainFiles &uncertain : m_uncertain) {
             for (const DepFileItemPtr &file : uncertain.files) {
                 if (file && uncertain.owner)
-                    ownersOf[file->getPath()].insert(uncertain.owner->uniqueIdentifier());
+                    ownersOf[nameOf(*file).path].insert(uncertain.owner->uniqueIdentifier());
             }
         }
         for (UncertainFiles &uncertain : m_uncertain) {
@@ -686,14 +705,15 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
             const std::size_t proposer = ownerAt.value();
             const Product &owner = products[proposer];
             std::vector<DepFileItemPtr> files(uncertain.files.cbegin(), uncertain.files.cend());
-            std::sort(files.begin(), files.end(), [](const DepFileItemPtr &a, const DepFileItemPtr &b) { return a->getPath() < b->getPath(); });
+            files.erase(std::remove(files.begin(), files.end(), nullptr), files.end());
+            std::sort(files.begin(), files.end(), byPath);
             for (const DepFileItemPtr &file : files) {
-                if (!file || ownersOf.value(file->getPath()).size() != 1)
+                if (ownersOf.value(nameOf(*file).path).size() != 1)
                     continue;
-                const ItemName item = readItemName(QFileInfo(file->getPath()).fileName());
+                const ItemName &item = nameOf(*file).name;
                 const ClaimKind kind = claimOf(owner, item, [](const QString &) { return true; }, true);
                 // A package receipt records what the maker installed: its maker's prefix claims it.
-                const bool receipt = file->getPath().contains(QLatin1String("/var/db/receipts/"));
+                const bool receipt = nameOf(*file).path.contains(QLatin1String("/var/db/receipts/"));
                 if (kind != ClaimKind::Identifier && kind != ClaimKind::WholeName && kind != ClaimKind::EditionVersion
                     && !(receipt && kind == ClaimKind::VendorPrefix))
                     continue;
@@ -733,18 +753,19 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
         const Product &owner = products[proposer];
         // In the order of their paths, whatever order the set holds them in.
         std::vector<DepFileItemPtr> files(proposal.files.cbegin(), proposal.files.cend());
-        std::sort(files.begin(), files.end(), [](const DepFileItemPtr &a, const DepFileItemPtr &b) { return a->getPath() < b->getPath(); });
+        files.erase(std::remove(files.begin(), files.end(), nullptr), files.end());
+        std::sort(files.begin(), files.end(), byPath);
         std::unordered_set<const DepFileItem *> splitEntries;
         for (std::size_t at = 0; at < files.size(); ++at) {
             const DepFileItemPtr file = files[at];
-            const QString path = file->getPath();
-            const QString fileName = QFileInfo(path).fileName();
+            const QString path = nameOf(*file).path;
+            const QString fileName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
             if (!path.contains(QLatin1String("/Library/")) || fileName.endsWith(QLatin1String(".app"), Qt::CaseInsensitive)
                 || file->getGroupType() == AppDependencyGroupName::Uncertain) {
                 giveSure(proposal.domain, proposal.skip, file);
                 continue;
             }
-            const ItemName item = readItemName(fileName);
+            const ItemName item = nameOf(*file).name;
             // A folder named as the installed application that holds another installed
             // application's entries splits: each entry goes to its claimant.
             const FileItemPtr &fileItem = file->getFileItem();
