@@ -521,6 +521,12 @@ private:
     /// claim outranks every other, and is otherwise uncertain for each installed claimant with the
     /// others named. Among deleted products alone the proposals stand.
     void judgeProposals(const platform::DispatchGroup &dispatchGroup);
+    /// The installed applications the judgement weighs, read at the start of a walk.
+    void prepareJudgement();
+    /// True when the judgement can only leave the files with the domain that proposed them (not an
+    /// application's, or all records named by the installed application's own identifier): they
+    /// are handed out at once.
+    [[nodiscard]] bool isDecidedAsProposed(const DepItemSet &files, const DomainIdentifierPtr &domain) const;
 
     /// A plain file among the executables of an entry that no installed application is (a
     /// privileged helper tool its deleted application left) makes the entry an application only
@@ -783,8 +789,11 @@ private:
         DepItemSet files;
         DomainIdentifierPtr domain;
         bool skip = false;
+        bool delivered = false; ///< handed out as proposed, while the walk went on
     };
     mutable std::optional<std::vector<Proposal>> m_proposals;
+    /// The installed applications the judgement weighs, by their makers ("com.acme").
+    QHash<QString, QStringList> m_judgedInstalled;
     /// Items a name matched only in an edition whose word the name lacks ("Microsoft Edge" and
     /// the installed "Microsoft Edge Beta"), with those editions' nodes.
     std::vector<std::pair<DepFileItemPtr, std::vector<BundleTreeNodePtr>>> m_editionOnlyMatches;

@@ -9,6 +9,7 @@
 #include "engine/leftovers-engine/AppDependencyGroupName.h"
 #include "engine/leftovers-engine/NamePreparedForSeparators.h"
 #include "engine/texts/AppModelLocalizable.h"
+#include "platform/PropertyList.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -81,8 +82,7 @@ int rankOf(ClaimKind kind)
 /// product shown to be one outranks.
 bool isProtectedInstalledClaim(ClaimKind kind)
 {
-    return kind == ClaimKind::Identifier || kind == ClaimKind::ContinuedIdentifier || kind == ClaimKind::WholeName || kind == ClaimKind::Word
-           || kind == ClaimKind::EditionVersion;
+    return kind == ClaimKind::Identifier || kind == ClaimKind::ContinuedIdentifier || kind == ClaimKind::WholeName || kind == ClaimKind::Word;
 }
 
 /// Words products' names share whatever the product: no claim on their own.
@@ -319,8 +319,9 @@ ClaimKind claimOf(const Product &product, const ItemName &item, const std::funct
         }
         return best;
     }
+    // Its identifier's product word is its whole name only where one of its names is that word.
     if (product.productWord.size() >= 4 && x == product.productWord && !isServiceRoleName(x))
-        take(ClaimKind::WholeName);
+        take(product.names.contains(x) ? ClaimKind::WholeName : ClaimKind::NameWithMore);
     for (const QString &component : product.components.mid(1)) {
         const QString glued = alphanumericNameOf(component);
         if (glued.size() > x.size() && glued.startsWith(x) && x.size() >= 4 && !genericProductWords().contains(x))
@@ -335,7 +336,60 @@ ClaimKind claimOf(const Product &product, const ItemName &item, const std::funct
     return best;
 }
 
+/// An application the judgement weighs as installed: shown or skipped by the user, not inside
+/// another application, not the system's.
+bool isInstalledForJudgement(const BundleDepFileItem &bundle, const DomainIdentifier &domain, const QSet<QString> &skipped)
+{
+    return domain.uniqueIdentifier().startsWith(QLatin1String("bi:")) && !bundle.isInOtherApp() && !bundle.isSystem()
+           && (bundle.isVisibleByUser() || skipped.contains(domain.uniqueIdentifier()));
+}
+
 } // namespace
+
+void DependenciesTreeSeparator::prepareJudgement()
+{
+    m_judgedInstalled.clear();
+    for (const SeparatedBundleItemPtr &separated : m_arrAllAddedApps) {
+        const BundleDepFileItemPtr bundle = separated ? separated->bundle() : nullptr;
+        const DomainIdentifierPtr &domain = separated ? separated->domainIdentifier() : DomainIdentifierPtr();
+        if (bundle && domain && isInstalledForJudgement(*bundle, *domain, m_installedNames.skipped)) {
+            const QString identifier = domain->uniqueIdentifier().mid(3);
+            m_judgedInstalled[identifier.section(QLatin1Char('.'), 0, 1)].append(identifier);
+        }
+    }
+}
+
+bool DependenciesTreeSeparator::isDecidedAsProposed(const DepItemSet &files, const DomainIdentifierPtr &domain) const
+{
+    const QString unique = domain ? domain->uniqueIdentifier() : QString();
+    if (!unique.startsWith(QLatin1String("bi:")))
+        return true;
+    const QString identifier = unique.mid(3);
+    const QStringList makers = m_judgedInstalled.value(identifier.section(QLatin1Char('.'), 0, 1));
+    if (!makers.contains(identifier))
+        return false;
+    const Product owner = makeProduct(identifier);
+    // Each file is a record named by the application's identifier (or one of its components
+    // after it, no other edition's), and no longer identifier of another installed application
+    // names it: no claim can outrank the application's.
+    for (const DepFileItemPtr &file : files) {
+        if (!file)
+            continue;
+        const QString path = file->getPath();
+        const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+        if (!path.contains(QLatin1String("/Library/")) || name.endsWith(QLatin1String(".app"), Qt::CaseInsensitive)
+            || file->getGroupType() == AppDependencyGroupName::Uncertain)
+            continue;
+        const ItemName item = readItemName(name);
+        if (!item.identifier || claimOf(owner, item, [](const QString &) { return false; }, true) != ClaimKind::Identifier)
+            return false;
+        for (const QString &other : makers) {
+            if (other.size() > identifier.size() && (item.lower == other || item.lower.startsWith(other + QLatin1Char('.'))))
+                return false;
+        }
+    }
+    return true;
+}
 
 void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &dispatchGroup)
 {
@@ -364,9 +418,7 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
     for (const SeparatedBundleItemPtr &separated : m_arrAllAddedApps) {
         const BundleDepFileItemPtr bundle = separated ? separated->bundle() : nullptr;
         const DomainIdentifierPtr &domain = separated ? separated->domainIdentifier() : DomainIdentifierPtr();
-        if (!bundle || !domain || !domain->uniqueIdentifier().startsWith(QLatin1String("bi:")) || bundle->isInOtherApp() || bundle->isSystem())
-            continue;
-        if (!bundle->isVisibleByUser() && !m_installedNames.skipped.contains(domain->uniqueIdentifier()))
+        if (!bundle || !domain || !isInstalledForJudgement(*bundle, *domain, m_installedNames.skipped))
             continue;
         const QString identifier = domain->uniqueIdentifier().mid(3);
         const auto known = byIdentifier.constFind(identifier);
@@ -386,8 +438,10 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
         addName(*product, QFileInfo(bundle->getPath()).completeBaseName());
     }
     if (products.empty()) {
-        for (const Proposal &proposal : proposals)
-            deliver(proposal.files, proposal.domain, proposal.skip, dispatchGroup);
+        for (const Proposal &proposal : proposals) {
+            if (!proposal.delivered)
+                deliver(proposal.files, proposal.domain, proposal.skip, dispatchGroup);
+        }
         return;
     }
     const std::size_t installedCount = products.size();
@@ -675,6 +729,19 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
                 product.shownAsProduct = true;
                 break;
             }
+            // Its own preferences stating its application's name or a window's frame: an
+            // application ran.
+            if (item.lower == product.identifier && !isServiceRoleName(product.productWord) && where.contains(QLatin1String("/Preferences/"))
+                && where.endsWith(QLatin1String(".plist"), Qt::CaseInsensitive)) {
+                if (const auto preferences = platform::PropertyList::readDictionaryFile(where); preferences.ok()) {
+                    const QVariantMap &keys = *preferences;
+                    const bool window = std::any_of(keys.keyBegin(), keys.keyEnd(), [](const QString &key) { return key.startsWith(QLatin1String("NSWindow Frame")); });
+                    if (window || keys.value(QStringLiteral("CFBundleName")).typeId() == QMetaType::QString) {
+                        product.shownAsProduct = true;
+                        break;
+                    }
+                }
+            }
             const ClaimKind kind = item.identifier ? ClaimKind::None : claimOf(product, item, [](const QString &) { return true; }, true);
             if (kind != ClaimKind::WholeName && kind != ClaimKind::NameWithMore && kind != ClaimKind::EditionVersion && kind != ClaimKind::NameWithoutVersion)
                 continue;
@@ -738,6 +805,8 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
     }
 
     for (Proposal &proposal : proposals) {
+        if (proposal.delivered)
+            continue; // decided as the walk proposed it
         Proposal &kept = sure.emplace_back(Proposal{{}, proposal.domain, proposal.skip});
         emptied.push_back(!proposal.files.empty());
         const auto giveSure = [&kept](const DomainIdentifierPtr &, bool, const DepFileItemPtr &file) { kept.files.insert(file); };

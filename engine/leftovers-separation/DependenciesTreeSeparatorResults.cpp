@@ -319,8 +319,11 @@ void DependenciesTreeSeparator::report(const DepItemSet &items, const DomainIden
                                        const platform::DispatchGroup &dispatchGroup) const
 {
     if (m_proposals) {
-        m_proposals->push_back(Proposal{items, domain, skipLeftover});
-        return;
+        // What the judgement cannot change is handed out while the walk goes on.
+        const bool decided = skipLeftover || isDecidedAsProposed(items, domain);
+        m_proposals->push_back(Proposal{items, domain, skipLeftover, decided});
+        if (!decided)
+            return;
     }
     deliver(items, domain, skipLeftover, dispatchGroup);
 }
@@ -905,6 +908,7 @@ void DependenciesTreeSeparator::addAllDependendenciesUsingDelegate()
     m_uncertain.clear();
     noteEditionOnlyMatches();
     const platform::DispatchGroup group;
+    prepareJudgement();
     m_proposals.emplace();
     for (const BundleTreeNodePtr &subRoot : m_rootTreeElement->getSubTrees())
         addAllDependenciesFromTree(subRoot, false, group);
