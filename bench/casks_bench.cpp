@@ -6,11 +6,16 @@
 // kind. The scan runs several times, each on a freshly written copy of the same tree: in processes
 // of their own with Qt's hash seed left random (QT_HASH_SEED unset), as the program runs it, and
 // with every piece of the scan one after another on one processor; whether every run gave the
-// same lists, byte for byte, is printed with the first difference.
+// same lists, byte for byte, is printed with the first difference. It exits 1 when a goal is
+// missed (any file given to the wrong installed application, offered as remains or given to an
+// installed one; either recall below 85 %; more than 5 % of the installed applications' own files
+// only uncertain) or when two runs gave different lists: the suite runs it on each scored set
+// (the tests RealApplications.*).
 //
-//   purgo_bench_casks [--seed N] [--runs N] [--examples N] [--facts FILE] [--keep <folder>]
+//   purgo_bench_casks [--seed N] [--runs N] [--one-processor N] [--examples N] [--facts FILE] [--keep <folder>]
 //
-// --runs: runs as the program runs the scan (default 5), beside the two on one processor;
+// --runs: runs as the program runs the scan (default 5); --one-processor: runs on one processor
+// beside them (default 2);
 // --examples: paths shown of each kind (default 3); --facts (or --fixture): the facts to lay out,
 // cask-facts.json unless told (cask-facts-heldout.json beside it measures rules on applications
 // they were not tuned on); --keep: write the tree there and leave it.
@@ -195,6 +200,7 @@ int main(int argc, char **argv)
     ::unsetenv("QT_HASH_SEED");
     std::uint32_t seed = 1;
     int runs = 5;
+    int oneProcessorRuns = 2;
     int examples = 3;
     QString fixturePath = QStringLiteral(PURGO_CASK_FIXTURE);
     QString keep;
@@ -210,6 +216,8 @@ int main(int argc, char **argv)
             seed = args[i + 1].toUInt();
         else if (args[i] == QLatin1String("--runs"))
             runs = std::max(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--one-processor"))
+            oneProcessorRuns = std::max(0, args[i + 1].toInt());
         else if (args[i] == QLatin1String("--examples"))
             examples = std::max(0, args[i + 1].toInt());
         else if (args[i] == QLatin1String("--facts") || args[i] == QLatin1String("--fixture"))
@@ -239,7 +247,8 @@ int main(int argc, char **argv)
     QStringList forms;
     for (int i = 0; i < runs; ++i)
         forms.append(QStringLiteral("as the program runs it"));
-    forms.append({QStringLiteral("one after another, one processor"), QStringLiteral("one after another, one processor")});
+    for (int i = 0; i < oneProcessorRuns; ++i)
+        forms.append(QStringLiteral("one after another, one processor"));
     std::vector<Run> done;
     CaskTree tree;
     QElapsedTimer clock;
@@ -300,5 +309,22 @@ int main(int argc, char **argv)
     }
     std::printf("one scan (rescan to the last size known): median %.0f ms; %d runs with writing the tree took %lld ms\n",
                 median(scanMs), int(done.size()), static_cast<long long>(totalMs));
-    return 0;
+
+    // Every run is judged: a run whose lists differ from the first is judged on its own too.
+    QStringList missed = figures.goalsMissed();
+    for (std::size_t i = 1; i < done.size(); ++i) {
+        if (done[i].lists == done.front().lists)
+            continue;
+        missed.append(QStringLiteral("run %1 gave other lists than run 1").arg(i + 1));
+        for (const QString &goal : judgeCaskScan(tree, done[i].result.entries).goalsMissed())
+            missed.append(QStringLiteral("run %1: %2").arg(i + 1).arg(goal));
+    }
+    if (missed.isEmpty()) {
+        std::printf("\nevery goal met\n");
+        return 0;
+    }
+    std::printf("\ngoals missed:\n");
+    for (const QString &line : missed)
+        std::printf("  %s\n", qPrintable(line));
+    return 1;
 }

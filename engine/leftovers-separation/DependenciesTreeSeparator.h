@@ -508,8 +508,26 @@ private:
     /// Starts the search rules' walks of this run (once per run), so that they go on while the
     /// applications found are registered; their findings reach the engine in the search steps.
     void startRulesAhead();
+    /// While a walk gathers proposals, keeps the files for the judgement (`judgeProposals`);
+    /// otherwise hands them to the delegate (`deliver`).
     void report(const DepItemSet &items, const DomainIdentifierPtr &domain, bool skipLeftover,
                 const platform::DispatchGroup &dispatchGroup) const;
+    /// The files as the delegate takes them: one copy a path, in one order.
+    void deliver(const DepItemSet &items, const DomainIdentifierPtr &domain, bool skipLeftover,
+                const platform::DispatchGroup &dispatchGroup) const;
+    /// The one judgement over every proposal of a walk: for each file, every product with a claim
+    /// on it and by what (`SeparationClaims`); a file stays with the product that proposed it only
+    /// where that product's claim outranks every other, goes to the installed application whose
+    /// claim outranks every other, and is otherwise uncertain for each installed claimant with the
+    /// others named. Among deleted products alone the proposals stand.
+    void judgeProposals(const platform::DispatchGroup &dispatchGroup);
+    /// The installed applications the judgement weighs, read at the start of a walk.
+    void prepareJudgement();
+    /// True when the judgement can only leave the files with the domain that proposed them (not an
+    /// application's, or all records named by the installed application's own identifier): they
+    /// are handed out at once.
+    [[nodiscard]] bool isDecidedAsProposed(const DepItemSet &files, const DomainIdentifierPtr &domain) const;
+
     /// A plain file among the executables of an entry that no installed application is (a
     /// privileged helper tool its deleted application left) makes the entry an application only
     /// while a launch job runs it; otherwise it is handed out as one of the entry's remains.
@@ -765,6 +783,17 @@ private:
         bool skip = false;
     };
     mutable std::vector<UncertainFiles> m_uncertain;
+    /// What the walk's rules proposed, in the walk's order, while it gathers (see `report`).
+    struct Proposal
+    {
+        DepItemSet files;
+        DomainIdentifierPtr domain;
+        bool skip = false;
+        bool delivered = false; ///< handed out as proposed, while the walk went on
+    };
+    mutable std::optional<std::vector<Proposal>> m_proposals;
+    /// The installed applications the judgement weighs, by their makers ("com.acme").
+    QHash<QString, QStringList> m_judgedInstalled;
     /// Items a name matched only in an edition whose word the name lacks ("Microsoft Edge" and
     /// the installed "Microsoft Edge Beta"), with those editions' nodes.
     std::vector<std::pair<DepFileItemPtr, std::vector<BundleTreeNodePtr>>> m_editionOnlyMatches;

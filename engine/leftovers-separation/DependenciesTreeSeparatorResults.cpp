@@ -318,6 +318,19 @@ DependenciesTreeSeparator::DepItemSet DependenciesTreeSeparator::removeDoubleCon
 void DependenciesTreeSeparator::report(const DepItemSet &items, const DomainIdentifierPtr &domain, bool skipLeftover,
                                        const platform::DispatchGroup &dispatchGroup) const
 {
+    if (m_proposals) {
+        // What the judgement cannot change is handed out while the walk goes on.
+        const bool decided = skipLeftover || isDecidedAsProposed(items, domain);
+        m_proposals->push_back(Proposal{items, domain, skipLeftover, decided});
+        if (!decided)
+            return;
+    }
+    deliver(items, domain, skipLeftover, dispatchGroup);
+}
+
+void DependenciesTreeSeparator::deliver(const DepItemSet &items, const DomainIdentifierPtr &domain, bool skipLeftover,
+                                        const platform::DispatchGroup &dispatchGroup) const
+{
     const auto delegate = m_pDelegate.lock();
     if (!delegate)
         return;
@@ -823,6 +836,9 @@ void DependenciesTreeSeparator::reportUncertain(const platform::DispatchGroup &d
     };
     std::map<QString, Entry> entries;
     const std::map<QString, QHash<QString, QString>> given = reportInstalledFoldersInsideUncertain(dispatchGroup);
+    // Every proposal is in: the judgement decides them, adding to the uncertain files.
+    if (m_proposals)
+        judgeProposals(dispatchGroup);
     // For an application given an entry of a folder of uncertain ownership, the folder's other
     // entries are uncertain, less those given to another application: each of them is that
     // application's for certain, not perhaps this one's.
@@ -892,6 +908,8 @@ void DependenciesTreeSeparator::addAllDependendenciesUsingDelegate()
     m_uncertain.clear();
     noteEditionOnlyMatches();
     const platform::DispatchGroup group;
+    prepareJudgement();
+    m_proposals.emplace();
     for (const BundleTreeNodePtr &subRoot : m_rootTreeElement->getSubTrees())
         addAllDependenciesFromTree(subRoot, false, group);
     reportUncertain(group);

@@ -5,6 +5,8 @@
 
 #include "tools/demo-root/TreeWriter.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -665,6 +667,11 @@ double CaskFigures::deletedRecall() const
     return deletedFiles == 0 ? 1.0 : double(deletedFound) / double(deletedFiles);
 }
 
+double CaskFigures::installedUncertainShare() const
+{
+    return installedFiles == 0 ? 0.0 : double(installedUncertain) / double(installedFiles);
+}
+
 QString CaskFigures::table() const
 {
     return QStringLiteral("an installed application's files found with it (recall): %1 % (%2 of %3)\n"
@@ -672,15 +679,47 @@ QString CaskFigures::table() const
                           "deleted applications' files found in Remaining Files: %5 % (%6 of %7)\n"
                           "installed applications' files offered as remains: %8\n"
                           "deleted applications' files given to an installed one: %9\n")
-        .arg(installedRecall() * 100.0, 0, 'f', 1)
-        .arg(installedFound)
-        .arg(installedFiles)
-        .arg(wrongInstalled)
-        .arg(deletedRecall() * 100.0, 0, 'f', 1)
-        .arg(deletedFound)
-        .arg(deletedFiles)
-        .arg(installedOffered)
-        .arg(deletedGiven);
+               .arg(installedRecall() * 100.0, 0, 'f', 1)
+               .arg(installedFound)
+               .arg(installedFiles)
+               .arg(wrongInstalled)
+               .arg(deletedRecall() * 100.0, 0, 'f', 1)
+               .arg(deletedFound)
+               .arg(deletedFiles)
+               .arg(installedOffered)
+               .arg(deletedGiven)
+           + QStringLiteral("installed applications' own files shown only as uncertain: %1 % (%2 of %3)\n"
+                            "deleted applications' own files shown only as uncertain: %4 % (%5 of %6)\n")
+                 .arg(installedUncertainShare() * 100.0, 0, 'f', 1)
+                 .arg(installedUncertain)
+                 .arg(installedFiles)
+                 .arg(deletedFiles == 0 ? 0.0 : 100.0 * deletedUncertain / deletedFiles, 0, 'f', 1)
+                 .arg(deletedUncertain)
+                 .arg(deletedFiles);
+}
+
+QStringList CaskFigures::goalsMissed() const
+{
+    constexpr double recallGoal = 0.85;
+    constexpr double uncertainBound = 0.05;
+    QStringList missed;
+    const auto count = [&](int n, const char *what) {
+        if (n > 0)
+            missed.append(QStringLiteral("%1 %2 (goal: none)").arg(n).arg(QLatin1String(what)));
+    };
+    count(wrongInstalled, "files given to the wrong installed application");
+    count(installedOffered, "installed applications' files offered as remains");
+    count(deletedGiven, "deleted applications' files given to an installed one");
+    if (installedRecall() < recallGoal)
+        missed.append(QStringLiteral("installed recall %1 % (goal: at least 85 %)").arg(installedRecall() * 100.0, 0, 'f', 1));
+    if (deletedRecall() < recallGoal)
+        missed.append(QStringLiteral("deleted recall %1 % (goal: at least 85 %)").arg(deletedRecall() * 100.0, 0, 'f', 1));
+    if (installedUncertainShare() > uncertainBound)
+        missed.append(QStringLiteral("%1 % of installed applications' own files uncertain (bound: 5 %)")
+                          .arg(installedUncertainShare() * 100.0, 0, 'f', 1));
+    for (const QString &problem : listingProblems)
+        missed.append(QStringLiteral("listing: ") + problem);
+    return missed;
 }
 
 QString CaskFigures::byKind(int examples) const
@@ -711,6 +750,7 @@ QString CaskFigures::byKind(int examples) const
     section("deleted applications' files missed", deletedMissed);
     section("deleted applications' files in another product's remains", deletedElsewhere);
     section("deleted applications' files given to an installed application", given);
+    section("installed applications' files shown only as uncertain (counted as missed too)", installedOnlyUncertain);
     for (const QString &problem : listingProblems)
         text += QStringLiteral("listing: ") + problem + QLatin1Char('\n');
     return text;
@@ -728,6 +768,26 @@ QHash<QString, QSet<QString>> casksHeldBy(const CaskTree &tree, const OracleRepo
             held[holder].insert(token);
     }
     return held;
+}
+
+/// Every path an entry shows apart as of uncertain ownership, its children's included.
+void collectUncertain(const ScanEntry &entry, QSet<QString> *paths)
+{
+    for (const QString &path : entry.uncertain)
+        paths->insert(QDir::cleanPath(path));
+    for (const ScanEntry &child : entry.children)
+        collectUncertain(child, paths);
+}
+
+/// The path, or a folder above it, is one of `paths`; or one of them lies inside it.
+bool touchesUncertain(const QString &path, const QSet<QString> &paths)
+{
+    for (QString at = QDir::cleanPath(path); at.size() > 1; at = QFileInfo(at).path()) {
+        if (paths.contains(at))
+            return true;
+    }
+    const QString inside = QDir::cleanPath(path) + QLatin1Char('/');
+    return std::any_of(paths.begin(), paths.end(), [&](const QString &p) { return p.startsWith(inside); });
 }
 
 /// A deleted application's file is in its own remains when every entry holding it is remains of
@@ -750,6 +810,9 @@ CaskFigures judgeCaskScan(const CaskTree &tree, const std::vector<ScanEntry> &en
     CaskFigures figures;
     const OracleReport report = scoreScan(tree.manifest, entries);
     const QHash<QString, QSet<QString>> casksHeld = casksHeldBy(tree, report);
+    QSet<QString> uncertain;
+    for (const ScanEntry &entry : entries)
+        collectUncertain(entry, &uncertain);
     QHash<QString, const ManifestApp *> ownApp;
     QSet<QString> installedShared;
     for (const ManifestApp &app : tree.manifest.apps) {
@@ -773,6 +836,10 @@ CaskFigures judgeCaskScan(const CaskTree &tree, const std::vector<ScanEntry> &en
                     ++figures.installedFound;
                 else if (item.verdict == Verdict::missed)
                     figures.installedMissed.push_back(fault);
+                if (item.verdict == Verdict::missed && touchesUncertain(item.path, uncertain)) {
+                    ++figures.installedUncertain;
+                    figures.installedOnlyUncertain.push_back(fault);
+                }
             }
             if (item.takenByAnotherInstalled) {
                 ++figures.wrongInstalled;
@@ -791,6 +858,8 @@ CaskFigures judgeCaskScan(const CaskTree &tree, const std::vector<ScanEntry> &en
                     figures.deletedMissed.push_back(fault);
                 else if (!item.givenToInstalled)
                     figures.deletedElsewhere.push_back(fault);
+                if (item.verdict == Verdict::missed && touchesUncertain(item.path, uncertain))
+                    ++figures.deletedUncertain;
             }
             if (item.givenToInstalled) {
                 ++figures.deletedGiven;

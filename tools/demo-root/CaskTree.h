@@ -147,6 +147,11 @@ struct CaskFigures
     int deletedFound = 0;
     int installedOffered = 0;
     int deletedGiven = 0;
+    /// Installed applications' own files that no entry lists and one shows apart as of uncertain
+    /// ownership (they count as not found).
+    int installedUncertain = 0;
+    /// Deleted applications' own files that no entry lists and one shows apart as uncertain.
+    int deletedUncertain = 0;
 
     std::vector<CaskFault> installedMissed;   ///< held by no entry
     std::vector<CaskFault> installedWrong;    ///< held by another installed application
@@ -154,13 +159,21 @@ struct CaskFigures
     std::vector<CaskFault> deletedMissed;     ///< held by no entry
     std::vector<CaskFault> deletedElsewhere;  ///< in remains, but not its own product's
     std::vector<CaskFault> given;             ///< a deleted application's file held by an installed one
+    std::vector<CaskFault> installedOnlyUncertain; ///< an installed application's file shown only as uncertain
     /// Installed applications listed never, twice or as remains.
     QStringList listingProblems;
 
     [[nodiscard]] double installedRecall() const;
     [[nodiscard]] double deletedRecall() const;
-    /// The five figures, one a line.
+    /// The share of installed applications' own files shown only as uncertain.
+    [[nodiscard]] double installedUncertainShare() const;
+    /// The five figures and the uncertain shares, one a line.
     [[nodiscard]] QString table() const;
+    /// Every goal the figures miss, one sentence each: any file given to the wrong installed
+    /// application, offered as remains or given to an installed one, either recall below 85 %,
+    /// more than 5 % of installed applications' own files uncertain, an installed application
+    /// listed never, twice or as remains. Empty when every goal is met.
+    [[nodiscard]] QStringList goalsMissed() const;
     /// Every list of faults, sorted by kind (the kinds by how many files they hold), with up to
     /// `examples` paths of each kind.
     [[nodiscard]] QString byKind(int examples) const;

@@ -122,6 +122,85 @@ protected:
         }
     }
 
+    /// One application of a shape's tree: bundle, identifier, executable, CFBundleName ("" for
+    /// the bundle's name), version.
+    struct App
+    {
+        const char *bundle;
+        const char *identifier;
+        const char *executable;
+        const char *bundleName;
+        const char *version;
+    };
+    /// A shape of real products' files: the applications installed, the identifiers the
+    /// application search met (a "+" for one that only an application leaves: a saved state, a
+    /// container, a Dock tile), and where each file must go ("" for nowhere).
+    struct ShapeCase
+    {
+        const char *name;
+        std::vector<App> apps;
+        QStringList identifiers;
+        std::vector<Row> rows;
+        QStringList folders = {}; // more folders below ~/Library, inside a row's folder
+    };
+    /// Scans each case's tree on its own and checks where each row's file went.
+    void expectShapes(const std::vector<ShapeCase> &cases)
+    {
+        for (const ShapeCase &test : cases) {
+            SCOPED_TRACE(test.name);
+            QDir(home(QStringLiteral("Library"))).removeRecursively();
+            QDir(home(QStringLiteral(".vscode-insiders"))).removeRecursively();
+            QDir(path(QStringLiteral("Applications"))).removeRecursively();
+            QStringList paths;
+            for (const App &app : test.apps) {
+                QVariantMap more{{QStringLiteral("CFBundleShortVersionString"), QString::fromUtf8(app.version)}};
+                if (*app.bundleName)
+                    more.insert(QStringLiteral("CFBundleName"), QString::fromUtf8(app.bundleName));
+                paths.append(bundleWith(QStringLiteral("Applications/") + QString::fromUtf8(app.bundle) + QStringLiteral(".app"),
+                                        QString::fromUtf8(app.identifier), QString::fromUtf8(app.executable), more));
+            }
+            QDir(path(QStringLiteral("private"))).removeRecursively();
+            for (const QString &folder : test.folders)
+                item(folder);
+            for (const Row &row : test.rows) {
+                const QString relative = QString::fromUtf8(row.item);
+                const bool filled = std::any_of(test.folders.cbegin(), test.folders.cend(), [&](const QString &folder) {
+                    return folder.startsWith(relative + QLatin1Char('/'));
+                });
+                if (filled)
+                    continue;
+                if (relative.startsWith(QLatin1String("~/")))
+                    homeFolder(relative.mid(2));
+                else if (relative.startsWith(QLatin1Char('/')))
+                    plistAt(relative, {{QStringLiteral("PackageIdentifier"), QFileInfo(relative).completeBaseName()}});
+                else if (relative.endsWith(QLatin1String(".json")) || relative.endsWith(QLatin1String(".ips")) || relative.endsWith(QLatin1String(".log"))
+                         || relative.endsWith(QLatin1String(".sfl2")))
+                    homeFile(QStringLiteral("Library/") + relative, "{}");
+                else
+                    item(relative);
+            }
+            m_foundStrongIdentifiers.clear();
+            QStringList weak;
+            for (const QString &identifier : test.identifiers) {
+                if (identifier.endsWith(QLatin1Char('+')))
+                    m_foundStrongIdentifiers.append(identifier.chopped(1));
+                else
+                    weak.append(identifier);
+            }
+            m_log = std::make_shared<SeparationLog>();
+            m_delegate = std::make_shared<RecordingSeparatorDelegate>(m_log);
+            const auto engine = makeEngine();
+            runFullScan(engine, paths, weak);
+            for (const Row &row : test.rows) {
+                const QString relative = QString::fromUtf8(row.item);
+                const QString at = relative.startsWith(QLatin1String("~/")) ? home(relative.mid(2))
+                                   : relative.startsWith(QLatin1Char('/')) ? modelRoot() + relative
+                                                                           : home(QStringLiteral("Library/") + relative);
+                EXPECT_EQ(reportedUnder(at), QString::fromUtf8(row.expected)) << row.item;
+            }
+        }
+    }
+
     /// The shipped rule document's rules, domains and lists.
     void useShippedRules()
     {
@@ -584,23 +663,7 @@ TEST_F(AttributionTest, RealProductsShapesGoWithTheProductTheyName)
     // "+" for one that only an application leaves: a saved state, a container, a Dock tile), and
     // where each file must go ("" for nowhere: not an installed application's, not remains).
     useShippedRules();
-    struct App
-    {
-        const char *bundle;
-        const char *identifier;
-        const char *executable;
-        const char *bundleName; // CFBundleName, "" for the bundle's name
-        const char *version;
-    };
-    struct Case
-    {
-        const char *name;
-        std::vector<App> apps;
-        QStringList identifiers;
-        std::vector<Row> rows;
-        QStringList folders = {}; // more folders below ~/Library, inside a row's folder
-    };
-    const std::vector<Case> cases = {
+    const std::vector<ShapeCase> cases = {
         {"a deleted edition's files, dotted and spaced, are the edition's, not the installed plain product's",
          {{"Brave Browser", "com.brave.Browser", "Brave Browser", "", "1.70"}},
          {QStringLiteral("com.brave.Browser.nightly+")},
@@ -967,59 +1030,68 @@ TEST_F(AttributionTest, RealProductsShapesGoWithTheProductTheyName)
          {{"Application Support/FileProvider/com.tarn.cloudmount.provider", "bi:com.tarn.cloudmount"},
           {"Application Support/FileProvider/com.kestrel.drivelink.provider", "bi:com.kestrel.drivelink"}}},
     };
-    for (const Case &test : cases) {
-        SCOPED_TRACE(test.name);
-        QDir(home(QStringLiteral("Library"))).removeRecursively();
-        QDir(home(QStringLiteral(".vscode-insiders"))).removeRecursively();
-        QDir(path(QStringLiteral("Applications"))).removeRecursively();
-        QStringList paths;
-        for (const App &app : test.apps) {
-            QVariantMap more{{QStringLiteral("CFBundleShortVersionString"), QString::fromUtf8(app.version)}};
-            if (*app.bundleName)
-                more.insert(QStringLiteral("CFBundleName"), QString::fromUtf8(app.bundleName));
-            paths.append(bundleWith(QStringLiteral("Applications/") + QString::fromUtf8(app.bundle) + QStringLiteral(".app"),
-                                    QString::fromUtf8(app.identifier), QString::fromUtf8(app.executable), more));
-        }
-        QDir(path(QStringLiteral("private"))).removeRecursively();
-        for (const QString &folder : test.folders)
-            item(folder);
-        for (const Row &row : test.rows) {
-            const QString relative = QString::fromUtf8(row.item);
-            const bool filled = std::any_of(test.folders.cbegin(), test.folders.cend(), [&](const QString &folder) {
-                return folder.startsWith(relative + QLatin1Char('/'));
-            });
-            if (filled)
-                continue;
-            if (relative.startsWith(QLatin1String("~/")))
-                homeFolder(relative.mid(2));
-            else if (relative.startsWith(QLatin1Char('/')))
-                plistAt(relative, {{QStringLiteral("PackageIdentifier"), QFileInfo(relative).completeBaseName()}});
-            else if (relative.endsWith(QLatin1String(".json")) || relative.endsWith(QLatin1String(".ips")) || relative.endsWith(QLatin1String(".log"))
-                     || relative.endsWith(QLatin1String(".sfl2")))
-                homeFile(QStringLiteral("Library/") + relative, "{}");
-            else
-                item(relative);
-        }
-        m_foundStrongIdentifiers.clear();
-        QStringList weak;
-        for (const QString &identifier : test.identifiers) {
-            if (identifier.endsWith(QLatin1Char('+')))
-                m_foundStrongIdentifiers.append(identifier.chopped(1));
-            else
-                weak.append(identifier);
-        }
-        m_log = std::make_shared<SeparationLog>();
-        m_delegate = std::make_shared<RecordingSeparatorDelegate>(m_log);
-        const auto engine = makeEngine();
-        runFullScan(engine, paths, weak);
-        for (const Row &row : test.rows) {
-            const QString relative = QString::fromUtf8(row.item);
-            const QString at = relative.startsWith(QLatin1String("~/")) ? home(relative.mid(2))
-                               : relative.startsWith(QLatin1Char('/')) ? modelRoot() + relative
-                                                                       : home(QStringLiteral("Library/") + relative);
-            EXPECT_EQ(reportedUnder(at), QString::fromUtf8(row.expected)) << row.item;
-        }
-    }
+    expectShapes(cases);
+}
+
+TEST_F(AttributionTest, AnItemIsSureOnlyWhereNoOtherProductClaimsIt)
+{
+    // Each case a shape where a rule finds a product for an item that another product, installed
+    // or gone, claims too: the item is sure for no one, and never remains of a product known only
+    // from its records while an installed product claims it by its identifier, its maker's
+    // prefix, its whole name or a word of its name.
+    useShippedRules();
+    const std::vector<ShapeCase> cases = {
+        {"a helper's records under identifiers of its own beside the maker's only installed product",
+         {{"Acme Studio", "com.acme.studio", "Acme Studio", "", "4.2"}},
+         {QStringLiteral("com.acme.IdentityManager"), QStringLiteral("com.Acme.streamer")},
+         {{"Caches/com.acme.IdentityManager", "bi:com.acme.studio (uncertain)"},
+          {"WebKit/com.acme.IdentityManager", "bi:com.acme.studio (uncertain)"},
+          {"Preferences/com.acme.IdentityManager.plist", "bi:com.acme.studio (uncertain)"},
+          {"Caches/com.Acme.streamer", "bi:com.acme.studio (uncertain)"},
+          {"HTTPStorages/com.Acme.streamer", "bi:com.acme.studio (uncertain)"},
+          {"Saved Application State/com.acme.manager.uninstaller.savedState", "bi:com.acme.studio (uncertain)"},
+          {"Preferences/com.acme.studio.plist", "bi:com.acme.studio"}}},
+        {"an identifier splitting the installed application's name at a dot",
+         {{"Acme GG", "com.acme.Acme-GG", "Acme GG", "", "3.1"}},
+         {},
+         {{"Caches/com.acme.gg.client", "bi:com.acme.acme-gg (uncertain)"},
+          {"HTTPStorages/com.acme.gg.client", "bi:com.acme.acme-gg (uncertain)"},
+          {"Application Support/acme-gg-client", "bi:com.acme.acme-gg (uncertain)"}}},
+        {"a version in a name claims the edition whose name holds it",
+         {{"Studio IDE", "com.acme.StudioIDE", "studio", "", "2026.2"},
+          {"Studio IDE 2025.2 EAP", "com.acme.StudioIDE-EAP", "studio", "", "2025.2"}},
+         {},
+         {{"Application Support/Acme/StudioIde2025.2", "bi:com.acme.studioide-eap"},
+          {"Caches/Acme/StudioIde2025.2", "bi:com.acme.studioide-eap"},
+          {"Application Support/Acme/StudioIde2026.2", "bi:com.acme.studioide"}},
+         {QStringLiteral("Application Support/Acme/StudioIde2025.2"), QStringLiteral("Caches/Acme/StudioIde2025.2"),
+          QStringLiteral("Application Support/Acme/StudioIde2026.2")}},
+        {"one word of a multi-word name that another product glues into its identifier",
+         {{"Navigator for Vault", "com.tools.navigator", "Navigator for Vault", "", "1.4"}},
+         {QStringLiteral("com.other.VaultWorkbench+")},
+         {{"Application Support/Vault", "bi:com.tools.navigator (uncertain)"},
+          {"Preferences/com.other.VaultWorkbench.plist", "bi:com.other.vaultworkbench"}}},
+        {"a folder named as one product holding another's",
+         {{"Hop Desktop", "com.hop.desktop", "Hop Desktop", "", "5.0"}, {"Hop Desktop Connect", "com.hopsoft.connect", "Connect", "", "2.0"}},
+         {},
+         {{"Application Support/Hop Desktop/Connect", "bi:com.hopsoft.connect"},
+          {"Application Support/Hop Desktop/viewer", "bi:com.hop.desktop"},
+          {"Application Support/Hop Desktop", ""}},
+         {QStringLiteral("Application Support/Hop Desktop/Connect"), QStringLiteral("Application Support/Hop Desktop/viewer")}},
+        {"the gone plain product's own records beside the installed edition continuing its identifier",
+         {{"Acme Insiders", "com.acme.AcmeInsiders", "Acme Insiders", "", "1.90"}},
+         {},
+         {{"Caches/com.acme", "bi:com.acme.acmeinsiders (uncertain)"},
+          {"Preferences/com.acme.plist", "bi:com.acme.acmeinsiders (uncertain)"},
+          {"HTTPStorages/com.acme", "bi:com.acme.acmeinsiders (uncertain)"},
+          {"Caches/com.acme.AcmeInsiders", "bi:com.acme.acmeinsiders"}}},
+        {"a name beginning with an installed application's name",
+         {{"Acme Fusion Tech Preview", "com.acme.fusion-tech-preview", "Acme Fusion", "", "2.0"}},
+         {QStringLiteral("com.acme.fusionApplicationsMenu.helper")},
+         {{"Application Support/Acme Fusion Applications Menu", "bi:com.acme.fusion-tech-preview (uncertain)"},
+          {"Preferences/com.acme.fusionApplicationsMenu.helper.plist", "bi:com.acme.fusion-tech-preview (uncertain)"}}},
+    };
+    expectShapes(cases);
 }
 
 TEST_F(AttributionTest, WhatTheEvidenceSplitsIsShownApartWithItsReason)
@@ -1269,16 +1341,17 @@ TEST_F(AttributionTest, AMakersFolderIsNeverTheRemainsOfADeletedProductNamedByTh
                   {QStringLiteral("com.verbel.Belgal")});
 }
 
-TEST_F(AttributionTest, AnIdentifierThatRanAsAnApplicationBesideTheMakersInstalledOneIsRemains)
+TEST_F(AttributionTest, RecordsUnderAnotherIdentifierOfTheMakerAreUncertainForItsInstalledApplication)
 {
-    // Caches and HTTP storage are kept under the running process's own main bundle identifier:
-    // both of an identifier no installed bundle carries, whose product is unlike the installed
-    // one's, show another application of the maker ran there, now deleted. One of them alone, or
-    // a product holding the installed one's name, may still be the installed application's.
+    // Caches and HTTP storage are kept under the running process's own main bundle identifier,
+    // but a helper of the installed application runs under one of its own too: records of an
+    // identifier no installed bundle carries, beside the maker's installed application, show no
+    // deleted product. They are uncertain for the application, whatever their kinds, and never
+    // remains; so are those of a product holding the installed one's name.
     const std::vector<Row> rows = {
-        {"Preferences/com.acme.Explorer.plist", "bi:com.acme.explorer"},
-        {"Caches/com.acme.Explorer", "bi:com.acme.explorer"},
-        {"HTTPStorages/com.acme.Explorer", "bi:com.acme.explorer"},
+        {"Preferences/com.acme.Explorer.plist", "bi:com.acme.notes (uncertain)"},
+        {"Caches/com.acme.Explorer", "bi:com.acme.notes (uncertain)"},
+        {"HTTPStorages/com.acme.Explorer", "bi:com.acme.notes (uncertain)"},
         {"Preferences/com.acme.Lantern.plist", "bi:com.acme.notes (uncertain)"},
         {"Caches/com.acme.Lantern", "bi:com.acme.notes (uncertain)"},
         {"Caches/com.acme.NotesLink", "bi:com.acme.notes (uncertain)"},
@@ -1438,7 +1511,9 @@ TEST_F(AttributionTest, ANameGoesOnWithAnyWordsAfterTheOneItBeginsWith)
     // letters or more it begins with; a word after that ("Meet" of "Harbor Meet", held in
     // installed MeetingDock's name) is any product's to use: the name still joins a deleted
     // product's remains, or makes an entry of its own in two places. Beginning with such a word,
-    // or holding an installed name whole (its maker's "Tealsoft"), it names no one.
+    // or holding an installed name whole (its maker's "Tealsoft"), it names no one. A word that is
+    // an installed name's own ("Meeting" of MeetingDock) is that application's claim, which a
+    // deleted product never outranks: uncertain for it.
     m_foundStrongIdentifiers = {QStringLiteral("xyz.paperleaf.Paperleaf")};
     const std::vector<Row> rows = {
         {"Application Support/Harbor Meet", "bi:harbormeet"},
@@ -1447,7 +1522,7 @@ TEST_F(AttributionTest, ANameGoesOnWithAnyWordsAfterTheOneItBeginsWith)
         {"Caches/Meet Harbor", ""},
         {"Preferences/xyz.paperleaf.Paperleaf.plist", "bi:xyz.paperleaf.paperleaf"},
         {"Application Support/Paperleaf Meet", "bi:xyz.paperleaf.paperleaf"},
-        {"Caches/Paperleaf Meeting", "bi:xyz.paperleaf.paperleaf"},
+        {"Caches/Paperleaf Meeting", "bi:com.tealsoft.meetingdock (uncertain)"},
         {"HTTPStorages/Paperleaf Tealsoft", ""},
         {"Preferences/com.acme.notes.plist", "bi:com.acme.notes"},
     };

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <vector>
 
 using namespace purgo::demo;
 
@@ -134,7 +135,7 @@ TEST(CaskFacts, TheRealFactsLoadWholeWithTheirProvenance)
         const char *file;
         int applications; ///< at least
     };
-    const Set sets[] = {{"cask-facts.json", 300}, {"cask-facts-heldout.json", 120}};
+    const Set sets[] = {{"cask-facts.json", 300}, {"cask-facts-heldout.json", 120}, {"cask-facts-third.json", 120}};
     for (const Set &set : sets) {
         SCOPED_TRACE(set.file);
         QString error;
@@ -184,15 +185,10 @@ TEST(CaskFacts, TheRealFactsLoadWholeWithTheirProvenance)
     }
 }
 
-TEST(CaskFacts, TheHeldOutSetHoldsOtherApplicationsThanTheFirst)
+TEST(CaskFacts, EachSetHoldsOtherApplicationsThanTheOthers)
 {
-    QString error;
-    const auto first = CaskFixture::read(QStringLiteral(PURGO_SOURCE_DIR "/tools/demo-root/data/cask-facts.json"), &error);
-    ASSERT_TRUE(first) << error.toStdString();
-    const auto heldOut = CaskFixture::read(QStringLiteral(PURGO_SOURCE_DIR "/tools/demo-root/data/cask-facts-heldout.json"), &error);
-    ASSERT_TRUE(heldOut) << error.toStdString();
     // What names a cask's application or a file it scores, in lower case: no cask looked up for one
-    // set (used or dropped) was looked up for the other, and nothing one scores the other holds.
+    // set (used or dropped) was looked up for another, and nothing one scores another holds.
     const auto keysOf = [](const CaskFixture &fixture) {
         QHash<QString, QString> keys;
         for (const QString &dropped : fixture.dropped)
@@ -208,15 +204,25 @@ TEST(CaskFacts, TheHeldOutSetHoldsOtherApplicationsThanTheFirst)
         }
         return keys;
     };
-    const QHash<QString, QString> held = keysOf(*first);
-    const QHash<QString, QString> other = keysOf(*heldOut);
-    QStringList shared;
-    for (auto it = other.cbegin(); it != other.cend(); ++it) {
-        if (held.contains(it.key()))
-            shared.append(it.key() + QStringLiteral(" (") + held.value(it.key()) + QStringLiteral(" and ") + it.value() + QLatin1Char(')'));
+    const char *files[] = {"cask-facts.json", "cask-facts-heldout.json", "cask-facts-third.json"};
+    std::vector<QHash<QString, QString>> keys;
+    for (const char *file : files) {
+        QString error;
+        const auto fixture = CaskFixture::read(QStringLiteral(PURGO_SOURCE_DIR "/tools/demo-root/data/") + QLatin1String(file), &error);
+        ASSERT_TRUE(fixture) << file << ": " << error.toStdString();
+        keys.push_back(keysOf(*fixture));
     }
-    shared.sort();
-    EXPECT_EQ(shared, QStringList());
+    for (std::size_t a = 0; a < keys.size(); ++a) {
+        for (std::size_t b = a + 1; b < keys.size(); ++b) {
+            QStringList shared;
+            for (auto it = keys[b].cbegin(); it != keys[b].cend(); ++it) {
+                if (keys[a].contains(it.key()))
+                    shared.append(it.key() + QStringLiteral(" (") + keys[a].value(it.key()) + QStringLiteral(" and ") + it.value() + QLatin1Char(')'));
+            }
+            shared.sort();
+            EXPECT_EQ(shared, QStringList()) << files[a] << " and " << files[b];
+        }
+    }
 }
 
 TEST(CaskFacts, AFactWithoutItsProvenanceOrAnUnplainPathIsRefused)
