@@ -1,5 +1,6 @@
 #include "platform/Trash.h"
 
+#include "platform/Bundle.h"
 #include "platform/SystemRoot.h"
 #include "platform/SystemError.h"
 
@@ -382,14 +383,16 @@ QString volumeTrashesFolder(const QString &volume)
 
 } // namespace
 
-QString Trash::numberedName(const QString &name, int n)
+QString Trash::numberedName(const QString &name, int n, bool isFolder)
 {
     if (n <= 1)
         return name;
     QString base = name;
     QString extension;
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot > 0 && dot < name.size() - 1 && !name.mid(dot + 1).contains(QLatin1Char(' '))) {
+    const bool splits = dot > 0 && dot < name.size() - 1 && !name.mid(dot + 1).contains(QLatin1Char(' '))
+                        && (!isFolder || Bundle::isPackageExtension(name.mid(dot + 1)));
+    if (splits) {
         base = name.left(dot);
         extension = name.mid(dot);
     }
@@ -543,7 +546,7 @@ Result<QString> Trash::moveToTrash(const QString &path)
 
     bool acrossDevices = false;
     for (int n = 1; n <= kMaxNumber; ++n) {
-        const QString target = *trash + QLatin1Char('/') + numberedName(name, n);
+        const QString target = *trash + QLatin1Char('/') + numberedName(name, n, S_ISDIR(st.st_mode));
         if (!acrossDevices) {
             if (renameNoReplace(from, enc(target)) == 0)
                 return target;

@@ -37,8 +37,10 @@ public:
     /// The Trash folder that `moveToTrash(path)` would use, created when `create` is true.
     [[nodiscard]] static Result<QString> trashFolderFor(const QString &path, bool create = false);
 
-    /// The candidate name number `n` for `name`: n = 1 gives `name`, n ≥ 2 gives "name n.ext".
-    [[nodiscard]] static QString numberedName(const QString &name, int n);
+    /// The candidate name number `n` for `name`: n = 1 gives `name`, n ≥ 2 gives "name n.ext"
+    /// for a file. A folder keeps its whole name before the number ("com.cobalt.Weather 2"), as
+    /// the Finder numbers it, unless its extension makes it a package ("Weather 2.app").
+    [[nodiscard]] static QString numberedName(const QString &name, int n, bool isFolder = false);
 
     /// The mount point of the volume holding `path`: the highest folder above it (links in
     /// its parent folders resolved) on the same device.

@@ -111,6 +111,16 @@ CustomPurposeViewData SelectedFilesGroupsByType::buildPurposeViewData()
         m_applicationsForUninstall.size(), m_applicationsForCleanUp.size(), m_extensions.size(), m_startupPrograms.size(),
         m_updateApps.size(), m_remains.size(), escapedFirstAppName(m_applicationsForUninstall),
         escapedFirstAppName(m_applicationsForCleanUp), processing, performed, started);
+    // Once every application of an uninstall is gone, the title says so: "Uninstalling" above
+    // "Congratulations!" would tell of work still going on.
+    const bool onlyUninstalls = !m_applicationsForUninstall.isEmpty() && m_applicationsForCleanUp.isEmpty() && m_extensions.isEmpty()
+                                && m_startupPrograms.isEmpty() && m_updateApps.isEmpty() && m_remains.isEmpty();
+    if (onlyUninstalls && started && !processing && m_operationsInfo->isAllOperationsPermormedSuccessfuly()) {
+        const std::optional<QString> name = escapedFirstAppName(m_applicationsForUninstall);
+        data.purposeText = m_applicationsForUninstall.size() == 1 && name
+                               ? SelectedFilesLocalizable::uninstalledAppWithName(*name)
+                               : SelectedFilesLocalizable::uninstalledAppsWithCount(m_applicationsForUninstall.size());
+    }
     return data;
 }
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -184,26 +185,23 @@ QRectF textInk(const Layer &layer, const QString &text, double fontSize, const Q
 }
 
 /// The pixels of `image` that are not wholly transparent, as a rectangle of its pixels (empty
-/// when there are none). Looking is dear for a large picture, so the answers for the last few
-/// images are kept.
+/// when there are none). Looking is dear for a large picture, so the answer for each image is
+/// kept (by its cache key).
 QRect imageInk(const QImage &image)
 {
     if (!image.hasAlphaChannel())
         return image.rect();
-    struct Known
-    {
-        qint64 image = 0;
-        QRect ink;
-    };
+    // A scene may show many more images than a handful (a shape's tilted and turned copies, each
+    // frame of a loop): each is scanned once, not at every frame that paints it. The table is
+    // emptied when full, so that images long gone do not pile up.
     static std::mutex mutex; // frames may be painted on a thread of the pool
-    static std::array<Known, 32> known;
-    static size_t next = 0;
+    static std::unordered_map<qint64, QRect> known;
+    constexpr size_t kKnownImages = 4096;
     const qint64 key = image.cacheKey();
     {
         const std::lock_guard lock(mutex);
-        for (const Known &entry : known)
-            if (entry.image == key)
-                return entry.ink;
+        if (const auto found = known.find(key); found != known.end())
+            return found->second;
     }
     const QImage pixels = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32
         ? image
@@ -230,8 +228,9 @@ QRect imageInk(const QImage &image)
     }
     const QRect ink = top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
     const std::lock_guard lock(mutex);
-    known[next] = {key, ink};
-    next = (next + 1) % known.size();
+    if (known.size() >= kKnownImages)
+        known.clear();
+    known.emplace(key, ink);
     return ink;
 }
 

@@ -167,21 +167,26 @@ TEST_F(TrashTest, NumberedNamesKeepTheExtension)
     {
         const char *name;
         int n;
+        bool folder;
         const char *expected;
     };
     const Case cases[] = {
-        {"A.app", 1, "A.app"},
-        {"A.app", 2, "A 2.app"},
-        {"notes.txt", 3, "notes 3.txt"},
-        {"archive.tar.gz", 2, "archive.tar 2.gz"},
-        {".hidden", 2, ".hidden 2"},
-        {"Version 1.5 beta", 2, "Version 1.5 beta 2"},
-        {"trailing.", 2, "trailing. 2"},
-        {"plain", 12, "plain 12"},
+        {"A.app", 1, true, "A.app"},
+        {"A.app", 2, true, "A 2.app"},
+        {"notes.txt", 3, false, "notes 3.txt"},
+        {"archive.tar.gz", 2, false, "archive.tar 2.gz"},
+        {".hidden", 2, false, ".hidden 2"},
+        {"Version 1.5 beta", 2, false, "Version 1.5 beta 2"},
+        {"trailing.", 2, false, "trailing. 2"},
+        {"plain", 12, false, "plain 12"},
+        // A folder named by a reversed domain has no extension: the number goes after it all.
+        {"com.cobalt.Weather", 2, true, "com.cobalt.Weather 2"},
+        {"com.cobalt.Weather.plist", 2, false, "com.cobalt.Weather 2.plist"},
+        {"Weather.bundle", 3, true, "Weather 3.bundle"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Trash::numberedName(QString::fromUtf8(c.name), c.n), QString::fromUtf8(c.expected));
+        EXPECT_EQ(Trash::numberedName(QString::fromUtf8(c.name), c.n, c.folder), QString::fromUtf8(c.expected));
     }
     // A name at the length limit is shortened so the number fits, never split inside a character.
     const QString longName = QString(120, QChar(0x65E5)).left(84) + QStringLiteral(".app"); // 84 × 3 + 4 bytes
@@ -206,6 +211,7 @@ TEST_F(TrashTest, TakenNamesAreNeverOverwritten)
         {"notes.txt", false, {QStringLiteral("notes.txt")}, "notes 2.txt"},
         {".hidden", false, {QStringLiteral(".hidden")}, ".hidden 2"},
         {"archive.tar.gz", false, {QStringLiteral("archive.tar.gz")}, "archive.tar 2.gz"},
+        {"com.cobalt.Weather", true, {QStringLiteral("com.cobalt.Weather")}, "com.cobalt.Weather 2"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

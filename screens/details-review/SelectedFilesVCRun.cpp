@@ -476,7 +476,9 @@ void SelectedFilesVC::operationsWereStopped()
 void SelectedFilesVC::operationsFinishedWithErrors()
 {
     layoutResultStatus(true);
-    const quint64 removed = m_operationsManager ? m_operationsManager->getTotalRemovedSize() : 0;
+    // What a removal freed, told beside its errors; an update frees nothing a user asked for, and a
+    // size beside "No applications were updated" reads as if something had been.
+    const quint64 removed = m_operationsManager && isRemoveOperations() ? m_operationsManager->getTotalRemovedSize() : 0;
     if (removed != 0) {
         const auto bridge = MarkupStyleBridge::attributedString(FigmaColor::text_3, TextAlignment::right, LineBreakMode::byClipping,
                                                                 std::nullopt, std::nullopt, FigmaTextStyle::subtitle_2);

@@ -467,7 +467,9 @@ void AppsListVC::reloadAppsTable(bool show)
     const AppsContainerPtr selected = getSelectedAppItem();
     if (selected && m_display->applicationsListContainsItem(selected)) {
         QWidget *window = m_root ? m_root->window() : nullptr;
-        QWidget *focus = QApplication::focusWidget();
+        // Held weakly: selecting may rebuild the rows, and the control of a row with the
+        // keyboard with them.
+        const QPointer<QWidget> focus = QApplication::focusWidget();
         const bool searchFocused = m_searchBar && m_searchBar->isInFocus();
         if (show)
             m_display->selectAndShowItem(selected);

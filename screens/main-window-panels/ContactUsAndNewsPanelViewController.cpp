@@ -3,8 +3,10 @@
 #include "engine/texts/AppDependenciesLocalizable.h"
 #include "engine/texts/TextTable.h"
 #include "toolkit/ui-kit/style/FigmaColor.h"
+#include "toolkit/cocoa/AppearanceObserver.h"
 #include "toolkit/ui-kit/views/SmallViews.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QHBoxLayout>
@@ -85,8 +87,15 @@ void ContactUsAndNewsPanelViewController::viewDidLoad()
         button->setHoveredShadow(hoverShadow()); // each button its own shadow
         button->setFixedSize(ButtonSide, ButtonSide);
     };
-    style(m_contactUsButton, QStringLiteral("expertModeSwitchPanel_contactus_icon_btn"), false);
-    style(m_showNewsButton, QStringLiteral("expertModeSwitchPanel_shownews_icon_btn"), true);
+    // The pictures are drawn in the appearance of their making: drawn again at each switch, so
+    // that a panel made in Dark does not stay dark in Light.
+    followAppAppearance(m_view, [style, contactUs = QPointer<ButtonWithTrackingArea>(m_contactUsButton),
+                                 news = QPointer<ButtonWithTrackingArea>(m_showNewsButton)] {
+        if (contactUs)
+            style(contactUs, QStringLiteral("expertModeSwitchPanel_contactus_icon_btn"), false);
+        if (news)
+            style(news, QStringLiteral("expertModeSwitchPanel_shownews_icon_btn"), true);
+    });
     m_contactUsButton->setToolTip(AppDependenciesLocalizable::contactUsAndNewsPanelContactUsTooltip());
     static const texts::TextTable toolBar(QStringLiteral("ToolBarLocalizable"));
     m_showNewsButton->setToolTip(toolBar.text(QStringLiteral("TooltipHelpDesk"), QStringLiteral("Help Desk")));

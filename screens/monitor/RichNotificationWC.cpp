@@ -369,6 +369,8 @@ void RichNotificationWC::updateWindowContent()
         return; // the first showing fills the window
     m_pSubtitleLabel->setAttributedStringValue(generateDescriptionAttributedString());
     m_titleLabel->setAttributedStringValue(generateTitleAttributedString());
+    // The window is named by its heading, where a window list or assistive software shows it.
+    m_window->setWindowTitle(m_titleLabel->stringValue());
     m_appIconImgView->setImage(getAppIcon());
     updateRemovedAppList();
 }

@@ -62,6 +62,7 @@ TQDiskAccessTabVC::Configurator TQDiskAccessTabFactory::makeConfigurator()
     dragIcon->objcApplyWithFigmaStyle(figmaStyle(31), paletteColor(212), QStringLiteral("b"));
     c.dragIconLabelStyle = dragIcon;
     c.leftBackgroundImage = namedImage(QStringLiteral("disk_access_tab_bg"));
+    c.leftBackgroundImageDark = namedImage(QStringLiteral("disk_access_tab_bg_dark"));
     c.leftPanelWidth = 377;
     c.leftPanelHeight = 465;
     c.leftPanelGrantedWidth = 310;

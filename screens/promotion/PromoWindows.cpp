@@ -61,6 +61,8 @@ public:
         setBackgroundColor(DynamicColor(QColor(0xF2, 0xF4, 0xF7), QColor(0x2B, 0x2D, 0x31)));
         setControlsLeading(10);
         setControlsTop(8);
+        // Escape closes it, as its close button does.
+        setKeyEquivalent(QStringLiteral("\u001b"), WindowButton::close);
     }
     std::function<void()> onClose;
 

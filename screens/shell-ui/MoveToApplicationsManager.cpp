@@ -238,6 +238,8 @@ SystemAlertPtr MoveToApplicationsManager::buildMoveToApplicationsAlert(bool forc
     alert->addButtonWithTitle(DialogsLocalizable::moveToApplicationMoveButtonTitle());
     alert->addButtonWithTitle(force ? DialogsLocalizable::moveToApplicationCancelButtonTitle()
                                     : DialogsLocalizable::moveToApplicationLaterButtonTitle());
+    // Escape answers as Later (or Cancel) does.
+    alert->setEscapeButtonIndex(1);
     alert->setMessageText(DialogsLocalizable::moveToApplicationsAlertTitleWithAppName(name));
     alert->setInformativeText(DialogsLocalizable::moveToApplicationsAlertMessageWithAppName(name));
     if (!force) {

@@ -27,6 +27,7 @@
 #include "foundation/utilities/ApplicationDirectoryUtils.h"
 
 #include <QtGui/QCloseEvent>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -119,6 +120,16 @@ void RemoveFromNotificationWindow::closeEvent(QCloseEvent *event)
         return;
     }
     DraggableWindow::closeEvent(event);
+}
+
+void RemoveFromNotificationWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && onEscape) {
+        event->accept();
+        onEscape();
+        return;
+    }
+    DraggableWindow::keyPressEvent(event);
 }
 
 void RemoveFromNotificationWindow::resizeEvent(QResizeEvent *event)
@@ -236,6 +247,10 @@ void RemoveFromNotificationWC::awakeFromNib()
     m_window->onCloseRequested = [self] {
         if (self)
             self->closeWindow();
+    };
+    m_window->onEscape = [self] {
+        if (self)
+            self->quitButtonHandler();
     };
 }
 

@@ -47,6 +47,8 @@ public:
     RemoveFromNotificationWindow();
 
     std::function<void()> onCloseRequested;
+    /// Escape typed in the window: its red button's close.
+    std::function<void()> onEscape;
     std::function<void()> onFlags;
     std::function<void()> onFullScreenChanged;
     std::function<void()> onResized;
@@ -55,6 +57,7 @@ public:
 protected:
     void flagsChanged(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
 };

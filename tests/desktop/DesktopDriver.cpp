@@ -6,11 +6,14 @@
 //
 // Fails (exit 1) when a window is a uniform black or white box, a text is cut by its widget or
 // a parent (a path its field shortens in the middle on purpose excepted), the helper's window or
-// the monitor's offer does not open, a warning repeats while the program idles, or a program uses
-// more than its idle line of a core; when, after Dark is chosen while the program runs, a text
-// reads under 4.5:1, when a control that Tab reaches shows no ring, when Escape leaves Settings
-// or Purgo Support open, when the helper's window or the monitor's offer runs past the screen's
-// edge, or when the offer takes the keyboard.
+// the monitor's offer does not open, a warning repeats while the program idles, or a program's
+// mean use of a core over several spans (noted with its spread) lies above its idle line; when a
+// text reads under 4.5:1 against the pane behind it on the grabbed screen, in Light and after
+// Dark is chosen while the program runs (every screen, every Settings tab, the menus' windows);
+// when a control that Tab reaches shows no ring on the screen, or Tab reaches no control at all;
+// when a window it opens stays after Escape; when a second start of Purgo runs beside the first;
+// when Settings keeps another tab's height; when the helper's window or the monitor's offer runs
+// past the screen's edge, or when the offer takes the keyboard.
 //
 // Nothing here waits a fixed time for a program: each step waits for the state it needs (a
 // window shown, a text or an enabled button shown, the program at rest as its probe reports it,
@@ -45,6 +48,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include <csignal>
 
@@ -485,25 +489,57 @@ public:
         return true;
     }
 
-    /// Measures `program`'s processor time over `seconds` while nothing happens; fails above
-    /// `line` (share of one core, stretched by the idle scale) or when a warning repeats.
-    /// `where`: the screen measured, for the record (empty: the program's only window).
-    double idle(Program &program, double seconds, double line, const QString &where = {})
+    /// Measures `program`'s processor time while nothing happens, in `samples` spans that
+    /// together last `seconds`; notes the mean share of one core with its spread (the lowest and
+    /// highest span, the standard deviation) and fails where the mean lies above `line` (share of
+    /// one core, stretched by the idle scale), where one span lies above twice the line (a burst
+    /// that a mean would hide), or when a warning repeats. `where`: the screen measured, for the
+    /// record (empty: the program's only window). The mean.
+    double idle(Program &program, double seconds, double line, const QString &where = {}, int samples = 5)
     {
         const int linesBefore = int(program.logLines().size());
-        const double before = program.cpuSeconds();
-        QElapsedTimer wall;
-        wall.start();
-        serveEvents(int(seconds * 1000)); // the span measured
         line *= idleScale();
-        const double used = (program.cpuSeconds() - before) / (double(wall.elapsed()) / 1000.0);
+        samples = std::max(1, samples);
+        std::vector<double> shares;
+        for (int i = 0; i < samples; ++i) {
+            const double before = program.cpuSeconds();
+            QElapsedTimer wall;
+            wall.start();
+            serveEvents(int(seconds * 1000 / samples));
+            shares.push_back((program.cpuSeconds() - before) / std::max(0.001, double(wall.elapsed()) / 1000.0));
+        }
+        double mean = 0;
+        for (const double share : shares)
+            mean += share;
+        mean /= double(shares.size());
+        double variance = 0;
+        for (const double share : shares)
+            variance += (share - mean) * (share - mean);
+        const double deviation = std::sqrt(variance / double(shares.size()));
+        const auto [lowest, highest] = std::minmax_element(shares.cbegin(), shares.cend());
         const QString who = where.isEmpty() ? program.name() : program.name() + QStringLiteral(" on ") + where;
-        note(QStringLiteral("idle %1: %2 % of a core over %3 s").arg(who).arg(used * 100, 0, 'f', 2).arg(seconds));
-        if (used > line)
-            fail(QStringLiteral("%1 uses %2 % of a core while idle (line %3 %)")
+        note(QStringLiteral("idle %1: %2 % of a core (sd %3, %4 … %5 over %6 spans of %7 s; line %8 %)")
+                 .arg(who)
+                 .arg(mean * 100, 0, 'f', 2)
+                 .arg(deviation * 100, 0, 'f', 2)
+                 .arg(*lowest * 100, 0, 'f', 2)
+                 .arg(*highest * 100, 0, 'f', 2)
+                 .arg(samples)
+                 .arg(seconds / samples, 0, 'f', 1)
+                 .arg(line * 100, 0, 'f', 2));
+        if (mean > line)
+            fail(QStringLiteral("%1 uses %2 % of a core while idle (sd %3; line %4 %)")
                      .arg(who)
-                     .arg(used * 100, 0, 'f', 1)
-                     .arg(line * 100, 0, 'f', 1));
+                     .arg(mean * 100, 0, 'f', 2)
+                     .arg(deviation * 100, 0, 'f', 2)
+                     .arg(line * 100, 0, 'f', 2));
+        else if (*highest > 2 * line)
+            fail(QStringLiteral("%1 uses %2 % of a core in one span of %3 s while idle (mean %4 %; line %5 %)")
+                     .arg(who)
+                     .arg(*highest * 100, 0, 'f', 2)
+                     .arg(seconds / samples, 0, 'f', 1)
+                     .arg(mean * 100, 0, 'f', 2)
+                     .arg(line * 100, 0, 'f', 2));
         const QStringList lines = program.logLines().mid(linesBefore);
         std::map<QString, int> repeats;
         for (const QString &text : lines)
@@ -511,7 +547,7 @@ public:
         for (const auto &[text, count] : repeats)
             if (count > 3)
                 fail(QStringLiteral("%1 repeats \"%2\" %3 times while idle").arg(program.name(), text).arg(count));
-        return used;
+        return mean;
     }
 
     /// The folder of the pictures.
@@ -590,6 +626,13 @@ bool waitForOnlyMain(Program &program, const QString &mainClass, const QString &
 /// Waits until the modal window (an alert, a sheet) of `program` is gone; false, and a
 /// failure naming `after`, when it stays.
 bool waitForNoModal(Program &program, const QString &after);
+
+// Measured on the grabbed screen; defined with the appearance's steps below.
+QJsonObject activeWindowOf(const QJsonObject &report);
+QImage screenOf(Program &program);
+void checkTextContrast(Program &program, const QImage &shot, const QString &picture);
+void checkFocusRings(Driver &driver, Program &program, const QString &what, int presses);
+void checkEscapeCloses(Program &program, const QString &mainClass, const QString &what);
 
 /// The windows of `report`'s program: the main window is the one with the menu bar.
 QString mainClassOf(const QJsonObject &report)
@@ -677,9 +720,19 @@ void closeReviewAndScanAll(Driver &driver, Program &review)
     driver.check(review, review.ask(QStringLiteral("report")), QStringLiteral("purgomonitor-review-yes"));
 }
 
-/// Opens every tab of the Settings window (open already) and checks each.
-void visitSettingsTabs(Driver &driver, Program &purgo)
+/// Opens every tab of the Settings window (open already) and checks each: its windows, its
+/// texts' contrast in the appearance shown (`appearance`, for the pictures' names), and, in
+/// Light, the ring of each control Tab reaches there. The window keeps no taller than the tab
+/// shown needs: a tab's panel shows no stretch of empty ground left by a taller one.
+void visitSettingsTabs(Driver &driver, Program &purgo, const QString &appearance = QStringLiteral("light"))
 {
+    const bool light = appearance == QLatin1String("light");
+    const QString prefix = light ? QStringLiteral("purgo-settings-") : QStringLiteral("purgo-%1-settings-").arg(appearance);
+    const auto heightOfActive = [&] {
+        return rectOf(activeWindowOf(purgo.ask(QStringLiteral("state"))).value(QStringLiteral("geometry"))).height();
+    };
+    QString first;
+    int firstHeight = 0;
     for (const QString &tab : {QStringLiteral("Locations"), QStringLiteral("Skip List"), QStringLiteral("Remove"),
                                QStringLiteral("Helper"), QStringLiteral("Disk Access"), QStringLiteral("Advanced"),
                                QStringLiteral("General")})
@@ -687,10 +740,26 @@ void visitSettingsTabs(Driver &driver, Program &purgo)
         // A tab is a toolbar item that assistive software presses by its name.
         if (purgo.ask(QStringLiteral("accessiblePress"), tab).value(QStringLiteral("triggered")).toBool()) {
             purgo.settle(QStringLiteral("the Settings tab ") + tab);
-            driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-settings-") + slug(tab));
-        } else {
-            driver.visit(purgo, QStringLiteral("clickText"), tab, QStringLiteral("purgo-settings-") + slug(tab));
+            driver.check(purgo, purgo.ask(QStringLiteral("report")), prefix + slug(tab));
+        } else if (!driver.visit(purgo, QStringLiteral("clickText"), tab, prefix + slug(tab))) {
+            continue;
         }
+        checkTextContrast(purgo, screenOf(purgo), QStringLiteral("Settings' tab %1 in %2").arg(tab, appearance));
+        if (light)
+            checkFocusRings(driver, purgo, QStringLiteral("Settings' tab ") + tab, 2);
+        if (first.isEmpty()) {
+            first = tab;
+            firstHeight = heightOfActive();
+        }
+    }
+    // The first tab again, after the taller ones: the height it had.
+    if (light && !first.isEmpty() && purgo.ask(QStringLiteral("accessiblePress"), first).value(QStringLiteral("triggered")).toBool()) {
+        purgo.settle(QStringLiteral("the Settings tab %1 again").arg(first));
+        const int again = heightOfActive();
+        note(QStringLiteral("Purgo: Settings' tab %1 is %2 px high, %3 px after the other tabs").arg(first).arg(firstHeight).arg(again));
+        if (again != firstHeight)
+            fail(QStringLiteral("Purgo: Settings' tab %1 is %2 px high after the other tabs, %3 px before: the window keeps another tab's height")
+                     .arg(first).arg(again).arg(firstHeight));
     }
 }
 
@@ -891,6 +960,10 @@ void firstStartHoldsForThePolicy(Driver &driver, Program &purgo)
     }
     if (const QString wrong = aboveTheOthersWithTheKeyboard(report, windows.first().toObject()); !wrong.isEmpty())
         fail(QStringLiteral("Purgo: the privacy window %1").arg(wrong));
+    checkTextContrast(purgo, screenOf(purgo), QStringLiteral("the privacy window"));
+    // Its buttons are reached with Tab and show it; Return still accepts (a shortcut of the
+    // window, whichever control has the keyboard).
+    checkFocusRings(driver, purgo, QStringLiteral("the privacy window"), 3);
     if (!xServer().typeKey(purgo::desktop::XServer::Return)) {
         fail(QStringLiteral("Purgo: no window has the keyboard on its first start"));
         return;
@@ -1216,6 +1289,22 @@ void checkTextContrast(Program &program, const QImage &shot, const QString &pict
     QList<QRect> windows;
     for (const QJsonValue &value : windowsOf(answer))
         windows.append(rectOf(value.toObject().value(QStringLiteral("geometry"))));
+    // The window in front (the one with the keyboard) covers what lies under it: a text of
+    // another window is measured only where none of it lies beneath that window.
+    const QJsonObject front = activeWindowOf(answer);
+    const qint64 frontId = front.value(QStringLiteral("winId")).toInteger();
+    const QRect frontRect = rectOf(front.value(QStringLiteral("geometry")));
+    // Without a window manager every other window lies above the main one: a text of the main
+    // window is measured only where no other window covers it.
+    qint64 mainId = 0;
+    QList<QRect> above;
+    for (const QJsonValue &value : windowsOf(answer)) {
+        const QJsonObject window = value.toObject();
+        if (window.value(QStringLiteral("menuBars")).toInt() > 0)
+            mainId = window.value(QStringLiteral("winId")).toInteger();
+        else
+            above.append(rectOf(window.value(QStringLiteral("geometry"))));
+    }
     int measured = 0;
     QSet<QString> told;
     for (const QJsonValue &value : answer.value(QStringLiteral("texts")).toArray()) {
@@ -1223,6 +1312,11 @@ void checkTextContrast(Program &program, const QImage &shot, const QString &pict
         if (!text.value(QStringLiteral("drawn")).toBool() || !text.value(QStringLiteral("enabled")).toBool())
             continue;
         QRect rect = rectOf(text.value(QStringLiteral("rect"))).intersected(shot.rect());
+        const qint64 own = text.value(QStringLiteral("window")).toInteger();
+        if (frontId != 0 && own != frontId && rect.intersects(frontRect))
+            continue;
+        if (own == mainId && std::any_of(above.cbegin(), above.cend(), [&](const QRect &r) { return r.intersects(rect); }))
+            continue;
         // The part of the text's widget inside its window (a row scrolled half out is measured
         // where it shows).
         for (const QRect &window : windows)
@@ -1248,8 +1342,9 @@ void checkTextContrast(Program &program, const QImage &shot, const QString &pict
 }
 
 /// Chooses the appearance `name` ("Dark", "Light") in the Advanced tab of Settings, as a user
-/// does, and closes Settings with Escape typed there; false (and a failure) where a step fails.
-bool chooseAppearance(Program &purgo, const QString &mainClass, const QString &name)
+/// does, runs `whileOpen` (Settings still open, in the new appearance), and closes Settings with
+/// Escape typed there; false (and a failure) where a step fails.
+bool chooseAppearance(Program &purgo, const QString &mainClass, const QString &name, const std::function<void()> &whileOpen = {})
 {
     const int before = int(windowsOf(purgo.ask(QStringLiteral("state"))).size());
     if (!purgo.ask(QStringLiteral("trigger"), QStringLiteral("Settings…")).value(QStringLiteral("triggered")).toBool()
@@ -1268,6 +1363,8 @@ bool chooseAppearance(Program &purgo, const QString &mainClass, const QString &n
         return false;
     }
     purgo.settle(QStringLiteral("the switch to ") + name);
+    if (whileOpen)
+        whileOpen();
     // Escape closes Settings, as its close button does.
     if (!xServer().isValid() || !xServer().typeKey(purgo::desktop::XServer::Escape)) {
         closeAllButMain(purgo, mainClass);
@@ -1289,7 +1386,7 @@ void checkLiveDarkSwitch(Driver &driver, Program &purgo, const QString &applicat
     }
     purgo.settle(QStringLiteral("Expert Mode"));
     driver.visit(purgo, QStringLiteral("clickText"), application, QStringLiteral("purgo-expert-") + slug(application));
-    if (!chooseAppearance(purgo, driver.m_mainClass, QStringLiteral("Dark")))
+    if (!chooseAppearance(purgo, driver.m_mainClass, QStringLiteral("Dark"), [&] { visitSettingsTabs(driver, purgo, QStringLiteral("dark")); }))
         return;
     driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-dark-expert-") + slug(application));
     checkTextContrast(purgo, screenOf(purgo), QStringLiteral("Expert Mode after the switch to Dark"));
@@ -1302,47 +1399,86 @@ void checkLiveDarkSwitch(Driver &driver, Program &purgo, const QString &applicat
         shot.save(QDir(driver.out()).filePath(QStringLiteral("purgo-dark-%1.png").arg(screens.at(i))));
         checkTextContrast(purgo, shot, QStringLiteral("%1 after the switch to Dark").arg(screens.at(i)));
     }
+    // The windows of the menus in Dark too.
+    for (const QString &entry : {QStringLiteral("Help Desk"), QStringLiteral("News"), QStringLiteral("Removal History"),
+                                 QStringLiteral("Contact Us..."), QStringLiteral("About Purgo")}) {
+        const QStringList before = classesOf(purgo.ask(QStringLiteral("state")));
+        if (!purgo.ask(QStringLiteral("trigger"), entry).value(QStringLiteral("triggered")).toBool()
+            || waitForNewWindow(purgo, before, 5000).isEmpty())
+            continue; // reported where the windows are visited in Light
+        purgo.settle(QStringLiteral("the window of \"%1\" in Dark").arg(entry));
+        const QImage shot = screenOf(purgo);
+        shot.save(QDir(driver.out()).filePath(QStringLiteral("purgo-dark-%1.png").arg(slug(entry))));
+        checkTextContrast(purgo, shot, QStringLiteral("%1 in Dark").arg(entry));
+        closeAllButMain(purgo, driver.m_mainClass);
+    }
     purgo.ask(QStringLiteral("key"), QStringLiteral("Ctrl+1"));
     purgo.settle(QStringLiteral("the applications screen in Dark"));
     chooseAppearance(purgo, driver.m_mainClass, QStringLiteral("Light"));
+    // Back in Light, every text of the applications screen as it was made in Light.
+    checkTextContrast(purgo, screenOf(purgo), QStringLiteral("Expert Mode after the switch back to Light"));
     if (purgo.ask(QStringLiteral("clickText"), QStringLiteral("Expert Mode")).value(QStringLiteral("triggered")).toBool())
         purgo.settle(QStringLiteral("Expert Mode off"));
 }
 
-/// Tab moves the keyboard from control to control of the main window; each control that has it
-/// shows its ring, which stands out from what it surrounds (3:1 or more on three of its sides).
-void checkFocusRings(Driver &driver, Program &purgo)
+/// The shown window of `report` that has the keyboard; empty when none has.
+QJsonObject activeWindowOf(const QJsonObject &report)
+{
+    for (const QJsonValue &value : windowsOf(report))
+        if (value.toObject().value(QStringLiteral("active")).toBool())
+            return value.toObject();
+    return {};
+}
+
+/// Tab typed `presses` times in the window of `program` that has the keyboard (`what` names
+/// it): each control Tab reaches shows its ring on the grabbed screen. The ring's lines (its
+/// outer 4 px) differ from the picture before the Tab, and stand out at 3:1 or more from the
+/// control's own ground 7 px inside on three of its sides. Every window checked here has
+/// controls: one where Tab reaches none of them fails.
+void checkFocusRings(Driver &driver, Program &program, const QString &what, int presses)
 {
     purgo::desktop::XServer &x = xServer();
     if (!x.isValid())
         return;
-    int ringed = 0;
-    for (int press = 0; press < 4; ++press) {
+    QImage before = screenOf(program);
+    // A control that has the keyboard already (a window's only list) shows its ring before Tab.
+    QRect previous = rectOf(activeWindowOf(program.ask(QStringLiteral("state"))).value(QStringLiteral("ring")));
+    int reached = 0;
+    for (int press = 0; press < presses; ++press) {
         if (!x.typeKey(purgo::desktop::XServer::Tab)) {
-            fail(QStringLiteral("Purgo: no window has the keyboard for Tab"));
+            fail(QStringLiteral("%1: no window has the keyboard for Tab in %2").arg(program.name(), what));
             return;
         }
-        purgo.settle(QStringLiteral("Tab"));
-        const QJsonObject answer = purgo.ask(QStringLiteral("widgets"));
-        QRect main;
-        for (const QJsonValue &value : windowsOf(answer))
-            if (value.toObject().value(QStringLiteral("class")).toString() == driver.m_mainClass)
-                main = rectOf(value.toObject().value(QStringLiteral("geometry")));
-        QRect ring;
-        static const QRegularExpression place(QStringLiteral("^QWidget purgoFocusRing (-?\\d+),(-?\\d+) (\\d+)x(\\d+) "));
-        for (const QJsonValue &value : answer.value(QStringLiteral("widgets")).toArray())
-            if (const QRegularExpressionMatch match = place.match(value.toString()); match.hasMatch())
-                ring = QRect(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(), match.captured(4).toInt())
-                           .translated(main.topLeft());
-        if (ring.width() < 8 || ring.height() < 8) {
-            fail(QStringLiteral("Purgo: after Tab %1 the control with the keyboard shows no ring").arg(press + 1));
+        const QJsonObject window = activeWindowOf(program.settle(QStringLiteral("Tab in ") + what));
+        const QJsonObject focus = window.value(QStringLiteral("focus")).toObject();
+        if (focus.isEmpty() || !focus.value(QStringLiteral("tab")).toBool()) {
+            note(QStringLiteral("%1: after Tab %2 in %3 no control that Tab reaches has the keyboard").arg(program.name()).arg(press + 1).arg(what));
             continue;
         }
-        const QImage shot = screenOf(purgo);
+        ++reached;
+        const QString control = focus.value(QStringLiteral("class")).toString() + u' ' + focus.value(QStringLiteral("name")).toString();
+        const QRect ring = rectOf(window.value(QStringLiteral("ring")));
+        if (ring.width() < 8 || ring.height() < 8) {
+            fail(QStringLiteral("%1: after Tab %2 in %3 the control with the keyboard (%4) shows no ring")
+                     .arg(program.name()).arg(press + 1).arg(what, control.trimmed()));
+            before = screenOf(program);
+            continue;
+        }
+        const QImage shot = screenOf(program);
         if (press == 0)
-            shot.save(QDir(driver.out()).filePath(QStringLiteral("purgo-focus-ring.png")));
-        // The ring's lines (its outer 4 px) against the control's own ground 7 px in, on each
-        // side.
+            shot.save(QDir(driver.out()).filePath(QStringLiteral("%1-focus-ring-%2.png").arg(slug(program.name()), slug(what))));
+        // The ring's band on the screen, against the picture before this Tab.
+        int changed = 0;
+        int band = 0;
+        for (int y = ring.top(); y <= ring.bottom(); ++y)
+            for (int x0 = ring.left(); x0 <= ring.right(); ++x0) {
+                const bool inBand = y - ring.top() < 4 || ring.bottom() - y < 4 || x0 - ring.left() < 4 || ring.right() - x0 < 4;
+                if (!inBand || !shot.rect().contains(x0, y) || !before.rect().contains(x0, y))
+                    continue;
+                ++band;
+                if (shot.pixel(x0, y) != before.pixel(x0, y))
+                    ++changed;
+            }
         const QPoint centre = ring.center();
         const std::pair<QPoint, QPoint> sides[] = {{{centre.x(), ring.top()}, {0, 1}},
                                                    {{centre.x(), ring.bottom()}, {0, -1}},
@@ -1359,14 +1495,71 @@ void checkFocusRings(Driver &driver, Program &purgo)
             if (best >= 3.0)
                 ++standing;
         }
-        note(QStringLiteral("Purgo: after Tab %1 a ring at %2,%3 %4x%5 stands out on %6 sides")
-                 .arg(press + 1).arg(ring.x()).arg(ring.y()).arg(ring.width()).arg(ring.height()).arg(standing));
-        if (standing < 3)
-            fail(QStringLiteral("Purgo: after Tab %1 the ring at %2,%3 %4x%5 does not stand out from its control")
-                     .arg(press + 1).arg(ring.x()).arg(ring.y()).arg(ring.width()).arg(ring.height()));
-        ++ringed;
+        note(QStringLiteral("%1: after Tab %2 in %3 a ring at %4,%5 %6x%7 (%8) stands out on %9 sides, %10 of its %11 pixels changed")
+                 .arg(program.name()).arg(press + 1).arg(what).arg(ring.x()).arg(ring.y()).arg(ring.width()).arg(ring.height())
+                 .arg(control.trimmed()).arg(standing).arg(changed).arg(band));
+        // The same control again (Tab going round a window of one control) shows the same ring:
+        // it is measured against its control alone.
+        if (ring != previous && changed * 4 < band)
+            fail(QStringLiteral("%1: after Tab %2 in %3 the screen shows no ring where %4 has the keyboard (%5 of %6 pixels changed)")
+                     .arg(program.name()).arg(press + 1).arg(what, control.trimmed()).arg(changed).arg(band));
+        else if (standing < 3)
+            fail(QStringLiteral("%1: after Tab %2 in %3 the ring at %4,%5 %6x%7 (%8) does not stand out from its control")
+                     .arg(program.name()).arg(press + 1).arg(what).arg(ring.x()).arg(ring.y()).arg(ring.width()).arg(ring.height())
+                     .arg(control.trimmed()));
+        previous = ring;
+        before = shot;
     }
-    Q_UNUSED(ringed)
+    // A window with buttons, a field or a list gives each to Tab in turn.
+    if (reached == 0)
+        fail(QStringLiteral("%1: Tab reaches none of the controls of %2 (%3 presses)").arg(program.name(), what).arg(presses));
+}
+
+/// The window of `program` that opened last (not of a class in `before`) closes with Escape
+/// typed in it, as with its close or cancel button; a failure names `what` where it stays (and
+/// it is then closed as a user closes it).
+void checkEscapeCloses(Program &program, const QString &mainClass, const QString &what)
+{
+    if (!xServer().isValid())
+        return;
+    // The window with the keyboard is the one Escape is typed in. The offer a scan brings after
+    // two minutes may have opened meanwhile and taken it: it is closed as a user closes it, and
+    // the window under test given the keyboard back.
+    static const QString offer = QStringLiteral("purgo::WatcherOfferWindow");
+    if (activeWindowOf(program.ask(QStringLiteral("state"))).value(QStringLiteral("class")).toString() == offer) {
+        program.ask(QStringLiteral("close"), offer);
+        const QJsonObject left = program.waitFor([](const QJsonObject &r) { return !classesOf(r).contains(offer); }, 60000);
+        for (const QString &className : classesOf(left))
+            if (className != mainClass)
+                program.ask(QStringLiteral("activate"), className);
+        program.settle(QStringLiteral("the offer closed before Escape in ") + what);
+    }
+    const QJsonObject typedIn = activeWindowOf(program.ask(QStringLiteral("state")));
+    const qint64 id = typedIn.value(QStringLiteral("winId")).toInteger();
+    if (id == 0 || typedIn.value(QStringLiteral("class")).toString() == mainClass) {
+        fail(QStringLiteral("%1: %2 does not have the keyboard for Escape").arg(program.name(), what));
+        closeAllButMain(program, mainClass);
+        return;
+    }
+    if (!xServer().typeKey(purgo::desktop::XServer::Escape)) {
+        fail(QStringLiteral("%1: no window has the keyboard for Escape in %2").arg(program.name(), what));
+        closeAllButMain(program, mainClass);
+        return;
+    }
+    // That window goes; one that opened by itself meanwhile (the offer a scan brings) is closed
+    // afterwards, as a user closes it.
+    const QJsonObject gone = program.waitFor(
+        [id](const QJsonObject &r) {
+            for (const QJsonValue &value : windowsOf(r))
+                if (value.toObject().value(QStringLiteral("winId")).toInteger() == id)
+                    return false;
+            return true;
+        },
+        10000);
+    if (gone.isEmpty())
+        fail(QStringLiteral("%1: after Escape typed in %2 it stays open (%3)")
+                 .arg(program.name(), what, typedIn.value(QStringLiteral("class")).toString()));
+    closeAllButMain(program, mainClass);
 }
 
 /// Purgo Support closes with Escape typed in it, as with its close button.
@@ -1410,6 +1603,42 @@ void checkOfferLeavesTheKeyboard(const Program &monitor, const QJsonObject &offe
             fail(QStringLiteral("%1: its offer (%2) took the keyboard").arg(monitor.name(), value.toObject().value(QStringLiteral("class")).toString()));
 }
 
+/// Purgo started a second time while it runs, as a user starts it (no screenshot argument):
+/// the second copy hands over to the running one and ends with status 0, and the running one
+/// still shows its one main window, now with the keyboard. The second copy answers a probe
+/// folder of its own, so that a window it opened is seen as its own, never taken for the first
+/// copy's.
+void secondStartKeepsOneProgram(Program &purgo, const QString &mainClass, const QString &executable,
+                                const QProcessEnvironment &environment, const QString &temporary)
+{
+    const QString probe = QDir(temporary).filePath(QStringLiteral("probe-second"));
+    QDir().mkpath(probe);
+    QProcessEnvironment environmentOfTheSecond = environment;
+    environmentOfTheSecond.insert(QStringLiteral("PURGO_DESKTOP_PROBE"), probe);
+    {
+        Program second(QStringLiteral("Purgo"), executable, probe, environmentOfTheSecond,
+                       QDir(temporary).filePath(QStringLiteral("purgo-second-start.log")));
+        const QString how = second.waitForEnd(20000);
+        if (how == QLatin1String("still running")) {
+            const QJsonObject state = second.ask(QStringLiteral("state"));
+            fail(QStringLiteral("Purgo: a second start runs beside the first, with %1 window(s) of its own (%2)")
+                     .arg(windowsOf(state).size())
+                     .arg(classesOf(state).join(QStringLiteral(", "))));
+        } else if (how != QLatin1String("status 0")) {
+            fail(QStringLiteral("Purgo: a second start ended with %1").arg(how));
+        } else {
+            note(QStringLiteral("Purgo: a second start handed over to the running copy and ended with status 0"));
+        }
+    } // a second copy still running is ended here
+    const QJsonObject state = purgo.settle(QStringLiteral("the second start"));
+    int mains = 0;
+    for (const QJsonValue &value : windowsOf(state))
+        if (value.toObject().value(QStringLiteral("class")).toString() == mainClass)
+            ++mains;
+    if (mains != 1)
+        fail(QStringLiteral("Purgo: after a second start the running copy shows %1 main windows").arg(mains));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -1421,7 +1650,7 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("idle-seconds"), QStringLiteral("idle measurement"), QStringLiteral("s"), QStringLiteral("5")});
     parser.addOption({QStringLiteral("idle-line"), QStringLiteral("share of a core"), QStringLiteral("f"), QStringLiteral("0.02")});
     parser.addOption({QStringLiteral("purgo-idle-line"), QStringLiteral("Purgo's share of a core on an animated screen"),
-                      QStringLiteral("f"), QStringLiteral("0.03")});
+                      QStringLiteral("f"), QStringLiteral("0.02")});
     parser.process(app);
     const QString build = parser.value(QStringLiteral("build"));
     const QString out = parser.value(QStringLiteral("out"));
@@ -1433,7 +1662,16 @@ int main(int argc, char *argv[])
         QFile::remove(QDir(out).filePath(old));
 
     QTemporaryDir temporary;
-    const QString root = temporary.filePath(QStringLiteral("root"));
+    // The tree lies as deep as a user's clone may: deep enough that a socket's name under its
+    // home folder ("…/Library/Caches/TemporaryItems/<identifier>.open") does not fit the
+    // 107 bytes a Unix socket's name holds, where a program falls back to its home folder.
+    QString clone = QStringLiteral("clone");
+    while ((temporary.path() + u'/' + clone + QStringLiteral("/root/Users/demo/Library/Caches/TemporaryItems/com.quillory.Purgo-Tri.open"))
+               .toUtf8()
+               .size()
+           < 112)
+        clone += u'x';
+    const QString root = temporary.filePath(clone + QStringLiteral("/root"));
     const QString probe = temporary.filePath(QStringLiteral("probe"));
     QDir().mkpath(probe);
     // The tree is written without a first start on record, so the first start shows the
@@ -1485,7 +1723,11 @@ int main(int argc, char *argv[])
     }
 
     {
-        Program purgo(QStringLiteral("Purgo"), contents + QStringLiteral("/MacOS/Purgo"), probe, environment,
+        // As in a session without a runtime folder: one copy per user all the same, its message
+        // socket in a folder of the user's own whatever the length of the home folder's path.
+        QProcessEnvironment single = environment;
+        single.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        Program purgo(QStringLiteral("Purgo"), contents + QStringLiteral("/MacOS/Purgo"), probe, single,
                       temporary.filePath(QStringLiteral("purgo.log")));
         QJsonObject report = purgo.waitFor([](const QJsonObject &r) { return !windowsOf(r).isEmpty(); }, 30000);
         if (report.isEmpty()) {
@@ -1502,12 +1744,17 @@ int main(int argc, char *argv[])
             checkAlertAboveAndKeyed(purgo, report, QStringLiteral("the offer to move to the Applications folder"));
             driver.check(purgo, report, QStringLiteral("purgo-start"));
             // The program runs outside an Applications folder: it offers to move there once.
-            if (purgo.ask(QStringLiteral("press"), QStringLiteral("Later")).value(QStringLiteral("triggered")).toBool()
-                && waitForNoModal(purgo, QStringLiteral("Later")))
+            // Escape answers it as its Later does.
+            if (xServer().isValid() && xServer().typeKey(purgo::desktop::XServer::Escape)
+                && waitForNoModal(purgo, QStringLiteral("Escape typed in the offer to move")))
+                purgo.settle(QStringLiteral("the applications after Escape in the offer to move"));
+            else if (purgo.ask(QStringLiteral("press"), QStringLiteral("Later")).value(QStringLiteral("triggered")).toBool()
+                     && waitForNoModal(purgo, QStringLiteral("Later")))
                 purgo.settle(QStringLiteral("the applications after the offer's Later"));
             report = purgo.ask(QStringLiteral("report"));
             driver.m_mainClass = mainClassOf(report);
             driver.check(purgo, report, QStringLiteral("purgo-applications"));
+            checkTextContrast(purgo, screenOf(purgo), QStringLiteral("applications"));
             // Once the scene's entrance has played and only its loop runs.
             purgo.settle(QStringLiteral("the applications' scene"));
             driver.idle(purgo, idleSeconds, purgoIdleLine, QStringLiteral("applications"));
@@ -1527,6 +1774,7 @@ int main(int argc, char *argv[])
                 }
                 purgo.settle(QStringLiteral("the screen ") + screens.at(i));
                 driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-") + screens.at(i));
+                checkTextContrast(purgo, screenOf(purgo), screens.at(i));
                 // Each screen that plays a looping scene while nothing is picked (Remaining Files,
                 // Extensions, Startup Programs, Updates), once its entrance has played and only
                 // its loop runs.
@@ -1540,6 +1788,9 @@ int main(int argc, char *argv[])
                     if (shown.elapsed() < warmUpMs)
                         serveEvents(int(warmUpMs - shown.elapsed()));
                     driver.idle(purgo, idleSeconds, purgoIdleLine, screens.at(i));
+                } else {
+                    // The window of kinds of files, still: no scene plays there.
+                    driver.idle(purgo, idleSeconds, idleLine, screens.at(i));
                 }
                 // A kind of extension picked on the left, then one of its rows on the right.
                 if (screens.at(i) == QLatin1String("extensions")
@@ -1547,12 +1798,12 @@ int main(int argc, char *argv[])
                                     QStringLiteral("purgo-extensions-browsers")))
                     driver.visit(purgo, QStringLiteral("clickText"), QStringLiteral("Page Ruler"), QStringLiteral("purgo-extensions-row"));
             }
-            const auto closeOthers = [&] { closeAllButMain(purgo, driver.m_mainClass); };
-            closeOthers(); // the default-applications window
+            checkFocusRings(driver, purgo, QStringLiteral("the default applications"), 2);
+            checkEscapeCloses(purgo, driver.m_mainClass, QStringLiteral("the default applications")); // its window
             purgo.ask(QStringLiteral("key"), QStringLiteral("Ctrl+1"));
             purgo.settle(QStringLiteral("the applications screen again"));
             checkLiveDarkSwitch(driver, purgo, QStringLiteral("Budget"));
-            checkFocusRings(driver, purgo);
+            checkFocusRings(driver, purgo, QStringLiteral("the main window"), 4);
             checkEscapeClosesSupport(purgo, driver.m_mainClass);
             // The windows of the menus: each is checked, then closed.
             const QStringList entries{QStringLiteral("Help Desk"), QStringLiteral("News"), QStringLiteral("Settings…"),
@@ -1578,12 +1829,18 @@ int main(int argc, char *argv[])
                 purgo.settle(QStringLiteral("the window of \"%1\"").arg(entry));
                 const QJsonObject now = purgo.ask(QStringLiteral("report"));
                 driver.check(purgo, now, QStringLiteral("purgo-") + slug(entry));
-                if (entry == u"Settings…")
+                checkTextContrast(purgo, screenOf(purgo), entry);
+                if (entry == u"Settings…" || entry == u"Preferences…")
                     visitSettingsTabs(driver, purgo);
-                closeOthers();
+                else
+                    checkFocusRings(driver, purgo, u'"' + entry + u'"', 3);
+                // Escape closes it, as its close button does.
+                checkEscapeCloses(purgo, driver.m_mainClass, u'"' + entry + u'"');
                 checkKeyboardBackAtTheMainWindow(purgo, driver.m_mainClass, entry);
             }
             menuWindowsComeToTheFront(driver, purgo);
+            secondStartKeepsOneProgram(purgo, driver.m_mainClass, contents + QStringLiteral("/MacOS/Purgo"), single,
+                                       temporary.path());
             // Every screen and window was open once, the Removal History among them.
             quitAndCheck(purgo, QStringLiteral("Quit Purgo"));
         }
@@ -1631,6 +1888,17 @@ int main(int argc, char *argv[])
             const QJsonObject window = program.ask(QStringLiteral("report"));
             driver.check(program, window, QStringLiteral("purgohelper-window"));
             checkInsideTheScreen(program, window, QStringLiteral("its window"));
+            checkTextContrast(program, screenOf(program), QStringLiteral("its window"));
+            // Escape closes it, as a press on its status item does; a press opens it again.
+            if (xServer().isValid()) {
+                xServer().typeKey(purgo::desktop::XServer::Escape);
+                if (program.waitFor([&](const QJsonObject &r) { return windowsOf(r).size() == windowsOf(resting).size(); }, 5000).isEmpty())
+                    fail(QStringLiteral("PurgoHelper: Escape typed in its window leaves it open"));
+                else if (!program.ask(QStringLiteral("click"), QStringLiteral("HelperStatusWindowItem")).value(QStringLiteral("triggered")).toBool()
+                         || waitForNewWindow(program, classesOf(resting), 5000).isEmpty())
+                    fail(QStringLiteral("PurgoHelper: a second press on its status item opened no window"));
+                program.settle(QStringLiteral("its window again"));
+            }
             // The arrow of the unused applications' block opens its list; the pointer on a row
             // shows the row's Uninstall, which hands the application to the main program, started
             // for it, to review.

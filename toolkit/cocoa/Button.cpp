@@ -22,10 +22,21 @@
 
 namespace purgo {
 
+namespace {
+/// How deep Tab is in passing disabled buttons over: a window of disabled buttons only ends it.
+int buttonTabSkipDepth = 0;
+/// Set on a button while it holds the keyboard the keyboard gave it (Tab, a shortcut, the code).
+constexpr const char *kButtonKeyboardReached = "purgoKeyboardReached";
+} // namespace
+
 Button::Button(QWidget *parent) : View(parent), m_cell(std::make_unique<ButtonCell>())
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover, false);
+    // The keyboard reaches an enabled button with Tab (a click leaves the keyboard where it
+    // was), and Space presses the one that has it; a disabled one is passed over. A subclass that
+    // sets a focus policy of its own keeps it.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 Button::~Button() = default;
@@ -99,6 +110,8 @@ void Button::setEnabled(bool enabled)
         setHighlighted(false);
     update();
 }
+
+
 
 bool Button::isHiddenOrHasHiddenAncestor() const
 {
@@ -508,6 +521,52 @@ bool Button::event(QEvent *event)
         const bool result = View::event(event);
         invalidateCursorRects();
         return result;
+    }
+    case QEvent::FocusIn: {
+        // Tab passes a disabled button over (whatever its subclass counts as disabled).
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (!isEnabled() && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && buttonTabSkipDepth < 32) {
+            ++buttonTabSkipDepth;
+            focusNextPrevChild(reason == Qt::TabFocusReason);
+            --buttonTabSkipDepth;
+            break;
+        }
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            setProperty(kButtonKeyboardReached, true);
+        } else if (reason == Qt::ActiveWindowFocusReason && !property(kButtonKeyboardReached).toBool()) {
+            // A window coming to the front gives its first control the keyboard. A button is
+            // given it by the keyboard alone: the first control after it that takes it
+            // otherwise (a field, a list) has it, as before buttons took Tab, or none does.
+            QWidget *next = nextInFocusChain();
+            while (next && next != this
+                   && (next->isWindow() || next->window() != window() || !next->isVisible() || !next->isEnabled()
+                       || !(next->focusPolicy() & Qt::TabFocus) || qobject_cast<Button *>(next)))
+                next = next->nextInFocusChain();
+            if (next && next != this)
+                next->setFocus(Qt::ActiveWindowFocusReason);
+            else
+                clearFocus();
+        }
+        break;
+    }
+    case QEvent::FocusOut: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            setProperty(kButtonKeyboardReached, QVariant());
+        break;
+    }
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress: {
+        // Space typed on the button with the keyboard is its press, before any shortcut of the
+        // window that Space stands for.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (hasFocus() && key->key() == Qt::Key_Space && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress && isEnabled() && !key->isAutoRepeat())
+                performClick();
+            return true;
+        }
+        break;
     }
     default:
         break;

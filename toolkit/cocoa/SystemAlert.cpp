@@ -180,12 +180,17 @@ void SystemAlert::keyPressEvent(QKeyEvent *event)
             event->accept();
             return;
         }
+        // The button titled Cancel, else the alert's way out: its second button ("Later", "Not
+        // Now"), or its only one. Escape never leaves an alert standing.
         for (qsizetype i = 0; i < m_buttons.size(); ++i) {
             if (m_buttons[i]->text() == QStringLiteral("Cancel")) {
                 buttonPressed(i);
-                break;
+                event->accept();
+                return;
             }
         }
+        if (!m_buttons.isEmpty())
+            buttonPressed(m_buttons.size() >= 2 ? 1 : 0);
         event->accept();
         return;
     default:

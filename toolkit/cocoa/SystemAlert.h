@@ -60,7 +60,8 @@ public:
     /// The answer of the button at `index`.
     [[nodiscard]] ModalResponse responseOfButton(qsizetype index) const { return m_responses.value(index); }
 
-    /// The button Escape presses; none (the default) means the button titled "Cancel", if any.
+    /// The button Escape presses; none (the default) means the button titled "Cancel", else the
+    /// second button, else the only one.
     void setEscapeButtonIndex(std::optional<qsizetype> index) { m_escapeButtonIndex = index; }
     /// The button Return presses: the first one unless changed; none leaves Return unanswered
     /// (a button without a key equivalent).

@@ -1,5 +1,8 @@
 #include "toolkit/quicklook/PreviewPanel.h"
 
+#include "foundation/utilities/WorkspaceIcons.h"
+#include "platform/Bundle.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
@@ -7,11 +10,16 @@
 #include <QtCore/QStringDecoder>
 #include <QtGui/QImageReader>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileIconProvider>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 namespace purgo::platform {
 
@@ -27,6 +35,18 @@ std::function<void(PreviewPanel &)> &controlHook()
 {
     static std::function<void(PreviewPanel &)> hook;
     return hook;
+}
+
+/// "Version 2.1 (2104)": the short version, with the build number where it says more.
+QString versionLine(const platform::Bundle &bundle)
+{
+    const QString shortVersion = bundle.shortVersionString().trimmed();
+    const QString build = bundle.bundleVersion().trimmed();
+    if (shortVersion.isEmpty() && build.isEmpty())
+        return {};
+    if (shortVersion.isEmpty() || build.isEmpty() || build == shortVersion)
+        return QStringLiteral("Version %1").arg(shortVersion.isEmpty() ? build : shortVersion);
+    return QStringLiteral("Version %1 (%2)").arg(shortVersion, build);
 }
 
 } // namespace
@@ -57,8 +77,17 @@ PreviewPanel::PreviewPanel() : QWidget(nullptr, Qt::Tool)
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(520, 420);
     auto *layout = new QVBoxLayout(this);
+    // Without a window manager the panel has no title bar: its own bar holds the title and Close.
+    auto *bar = new QHBoxLayout;
     m_title = new QLabel(this);
     m_title->setAlignment(Qt::AlignCenter);
+    m_close = new QPushButton(QStringLiteral("Close"), this);
+    m_close->setObjectName(QStringLiteral("PreviewPanelClose"));
+    m_close->setAutoDefault(false);
+    connect(m_close, &QPushButton::clicked, this, [this] { close(); });
+    bar->addSpacing(m_close->sizeHint().width());
+    bar->addWidget(m_title, 1);
+    bar->addWidget(m_close);
     m_picture = new QLabel(this);
     m_picture->setAlignment(Qt::AlignCenter);
     m_details = new QLabel(this);
@@ -67,7 +96,7 @@ PreviewPanel::PreviewPanel() : QWidget(nullptr, Qt::Tool)
     m_text = new QPlainTextEdit(this);
     m_text->setReadOnly(true);
     m_text->setFocusPolicy(Qt::NoFocus);
-    layout->addWidget(m_title);
+    layout->addLayout(bar);
     layout->addWidget(m_picture, 1);
     layout->addWidget(m_text, 1);
     layout->addWidget(m_details);
@@ -87,7 +116,27 @@ void PreviewPanel::makeKeyAndOrderFront()
     if (controlHook())
         controlHook()(*this);
     reloadData();
+    const bool opening = !isVisible();
+    if (opening) {
+        QWidget *active = QApplication::activeWindow();
+        m_returnTo = active != this ? active : nullptr;
+    }
     show();
+    if (opening) {
+        // Centred over the window it previews for, kept inside the screen's free area (its frame
+        // is known once it is shown).
+        QScreen *screen = m_returnTo ? m_returnTo->screen() : QGuiApplication::primaryScreen();
+        const QRect area = screen ? screen->availableGeometry() : QRect();
+        QRect frame(QPoint(), frameGeometry().size());
+        frame.moveCenter(m_returnTo ? m_returnTo->frameGeometry().center() : area.center());
+        if (area.isValid()) {
+            frame.moveRight(std::min(frame.right(), area.right()));
+            frame.moveBottom(std::min(frame.bottom(), area.bottom()));
+            frame.moveLeft(std::max(frame.left(), area.left()));
+            frame.moveTop(std::max(frame.top(), area.top()));
+        }
+        move(frame.topLeft());
+    }
     raise();
     activateWindow();
 }
@@ -95,6 +144,14 @@ void PreviewPanel::makeKeyAndOrderFront()
 void PreviewPanel::orderOut()
 {
     hide();
+}
+
+void PreviewPanel::close()
+{
+    const bool wasActive = isActiveWindow();
+    orderOut();
+    if (wasActive && m_returnTo && m_returnTo->isVisible())
+        m_returnTo->activateWindow();
 }
 
 QString PreviewPanel::shownTitle() const
@@ -121,8 +178,22 @@ void PreviewPanel::showItem(const PreviewItemPtr &item)
         return;
     }
     m_title->setText(item->previewItemTitle());
+    setWindowTitle(item->previewItemTitle());
     const QString path = item->previewItemURL().toLocalFile();
     const QFileInfo info(path);
+
+    // An application: its own icon, its kind and its version, never a plain folder.
+    if (info.isDir() && !info.isSymLink() && info.suffix().compare(QLatin1String("app"), Qt::CaseInsensitive) == 0) {
+        m_kind = QStringLiteral("application");
+        const QImage icon = WorkspaceIcons::iconForFile(path);
+        m_picture->setPixmap(QPixmap::fromImage(icon.scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        const platform::BundlePtr bundle = platform::Bundle::atPath(path);
+        QStringList lines{info.fileName(), QStringLiteral("Application")};
+        if (bundle)
+            lines << versionLine(*bundle);
+        m_details->setText(lines.join(QStringLiteral("\n")).trimmed());
+        return;
+    }
 
     // An image, read no larger than the limit.
     QImageReader reader(path);
@@ -165,6 +236,13 @@ void PreviewPanel::showItem(const PreviewItemPtr &item)
 
 void PreviewPanel::keyPressEvent(QKeyEvent *event)
 {
+    // Space closes it as it opened it, Escape as any panel; the delegate never keeps them.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Escape) && modifiers == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
     if (m_delegate && m_delegate->previewPanelHandleEvent(*this, *event)) {
         event->accept();
         return;

@@ -12,6 +12,7 @@
 class QLabel;
 class QKeyEvent;
 class QPlainTextEdit;
+class QPushButton;
 
 namespace purgo::platform {
 
@@ -46,7 +47,13 @@ public:
 
 /// The preview panel: one tool window shared by the process. It shows the current item of its
 /// data source: an image (read with QImageReader, at most 4096 pixels a side), the first
-/// 256 KiB of a UTF-8 text, or else the type icon with the name, kind and size.
+/// 256 KiB of a UTF-8 text, an application bundle's own icon with its name, kind and version, or
+/// else the type icon with the name, kind and size.
+///
+/// Space and Escape close it (before the delegate sees them), as does its Close button; the
+/// window that was active when it opened is active again. It opens centred over that window,
+/// inside the screen's free area, so that it never covers a menu bar where no window manager
+/// places it.
 ///
 /// Who controls it is decided when it is created or shown: the control hook (the application
 /// delegate's forwarding) is asked, and the controller sets itself as data source and delegate.
@@ -79,11 +86,12 @@ public:
     void makeKeyAndOrderFront();
     void orderOut();
 
-    /// What is shown: "image", "text", "icon" or "none".
+    /// What is shown: "image", "text", "application", "icon" or "none".
     [[nodiscard]] const QString &shownKind() const { return m_kind; }
     [[nodiscard]] QString shownTitle() const;
     [[nodiscard]] QString shownText() const;
     [[nodiscard]] QSize shownImageSize() const { return m_imageSize; }
+    [[nodiscard]] QPushButton *closeButton() const { return m_close; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -91,6 +99,7 @@ protected:
 private:
     PreviewPanel();
     void showItem(const PreviewItemPtr &item);
+    void close();
 
     PreviewPanelDataSource *m_dataSource = nullptr;
     PreviewPanelDelegate *m_delegate = nullptr;
@@ -101,6 +110,8 @@ private:
     QLabel *m_picture = nullptr;
     QLabel *m_details = nullptr;
     QPlainTextEdit *m_text = nullptr;
+    QPushButton *m_close = nullptr;
+    QPointer<QWidget> m_returnTo; // the window active when the panel opened
 };
 
 } // namespace purgo::platform

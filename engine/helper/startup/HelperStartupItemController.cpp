@@ -5,7 +5,7 @@ namespace purgo::helper {
 
 std::shared_ptr<HelperStartupItemController>
 HelperStartupItemController::make(const extensions::GenericExtItemPtr &item, const QString &monitorBundleIdentifier,
-                                  const QString &helperBundleIdentifier)
+                                  const QString &helperBundleIdentifier, const QString &privilegedHelperLabel)
 {
     if (!item)
         return nullptr;
@@ -13,6 +13,8 @@ HelperStartupItemController::make(const extensions::GenericExtItemPtr &item, con
         if (identifier->compare(monitorBundleIdentifier, Qt::CaseInsensitive) == 0)
             return nullptr;
         if (*identifier == helperBundleIdentifier)
+            return nullptr;
+        if (!privilegedHelperLabel.isEmpty() && *identifier == privilegedHelperLabel)
             return nullptr;
     }
     auto controller = std::make_shared<HelperStartupItemController>(item);

@@ -21,11 +21,13 @@ class HelperStartupItemController final : public extensions::StartupItemControll
 {
 public:
     /// No controller for the Trash monitor's login item (identifier compared without letter
-    /// case) nor for the helper's own (`helperBundleIdentifier`, compared exactly); otherwise a
-    /// controller registered with its item.
+    /// case), for the helper's own (`helperBundleIdentifier`, compared exactly) nor for the
+    /// suite's privileged helper (`privilegedHelperLabel`, compared exactly: the main window
+    /// shows it as the suite's own, never as a new program to switch off); otherwise a controller
+    /// registered with its item.
     [[nodiscard]] static std::shared_ptr<HelperStartupItemController>
     make(const extensions::GenericExtItemPtr &item, const QString &monitorBundleIdentifier,
-         const QString &helperBundleIdentifier);
+         const QString &helperBundleIdentifier, const QString &privilegedHelperLabel = {});
     explicit HelperStartupItemController(extensions::GenericExtItemPtr item);
 
     /// The tracker, held weakly.

@@ -2,6 +2,7 @@
 
 #include "engine/shell-core/WatcherMessage.h"
 #include "engine/files/PathsGenerator.h"
+#include "engine/updates-helper-protocol/UpdaterXPCProtocol.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "platform/SystemRoot.h"
@@ -153,6 +154,8 @@ HelperStartupItemsScanner::Environment completed(HelperStartupItemsScanner::Envi
         if (const auto bundle = platform::Bundle::mainBundle())
             env.helperBundleIdentifier = bundle->bundleIdentifier();
     }
+    if (env.privilegedHelperLabel.isEmpty())
+        env.privilegedHelperLabel = UpdaterXPCProtocol::serviceName;
     return env;
 }
 
@@ -168,6 +171,7 @@ HelperStartupItemsScanner::HelperStartupItemsScanner(Private, Environment enviro
     , m_info(HelperStartupItemsInfo::make(std::move(environment.trackerSuite)))
     , m_monitorBundleIdentifier(std::move(environment.monitorBundleIdentifier))
     , m_helperBundleIdentifier(std::move(environment.helperBundleIdentifier))
+    , m_privilegedHelperLabel(std::move(environment.privilegedHelperLabel))
 {
 }
 
@@ -199,7 +203,8 @@ void HelperStartupItemsScanner::onScanFinished(const Completion &completion)
     for (const extensions::GenericExtItemPtr &item : m_group->allItems()) {
         if (!item->canBeDisabled())
             continue;
-        if (auto controller = HelperStartupItemController::make(item, m_monitorBundleIdentifier, m_helperBundleIdentifier))
+        if (auto controller = HelperStartupItemController::make(item, m_monitorBundleIdentifier, m_helperBundleIdentifier,
+                                                                   m_privilegedHelperLabel))
             controllers.push_back(std::move(controller));
     }
     m_info->trackItems(controllers);

@@ -71,7 +71,7 @@ using HelperStartupItemsInfoPtr = std::shared_ptr<HelperStartupItemsInfo>;
 
 /// The startup-programs feature's scanner: refreshes its startup group ("/Applications" for
 /// login items inside applications, the user's "Library/LaunchAgents"), keeps the items that can
-/// be switched, leaves out the suite's monitor and the helper itself, wraps each item in a
+/// be switched, leaves out the suite's monitor, its privileged helper and the helper itself, wraps each item in a
 /// controller and hands the list to the info on the main thread; then calls the completion.
 class HelperStartupItemsScanner final : public HelperModelScanner,
                                         public std::enable_shared_from_this<HelperStartupItemsScanner>
@@ -103,6 +103,7 @@ private:
     const HelperStartupItemsInfoPtr m_info;
     const QString m_monitorBundleIdentifier;
     const QString m_helperBundleIdentifier;
+    const QString m_privilegedHelperLabel;
 };
 
 } // namespace purgo::helper

@@ -22,6 +22,9 @@ struct HelperStartupItemsScannerEnvironment
     QString monitorBundleIdentifier;
     /// Default: the main bundle's identifier.
     QString helperBundleIdentifier;
+    /// The launchd label of the suite's privileged helper, the daemon that installs updates.
+    /// Default: `UpdaterXPCProtocol::serviceName`.
+    QString privilegedHelperLabel;
 };
 
 } // namespace purgo::helper

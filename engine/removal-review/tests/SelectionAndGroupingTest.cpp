@@ -393,6 +393,46 @@ TEST_F(SelectionAndGroupingTest, GroupingByKind)
     EXPECT_TRUE(before.groups.isEmpty()) << "five empty groups, all dropped";
 }
 
+TEST_F(SelectionAndGroupingTest, TheTitleOfAnUninstallSaysItIsDoneOnlyOnceEverythingWent)
+{
+    const AppsContainerPtr single = addApp(QStringLiteral("com.example.single"), {{file(QStringLiteral("S/a")), kCaches}});
+    single->displayInfo()->setDisplayName(QStringLiteral("Budget"));
+    const AppsContainerPtr other = addApp(QStringLiteral("com.example.other"), {{file(QStringLiteral("O/a")), kCaches}});
+    const auto row = [](const AppsContainerPtr &app) {
+        return RemoveDisplayAppItemFactory{AppsContainerDisplaySource::make(app), std::nullopt, RemoveDisplayAppItemRemoveType::Whole}
+            .buildItem();
+    };
+    struct Case
+    {
+        const char *what;
+        QList<AppsContainerPtr> apps;
+        bool started;
+        bool allRemoved;
+        QString title;
+    };
+    const Case cases[] = {
+        {"before Remove", {single}, false, false, QStringLiteral("<b>Budget</b> Uninstalling")},
+        {"some items still there", {single}, true, false, QStringLiteral("<b>Budget</b> Uninstalling")},
+        {"all gone", {single}, true, true, QStringLiteral("<b>Budget</b> Uninstalled")},
+        {"two, all gone", {single, other}, true, true, QStringLiteral("<b>2 Applications</b> Uninstalled")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto info = RemoverDisplayInfo::make();
+        QList<RemoveDisplayItemPtr> rows;
+        for (const AppsContainerPtr &app : c.apps) {
+            rows.append(row(app));
+            info->addRemoveDisplayItem(rows.last());
+        }
+        info->setIsAlreadyUseRemove(c.started);
+        for (const RemoveDisplayItemPtr &item : info->items())
+            item->setIsMarkedAsRemoved(c.allRemoved);
+        SelectedFilesGroupsByType groups;
+        groups.addItemsFrom(info);
+        EXPECT_EQ(groups.buildPurposeViewData().purposeText, c.title);
+    }
+}
+
 TEST_F(SelectionAndGroupingTest, GroupingByOutcome)
 {
     const auto info = RemoverDisplayInfo::make();

@@ -33,6 +33,7 @@ TEST_F(DefaultAppsAndPermissionTextsTest, DefaultApplicationsTable)
         {"sortLabelSortByExtensionShort", "SortLabel_sortByExtension_short", "Extension"},
         {"sortLabelSortByDefaultAppShort", "SortLabel_sortByDefaultApp_short", "App"},
         {"sortLabelSortByAppsCountShort", "SortLabel_sortByAppsCount_short", "Count"},
+        {"applicationsCountOnRow", "DefaultApp_ApplicationsCountOnRow", "%d {App|Apps}"},
         {"showAllFilesButtonToolTipWith", "DefaultApp_ShowAllFiles_ButtonToolTip", "Show all the files with Kind \"%@\""},
         {"applicationsTableHeaderFor", "DefaultApp_ApplicationsTableHeader", "%d {Application that supports|Applications that support} <b>%@</b> files"},
         {"sigleAppInformativeTextWithAppName", "DefaultApp_SigleAppInformativeText", "<b>%@</b> is the only application that can open <b>%@</b> files on your Mac"},

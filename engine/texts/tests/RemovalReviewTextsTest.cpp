@@ -107,6 +107,8 @@ TEST_F(RemovalReviewTextsTest, TableHoldsItsKeysAndEnglishTexts)
         {"showDetailsButton", "Animation_Show_Details", "Show details"},
         {nullptr, "DialogTitle_AppNameUninstalling", "<b>%@</b> Uninstalling"},
         {nullptr, "DialogTitle_AppsUninstalling", "<b>%d {Application|Applications}</b> Uninstalling"},
+        {"uninstalledAppWithName", "DialogTitle_AppNameUninstalled", "<b>%@</b> Uninstalled"},
+        {"uninstalledAppsWithCount", "DialogTitle_AppsUninstalled", "<b>%d {Application|Applications}</b> Uninstalled"},
         {nullptr, "DialogTitle_AppNameCleanup", "<b>%@</b> Cleanup"},
         {nullptr, "DialogTitle_AppsCleanup", "<b>%d {Application|Applications}</b> Cleanup"},
         {nullptr, "DialogTitle_ExtensionsCleanup", "<b>%d {Extension|Extensions}</b> Cleanup"},

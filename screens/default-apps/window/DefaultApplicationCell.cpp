@@ -108,8 +108,8 @@ void DefaultApplicationCell::refreshCountLabel()
 {
     if (!m_container)
         return;
-    // The suffix is the same in every language.
-    const QString text = QString::number(m_container->apps().size()) + QStringLiteral(" Apps");
+    // "1 App", "2 Apps": the count with the word its number takes.
+    const QString text = DefaultApplicationsLocalizable::applicationsCountOnRow(qint64(m_container->apps().size()));
     m_applicationsCountLabel->setAttributedStringValue(openwith::styledText(text, countColour(), 74));
 }
 

@@ -136,6 +136,9 @@ struct FormRow
     QString succeededHeader;
     QString runningGroup;
     QString failedGroup;
+    /// A removal that failed in part tells what it freed; an update frees nothing worth telling
+    /// beside "some items were not updated".
+    bool failedTellsFreedSize;
     friend void PrintTo(const FormRow &row, std::ostream *os) { *os << row.name; }
 };
 
@@ -233,8 +236,9 @@ TEST_P(ReviewPanelFormsTest, StateTable)
     EXPECT_EQ(panel->mainButtonTitle(), SelectedFilesLocalizable::retryAfterPartialRemove());
     EXPECT_EQ(panel->mainButtonIconState(), row.iconFailed);
     EXPECT_EQ(panel->mainButtonAction(), ReviewMainButtonAction::startRemoving);
-    EXPECT_TRUE(panel->isResultStatusVisible());
-    EXPECT_EQ(panel->resultStatusText(), SelectedFilesLocalizable::cleaningResultTextForBytes(2'000'000));
+    EXPECT_EQ(panel->isResultStatusVisible(), row.failedTellsFreedSize);
+    if (row.failedTellsFreedSize)
+        EXPECT_EQ(panel->resultStatusText(), SelectedFilesLocalizable::cleaningResultTextForBytes(2'000'000));
     EXPECT_EQ(world.list->hints, QList<int>{2});
 
     // Succeeded: the retry does the rest; the bar fills, then the success state shows.
@@ -268,13 +272,13 @@ INSTANTIATE_TEST_SUITE_P(
                 SelectedFilesLocalizable::dialogTitleAfterPartialRemoveStopped(), SelectedFilesLocalizable::removeAfterPartialRemove(),
                 1, SelectedFilesLocalizable::dialogTitleAfterPartialRemoveWithErrors(), 1,
                 SelectedFilesLocalizable::dialogTitleAfterCompleteRemove(), SelectedFilesLocalizable::removingItems(),
-                SelectedFilesLocalizable::notRemovedItems()},
+                SelectedFilesLocalizable::notRemovedItems(), true},
         FormRow{"update", SelectedFilesAction::update, UpdaterLocalizable::updateButtonTitle(), 0,
                 SelectedFilesLocalizable::dialogTitleDuringUpdate(), 0, false,
                 SelectedFilesLocalizable::dialogTitleAfterPartialUpdateStopped(), UpdaterLocalizable::updateButtonTitle(), 0,
                 SelectedFilesLocalizable::dialogTitleAfterPartialUpdateWithErrors(), 0,
                 SelectedFilesLocalizable::dialogTitleAfterCompleteUpdate(), SelectedFilesLocalizable::updatingItems(),
-                SelectedFilesLocalizable::notUpdatedItems()}),
+                SelectedFilesLocalizable::notUpdatedItems(), false}),
     [](const ::testing::TestParamInfo<FormRow> &info) { return std::string(info.param.name); });
 
 /// What of the bottom bar is cut: a shown button or check box narrower than its title needs or

@@ -1,5 +1,6 @@
 // Quick Look: the controller's items and index rules, the toggled shared panel, key presses
-// turned into notices, and what the stand-in panel shows for images, texts and other files.
+// turned into notices, the keys and the button that close it, and what the stand-in panel shows
+// for images, texts, applications and other files.
 #include "screens/details/QuickLookController.h"
 
 #include "platform/NotificationCenter.h"
@@ -9,16 +10,33 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QScreen>
+#include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace purgo {
 namespace {
 
 using platform::PreviewPanel;
+
+bool waitForPanelState(const std::function<bool()> &done, int limitMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
 
 class QuickLookTest : public ::testing::Test
 {
@@ -134,6 +152,101 @@ TEST_F(QuickLookTest, EveryKeyPressInThePanelBecomesOneNotice)
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
     EXPECT_FALSE(controller.previewPanelHandleEvent(*PreviewPanel::sharedPreviewPanel(), release));
     EXPECT_EQ(notices, 1);
+}
+
+TEST_F(QuickLookTest, SpaceEscapeAndCloseEachCloseThePanelAndGiveBackTheWindow)
+{
+    QWidget owner;
+    owner.setWindowTitle(QStringLiteral("Owner"));
+    owner.setGeometry(300, 200, 700, 500);
+    owner.show();
+    owner.activateWindow();
+    ASSERT_TRUE(waitForPanelState([&] { return owner.isActiveWindow(); }));
+    QuickLookController &controller = QuickLookController::sharedQuickLookController();
+    controller.setFileItemByPath(file(QStringLiteral("one.txt"), "one"));
+    int notices = 0;
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(QuickLookController::KeyPressedNotification, {},
+                                                                           [&](const platform::Notification &) { ++notices; });
+    PreviewPanel *panel = PreviewPanel::sharedPreviewPanel();
+    const struct
+    {
+        const char *what;
+        std::function<void()> close;
+    } ways[] = {
+        {"Space", [&] { QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+                        QCoreApplication::sendEvent(panel, &press); }},
+        {"Escape", [&] { QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                         QCoreApplication::sendEvent(panel, &press); }},
+        {"the Close button", [&] { panel->closeButton()->click(); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.what);
+        QuickLookController::showPreviewPanel();
+        ASSERT_TRUE(panel->isVisible());
+        ASSERT_TRUE(waitForPanelState([&] { return panel->isActiveWindow(); }));
+        // Over the window that opened it, inside the screen's free area (no menu bar covered).
+        EXPECT_TRUE(owner.frameGeometry().contains(panel->frameGeometry().center())) << "centred over its window";
+        EXPECT_TRUE(panel->screen()->availableGeometry().contains(panel->frameGeometry()))
+            << panel->frameGeometry().x() << "," << panel->frameGeometry().y() << " " << panel->frameGeometry().width() << "x"
+            << panel->frameGeometry().height() << " in " << panel->screen()->availableGeometry().width() << "x"
+            << panel->screen()->availableGeometry().height();
+        way.close();
+        EXPECT_FALSE(panel->isVisible());
+        EXPECT_TRUE(waitForPanelState([&] { return owner.isActiveWindow(); })) << "the window that opened it has the keys again";
+    }
+    EXPECT_EQ(notices, 0) << "the keys that close it reach nobody else";
+}
+
+TEST_F(QuickLookTest, AnApplicationShowsItsOwnIconKindAndVersion)
+{
+    const auto application = [&](const QString &name, const QByteArray &versions) {
+        const QString app = m_dir.path() + QLatin1Char('/') + name;
+        EXPECT_TRUE(QDir().mkpath(app + QStringLiteral("/Contents/Resources")));
+        QImage art(64, 64, QImage::Format_ARGB32);
+        art.fill(QColor(20, 140, 220));
+        EXPECT_TRUE(art.save(app + QStringLiteral("/Contents/Resources/Weather.png")));
+        file(name + QStringLiteral("/Contents/Info.plist"),
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+             "<key>CFBundleIdentifier</key><string>com.cobalt.Weather</string>"
+             "<key>CFBundleIconFile</key><string>Weather.png</string>" + versions + "</dict></plist>\n");
+        return app;
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray versions;
+        const char *line;
+    } rows[] = {
+        {"Both.app", "<key>CFBundleShortVersionString</key><string>2.1</string><key>CFBundleVersion</key><string>2104</string>",
+         "Version 2.1 (2104)"},
+        {"Same.app", "<key>CFBundleShortVersionString</key><string>3.0</string><key>CFBundleVersion</key><string>3.0</string>",
+         "Version 3.0"},
+        {"Build.app", "<key>CFBundleVersion</key><string>77</string>", "Version 77"},
+        {"None.app", "", nullptr},
+    };
+    QuickLookController &controller = QuickLookController::sharedQuickLookController();
+    PreviewPanel *panel = PreviewPanel::sharedPreviewPanel();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        controller.setFileItemByPath(application(QString::fromLatin1(row.name), row.versions));
+        EXPECT_EQ(panel->shownKind(), QStringLiteral("application")) << "not a plain folder";
+        QStringList lines{QString::fromLatin1(row.name), QStringLiteral("Application")};
+        if (row.line)
+            lines << QString::fromLatin1(row.line);
+        EXPECT_EQ(panel->shownText(), lines.join(QLatin1Char('\n')));
+    }
+    controller.setFileItemByPath(m_dir.path() + QStringLiteral("/Both.app"));
+    QuickLookController::showPreviewPanel();
+    const QImage shown = panel->grab().toImage();
+    // The bundle's own blue, not a generic folder's.
+    int blue = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixelColor(x, y) == QColor(20, 140, 220))
+                ++blue;
+    EXPECT_GT(blue, 64 * 64) << "the application's icon is drawn";
+    QDir().mkpath(test::binaryDir() + QStringLiteral("/artefacts"));
+    EXPECT_TRUE(shown.save(test::binaryDir() + QStringLiteral("/artefacts/quick-look-application.png")));
 }
 
 } // namespace

@@ -26,6 +26,18 @@ HelperUpdatesBlockServices completed(HelperUpdatesBlockServices services)
     return services;
 }
 
+/// The updates the block lists and counts: those this Mac can install one way or another. One
+/// refused here (built for another processor, offered over plain http, a release note only) is
+/// no available update; the main program's Updates screen lists it with its reason.
+std::vector<HelperUpdateItemPtr> availableHere(const std::vector<HelperUpdateItemPtr> &items)
+{
+    std::vector<HelperUpdateItemPtr> available;
+    available.reserve(items.size());
+    for (const HelperUpdateItemPtr &item : items)
+        if (item && (!item->originalItem() || !item->originalItem()->installRefusal()))
+            available.push_back(item);
+    return available;
+}
 
 } // namespace
 
@@ -134,7 +146,7 @@ void HelperUpdaterBlockPresenter::infoDidChange()
     if (!updates)
         return;
     takeScanningState(updates->scanningState());
-    m_configurator->setItems(updates->updateItems());
+    m_configurator->setItems(availableHere(updates->updateItems()));
     const qsizetype n = m_configurator->numberOfItems();
     QString text;
     if (n > 0)
@@ -151,7 +163,7 @@ void HelperUpdaterBlockPresenter::infoDidChange()
             const auto self = weak.lock();
             const auto current = weakInfo.lock();
             if (self && current)
-                self->m_configurator->updateAll(current->updateItems());
+                self->m_configurator->updateAll(availableHere(current->updateItems()));
         });
     }
     vc()->setNewCount(updates->state()->labelsCount());

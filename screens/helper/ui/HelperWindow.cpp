@@ -17,6 +17,7 @@
 #include "foundation/preferences/ApplicationSettings.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -262,6 +263,16 @@ void HelperMainWindow::closeEvent(QCloseEvent *event)
 {
     emit windowWillClose();
     QWidget::closeEvent(event);
+}
+
+void HelperMainWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        closeWindow();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void HelperMainWindow::hideEvent(QHideEvent *event)

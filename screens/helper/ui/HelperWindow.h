@@ -79,7 +79,8 @@ private:
 
 /// The helper's floating window: frameless, translucent, kept on top, corners of radius 12. It
 /// closes as soon as the user works elsewhere: when it stops being the active window, or on a
-/// left press in another window of the helper while the outside-press watch runs.
+/// left press in another window of the helper while the outside-press watch runs; and with
+/// Escape, as any panel does.
 class HelperMainWindow final : public QWidget
 {
     Q_OBJECT
@@ -106,6 +107,7 @@ protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -5,6 +5,8 @@
 
 #include "toolkit/ui-kit/views/ContactUsAndNewsPanelPresenter.h"
 #include "toolkit/cocoa/Appearance.h"
+#include "toolkit/cocoa/PaletteAppearanceApplier.h"
+#include "toolkit/ui-kit/style/ColorCatalog.h"
 #include "platform/Clock.h"
 #include "platform/SystemRoot.h"
 #include "platform/UserDefaults.h"
@@ -15,6 +17,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +84,36 @@ TEST_F(SettingsPanelsTest, ContactButtonsRunTheActionsTheyWereGivenLast)
         EXPECT_EQ(button->hoveredShadow()->blurRadius, 4);
         EXPECT_TRUE(button->trackingEnabled());
     }
+}
+
+TEST_F(SettingsPanelsTest, ContactButtonsMadeInDarkTurnLightWithTheSwitch)
+{
+    // The face of a button's picture (its middle, off the drawn glyph's lines).
+    const auto face = [](const ButtonWithTrackingArea *button) {
+        const QImage image = button->mainImage();
+        return QColor(image.pixel(image.width() / 2, image.height() / 6));
+    };
+    // The picture's own colours, as the bundle gives them: a dark face in Dark, a pale one in Light.
+    ColorCatalog::setShared(ColorCatalog::fromJson(R"({"colors": {
+        "tq_figma_bg_5": {"dark": "1A242FFF", "light": "EAF4FFFF"},
+        "tq_figma_bg_4": {"dark": "203242FF", "light": "CAE5FFFF"},
+        "tq_figma_text_3": {"dark": "819EBBFF", "light": "405D7AFF"}}})"));
+    QApplication::setPalette(PaletteAppearanceApplier::darkPalette());
+    QCoreApplication::processEvents();
+    ContactUsAndNewsPanelViewController vc;
+    (void)vc.view();
+    const QColor darkFace = face(vc.contactUsButton());
+    QApplication::setPalette(PaletteAppearanceApplier::lightPalette());
+    QCoreApplication::processEvents();
+    for (ButtonWithTrackingArea *button : {vc.contactUsButton(), vc.showNewsButton()}) {
+        EXPECT_GT(qGray(face(button).rgb()), qGray(darkFace.rgb()) + 40) << "its face follows the switch to Light";
+        EXPECT_FALSE(button->hoveredImage().isNull());
+    }
+    ContactUsAndNewsPanelViewController fresh;
+    (void)fresh.view();
+    EXPECT_EQ(face(vc.contactUsButton()), face(fresh.contactUsButton())) << "as if made in Light";
+    QApplication::setPalette(QPalette());
+    ColorCatalog::setShared(nullptr);
 }
 
 TEST_F(SettingsPanelsTest, TheStartUpFactoryGivesThePresenterThisPanel)

@@ -159,6 +159,8 @@ TEST_F(RichNotificationWCTest, OneApplicationShowsItsNameAndTheSizeAsItIsMeasure
     ASSERT_TRUE(m_wc->window());
     EXPECT_TRUE(m_wc->window()->isVisible());
     EXPECT_TRUE(m_wc->window()->isFloating());
+    EXPECT_FALSE(m_wc->window()->windowTitle().isEmpty()) << "named by its heading";
+    EXPECT_EQ(m_wc->window()->windowTitle(), m_wc->titleLabel()->stringValue());
     // 401 points wide; as high as the constants ask (139) unless the texts need more.
     EXPECT_EQ(m_wc->window()->width(), 401);
     EXPECT_GE(m_wc->window()->height(), RichNotificationWC::ShownSize.height());

@@ -309,6 +309,13 @@ TEST_F(ContentWindowsTest, TheNewsWindowShowsFreshNewsOnceAndMarksThemRead)
     EXPECT_EQ(news->autoshowType(), 2);
     news->showWindowAutomatically();
     EXPECT_TRUE(news->window().window()->isVisible()) << "the menu's News opens it whatever the type";
+
+    // Escape typed in it closes it, as its close button does.
+    QWidget *shown = news->window().window();
+    shown->activateWindow();
+    ASSERT_TRUE(test::waitFor([&] { return shown->isActiveWindow(); }));
+    QTest::keyClick(shown, Qt::Key_Escape);
+    EXPECT_TRUE(test::waitFor([&] { return !shown->isVisible(); })) << "Escape closes the News window";
 }
 
 TEST_F(ContentWindowsTest, TheToolsWindowLoadsItsPageAndReloadsOnAChange)

@@ -4,7 +4,9 @@
 
 #include "platform/UserDefaults.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPushButton>
 
@@ -149,6 +151,33 @@ TEST_F(MoveToApplicationsManagerTest, TheAlertLooksAsOffered)
         alert->adjustSize();
         EXPECT_TRUE(alert->grab().save(folder + (force ? QStringLiteral("/move-offer-forced.png")
                                                         : QStringLiteral("/move-offer.png"))));
+    }
+}
+
+TEST_F(MoveToApplicationsManagerTest, EscapeAnswersAsTheAlertsWayOut)
+{
+    runFromDiskImage();
+    for (const bool force : {false, true}) {
+        SCOPED_TRACE(force ? "forced: Cancel" : "Later");
+        const SystemAlertPtr alert = MoveToApplicationsManager::buildMoveToApplicationsAlert(
+            force, diskImageBundle(), rootPath(QStringLiteral("/Applications/Purgo.app")));
+        alert->show();
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(alert.get(), &escape);
+        EXPECT_FALSE(alert->isVisible()) << "Escape closed it";
+        EXPECT_EQ(alert->result(), int(ModalResponseCode::alertSecondButtonReturn));
+    }
+    // Any alert without a Cancel: Escape takes its second button, or its only one.
+    for (const QStringList &titles : {QStringList{QStringLiteral("Move"), QStringLiteral("Not Now")}, QStringList{QStringLiteral("OK")}}) {
+        SCOPED_TRACE(titles.join(QLatin1Char(',')).toStdString());
+        const SystemAlertPtr alert = SystemAlert::make();
+        for (const QString &title : titles)
+            alert->addButtonWithTitle(title);
+        alert->show();
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(alert.get(), &escape);
+        EXPECT_FALSE(alert->isVisible());
+        EXPECT_EQ(alert->result(), int(titles.size() == 2 ? ModalResponseCode::alertSecondButtonReturn : ModalResponseCode::alertFirstButtonReturn));
     }
 }
 

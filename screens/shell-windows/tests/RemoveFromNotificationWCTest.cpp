@@ -281,6 +281,11 @@ TEST_F(RemoveFromNotificationWCTest, TheTitleButtonsFollowTheOptionKeyAndFullScr
     host.calls.clear();
     click(controller->quitButton());
     EXPECT_EQ(host.calls, QStringList{QStringLiteral("terminate")});
+
+    // Escape typed in the window closes it as the red button does.
+    host.calls.clear();
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(host.calls, QStringList{QStringLiteral("terminate")});
 }
 
 TEST_F(RemoveFromNotificationWCTest, TheWindowSystemsCloseGoesThroughTheController)

@@ -284,7 +284,9 @@ void UpdaterAppDetailsViewController::refresh()
     m_appNameLabel->setAttributedStringValue(heading(item.name()));
     const auto [installed, offered] = versionChangeText(item);
     m_currentVersionValueLabel->setAttributedStringValue(value(installed));
-    m_latestVersionValueLabel->setAttributedStringValue(value(offered, FigmaColor::other_discount));
+    // The green of a new version only where it can be had, as in the list's row: an update this
+    // Mac cannot install reads as the installed version does.
+    m_latestVersionValueLabel->setAttributedStringValue(value(offered, item.installRefusal() ? FigmaColor::text_7 : FigmaColor::other_discount));
     const quint64 size = item.updateSize();
     m_updateSizeValueLabel->setAttributedStringValue(value(size == 0 ? QStringLiteral("-") : StringFileSize::convertToStringFromFileSize(size)));
     m_pathValueLabel->setAttributedStringValue(value(DisplayPathUtility::convertPath(item.path()), FigmaColor::text_7, LineBreakMode::byTruncatingMiddle));

@@ -11,6 +11,9 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 
 using namespace purgo;
 using namespace purgo::test;
@@ -422,4 +425,53 @@ TEST(CustomButton, CursorRectanglesFollowTheCursorProperty)
     hand.resize(40, 18);
     hand.invalidateCursorRects();
     EXPECT_EQ(hand.cursorRects(), (QList<CursorRect>{{QRectF(0, 0, 40, 18), Qt::PointingHandCursor}}));
+}
+
+TEST(CustomButton, TabReachesEnabledButtonsAndSpacePressesTheOneWithTheKeyboard)
+{
+    QWidget window;
+    window.resize(300, 60);
+    MeasuredButton first;
+    MeasuredButton disabled;
+    MeasuredButton last;
+    int x = 0;
+    for (MeasuredButton *button : {&first, &disabled, &last}) {
+        button->setParent(&window);
+        button->setTitle(QStringLiteral("B"));
+        button->awakeFromNib();
+        button->setGeometry(x, 10, 80, 30);
+        x += 90;
+    }
+    disabled.setEnabled(false);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return window.isActiveWindow(); }));
+    EXPECT_EQ(QApplication::focusWidget(), nullptr) << "a window coming to the front gives no button the keyboard";
+    QSignalSpy firstActions(&first, &Button::activated);
+    QSignalSpy disabledActions(&disabled, &Button::activated);
+
+    // A click presses without taking the keyboard.
+    press(first);
+    EXPECT_EQ(firstActions.count(), 1);
+    EXPECT_FALSE(first.hasFocus());
+
+    first.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(first.hasFocus());
+    QTest::keyClick(&first, Qt::Key_Space);
+    EXPECT_EQ(firstActions.count(), 2) << "Space presses the button with the keyboard";
+    QTest::keyClick(&first, Qt::Key_Return);
+    EXPECT_EQ(firstActions.count(), 2) << "only Space: Return is the window's default button's";
+
+    // Tab passes the disabled one over, forwards and backwards.
+    QTest::keyClick(&first, Qt::Key_Tab);
+    EXPECT_TRUE(last.hasFocus());
+    QTest::keyClick(&last, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(first.hasFocus());
+    disabled.setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(&disabled, Qt::Key_Space);
+    EXPECT_EQ(disabledActions.count(), 0) << "a disabled button ignores Space";
+    disabled.setEnabled(true);
+    first.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&first, Qt::Key_Tab);
+    EXPECT_TRUE(disabled.hasFocus()) << "enabled again, Tab reaches it";
 }

@@ -186,8 +186,10 @@ void TQDiskAccessTabVC::applyConfigurator()
         dragIconLabel->setAttributedStringValue(
             diskaccess_internal::styledText(c.dragIconLabelStyle, isNew ? TQDiskAccessInstructionPopupLocalizable::dragIconToFullDiskAccess()
                                                : TQDiskAccessInstructionPopupLocalizable::dragIconToFullDiskAccessOld()));
-    if (instructionBackgroundView)
+    if (instructionBackgroundView) {
         instructionBackgroundView->setBackgroundImage(c.leftBackgroundImage);
+        instructionBackgroundView->setDarkBackgroundImage(c.leftBackgroundImageDark);
+    }
     if (grantAccessButton) {
         grantAccessButton->setImages(c.grantAccessButtonImageSet);
         if (c.grantAccessButtonStyle)

@@ -58,6 +58,8 @@ public:
         std::function<void()> openDiskAccessAction;
         AttributedStringGeneratorPtr dragIconLabelStyle;
         QImage leftBackgroundImage;
+        /// The same pane in Dark (none: the light one in both).
+        QImage leftBackgroundImageDark;
         std::optional<double> leftPanelWidth;
         std::optional<double> leftPanelHeight;
         std::optional<double> leftPanelGrantedWidth;

@@ -6,6 +6,7 @@
 
 #include "toolkit/common-controls/diskaccess/TQDiskAccessInstructionPopupLocalizable.h"
 
+#include "toolkit/cocoa/Appearance.h"
 #include "toolkit/cocoa/CustomControlsWindow.h"
 #include "toolkit/cocoa/Sheets.h"
 
@@ -81,6 +82,12 @@ void TQDiskAccessBackgroundView::setBackgroundImage(const QImage &image)
     setNeedsDisplay();
 }
 
+void TQDiskAccessBackgroundView::setDarkBackgroundImage(const QImage &image)
+{
+    m_darkBackgroundImage = image;
+    setNeedsDisplay();
+}
+
 void TQDiskAccessBackgroundView::setCornerRadius(double radius)
 {
     m_cornerRadius = radius;
@@ -90,7 +97,9 @@ void TQDiskAccessBackgroundView::setCornerRadius(double radius)
 void TQDiskAccessBackgroundView::drawRect(QPainter &painter, const QRectF &dirtyRect)
 {
     View::drawRect(painter, dirtyRect);
-    if (m_backgroundImage.isNull())
+    const bool dark = AppAppearance::resolving() == Appearance::Dark && !m_darkBackgroundImage.isNull();
+    const QImage &image = dark ? m_darkBackgroundImage : m_backgroundImage;
+    if (image.isNull())
         return;
     painter.save();
     if (m_cornerRadius > 0) {
@@ -102,7 +111,7 @@ void TQDiskAccessBackgroundView::drawRect(QPainter &painter, const QRectF &dirty
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setOpacity(1.0);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(rect()), m_backgroundImage, QRectF(m_backgroundImage.rect()));
+    painter.drawImage(QRectF(rect()), image, QRectF(image.rect()));
     painter.restore();
 }
 

@@ -82,7 +82,8 @@ private:
 };
 
 /// A view that draws `backgroundImage` stretched over its bounds after its own drawing, inside
-/// its corner radius (its layer's rounding; 0: square).
+/// its corner radius (its layer's rounding; 0: square). In Dark it draws `darkBackgroundImage`
+/// where one is set: a pale picture under texts that turned light would hide them.
 class TQDiskAccessBackgroundView : public View
 {
     Q_OBJECT
@@ -93,6 +94,8 @@ public:
 
     [[nodiscard]] const QImage &backgroundImage() const { return m_backgroundImage; }
     void setBackgroundImage(const QImage &image);
+    [[nodiscard]] const QImage &darkBackgroundImage() const { return m_darkBackgroundImage; }
+    void setDarkBackgroundImage(const QImage &image);
     [[nodiscard]] double cornerRadius() const { return m_cornerRadius; }
     void setCornerRadius(double radius);
 
@@ -100,6 +103,7 @@ public:
 
 private:
     QImage m_backgroundImage;
+    QImage m_darkBackgroundImage;
     double m_cornerRadius = 0.0;
 };
 

@@ -304,7 +304,8 @@ private:
                                              {QStringLiteral("class"), QString::fromLatin1(widget->metaObject()->className())},
                                              {QStringLiteral("rect"), rect(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()))},
                                              {QStringLiteral("enabled"), widget->isEnabled()},
-                                             {QStringLiteral("drawn"), need.has_value()}});
+                                             {QStringLiteral("drawn"), need.has_value()},
+                                             {QStringLiteral("window"), qint64(window->internalWinId())}});
                 }
                 answer = DesktopProbe::report();
                 answer.insert(QStringLiteral("texts"), texts);
@@ -697,6 +698,17 @@ QJsonArray shownWindows(bool withCutTexts)
                           {QStringLiteral("winId"), qint64(window->internalWinId())},
                           {QStringLiteral("active"), window == QApplication::activeWindow()},
                           {QStringLiteral("menuBars"), int(window->findChildren<QMenuBar *>().size())}};
+        // The control with the window's keyboard, whether Tab reaches it, and the ring drawn for
+        // it: a driver compares the ring's place with what the screen shows there.
+        if (QWidget *focused = window->focusWidget(); focused && focused != window && focused->isVisible())
+            shown.insert(QStringLiteral("focus"),
+                         QJsonObject{{QStringLiteral("class"), QString::fromLatin1(focused->metaObject()->className())},
+                                     {QStringLiteral("name"), focused->objectName()},
+                                     {QStringLiteral("tab"), bool(focused->focusPolicy() & Qt::TabFocus)},
+                                     {QStringLiteral("rect"), rect(QRect(focused->mapToGlobal(QPoint(0, 0)), focused->size()))}});
+        for (QWidget *ring : window->findChildren<QWidget *>(QStringLiteral("purgoFocusRing")))
+            if (ring->isVisible())
+                shown.insert(QStringLiteral("ring"), rect(QRect(ring->mapToGlobal(QPoint(0, 0)), ring->size())));
         if (withCutTexts)
             shown.insert(QStringLiteral("cut"), DesktopProbe::cutTexts(window));
         windows.append(shown);

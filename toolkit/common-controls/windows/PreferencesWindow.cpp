@@ -12,6 +12,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QShortcut>
@@ -230,17 +231,45 @@ void TQPreferencesMainView::toolBarDidChangeSelection(SignedIconsToolBarViewCont
         addFillingSubview(tabContainerView, content, EdgeInsets{});
         content->show();
     }
-    setMinimumHeight(136 + std::max(0, content->sizeHint().height()));
-    passMinimumSizeUp();
+    const auto fit = [this, content = QPointer<QWidget>(content)] {
+        if (!content)
+            return;
+        // A tab of wrapped texts needs the height its width gives them; a tab whose controls are
+        // placed by hand, the height down to its lowest control.
+        const int tabWidth = tabContainerView && tabContainerView->width() > 0 ? tabContainerView->width() : width();
+        int need = std::max(content->sizeHint().height(), content->minimumSizeHint().height());
+        if (content->hasHeightForWidth())
+            need = std::max(need, content->heightForWidth(tabWidth));
+        if (!content->layout())
+            need = std::max(need, content->childrenRect().bottom() + 1);
+        setMinimumHeight(136 + std::max(0, need));
+        passMinimumSizeUp();
+    };
+    fit();
     setNeedsLayout();
+    // Once the tab is laid out at its width, its texts know the lines they take.
+    QTimer::singleShot(0, this, fit);
 }
 
 void TQPreferencesMainView::passMinimumSizeUp()
 {
     // The main view fills the window's content view, which the window lays out: a content view at
     // least as large as the main view's minimum keeps the window from cutting the main view off.
-    if (QWidget *content = parentWidget())
-        content->setMinimumSize(content->minimumSize().expandedTo(minimumSize()));
+    // The window then takes the height of the tab shown: a shorter tab after a taller one leaves
+    // no stretch of empty panel beneath it.
+    QWidget *content = parentWidget();
+    if (!content)
+        return;
+    content->setMinimumSize(QSize(std::max(content->minimumWidth(), minimumWidth()), minimumHeight()));
+    QWidget *window = content->window();
+    if (!window || window == content || !window->isVisible())
+        return;
+    const int frame = std::max(0, window->height() - content->height());
+    const int wanted = frame + minimumHeight();
+    if (window->height() != wanted) {
+        window->setMinimumHeight(std::min(window->minimumHeight(), wanted));
+        window->resize(window->width(), wanted);
+    }
 }
 
 void TQPreferencesMainView::toolBarDidPressItem(SignedIconsToolBarViewController &, std::optional<int>) {}

@@ -18,19 +18,50 @@ namespace {
 constexpr double kLineWidth = 2.0;
 constexpr double kInnerWidth = 1.5;
 constexpr double kRadius = 4.0;
+/// How far the ring of a control other than a list lies outside the control's edge: its lines
+/// clear of what the control draws (a check box's box, the descenders of its title).
+constexpr int kRingOutside = 4;
 
-/// The ring itself: a child of its host covering the host, transparent for the pointer.
+/// The ring itself, transparent for the pointer: a child of a list's scroll area covering the
+/// area, else a sibling of its control just around it, stacked above it.
 class RingView final : public QWidget
 {
 public:
-    explicit RingView(QWidget *host) : QWidget(host)
+    explicit RingView(QWidget *host)
+        : QWidget(placedOutside(host) ? host->parentWidget() : host), m_host(host), m_outside(parentWidget() != host)
     {
         setObjectName(FocusRing::RingName);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
         host->installEventFilter(this);
+        if (m_outside)
+            connect(host, &QObject::destroyed, this, &QObject::deleteLater);
         follow();
+    }
+
+    [[nodiscard]] QWidget *host() const { return m_host; }
+
+    /// Whether the ring of `host` lies around it rather than within it: where its parent shows
+    /// the whole ring around it (a control that fills its parent, or stands at its edge, has
+    /// the ring within it, where it is seen).
+    static bool placedOutside(const QWidget *host)
+    {
+        return host && host->parentWidget() && !qobject_cast<const QAbstractScrollArea *>(host)
+            && host->parentWidget()->rect().contains(host->geometry().adjusted(-kRingOutside, -kRingOutside, kRingOutside, kRingOutside));
+    }
+
+    void follow()
+    {
+        QWidget *host = m_host;
+        if (!host)
+            return;
+        if (m_outside) {
+            setGeometry(host->geometry().adjusted(-kRingOutside, -kRingOutside, kRingOutside, kRingOutside));
+        } else {
+            setGeometry(host->rect());
+        }
+        raise();
     }
 
 protected:
@@ -52,23 +83,35 @@ protected:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == parent()) {
-            // Above every other child of the host, and its size.
-            if (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded)
+        if (watched == m_host) {
+            // Above the host's children (or its siblings), its size and place.
+            if (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::ChildAdded
+                || event->type() == QEvent::ZOrderChange)
                 QTimer::singleShot(0, this, [this] { follow(); });
+            // A ring beside its control goes when the control is hidden.
+            if (m_outside && event->type() == QEvent::Hide)
+                hide();
         }
         return QWidget::eventFilter(watched, event);
     }
 
 private:
-    void follow()
-    {
-        if (auto *host = parentWidget()) {
-            setGeometry(host->rect());
-            raise();
-        }
-    }
+    QPointer<QWidget> m_host;
+    bool m_outside = false;
 };
+
+/// The ring made for `host`, shown or not, within it or beside it; null when none was made.
+RingView *ringOf(const QWidget *host)
+{
+    if (!host)
+        return nullptr;
+    for (const QWidget *holder : {host, static_cast<const QWidget *>(host->parentWidget())})
+        if (holder)
+            for (RingView *ring : holder->findChildren<RingView *>(FocusRing::RingName, Qt::FindDirectChildrenOnly))
+                if (ring->host() == host)
+                    return ring;
+    return nullptr;
+}
 
 /// The application's watcher: the ring goes with the keyboard.
 class Watcher final : public QObject
@@ -92,11 +135,10 @@ private:
         m_ring = nullptr;
         if (!host)
             return;
-        auto *ring = host->findChild<RingView *>(FocusRing::RingName, Qt::FindDirectChildrenOnly);
+        RingView *ring = ringOf(host);
         if (!ring)
             ring = new RingView(host);
-        ring->setGeometry(host->rect());
-        ring->raise();
+        ring->follow();
         ring->show();
         m_ring = ring;
     }
@@ -141,7 +183,7 @@ QWidget *FocusRing::shownRingOf(const QWidget *host)
 {
     if (!host)
         return nullptr;
-    QWidget *ring = host->findChild<QWidget *>(RingName, Qt::FindDirectChildrenOnly);
+    RingView *ring = ringOf(host);
     return ring && ring->isVisible() ? ring : nullptr;
 }
 

@@ -7,8 +7,9 @@ class QWidget;
 namespace purgo {
 
 /// The ring that shows which control has the keyboard: a rounded line in the accent colour with a
-/// white line within it, just inside the control's edge (inside a list's scroll area, the area's visible frame), drawn above
-/// the control's content, never taking the pointer. It shows while a control that Tab reaches
+/// white line within it, just around the control's edge, clear of what the control draws (for a
+/// list in a scroll area, just inside the area's visible frame), drawn above the control and its
+/// neighbours, never taking the pointer. It shows while a control that Tab reaches
 /// has the keyboard and follows the control's size; it goes when the keyboard leaves.
 ///
 /// Set up once per program, before its event loop:

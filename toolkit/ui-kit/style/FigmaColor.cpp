@@ -135,7 +135,7 @@ const Entry Palette[FigmaColorCount] = {
     {"helper_switcher_stroke", "D8DBDFFF"},
     {"helper_switcher_text_default", "424C59FF"},
     {"helper_switcher_text_select", "424C59FF"},
-    {"helper_text_disable", "A5A5A5FF"},
+    {"helper_text_disable", "6F6F6FFF"},
     {"helper_text_number", "3B4448FF"},
     {"helper_text_plusprogram", "C47D28FF"},
     {"helper_text_row_title", "091114AB"},

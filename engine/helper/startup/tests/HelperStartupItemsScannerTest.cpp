@@ -121,8 +121,14 @@ TEST_F(HelperStartupItemsScannerTest, TheSuitesOwnProgramsAndItemsThatCannotBeSw
     auto fixed = makeAgent(QStringLiteral("fixed"), true);
     fixed->setCanBeDisabled(false);
     auto plain = makeAgent(QStringLiteral("plain"), true);
+    // The suite's privileged helper appears once Purgo installs it: it is the suite's own, never a
+    // new program offered to be switched off.
+    auto updater = makeAgent(QStringLiteral("com.quillory.PGUpdaterHelper"), true);
     scanOver({monitor, helperOtherCase, helper, fixed, plain});
     EXPECT_EQ(names(), (QStringList{"com.quillory.purgo-tri-uihelper", "plain"}));
+    scanOver({monitor, helperOtherCase, helper, fixed, plain, updater});
+    EXPECT_EQ(names(), (QStringList{"com.quillory.purgo-tri-uihelper", "plain"}));
+    EXPECT_EQ(m_scanner->startupInfo()->state()->badgeCount(), 0) << "no new dot for it either";
 
     // An item without an identifier is no program of the suite, also where the helper's own
     // identifier is unknown (no main bundle).

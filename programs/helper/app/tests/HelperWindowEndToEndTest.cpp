@@ -335,8 +335,6 @@ TEST_F(HelperWindowEndToEndTest, TheHelperScansShowsHandsOverAndSwitches)
     ASSERT_EQ(updatesInfo->updateItems().size(), 1u);
     EXPECT_EQ(updatesInfo->updateItems().front()->originalItem()->path(), m_feedy);
     EXPECT_EQ(updatesInfo->updateItems().front()->originalItem()->updateVersion(), QStringLiteral("2.0"));
-    EXPECT_TRUE(updates->vc()->actionButtonShown());
-    EXPECT_EQ(updates->vc()->actionButton()->title(), QStringLiteral("Update All"));
     const auto unused = block<HelperUnusedAppsBlockPresenter>(HelperFeature::unusedApps);
     ASSERT_FALSE(appsInfo->unusedInfo().items.empty()) << "the demo's last uses spread over a year";
     EXPECT_EQ(unused->listConfigurator()->numberOfItems(), qsizetype(appsInfo->unusedInfo().items.size()));
@@ -345,6 +343,9 @@ TEST_F(HelperWindowEndToEndTest, TheHelperScansShowsHandsOverAndSwitches)
     // local server's), so it is listed but cannot be installed and is announced as nothing new.
     ASSERT_TRUE(updatesInfo->updateItems().front()->originalItem()->installRefusal());
     EXPECT_FALSE(updatesInfo->updateItems().front()->isNew());
+    // Nor is it counted or offered here: the main program's Updates screen lists it with why.
+    EXPECT_FALSE(updates->vc()->actionButtonShown()) << "no Update All for an update this Mac cannot install";
+    EXPECT_EQ(updates->vc()->featureInfoLabel()->stringValue(), QStringLiteral("No Apps"));
     EXPECT_EQ(item->toolTip(), QStringLiteral("Purgo Helper\nNew startup apps: %1").arg(newStartup));
     EXPECT_EQ(item->image(), delegate.statusImage(newStartup));
 

@@ -440,6 +440,15 @@ TEST_F(AppearanceContrast, EveryWindowReadsInLightAndInDark)
         activate(settings);
         ASSERT_TRUE(settings->isActiveWindow());
         checkWindows(QStringLiteral("settings"), window->window());
+        // Every other tab in front too: each has panes and texts of its own (Disk Access its
+        // pictured pane under the one text that says whether every file is seen).
+        for (const PreferencesMainViewTab tab : allPreferencesMainViewTabs()) {
+            if (tab == PreferencesMainViewTab::advanced)
+                continue;
+            TQPreferencesPresenter::shared().showPreferences(qint64(tab));
+            spinUntil([] { return false; }, 400);
+            checkWindows(QStringLiteral("settings-tab%1").arg(int(tab)), window->window());
+        }
         for (QWidget *other : QApplication::topLevelWidgets())
             if (other != window->window() && other->isVisible())
                 other->close();

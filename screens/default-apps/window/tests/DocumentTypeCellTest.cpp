@@ -14,14 +14,14 @@ class DocumentTypeCellTest : public OpenWithFixture
 {
 };
 
-TEST_F(DocumentTypeCellTest, TheCountHasNoSingularAndItsColourFollowsTheSelectionAlone)
+TEST_F(DocumentTypeCellTest, TheCountTakesTheWordItsNumberNeedsAndItsColourFollowsTheSelectionAlone)
 {
     struct Case
     {
         int apps;
         const char *text;
     };
-    for (const Case &c : {Case{12, "12 Apps"}, Case{1, "1 Apps"}}) {
+    for (const Case &c : {Case{12, "12 Apps"}, Case{1, "1 App"}, Case{2, "2 Apps"}}) {
         SCOPED_TRACE(c.text);
         const auto t = typeWithApps(QStringLiteral("public.plain-text"), c.apps, {QStringLiteral("txt")});
         DefaultApplicationCell cell;

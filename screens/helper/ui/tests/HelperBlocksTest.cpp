@@ -533,6 +533,44 @@ TEST_F(UpdatesBlockTest, TextsUpdateAllAndTheLaunchControl)
     EXPECT_EQ(m_desktop->launches.constLast().arguments, QStringList{QStringLiteral("initialSection:4")});
 }
 
+TEST_F(UpdatesBlockTest, AnUpdateThisMacCannotInstallIsNeitherCountedNorOffered)
+{
+    const auto refusedOne = [this](const QString &name, UpdateInstallRefusal refusal) {
+        ApplicationUpdateValues values;
+        values.path = makeApp(name + QStringLiteral(".app"), QStringLiteral("com.example.") + name.toLower());
+        values.bundleID = QStringLiteral("com.example.") + name.toLower();
+        values.currentVersion = QStringLiteral("1.0");
+        values.updateVersion = QStringLiteral("2.0.0");
+        values.installRefusal = refusal;
+        return ApplicationUpdate::make(values);
+    };
+    const std::vector<std::shared_ptr<ApplicationUpdate>> refused = {
+        refusedOne(QStringLiteral("Silicon"), UpdateInstallRefusal::otherProcessor),
+        refusedOne(QStringLiteral("Plain"), UpdateInstallRefusal::insecureOffer),
+        refusedOne(QStringLiteral("Notes"), UpdateInstallRefusal::informationalOnly)};
+
+    // Only refused ones: the block says what it says with no update at all.
+    fillUpdates(m_model->updates(), refused);
+    EXPECT_EQ(m_block->vc()->featureInfoLabel()->stringValue(), QStringLiteral("No Apps"));
+    EXPECT_TRUE(m_block->vc()->isDisabled());
+    EXPECT_FALSE(m_block->vc()->actionButtonShown()) << "no Update All for what cannot be installed";
+    EXPECT_EQ(m_block->vc()->tableView()->model()->rowCount(), 0);
+    EXPECT_EQ(m_model->updates()->state()->badgeCount(), 0);
+
+    // Beside one that can: one application, and Update All hands over that one alone.
+    auto updates = updatesOf({QStringLiteral("Alpha")});
+    updates.insert(updates.end(), refused.begin(), refused.end());
+    fillUpdates(m_model->updates(), updates);
+    EXPECT_EQ(m_block->vc()->featureInfoLabel()->stringValue(), QStringLiteral("1 App"));
+    EXPECT_EQ(m_block->vc()->tableView()->model()->rowCount(), 1);
+    ASSERT_TRUE(m_block->vc()->actionButtonShown());
+    m_block->vc()->actionBtnPressed();
+    settle();
+    EXPECT_EQ(m_handedOver, QList<QStringList>{QStringList{QStringLiteral("Alpha")}});
+    m_block->setExpanded(true, false);
+    grab(&m_window, QStringLiteral("updates-one-of-four-installable"));
+}
+
 TEST_F(UpdatesBlockTest, TheRowButtonHandsOverOrUpdatesByHand)
 {
     auto updates = updatesOf({QStringLiteral("Alpha")});

@@ -20,6 +20,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 
+#include <QtGui/QKeyEvent>
+
 #include <gtest/gtest.h>
 
 namespace purgo::helper::test {
@@ -156,6 +158,21 @@ TEST_F(HelperWindowTest, ToggleOpensUnderTheItemAndClosesWithTheNotificationsInO
         GTEST_SKIP() << "this platform keeps the window active";
     EXPECT_FALSE(m_wc->window()->isVisible());
     EXPECT_EQ(m_events, (QStringList{QStringLiteral("opened:visible"), QStringLiteral("closed:visible")}));
+}
+
+TEST_F(HelperWindowTest, EscapeClosesTheWindowAsTheItemDoes)
+{
+    m_wc->toggle(m_item.get());
+    settle();
+    ASSERT_TRUE(m_wc->window()->isVisible());
+    // Typed wherever the keyboard is inside it: a block's control passes the key on.
+    QWidget *target = m_wc->window()->focusWidget() ? m_wc->window()->focusWidget() : m_wc->window();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &escape);
+    settle();
+    EXPECT_FALSE(m_wc->window()->isVisible());
+    EXPECT_EQ(m_events, (QStringList{QStringLiteral("opened:visible"), QStringLiteral("closed:visible")}));
+    EXPECT_FALSE(m_item->isHighlighted());
 }
 
 TEST_F(HelperWindowTest, TheResetFlagGivesOneOpeningAtTheMinimumSize)

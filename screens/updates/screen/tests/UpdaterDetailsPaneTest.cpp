@@ -132,6 +132,23 @@ TEST_F(UpdaterDetailsPaneTest, SizeDateAndNotesAsTheUpdateHasThem)
     EXPECT_EQ(m_pane->whatsNewLabel()->stringValue(), QStringLiteral("What\u2019s new:"));
 }
 
+TEST_F(UpdaterDetailsPaneTest, OnlyAVersionThatCanBeInstalledHereShowsInTheGreenOfANewOne)
+{
+    const auto colourOf = [](const TQTextField *label) {
+        return attributeAt(label->attributedStringValue(), 0, TextAttribute::foregroundColor).value<QColor>();
+    };
+    m_pane->setItem(updateAt(path(QStringLiteral("Apps/Tool.app"))));
+    const QColor green = colourOf(m_pane->latestVersionValueLabel());
+    EXPECT_NE(green, colourOf(m_pane->currentVersionValueLabel()));
+    for (const UpdateInstallRefusal refusal :
+         {UpdateInstallRefusal::otherProcessor, UpdateInstallRefusal::insecureOffer, UpdateInstallRefusal::informationalOnly}) {
+        SCOPED_TRACE(int(refusal));
+        m_pane->setItem(updateAt(path(QStringLiteral("Apps/Tool.app")), {.installRefusal = refusal}));
+        EXPECT_EQ(m_pane->latestVersionValueLabel()->stringValue(), QStringLiteral("2.0"));
+        EXPECT_EQ(colourOf(m_pane->latestVersionValueLabel()), colourOf(m_pane->currentVersionValueLabel()));
+    }
+}
+
 TEST_F(UpdaterDetailsPaneTest, TheSourceLineByType)
 {
     for (int raw = 0; raw <= 7; ++raw) {

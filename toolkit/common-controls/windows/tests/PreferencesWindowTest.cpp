@@ -16,6 +16,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QVBoxLayout>
 
 namespace purgo {
 namespace {
@@ -330,6 +331,37 @@ TEST(HeightRestoreTest, HeightsAreStoredPerTabAndResetRemovesOnlyThePrefixedKeys
     manager->reset();
     EXPECT_TRUE(defaults->contains(QStringLiteral("-PreferencesGeneralView")));
     EXPECT_TRUE(defaults->contains(QStringLiteral("KEYBOARD")));
+}
+
+} // namespace
+} // namespace purgo
+
+namespace purgo {
+namespace {
+
+TEST_F(PreferencesWindowTest, TheWindowTakesTheHeightOfTheTabShown)
+{
+    const auto controller = makeWindow();
+    const auto standing = [](QWidget *view, int height) {
+        auto *layout = new QVBoxLayout(view);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addSpacing(height);
+    };
+    standing(tab(0).view(), 120);
+    standing(tab(1).view(), 420);
+    QWidget *window = controller->window();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    controller->selectTab(0);
+    const int shortHeight = window->height();
+    controller->selectTab(1);
+    const int tallHeight = window->height();
+    EXPECT_EQ(tallHeight - shortHeight, 300) << "the taller tab's window is as much taller as its content";
+    // Back to the short tab, after the tall one: its own height, no stretch of empty panel.
+    controller->selectTab(0);
+    EXPECT_EQ(window->height(), shortHeight);
+    controller->selectTab(1);
+    EXPECT_EQ(window->height(), tallHeight);
 }
 
 } // namespace

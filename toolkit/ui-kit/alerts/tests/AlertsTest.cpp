@@ -118,12 +118,16 @@ TEST_F(AlertsTest, ReturnAndEscapePressTheirButtons)
     alert->show();
     QTest::keyClick(alert.get(), Qt::Key_Escape);
     EXPECT_EQ(results, (QList<int>{1000, 1001}));
+    // Without a Cancel button Escape still answers: as the only button, or the second (the way
+    // out, "Later"); never an alert left standing.
     const SystemAlertPtr noCancel = SystemAlert::make();
     noCancel->addButtonWithTitle(QStringLiteral("OK"));
+    QList<int> alone;
+    QObject::connect(noCancel.get(), &QDialog::finished, [&](int r) { alone << r; });
     noCancel->show();
     QTest::keyClick(noCancel.get(), Qt::Key_Escape);
-    EXPECT_TRUE(noCancel->isVisible()) << "Escape without a Cancel button does nothing";
-    noCancel->close();
+    EXPECT_FALSE(noCancel->isVisible()) << "Escape leaves an alert of one button standing";
+    EXPECT_EQ(alone, QList<int>{1000});
 }
 
 TEST_F(AlertsTest, RescanQuestionMatrix)

@@ -42,7 +42,26 @@ TEST(FocusRingTest, TheControlWithTheKeyboardShowsItsRingAndOnlyIt)
     QCoreApplication::processEvents();
     QWidget *ring = FocusRing::shownRingOf(field);
     ASSERT_TRUE(ring) << "the field with the keyboard shows no ring";
-    EXPECT_EQ(ring->geometry(), field->rect());
+    // Around the field, clear of its text: beside it, above it.
+    EXPECT_EQ(ring->parentWidget(), &window);
+    EXPECT_EQ(ring->geometry(), field->geometry().adjusted(-4, -4, 4, 4));
+    EXPECT_GT(window.children().indexOf(ring), window.children().indexOf(field));
+    field->move(20, 12);
+    QTest::qWait(20);
+    EXPECT_EQ(ring->geometry(), field->geometry().adjusted(-4, -4, 4, 4)) << "it follows the field";
+    // A field that fills its pane has the ring within it, where the pane shows it.
+    auto *pane = new QWidget(&window);
+    pane->setGeometry(10, 260, 200, 30);
+    auto *filling = new QLineEdit(pane);
+    filling->setGeometry(0, 0, 200, 30);
+    pane->show();
+    filling->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    ring = FocusRing::shownRingOf(filling);
+    ASSERT_TRUE(ring);
+    EXPECT_EQ(ring->parentWidget(), filling);
+    EXPECT_EQ(ring->geometry(), filling->rect());
+    EXPECT_FALSE(FocusRing::shownRingOf(field));
     EXPECT_TRUE(ring->testAttribute(Qt::WA_TransparentForMouseEvents));
 
     // A list in a scroll area: the ring is the area's visible frame, not the list's whole height.
@@ -100,16 +119,22 @@ TEST(FocusRingTest, TheRingStandsOutFromEveryGroundAControlHas)
         QPalette palette = control->palette();
         palette.setColor(QPalette::Base, ground);
         control->setPalette(palette);
+        // The pane the control stands on has the same ground: the ring lies on it, around the
+        // control.
+        QPalette pane = window.palette();
+        pane.setColor(QPalette::Window, ground);
+        window.setPalette(pane);
+        window.setAutoFillBackground(true);
         window.show();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         control->setFocus(Qt::TabFocusReason);
         QTest::qWait(20);
         ASSERT_TRUE(FocusRing::shownRingOf(control));
-        const QImage picture = control->grab().toImage();
+        const QImage picture = window.grab().toImage();
         double best = 1.0;
-        for (int y = 0; y < 6; ++y)
-            best = std::max(best, ratio(picture.pixelColor(picture.width() / 2, y), ground));
+        for (int y = 14; y < 22; ++y)
+            best = std::max(best, ratio(picture.pixelColor(100, y), ground));
         EXPECT_GE(best, 3.0) << "the ring does not stand out at the top of the control";
     }
     AppAppearance::setCurrent(std::nullopt);
