@@ -143,7 +143,7 @@ Round runRound(int apps, int files)
     env.onRemovedPaths = [](const QSet<QString> &) {};
     const auto info = RemoverDisplayInfo::make(env);
     for (const auto &application : std::as_const(applications))
-        info->addRemoveDisplayItem(RemoveDisplayAppItemFactory{application, std::nullopt, RemoveDisplayAppItemRemoveType::Whole}.buildItem());
+        info->addReviewDisplayItem(RemoveDisplayAppItemFactory{application, std::nullopt, RemoveDisplayAppItemRemoveType::Whole}.buildItem());
     const double rowsMs = double(timer.nsecsElapsed()) / 1e6;
     info->checkPossibilityToRunWithListener(nullptr);
     while (!info->isPossibleToRun())

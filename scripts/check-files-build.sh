@@ -21,7 +21,8 @@ out=$build/files-build.ninja
 declare -A seen=()
 n=0
 {
-  printf 'rule syntax\n  command = $cmd\n  description = syntax $src\n\n'
+  # ninja's own log of what it ran stays in the build folder.
+  printf 'builddir = %s\n\nrule syntax\n  command = $cmd\n  description = syntax $src\n\n' "$build"
   dir="" cmd=""
   while IFS= read -r line; do
     case "$line" in

@@ -35,7 +35,7 @@ void RemoveUnscannedAppDnDInfoData::addItemsFrom(const OperationsDisplayInfoPtr 
     m_grouping->addItemsFrom(info);
 }
 
-void RemoveUnscannedAppDnDInfoData::addTo(RemoveDisplayItemsContainer &container)
+void RemoveUnscannedAppDnDInfoData::addTo(ReviewDisplayItemsContainer &container)
 {
     m_grouping->addTo(container);
 }

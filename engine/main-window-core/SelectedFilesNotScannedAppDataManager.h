@@ -32,7 +32,7 @@ public:
     void reset();
 
     void addItemsFrom(const OperationsDisplayInfoPtr &info) override;
-    void addTo(RemoveDisplayItemsContainer &container) override;
+    void addTo(ReviewDisplayItemsContainer &container) override;
     [[nodiscard]] CustomPurposeViewData buildPurposeViewData() override;
     void validateIsAlreadyFullyRemovedInfo(const OperationsDisplayInfoPtr &info, std::function<void(bool)> completion);
 

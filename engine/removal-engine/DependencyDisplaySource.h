@@ -12,7 +12,7 @@ namespace purgo {
 /// A dependency item of the leftovers model as a review row sees it: the row shows its facts and
 /// pairs with the item itself, which the run removes.
 ///
-///     auto row = RemoveDisplayItem::create<RemoveDisplayAppDependencyItem>(
+///     auto row = ReviewDisplayItem::create<RemoveDisplayAppDependencyItem>(
 ///         AppDependencyDisplaySource::make(dependencyItem));
 class AppDependencyDisplaySource final : public AppDependencyItemInterface
 {

@@ -23,15 +23,15 @@ namespace purgo {
 /// The listing of a folder (defined by the leftover search's file layer); only named here.
 class SimpleFileTree;
 /// A review row (defined by the removal engine); only named here.
-class RemoveDisplayItem;
+class ReviewDisplayItem;
 
 /// Where an update or an extension adds its row when a removal review carries it (the review's
 /// display model implements it).
-class RemoveDisplayItemSink
+class ReviewDisplayItemSink
 {
 public:
-    virtual ~RemoveDisplayItemSink() = default;
-    virtual void addRemoveDisplayItem(const std::shared_ptr<RemoveDisplayItem> &item) = 0;
+    virtual ~ReviewDisplayItemSink() = default;
+    virtual void addReviewDisplayItem(const std::shared_ptr<ReviewDisplayItem> &item) = 0;
 };
 
 /// A file or folder of an application (or, by `getType`, its Dock icon or a login item), as its

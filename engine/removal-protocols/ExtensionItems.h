@@ -11,7 +11,7 @@
 #include <optional>
 
 namespace purgo {
-class RemoveDisplayItemSink;
+class ReviewDisplayItemSink;
 } // namespace purgo
 
 /// What the removal engine asks of the startup-program and browser-extension items of the
@@ -34,7 +34,7 @@ public:
     /// The number of items the extension stands for.
     [[nodiscard]] virtual qint64 deepCount() const { return 1; }
     /// Adds the item's row (or its grouped row with the rows of its files) to a review.
-    virtual void addRepresentationToRemoveDisplayInfo(RemoveDisplayItemSink &) {}
+    virtual void addRepresentationToRemoveDisplayInfo(ReviewDisplayItemSink &) {}
 };
 using GenericExtItemPtr = std::shared_ptr<GenericExtItem>;
 

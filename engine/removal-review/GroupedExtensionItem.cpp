@@ -8,8 +8,8 @@
 namespace purgo {
 
 RemoveDisplayGroupedExtensionItem::RemoveDisplayGroupedExtensionItem(GenericExtItemPtr extItem,
-                                                                     QList<RemoveDisplayItemPtr> subItems)
-    : RemoveDisplayItem(RemoveDisplayItemType::Extension),
+                                                                     QList<ReviewDisplayItemPtr> subItems)
+    : ReviewDisplayItem(ReviewDisplayItemType::Extension),
       m_extItem(std::move(extItem)),
       m_pendingSubItems(std::move(subItems)),
       m_cachedFakeFileTree(std::make_shared<SimpleFileTree>())
@@ -23,7 +23,7 @@ RemoveDisplayGroupedExtensionItem::RemoveDisplayGroupedExtensionItem(GenericExtI
 void RemoveDisplayGroupedExtensionItem::didCreate()
 {
     // Children are added once the row knows its own pointer (they name it as their parent).
-    for (const RemoveDisplayItemPtr &child : std::as_const(m_pendingSubItems)) {
+    for (const ReviewDisplayItemPtr &child : std::as_const(m_pendingSubItems)) {
         addSubItem(child);
         if (const auto file = std::dynamic_pointer_cast<RemoveDisplayFileItem>(child)) {
             const QString path = file->getUnifiedRemoveFileItemPath();
@@ -38,12 +38,12 @@ bool RemoveDisplayGroupedExtensionItem::isCanRemove() const
 {
     if (m_extItem && !m_extItem->totalSizeCalculated())
         return false;
-    return hasSubItems() ? RemoveDisplayItem::isCanRemove() : true;
+    return hasSubItems() ? ReviewDisplayItem::isCanRemove() : true;
 }
 
 void RemoveDisplayGroupedExtensionItem::updateCachedSize()
 {
-    RemoveDisplayItem::updateCachedSize();
+    ReviewDisplayItem::updateCachedSize();
     if (m_cachedDisplaySize)
         return;
     m_cachedSize = m_extItem ? std::max<qint64>(m_extItem->totalSize(), 0) : 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/removal-engine/RemoveDisplayItems.h"
+#include "engine/removal-engine/ReviewDisplayItems.h"
 #include "engine/removal-protocols/ExtensionItems.h"
 
 #include <QtCore/QList>
@@ -18,11 +18,11 @@ class SimpleFileTree;
 /// extension's icon, name and size for the list, and keeps a tree of the files of its file rows
 /// for the list to show below it. Made by the extension's own code.
 ///
-///     auto row = RemoveDisplayItem::create<RemoveDisplayGroupedExtensionItem>(extension, rows);
-class RemoveDisplayGroupedExtensionItem final : public RemoveDisplayItem
+///     auto row = ReviewDisplayItem::create<RemoveDisplayGroupedExtensionItem>(extension, rows);
+class RemoveDisplayGroupedExtensionItem final : public ReviewDisplayItem
 {
 public:
-    RemoveDisplayGroupedExtensionItem(GenericExtItemPtr extItem, QList<RemoveDisplayItemPtr> subItems);
+    RemoveDisplayGroupedExtensionItem(GenericExtItemPtr extItem, QList<ReviewDisplayItemPtr> subItems);
 
     [[nodiscard]] const GenericExtItemPtr &extItem() const { return m_extItem; }
     [[nodiscard]] QString getCachedIcon() const override { return m_cachedIcon; }
@@ -42,7 +42,7 @@ protected:
 
 private:
     const GenericExtItemPtr m_extItem;
-    QList<RemoveDisplayItemPtr> m_pendingSubItems;
+    QList<ReviewDisplayItemPtr> m_pendingSubItems;
     QString m_cachedIcon;
     QString m_cachedName;
     qint64 m_cachedSize = 0;

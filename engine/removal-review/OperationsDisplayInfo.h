@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/removal-engine/RemoveDisplayItems.h"
+#include "engine/removal-engine/ReviewDisplayItems.h"
 #include "engine/removal-tasks/AlertSheetHost.h"
 
 #include <QtCore/QList>
@@ -45,7 +45,7 @@ public:
     /// Held weakly.
     virtual void setListener(const std::shared_ptr<OperationsDisplayInfoListener> &listener) = 0;
     /// Each top-level row in order; the list is read again after each call.
-    virtual void iterateItemsWithBlock(const std::function<void(const RemoveDisplayItemPtr &item)> &block) = 0;
+    virtual void iterateItemsWithBlock(const std::function<void(const ReviewDisplayItemPtr &item)> &block) = 0;
     /// Creates the readiness check once; later calls do nothing.
     virtual void checkPossibilityToRunWithListener(const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener) = 0;
     [[nodiscard]] virtual bool isPossibleToRun() const = 0;
@@ -77,14 +77,14 @@ public:
 };
 
 /// The receiver of a grouping: the review list's data controller.
-class RemoveDisplayItemsContainer
+class ReviewDisplayItemsContainer
 {
 public:
-    virtual ~RemoveDisplayItemsContainer() = default;
+    virtual ~ReviewDisplayItemsContainer() = default;
     /// A title row and the rows of the items; skipped when the title is absent or no item.
-    virtual void addFileGroupWithName(const std::optional<QString> &name, const QList<RemoveDisplayItemPtr> &items) = 0;
+    virtual void addFileGroupWithName(const std::optional<QString> &name, const QList<ReviewDisplayItemPtr> &items) = 0;
     /// The rows of the items without a title row.
-    virtual void addFileGroupItems(const QList<RemoveDisplayItemPtr> &items) = 0;
+    virtual void addFileGroupItems(const QList<ReviewDisplayItemPtr> &items) = 0;
 };
 
 /// A grouping strategy of the review list.
@@ -95,7 +95,7 @@ public:
     /// Rebuilds the lists from the operation's rows.
     virtual void addItemsFrom(const OperationsDisplayInfoPtr &info) = 0;
     /// Hands the groups to the container in display order.
-    virtual void addTo(RemoveDisplayItemsContainer &container) = 0;
+    virtual void addTo(ReviewDisplayItemsContainer &container) = 0;
 };
 using SelectedFilesGroupsPtr = std::shared_ptr<SelectedFilesGroups>;
 

@@ -61,15 +61,15 @@ void RemoveFromNotificationItemsCollector::addToUpdateItem(const std::shared_ptr
 void RemoveFromNotificationItemsCollector::fillRemoveDisplayInfo(RemoverDisplayInfo &info)
 {
     for (const FastRemoveItemPtr &item : std::as_const(m_itemsForRemove)) {
-        const RemoveDisplayItemPtr row = item->buildRemoveDisplayItem();
+        const ReviewDisplayItemPtr row = item->buildReviewDisplayItem();
         if (!row)
             continue;
         m_itemsByDisplayItem[row.get()] = {row, item};
-        info.addRemoveDisplayItem(row);
+        info.addReviewDisplayItem(row);
     }
 }
 
-FastRemoveItemPtr RemoveFromNotificationItemsCollector::itemForDisplayItem(const RemoveDisplayItem *item) const
+FastRemoveItemPtr RemoveFromNotificationItemsCollector::itemForDisplayItem(const ReviewDisplayItem *item) const
 {
     const auto it = m_itemsByDisplayItem.find(item);
     return it == m_itemsByDisplayItem.end() ? nullptr : it->second.second;
@@ -95,7 +95,7 @@ void RemoveFromNotificationInfoData::addItemsFrom(const OperationsDisplayInfoPtr
     m_groupOrder.clear();
     if (!info)
         return;
-    info->iterateItemsWithBlock([this](const RemoveDisplayItemPtr &item) {
+    info->iterateItemsWithBlock([this](const ReviewDisplayItemPtr &item) {
         if (!item)
             return;
         const FastRemoveItemPtr source = m_itemsCollector ? m_itemsCollector->itemForDisplayItem(item.get()) : nullptr;
@@ -107,7 +107,7 @@ void RemoveFromNotificationInfoData::addItemsFrom(const OperationsDisplayInfoPtr
     });
 }
 
-void RemoveFromNotificationInfoData::addTo(RemoveDisplayItemsContainer &container)
+void RemoveFromNotificationInfoData::addTo(ReviewDisplayItemsContainer &container)
 {
     QStringList names = m_groupOrder;
     std::stable_sort(names.begin(), names.end(), [](const QString &a, const QString &b) {

@@ -42,12 +42,12 @@ public:
     /// One row per stored file (files that make no row are left out).
     void fillRemoveDisplayInfo(RemoverDisplayInfo &info);
     /// The offered file a row was built from, or null.
-    [[nodiscard]] FastRemoveItemPtr itemForDisplayItem(const RemoveDisplayItem *item) const;
+    [[nodiscard]] FastRemoveItemPtr itemForDisplayItem(const ReviewDisplayItem *item) const;
 
 private:
     QMap<QString, FastRemoveItemPtr> m_itemsForRemove;
     QList<std::shared_ptr<UpdaterItem>> m_itemsToUpdate;
-    std::unordered_map<const RemoveDisplayItem *, std::pair<RemoveDisplayItemPtr, FastRemoveItemPtr>> m_itemsByDisplayItem;
+    std::unordered_map<const ReviewDisplayItem *, std::pair<ReviewDisplayItemPtr, FastRemoveItemPtr>> m_itemsByDisplayItem;
 };
 
 /// An offer as its window and the review panel see it: where it came from, what it holds, the
@@ -72,7 +72,7 @@ public:
     void reset();
 
     void addItemsFrom(const OperationsDisplayInfoPtr &info) override;
-    void addTo(RemoveDisplayItemsContainer &container) override;
+    void addTo(ReviewDisplayItemsContainer &container) override;
     [[nodiscard]] CustomPurposeViewData buildPurposeViewData() override;
 
     /// Accounts files already gone, then notes whether everything was, then calls `callback`.
@@ -86,7 +86,7 @@ private:
     bool m_isFullyRemovedAtStart = false;
     bool m_isSuccessfullyRemoved = false;
     std::shared_ptr<RemoveFromNotificationItemsCollector> m_itemsCollector = std::make_shared<RemoveFromNotificationItemsCollector>();
-    QHash<QString, QList<RemoveDisplayItemPtr>> m_itemsToDisplay;
+    QHash<QString, QList<ReviewDisplayItemPtr>> m_itemsToDisplay;
     QStringList m_groupOrder; // the names of m_itemsToDisplay as first met
 };
 

@@ -5,7 +5,7 @@
 namespace purgo {
 
 std::shared_ptr<RemoveDisplayInfoRemovePossibilityChecker>
-RemoveDisplayInfoRemovePossibilityChecker::make(const OperationsDisplayInfoPtr &info, QList<RemoveDisplayItemPtr> items,
+RemoveDisplayInfoRemovePossibilityChecker::make(const OperationsDisplayInfoPtr &info, QList<ReviewDisplayItemPtr> items,
                                                 const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener)
 {
     auto checker = std::make_shared<RemoveDisplayInfoRemovePossibilityChecker>(Private{}, info, std::move(items), listener);
@@ -14,7 +14,7 @@ RemoveDisplayInfoRemovePossibilityChecker::make(const OperationsDisplayInfoPtr &
 }
 
 RemoveDisplayInfoRemovePossibilityChecker::RemoveDisplayInfoRemovePossibilityChecker(
-    Private, const OperationsDisplayInfoPtr &info, QList<RemoveDisplayItemPtr> items,
+    Private, const OperationsDisplayInfoPtr &info, QList<ReviewDisplayItemPtr> items,
     const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener)
     : m_info(info), m_listener(listener), m_items(std::move(items))
 {
@@ -33,7 +33,7 @@ void RemoveDisplayInfoRemovePossibilityChecker::pass()
 {
     bool ready = true;
     for (qsizetype index = m_items.size() - 1; index >= 0; --index) {
-        const RemoveDisplayItemPtr item = m_items.at(index);
+        const ReviewDisplayItemPtr item = m_items.at(index);
         if (item && item->isCanRemove()) {
             item->updateCachedSize();
             m_items.removeAt(index);

@@ -24,15 +24,15 @@ class RemoveDisplayInfoRemovePossibilityChecker final : public std::enable_share
 public:
     /// Schedules the first pass after 0 s.
     [[nodiscard]] static std::shared_ptr<RemoveDisplayInfoRemovePossibilityChecker>
-    make(const OperationsDisplayInfoPtr &info, QList<RemoveDisplayItemPtr> items,
+    make(const OperationsDisplayInfoPtr &info, QList<ReviewDisplayItemPtr> items,
          const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener);
-    RemoveDisplayInfoRemovePossibilityChecker(Private, const OperationsDisplayInfoPtr &info, QList<RemoveDisplayItemPtr> items,
+    RemoveDisplayInfoRemovePossibilityChecker(Private, const OperationsDisplayInfoPtr &info, QList<ReviewDisplayItemPtr> items,
                                               const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener);
 
     [[nodiscard]] bool isPossibleToRun() const { return m_isPossibleToRun; }
     void setIsPossibleToRun(bool possible) { m_isPossibleToRun = possible; }
     /// The rows still to be examined.
-    [[nodiscard]] const QList<RemoveDisplayItemPtr> &items() const { return m_items; }
+    [[nodiscard]] const QList<ReviewDisplayItemPtr> &items() const { return m_items; }
 
     static constexpr qint64 PassIntervalMs = 1000;
 
@@ -42,7 +42,7 @@ private:
 
     std::weak_ptr<OperationsDisplayInfo> m_info;
     std::weak_ptr<RemoverDisplayRemovePossibilityCheckListener> m_listener;
-    QList<RemoveDisplayItemPtr> m_items;
+    QList<ReviewDisplayItemPtr> m_items;
     bool m_isPossibleToRun = false;
 };
 

@@ -14,7 +14,7 @@
 #include "platform/SystemRoot.h"
 #include "platform/UserDefaults.h"
 #include "engine/removal-engine/DependencyDisplaySource.h"
-#include "engine/removal-engine/RemoveDisplayItems.h"
+#include "engine/removal-engine/ReviewDisplayItems.h"
 #include "engine/removal-review/ProtectedFolders.h"
 #include "foundation/utilities/FileManagerUtils.h"
 
@@ -330,12 +330,12 @@ std::optional<QString> FastRemoveItem::removeItemPath() const
     return std::nullopt;
 }
 
-std::shared_ptr<RemoveDisplayItem> FastRemoveItem::buildRemoveDisplayItem()
+std::shared_ptr<ReviewDisplayItem> FastRemoveItem::buildReviewDisplayItem()
 {
     if (m_pathForRemove)
-        return RemoveDisplayItem::create<RemoveDisplayFileItem>(shared_from_this());
+        return ReviewDisplayItem::create<RemoveDisplayFileItem>(shared_from_this());
     if (m_depItem)
-        return RemoveDisplayItem::create<RemoveDisplayAppDependencyItem>(AppDependencyDisplaySource::make(m_depItem));
+        return ReviewDisplayItem::create<RemoveDisplayAppDependencyItem>(AppDependencyDisplaySource::make(m_depItem));
     return nullptr;
 }
 

@@ -17,7 +17,7 @@
 namespace purgo {
 
 class AppDependencyItem;
-class RemoveDisplayItem;
+class ReviewDisplayItem;
 
 enum class AppRemoveRequestType : std::int32_t { uninstall = 0, reset = 1 };
 
@@ -133,7 +133,7 @@ public:
     [[nodiscard]] const PathForRemovePtr &pathForRemove() const { return m_pathForRemove; }
     [[nodiscard]] std::optional<QString> removeItemPath() const;
     /// A file row for a path, a dependency row for a dependency item; null without either.
-    [[nodiscard]] std::shared_ptr<RemoveDisplayItem> buildRemoveDisplayItem();
+    [[nodiscard]] std::shared_ptr<ReviewDisplayItem> buildReviewDisplayItem();
     [[nodiscard]] const QString &getGroupName() const { return m_sGroupName; }
     [[nodiscard]] std::int32_t getGroupType() const;
     [[nodiscard]] const DomainIdentifierPtr &getDomainIdentifier() const { return m_domainIdentifier; }

@@ -106,9 +106,9 @@ RemoverDisplayInfo::Environment filledIn(RemoverDisplayInfo::Environment env)
     return env;
 }
 
-bool containsIdentical(const QList<RemoveDisplayItemPtr> &list, const RemoveDisplayItem *item)
+bool containsIdentical(const QList<ReviewDisplayItemPtr> &list, const ReviewDisplayItem *item)
 {
-    return std::any_of(list.begin(), list.end(), [item](const RemoveDisplayItemPtr &entry) { return entry.get() == item; });
+    return std::any_of(list.begin(), list.end(), [item](const ReviewDisplayItemPtr &entry) { return entry.get() == item; });
 }
 
 } // namespace
@@ -230,15 +230,15 @@ void RemoverDisplayInfo::notifyListener()
         listener->onOperationsDisplayInfoChanged(shared_from_this());
 }
 
-void RemoverDisplayInfo::iterateItemsWithBlock(const std::function<void(const RemoveDisplayItemPtr &)> &block)
+void RemoverDisplayInfo::iterateItemsWithBlock(const std::function<void(const ReviewDisplayItemPtr &)> &block)
 {
     for (qsizetype index = 0; index < m_items.size(); ++index) {
-        const RemoveDisplayItemPtr item = m_items.at(index);
+        const ReviewDisplayItemPtr item = m_items.at(index);
         block(item);
     }
 }
 
-void RemoverDisplayInfo::addRemoveDisplayItem(const std::shared_ptr<RemoveDisplayItem> &item)
+void RemoverDisplayInfo::addReviewDisplayItem(const std::shared_ptr<ReviewDisplayItem> &item)
 {
     if (!item || containsIdentical(m_items, item.get()) || item->isEmpty())
         return;
@@ -324,7 +324,7 @@ std::int64_t RemoverDisplayInfo::getRemovedCountOfItemsLastTry()
 
 bool RemoverDisplayInfo::isAllOperationsPermormedSuccessfuly() const
 {
-    return std::all_of(m_items.begin(), m_items.end(), [](const RemoveDisplayItemPtr &item) { return item->isMarkedAsRemoved(); });
+    return std::all_of(m_items.begin(), m_items.end(), [](const ReviewDisplayItemPtr &item) { return item->isMarkedAsRemoved(); });
 }
 
 bool RemoverDisplayInfo::wasStoppedLastTry() const
@@ -338,7 +338,7 @@ void RemoverDisplayInfo::stopOperations()
         m_remover->stop();
 }
 
-qint64 RemoverDisplayInfo::calculateTotalCountForItems(const QList<RemoveDisplayItemPtr> &items, bool includedAlreadyDeleted)
+qint64 RemoverDisplayInfo::calculateTotalCountForItems(const QList<ReviewDisplayItemPtr> &items, bool includedAlreadyDeleted)
 {
     // The blocks are made once for all rows and hold one pointer each (no allocation per row).
     struct Count
@@ -350,20 +350,20 @@ qint64 RemoverDisplayInfo::calculateTotalCountForItems(const QList<RemoveDisplay
     } count;
     count.includedAlreadyDeleted = includedAlreadyDeleted;
     count.weights.reserve(qsizetype(m_countOfItemsForRemove));
-    const RemoveDisplayItem::FilePathBlock fileBlock = [c = &count](const QString &path, bool marked, qint64, bool, qint64 deepCount) {
+    const ReviewDisplayItem::FilePathBlock fileBlock = [c = &count](const QString &path, bool marked, qint64, bool, qint64 deepCount) {
         c->produced = true;
         if (marked && !c->includedAlreadyDeleted)
             return;
         c->weights.insert(path, deepCount);
     };
-    const RemoveDisplayItem::IconBlock iconBlock = [c = &count](bool, bool marked) {
+    const ReviewDisplayItem::IconBlock iconBlock = [c = &count](bool, bool marked) {
         c->produced = true;
         if (marked && !c->includedAlreadyDeleted)
             return;
         ++c->dockIcons;
     };
     qint64 emptyItems = 0;
-    for (const RemoveDisplayItemPtr &item : items) {
+    for (const ReviewDisplayItemPtr &item : items) {
         if (!item)
             continue;
         count.produced = false;
@@ -397,7 +397,7 @@ qint64 RemoverDisplayInfo::calculateTotalSizeIncludedAlreadyDeleted(bool include
     walk.included = included;
     if (!walk.same)
         walk.tree.reserve(walk.expected);
-    const RemoveDisplayItem::FilePathBlock add = [w = &walk](const QString &path, bool marked, qint64 size, bool isHighLevelItem,
+    const ReviewDisplayItem::FilePathBlock add = [w = &walk](const QString &path, bool marked, qint64 size, bool isHighLevelItem,
                                                              qint64) {
         if (!isHighLevelItem || (marked && !w->included))
             return;
@@ -412,7 +412,7 @@ qint64 RemoverDisplayInfo::calculateTotalSizeIncludedAlreadyDeleted(bool include
         }
         w->tree.addPath(path, size);
     };
-    for (const RemoveDisplayItemPtr &item : std::as_const(m_items))
+    for (const ReviewDisplayItemPtr &item : std::as_const(m_items))
         item->enumerateFilePaths(add);
     if (walk.same && walk.matched == m_lastSizeTree.count())
         return *m_lastSizeTotal;
@@ -432,24 +432,24 @@ void RemoverDisplayInfo::clearPairs(qsizetype expected)
     m_pairedDockIcons.clear();
 }
 
-void RemoverDisplayInfo::rememberPair(const RemoveDisplayItemPtr &displayItem, const UnifiedRemoveItemPtr &removeItem)
+void RemoverDisplayInfo::rememberPair(const ReviewDisplayItemPtr &displayItem, const UnifiedRemoveItemPtr &removeItem)
 {
     // The caller keeps the remove item in one of the paired lists.
     if (!displayItem || !removeItem)
         return;
-    RemoveDisplayItemPtr &first = m_removerItemsToDisplayItemsTable[removeItem.get()];
+    ReviewDisplayItemPtr &first = m_removerItemsToDisplayItemsTable[removeItem.get()];
     if (!first) {
         first = displayItem;
         return;
     }
     if (first == displayItem)
         return;
-    QList<RemoveDisplayItemPtr> &more = m_moreDisplayItemsTable[removeItem.get()];
+    QList<ReviewDisplayItemPtr> &more = m_moreDisplayItemsTable[removeItem.get()];
     if (!containsIdentical(more, displayItem.get()))
         more.append(displayItem);
 }
 
-QList<RemoveDisplayItemPtr> RemoverDisplayInfo::displayItemsFor(const UnifiedRemoveItemPtr &removeItem) const
+QList<ReviewDisplayItemPtr> RemoverDisplayInfo::displayItemsFor(const UnifiedRemoveItemPtr &removeItem) const
 {
     const auto it = m_removerItemsToDisplayItemsTable.constFind(removeItem.get());
     if (it == m_removerItemsToDisplayItemsTable.cend() || !it.value())
@@ -457,10 +457,10 @@ QList<RemoveDisplayItemPtr> RemoverDisplayInfo::displayItemsFor(const UnifiedRem
     const auto more = m_moreDisplayItemsTable.constFind(removeItem.get());
     if (more == m_moreDisplayItemsTable.cend())
         return {it.value()};
-    return QList<RemoveDisplayItemPtr>{it.value()} + more.value();
+    return QList<ReviewDisplayItemPtr>{it.value()} + more.value();
 }
 
-void RemoverDisplayInfo::accumulateAppRemoveInfoForItem(const RemoveDisplayItemPtr &item)
+void RemoverDisplayInfo::accumulateAppRemoveInfoForItem(const ReviewDisplayItemPtr &item)
 {
     const auto generator = AppDependencyItemGenerator::GetInstance();
     item->enumerateFilePaths([&](const QString &path, bool marked, qint64, bool, qint64) {
@@ -502,7 +502,7 @@ void RemoverDisplayInfo::prepareRemoveList(QList<UnifiedRemoveItemPtr> &removeLi
         const std::type_info *lastNonDockClass = nullptr;
     } pairing{this, &removeList, &dockIcons};
     // One block for all rows, its state behind one pointer: it is called once per file.
-    const RemoveDisplayItem::RemovePairBlock pair = [context = &pairing](const RemoveDisplayItemPtr &displayItem,
+    const ReviewDisplayItem::RemovePairBlock pair = [context = &pairing](const ReviewDisplayItemPtr &displayItem,
                                                                          const UnifiedRemoveItemPtr &removeItem) {
         if (!displayItem || !removeItem || displayItem->isMarkedAsRemoved())
             return;
@@ -519,7 +519,7 @@ void RemoverDisplayInfo::prepareRemoveList(QList<UnifiedRemoveItemPtr> &removeLi
         context->removeList->append(removeItem);
     };
     for (qsizetype index = 0; index < m_items.size(); ++index) {
-        const RemoveDisplayItemPtr item = m_items.at(index);
+        const ReviewDisplayItemPtr item = m_items.at(index);
         accumulateAppRemoveInfoForItem(item);
         item->enumerateRemovePairs(pair);
     }
@@ -535,7 +535,7 @@ void RemoverDisplayInfo::preparePreremoveScript(CompoundBashScript &before, Comp
         if (domain)
             preparePreremoveScript(before, after, domain, it.value(), false);
     }
-    for (const RemoveDisplayItemPtr &item : std::as_const(m_items)) {
+    for (const ReviewDisplayItemPtr &item : std::as_const(m_items)) {
         const auto appItem = std::dynamic_pointer_cast<RemoveDisplayAppItem>(item);
         if (!appItem || !appItem->cachedIsLeftover())
             continue;
@@ -590,7 +590,7 @@ void RemoverDisplayInfo::run(const std::shared_ptr<AlertSheetHost> &window, bool
     // progress report would stall that report. This attempt marks at most the rows paired now
     // (a retry pairs only the rows still there, not the whole review again).
     qsizetype pairedRows = m_removerItemsToDisplayItemsTable.size();
-    for (const QList<RemoveDisplayItemPtr> &more : std::as_const(m_moreDisplayItemsTable))
+    for (const QList<ReviewDisplayItemPtr> &more : std::as_const(m_moreDisplayItemsTable))
         pairedRows += more.size();
     m_performedCount.paths.reserve(m_performedCount.paths.size() + pairedRows);
     m_nLastTryRemovedSize = 0;
@@ -644,7 +644,7 @@ void RemoverDisplayInfo::processRemovedItems(const QList<UnifiedRemoveItemPtr> &
         qint64 removedSize = 0;
         bool produced = false;
     } walk{&m_performedCount};
-    const RemoveDisplayItem::FilePathBlock fileBlock = [w = &walk](const QString &path, bool, qint64 size, bool, qint64 deepCount) {
+    const ReviewDisplayItem::FilePathBlock fileBlock = [w = &walk](const QString &path, bool, qint64 size, bool, qint64 deepCount) {
         w->produced = true;
         RemovedPath &record = w->count->addFile(path, deepCount);
         if (size < 1 || record.sizeCounted)
@@ -652,11 +652,11 @@ void RemoverDisplayInfo::processRemovedItems(const QList<UnifiedRemoveItemPtr> &
         record.sizeCounted = true;
         w->removedSize += size;
     };
-    const RemoveDisplayItem::IconBlock iconBlock = [w = &walk](bool, bool) {
+    const ReviewDisplayItem::IconBlock iconBlock = [w = &walk](bool, bool) {
         w->produced = true;
         ++w->count->counters;
     };
-    const auto process = [&](const RemoveDisplayItemPtr &displayItem) {
+    const auto process = [&](const ReviewDisplayItemPtr &displayItem) {
         if (displayItem->isMarkedAsRemoved())
             return;
         displayItem->setIsMarkedAsRemoved(true);
@@ -701,7 +701,7 @@ void RemoverDisplayInfo::onUnifiedRemoverDidFinish()
         for (const UnifiedRemoveErrorInfoPtr &record : *notRemoved) {
             if (!record)
                 continue;
-            for (const RemoveDisplayItemPtr &displayItem : displayItemsFor(record->item())) {
+            for (const ReviewDisplayItemPtr &displayItem : displayItemsFor(record->item())) {
                 displayItem->setIsMarkedAsRemoved(false);
                 displayItem->setRemoveError(record->error());
             }
@@ -734,19 +734,19 @@ void RemoverDisplayInfo::processRemoveFinished()
     struct Gathering
     {
         QSet<QString> paths;
-        QSet<const RemoveDisplayItem *> seenRows;
-        const RemoveDisplayItem *row = nullptr;
-        QList<RemoveDisplayItemPtr> pending;
+        QSet<const ReviewDisplayItem *> seenRows;
+        const ReviewDisplayItem *row = nullptr;
+        QList<ReviewDisplayItemPtr> pending;
     } gathering;
     gathering.paths.reserve(qsizetype(m_countOfItemsForRemove));
     const std::function<void(const QString &)> addPath = [paths = &gathering.paths](const QString &path) { paths->insert(path); };
-    const RemoveDisplayItem::RemovePairBlock gather = [g = &gathering, &addPath](const RemoveDisplayItemPtr &displayItem,
+    const ReviewDisplayItem::RemovePairBlock gather = [g = &gathering, &addPath](const ReviewDisplayItemPtr &displayItem,
                                                                                  const UnifiedRemoveItemPtr &removeItem) {
         if (removeItem)
             removeItem->enumerateUnifiedRemoveItemPaths(addPath);
         if (!displayItem || displayItem.get() == g->row)
             return;
-        const RemoveDisplayItem &row = *displayItem;
+        const ReviewDisplayItem &row = *displayItem;
         if (typeid(row) == typeid(RemoveDisplayAppDependencyItem))
             return;
         if (!g->seenRows.contains(displayItem.get())) {
@@ -754,12 +754,12 @@ void RemoverDisplayInfo::processRemoveFinished()
             g->pending.append(displayItem);
         }
     };
-    for (const RemoveDisplayItemPtr &item : std::as_const(m_items)) {
+    for (const ReviewDisplayItemPtr &item : std::as_const(m_items)) {
         if (!item->isActuallyRemoved())
             continue;
         gathering.pending.append(item);
         while (!gathering.pending.isEmpty()) {
-            const RemoveDisplayItemPtr row = gathering.pending.takeLast();
+            const ReviewDisplayItemPtr row = gathering.pending.takeLast();
             gathering.row = row.get();
             row->enumerateRemovePairs(gather);
         }
@@ -767,7 +767,7 @@ void RemoverDisplayInfo::processRemoveFinished()
     m_env.onRemovedPaths(gathering.paths);
 }
 
-bool RemoverDisplayInfo::splitIfNeededDisplayItem(RemoveDisplayItemPtr item, qsizetype index)
+bool RemoverDisplayInfo::splitIfNeededDisplayItem(ReviewDisplayItemPtr item, qsizetype index)
 {
     if (!item || item->hasOwnRemoveError() || !item->hasRemoveError())
         return false;
@@ -779,7 +779,7 @@ bool RemoverDisplayInfo::splitIfNeededDisplayItem(RemoveDisplayItemPtr item, qsi
         m_items[index] = nullptr;
     }
     if (const auto children = item->subItems()) {
-        for (const RemoveDisplayItemPtr &child : *children) {
+        for (const ReviewDisplayItemPtr &child : *children) {
             if (!splitIfNeededDisplayItem(child, -1))
                 m_items.append(child);
         }
@@ -794,17 +794,17 @@ void RemoverDisplayInfo::combineSplittedItems()
     // fully removed one first, its descendants dropped) would join are found in one walk from
     // the end; a parent below one joined earlier goes with it. Then every row below a joined
     // parent leaves both lists in one walk each.
-    std::unordered_set<const RemoveDisplayItem *> joined;
-    QList<RemoveDisplayItemPtr> order;
-    const auto belowJoined = [&joined](const RemoveDisplayItemPtr &item) {
-        for (RemoveDisplayItemPtr parent = item->parentItem(); parent; parent = parent->parentItem()) {
+    std::unordered_set<const ReviewDisplayItem *> joined;
+    QList<ReviewDisplayItemPtr> order;
+    const auto belowJoined = [&joined](const ReviewDisplayItemPtr &item) {
+        for (ReviewDisplayItemPtr parent = item->parentItem(); parent; parent = parent->parentItem()) {
             if (joined.count(parent.get()))
                 return true;
         }
         return false;
     };
     for (qsizetype index = m_itemsThatCanBeCombined.size() - 1; index >= 0; --index) {
-        const RemoveDisplayItemPtr parent = m_itemsThatCanBeCombined.at(index);
+        const ReviewDisplayItemPtr parent = m_itemsThatCanBeCombined.at(index);
         if (!parent->isActuallyRemoved() || belowJoined(parent))
             continue;
         joined.insert(parent.get());
@@ -812,10 +812,10 @@ void RemoverDisplayInfo::combineSplittedItems()
     }
     if (order.isEmpty())
         return;
-    const auto keep = [&](const QList<RemoveDisplayItemPtr> &list) {
-        QList<RemoveDisplayItemPtr> kept;
+    const auto keep = [&](const QList<ReviewDisplayItemPtr> &list) {
+        QList<ReviewDisplayItemPtr> kept;
         kept.reserve(list.size());
-        for (const RemoveDisplayItemPtr &item : list) {
+        for (const ReviewDisplayItemPtr &item : list) {
             if (!joined.count(item.get()) && !belowJoined(item))
                 kept.append(item);
         }
@@ -829,10 +829,10 @@ void RemoverDisplayInfo::combineSplittedItems()
 void RemoverDisplayInfo::checkAlreadyAlreadyPerformedOperatiosWithCompletion(std::function<void()> completion)
 {
     QList<UnifiedRemoveItemPtr> kept;
-    for (const RemoveDisplayItemPtr &item : std::as_const(m_items)) {
+    for (const ReviewDisplayItemPtr &item : std::as_const(m_items)) {
         if (item->isMarkedAsRemoved() || !item->isActuallyRemoved())
             continue;
-        item->enumerateRemovePairs([&](const RemoveDisplayItemPtr &displayItem, const UnifiedRemoveItemPtr &removeItem) {
+        item->enumerateRemovePairs([&](const ReviewDisplayItemPtr &displayItem, const UnifiedRemoveItemPtr &removeItem) {
             if (!displayItem || !removeItem)
                 return;
             rememberPair(displayItem, removeItem);
@@ -850,7 +850,7 @@ void RemoverDisplayInfo::checkAlreadyAlreadyPerformedOperatiosWithCompletion(std
     platform::DispatchQueue::main().async([weakSelf, kept, completion = std::move(completion)] {
         if (const auto self = weakSelf.lock()) {
             for (const UnifiedRemoveItemPtr &removeItem : kept) {
-                for (const RemoveDisplayItemPtr &displayItem : self->displayItemsFor(removeItem)) {
+                for (const ReviewDisplayItemPtr &displayItem : self->displayItemsFor(removeItem)) {
                     if (displayItem->hasOwnRemoveError())
                         --self->m_nLastTryCountOfErrors;
                 }

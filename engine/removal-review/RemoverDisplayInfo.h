@@ -81,14 +81,14 @@ private:
 /// that the failed pieces stand alone for a retry, and joins them again once all is gone.
 ///
 ///     auto info = RemoverDisplayInfo::make();
-///     info->addRemoveDisplayItem(row);
+///     info->addReviewDisplayItem(row);
 ///     info->checkPossibilityToRunWithListener(panel);   // later: isPossibleToRun()
 ///     info->run(window, false);
 ///
 /// Main thread.
 class RemoverDisplayInfo final : public OperationsDisplayInfo,
                                  public UnifiedRemoverProgressListener,
-                                 public RemoveDisplayItemSink,
+                                 public ReviewDisplayItemSink,
                                  public std::enable_shared_from_this<RemoverDisplayInfo>
 {
     struct Private
@@ -120,7 +120,7 @@ public:
 
     // OperationsDisplayInfo.
     void setListener(const std::shared_ptr<OperationsDisplayInfoListener> &listener) override { m_pListener = listener; }
-    void iterateItemsWithBlock(const std::function<void(const RemoveDisplayItemPtr &)> &block) override;
+    void iterateItemsWithBlock(const std::function<void(const ReviewDisplayItemPtr &)> &block) override;
     void checkPossibilityToRunWithListener(const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener) override;
     [[nodiscard]] bool isPossibleToRun() const override;
     void run(const std::shared_ptr<AlertSheetHost> &window, bool forcePermanent) override;
@@ -144,7 +144,7 @@ public:
     void setContext(const std::optional<QString> &context) override { m_context = context; }
 
     /// Adds the row unless it is null, already present or empty.
-    void addRemoveDisplayItem(const std::shared_ptr<RemoveDisplayItem> &item) override;
+    void addReviewDisplayItem(const std::shared_ptr<ReviewDisplayItem> &item) override;
     /// Null is ignored. A protected folder (see ProtectedFolders) is never a candidate.
     void addEmptyFolderPathForRemove(const std::optional<QString> &path);
 
@@ -155,8 +155,8 @@ public:
     [[nodiscard]] bool isLastTimeRemovedToTrash() const { return m_isLastTimeRemovedToTrash; }
     [[nodiscard]] bool sudoersFileHasIssue() const { return m_sudoersFileHasIssue; }
     [[nodiscard]] const QSet<QString> &removeFromVolumes() const { return m_removeFromVolumes; }
-    [[nodiscard]] const QList<RemoveDisplayItemPtr> &items() const { return m_items; }
-    [[nodiscard]] const QList<RemoveDisplayItemPtr> &itemsThatCanBeCombined() const { return m_itemsThatCanBeCombined; }
+    [[nodiscard]] const QList<ReviewDisplayItemPtr> &items() const { return m_items; }
+    [[nodiscard]] const QList<ReviewDisplayItemPtr> &itemsThatCanBeCombined() const { return m_itemsThatCanBeCombined; }
     [[nodiscard]] const QSet<QString> &emptyFolderPaths() const { return m_emptyFolderPaths; }
     /// Unique domain identifier → versions found among the paths of the last attempt.
     [[nodiscard]] const QHash<QString, QSet<QString>> &affectedApps() const { return m_affectedApps; }
@@ -172,7 +172,7 @@ public:
     void prepareRemoveList(QList<UnifiedRemoveItemPtr> &removeList, QList<UnifiedRemoveDocIconItemPtr> &dockIcons);
     void preparePreremoveScript(CompoundBashScript &before, CompoundBashScript &after);
     void onUnifiedRemoverDidFinish();
-    [[nodiscard]] qint64 calculateTotalCountForItems(const QList<RemoveDisplayItemPtr> &items, bool includedAlreadyDeleted);
+    [[nodiscard]] qint64 calculateTotalCountForItems(const QList<ReviewDisplayItemPtr> &items, bool includedAlreadyDeleted);
     [[nodiscard]] qint64 calculateTotalSizeIncludedAlreadyDeleted(bool included);
 
     /// The version under which a bundle without a version is noted.
@@ -182,16 +182,16 @@ private:
     void notifyListener();
     /// Forgets every pair (a new attempt pairs its rows anew).
     void clearPairs(qsizetype expected);
-    void rememberPair(const RemoveDisplayItemPtr &displayItem, const UnifiedRemoveItemPtr &removeItem);
+    void rememberPair(const ReviewDisplayItemPtr &displayItem, const UnifiedRemoveItemPtr &removeItem);
     /// The rows that stand for the remove item, in the order they were paired.
-    [[nodiscard]] QList<RemoveDisplayItemPtr> displayItemsFor(const UnifiedRemoveItemPtr &removeItem) const;
-    void accumulateAppRemoveInfoForItem(const RemoveDisplayItemPtr &item);
+    [[nodiscard]] QList<ReviewDisplayItemPtr> displayItemsFor(const UnifiedRemoveItemPtr &removeItem) const;
+    void accumulateAppRemoveInfoForItem(const ReviewDisplayItemPtr &item);
     void preparePreremoveScript(CompoundBashScript &before, CompoundBashScript &after, const DomainIdentifierPtr &domain,
                                 const std::optional<QSet<QString>> &versions, bool leftover);
     void processRemovedItems(const QList<UnifiedRemoveItemPtr> &items);
     void processRemoveFinished();
     /// Takes the row by value: splitting changes the list it may come from.
-    bool splitIfNeededDisplayItem(RemoveDisplayItemPtr item, qsizetype index);
+    bool splitIfNeededDisplayItem(ReviewDisplayItemPtr item, qsizetype index);
     void combineSplittedItems();
 
     Environment m_env;
@@ -199,13 +199,13 @@ private:
     quint64 m_nTotalSize = 0;
     quint64 m_nTotalRemovedSize = 0;
     quint64 m_nLastTryRemovedSize = 0;
-    QList<RemoveDisplayItemPtr> m_nLastTryRemovedItems;
+    QList<ReviewDisplayItemPtr> m_nLastTryRemovedItems;
     std::int64_t m_nLastTryCountOfErrors = 0;
     bool m_bLastTryRemoveStoped = false;
     /// What the last run switched off and could not switch on again after its stop.
     QStringList m_leftSwitchedOff;
-    QList<RemoveDisplayItemPtr> m_items;
-    QList<RemoveDisplayItemPtr> m_itemsThatCanBeCombined;
+    QList<ReviewDisplayItemPtr> m_items;
+    QList<ReviewDisplayItemPtr> m_itemsThatCanBeCombined;
     QHash<QString, QSet<QString>> m_affectedApps;
     bool m_bIsAlreadyUseRemove = false;
     bool m_isLastTimeRemovedToTrash = false;
@@ -221,8 +221,8 @@ private:
     /// rows, in the order they were paired, stand in a table of their own. The paired remove
     /// items are kept alive by the lists below (the run's own lists, shared), so an address in
     /// the tables always names the item it was paired as.
-    QHash<const UnifiedRemoveItem *, RemoveDisplayItemPtr> m_removerItemsToDisplayItemsTable;
-    QHash<const UnifiedRemoveItem *, QList<RemoveDisplayItemPtr>> m_moreDisplayItemsTable;
+    QHash<const UnifiedRemoveItem *, ReviewDisplayItemPtr> m_removerItemsToDisplayItemsTable;
+    QHash<const UnifiedRemoveItem *, QList<ReviewDisplayItemPtr>> m_moreDisplayItemsTable;
     QList<QList<UnifiedRemoveItemPtr>> m_pairedRemoveItems;
     QList<QList<UnifiedRemoveDocIconItemPtr>> m_pairedDockIcons;
     std::int64_t m_uniqueFilesCount = 0;

@@ -11,7 +11,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcGroups, "purgo.removal.review.groups")
 
-std::optional<QString> escapedFirstAppName(const QList<RemoveDisplayItemPtr> &items)
+std::optional<QString> escapedFirstAppName(const QList<ReviewDisplayItemPtr> &items)
 {
     const auto app = items.isEmpty() ? nullptr : std::dynamic_pointer_cast<RemoveDisplayAppItem>(items.first());
     if (!app || !app->getCachedName())
@@ -28,14 +28,14 @@ void SelectedFilesGroupsByType::addItemsFrom(const OperationsDisplayInfoPtr &inf
     m_selectedSize = total == 0 ? std::nullopt : std::optional<quint64>(total);
     m_isSizeCalculated = info && info->isPossibleToRun();
 
-    QList<RemoveDisplayItemPtr> uninstall, cleanUp, remains, extensions, startup, updates;
+    QList<ReviewDisplayItemPtr> uninstall, cleanUp, remains, extensions, startup, updates;
     if (info) {
-        info->iterateItemsWithBlock([&](const RemoveDisplayItemPtr &item) {
+        info->iterateItemsWithBlock([&](const ReviewDisplayItemPtr &item) {
             if (!item)
                 return;
             const std::int32_t type = item->type();
             switch (type) {
-            case RemoveDisplayItemType::Application: {
+            case ReviewDisplayItemType::Application: {
                 const auto app = std::dynamic_pointer_cast<RemoveDisplayAppItem>(item);
                 if (!app)
                     return;
@@ -47,15 +47,15 @@ void SelectedFilesGroupsByType::addItemsFrom(const OperationsDisplayInfoPtr &inf
                     cleanUp.append(item);
                 return;
             }
-            case RemoveDisplayItemType::ApplicationFile:
+            case ReviewDisplayItemType::ApplicationFile:
                 return;
-            case RemoveDisplayItemType::Extension:
+            case ReviewDisplayItemType::Extension:
                 extensions.append(item);
                 return;
-            case RemoveDisplayItemType::StartupItem:
+            case ReviewDisplayItemType::StartupItem:
                 startup.append(item);
                 return;
-            case RemoveDisplayItemType::ApplicationUpdate:
+            case ReviewDisplayItemType::ApplicationUpdate:
                 updates.append(item);
                 return;
             default:
@@ -72,9 +72,9 @@ void SelectedFilesGroupsByType::addItemsFrom(const OperationsDisplayInfoPtr &inf
     m_startupPrograms = startup;
     m_updateApps = updates;
 
-    const QList<const QList<RemoveDisplayItemPtr> *> all{&m_applicationsForUninstall, &m_applicationsForCleanUp, &m_remains,
+    const QList<const QList<ReviewDisplayItemPtr> *> all{&m_applicationsForUninstall, &m_applicationsForCleanUp, &m_remains,
                                                          &m_extensions, &m_startupPrograms, &m_updateApps};
-    const QList<RemoveDisplayItemPtr> *single = nullptr;
+    const QList<ReviewDisplayItemPtr> *single = nullptr;
     int nonEmpty = 0;
     for (const auto *list : all) {
         if (!list->isEmpty()) {
@@ -83,10 +83,10 @@ void SelectedFilesGroupsByType::addItemsFrom(const OperationsDisplayInfoPtr &inf
         }
     }
     m_onlyOneGroup = nonEmpty == 1;
-    m_oneGroupItems = m_onlyOneGroup ? *single : QList<RemoveDisplayItemPtr>();
+    m_oneGroupItems = m_onlyOneGroup ? *single : QList<ReviewDisplayItemPtr>();
 }
 
-void SelectedFilesGroupsByType::addTo(RemoveDisplayItemsContainer &container)
+void SelectedFilesGroupsByType::addTo(ReviewDisplayItemsContainer &container)
 {
     if (m_onlyOneGroup) {
         container.addFileGroupItems(m_oneGroupItems);
@@ -126,9 +126,9 @@ CustomPurposeViewData SelectedFilesGroupsByType::buildPurposeViewData()
 
 void SelectedFilesGroupsByRemoveStatus::addItemsFrom(const OperationsDisplayInfoPtr &info)
 {
-    QList<RemoveDisplayItemPtr> removed, notRemoved;
+    QList<ReviewDisplayItemPtr> removed, notRemoved;
     if (info) {
-        info->iterateItemsWithBlock([&](const RemoveDisplayItemPtr &item) {
+        info->iterateItemsWithBlock([&](const ReviewDisplayItemPtr &item) {
             if (item)
                 (item->isMarkedAsRemoved() ? removed : notRemoved).append(item);
         });
@@ -137,7 +137,7 @@ void SelectedFilesGroupsByRemoveStatus::addItemsFrom(const OperationsDisplayInfo
     m_notRemovedItems = notRemoved;
 }
 
-void SelectedFilesGroupsByRemoveStatus::addTo(RemoveDisplayItemsContainer &container)
+void SelectedFilesGroupsByRemoveStatus::addTo(ReviewDisplayItemsContainer &container)
 {
     container.addFileGroupWithName(notRemovedItemsGroupName, m_notRemovedItems);
     container.addFileGroupWithName(removedItemsGroupName, m_removedItems);

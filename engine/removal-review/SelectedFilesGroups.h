@@ -17,25 +17,25 @@ class SelectedFilesGroupsByType final : public SelectedFilesGroups, public Purpo
 {
 public:
     void addItemsFrom(const OperationsDisplayInfoPtr &info) override;
-    void addTo(RemoveDisplayItemsContainer &container) override;
+    void addTo(ReviewDisplayItemsContainer &container) override;
     [[nodiscard]] CustomPurposeViewData buildPurposeViewData() override;
     [[nodiscard]] bool hasRemains() const { return !m_remains.isEmpty(); }
 
-    [[nodiscard]] const QList<RemoveDisplayItemPtr> &applicationsForUninstall() const { return m_applicationsForUninstall; }
-    [[nodiscard]] const QList<RemoveDisplayItemPtr> &applicationsForCleanUp() const { return m_applicationsForCleanUp; }
-    [[nodiscard]] const QList<RemoveDisplayItemPtr> &remains() const { return m_remains; }
+    [[nodiscard]] const QList<ReviewDisplayItemPtr> &applicationsForUninstall() const { return m_applicationsForUninstall; }
+    [[nodiscard]] const QList<ReviewDisplayItemPtr> &applicationsForCleanUp() const { return m_applicationsForCleanUp; }
+    [[nodiscard]] const QList<ReviewDisplayItemPtr> &remains() const { return m_remains; }
     [[nodiscard]] bool onlyOneGroup() const { return m_onlyOneGroup; }
     [[nodiscard]] const std::optional<quint64> &selectedSize() const { return m_selectedSize; }
 
 private:
-    QList<RemoveDisplayItemPtr> m_applicationsForUninstall;
-    QList<RemoveDisplayItemPtr> m_applicationsForCleanUp;
-    QList<RemoveDisplayItemPtr> m_remains;
-    QList<RemoveDisplayItemPtr> m_extensions;
-    QList<RemoveDisplayItemPtr> m_startupPrograms;
-    QList<RemoveDisplayItemPtr> m_updateApps;
+    QList<ReviewDisplayItemPtr> m_applicationsForUninstall;
+    QList<ReviewDisplayItemPtr> m_applicationsForCleanUp;
+    QList<ReviewDisplayItemPtr> m_remains;
+    QList<ReviewDisplayItemPtr> m_extensions;
+    QList<ReviewDisplayItemPtr> m_startupPrograms;
+    QList<ReviewDisplayItemPtr> m_updateApps;
     bool m_onlyOneGroup = false;
-    QList<RemoveDisplayItemPtr> m_oneGroupItems;
+    QList<ReviewDisplayItemPtr> m_oneGroupItems;
     std::optional<quint64> m_selectedSize;
     bool m_isSizeCalculated = false;
     OperationsDisplayInfoPtr m_operationsInfo;
@@ -47,14 +47,14 @@ class SelectedFilesGroupsByRemoveStatus final : public SelectedFilesGroups
 {
 public:
     void addItemsFrom(const OperationsDisplayInfoPtr &info) override;
-    void addTo(RemoveDisplayItemsContainer &container) override;
+    void addTo(ReviewDisplayItemsContainer &container) override;
 
     QString notRemovedItemsGroupName = QString(QLatin1String(""));
     QString removedItemsGroupName = QString(QLatin1String(""));
 
 private:
-    QList<RemoveDisplayItemPtr> m_removedItems;
-    QList<RemoveDisplayItemPtr> m_notRemovedItems;
+    QList<ReviewDisplayItemPtr> m_removedItems;
+    QList<ReviewDisplayItemPtr> m_notRemovedItems;
 };
 
 } // namespace purgo

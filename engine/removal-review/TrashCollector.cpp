@@ -36,7 +36,7 @@ void addList(RemoverDisplayInfo &info, const AppsListPtr &list)
             continue;
         switch (app->dependenciesContainer()->getRemoveState()) {
         case 1:
-            info.addRemoveDisplayItem(RemoveDisplayAppItemFactory{AppsContainerDisplaySource::make(app), std::nullopt,
+            info.addReviewDisplayItem(RemoveDisplayAppItemFactory{AppsContainerDisplaySource::make(app), std::nullopt,
                                                                   app->isLeftover() ? RemoveDisplayAppItemRemoveType::Partial
                                                                                     : RemoveDisplayAppItemRemoveType::Whole}
                                           .buildItem());
@@ -48,7 +48,7 @@ void addList(RemoverDisplayInfo &info, const AppsListPtr &list)
             const std::vector<AppDependencyItemPtr> removeList = dependencies->getRemoveList();
             if (removeList.empty())
                 break;
-            info.addRemoveDisplayItem(RemoveDisplayAppItemFactory{AppsContainerDisplaySource::make(app),
+            info.addReviewDisplayItem(RemoveDisplayAppItemFactory{AppsContainerDisplaySource::make(app),
                                                                   displaySources(removeList), RemoveDisplayAppItemRemoveType::Partial}
                                           .buildItem());
             break;
@@ -71,12 +71,12 @@ void addExtensions(RemoverDisplayInfo &info)
 
 } // namespace
 
-void TrashCollector::addRemoveDisplayItemsToInfo(RemoverDisplayInfo &info, const ReviewRequest *request)
+void TrashCollector::addReviewDisplayItemsToInfo(RemoverDisplayInfo &info, const ReviewRequest *request)
 {
     if (!request)
         return;
     if (request->ignoringSelection) {
-        QList<RemoveDisplayItemPtr> built;
+        QList<ReviewDisplayItemPtr> built;
         for (const ReviewRequestCustomSelectionPtr &selection : request->customSelections()) {
             if (!selection || !selection->item())
                 continue;
@@ -87,8 +87,8 @@ void TrashCollector::addRemoveDisplayItemsToInfo(RemoverDisplayInfo &info, const
                                                      whole ? RemoveDisplayAppItemRemoveType::Whole : RemoveDisplayAppItemRemoveType::Partial}
                              .buildItem());
         }
-        for (const RemoveDisplayItemPtr &item : std::as_const(built))
-            info.addRemoveDisplayItem(item);
+        for (const ReviewDisplayItemPtr &item : std::as_const(built))
+            info.addReviewDisplayItem(item);
         for (const GenericExtItemPtr &extension : request->getExtensions()) {
             if (extension)
                 extension->addRepresentationToRemoveDisplayInfo(info);

@@ -21,7 +21,7 @@ public:
 
     /// Nothing without a request. A request that ignores the selection brings its custom
     /// selections, extensions and updates; otherwise its `mode` names the lists taken.
-    static void addRemoveDisplayItemsToInfo(RemoverDisplayInfo &info, const ReviewRequest *request);
+    static void addReviewDisplayItemsToInfo(RemoverDisplayInfo &info, const ReviewRequest *request);
     /// Every dependency item chosen for removal in the list.
     static void addSelectedDependenciesItemsFrom(ApplicationsListProtocol &list,
                                                  std::unordered_set<std::shared_ptr<AppDependencyItem>> &set);

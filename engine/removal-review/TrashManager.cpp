@@ -217,8 +217,8 @@ void TrashManager::fillRemoverDisplayInfo(RemoverDisplayInfo &info, const Review
     const std::shared_ptr<AppsListManager> manager = AppsListManager::sharedManager();
     const std::shared_ptr<SizeCalculation> sizes = manager->sizeCalculation() ? manager->sizeCalculation() : SizeCalculation::GetInstance();
     sizes->clearPriorityItems();
-    TrashCollector::addRemoveDisplayItemsToInfo(info, request);
-    info.iterateItemsWithBlock([](const RemoveDisplayItemPtr &item) {
+    TrashCollector::addReviewDisplayItemsToInfo(info, request);
+    info.iterateItemsWithBlock([](const ReviewDisplayItemPtr &item) {
         if (const auto app = std::dynamic_pointer_cast<RemoveDisplayAppItem>(item))
             app->calculateSizeWithSizeCalculation();
         else if (const auto dependency = std::dynamic_pointer_cast<RemoveDisplayAppDependencyItem>(item))

@@ -217,9 +217,9 @@ void ApplicationUpdate::removeWithListener(const std::shared_ptr<UpdaterItemList
     m_listeners.removeListener(listener);
 }
 
-void ApplicationUpdate::addRepresentationItemTo(RemoveDisplayItemSink &container)
+void ApplicationUpdate::addRepresentationItemTo(ReviewDisplayItemSink &container)
 {
-    container.addRemoveDisplayItem(UpdateAppDisplayItem::initWithUpdateItem(shared_from_this()));
+    container.addReviewDisplayItem(UpdateAppDisplayItem::initWithUpdateItem(shared_from_this()));
 }
 
 QUrl ApplicationUpdate::appStoreProductPage(quint64 trackId)

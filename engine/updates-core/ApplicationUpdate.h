@@ -101,7 +101,7 @@ public:
     [[nodiscard]] std::optional<QUrl> trackViewUrl() const override;
     [[nodiscard]] std::optional<QUrl> updateDownloadURL() const override;
     [[nodiscard]] std::optional<DownloadDigest> downloadDigest() const;
-    void addRepresentationItemTo(RemoveDisplayItemSink &container) override;
+    void addRepresentationItemTo(ReviewDisplayItemSink &container) override;
     void doManualUpdate() override;
 
     /// Stores the selection without the `canBeUpdated` test; listeners are told when it changed.

@@ -10,11 +10,11 @@ namespace purgo {
 
 std::shared_ptr<UpdateAppDisplayItem> UpdateAppDisplayItem::initWithUpdateItem(const UpdaterItemPtr &updateItem)
 {
-    return RemoveDisplayItem::create<UpdateAppDisplayItem>(updateItem);
+    return ReviewDisplayItem::create<UpdateAppDisplayItem>(updateItem);
 }
 
 UpdateAppDisplayItem::UpdateAppDisplayItem(UpdaterItemPtr updateItem)
-    : RemoveDisplayItem(RemoveDisplayItemType::ApplicationUpdate)
+    : ReviewDisplayItem(ReviewDisplayItemType::ApplicationUpdate)
     , m_updateItem(std::move(updateItem))
 {
     if (m_updateItem) {
@@ -49,7 +49,7 @@ void UpdateAppDisplayItem::setState(const UpdateAppDisplayProgress &state)
         setRemoveError(failedWithError ? std::optional(state.error->toError()) : std::nullopt);
         setIsMarkedAsRemoved(state.kind == UpdateAppDisplayProgress::Kind::updated);
     }
-    const auto self = std::static_pointer_cast<UpdateAppDisplayItem>(RemoveDisplayItem::self());
+    const auto self = std::static_pointer_cast<UpdateAppDisplayItem>(ReviewDisplayItem::self());
     if (!self)
         return;
     platform::onMain([self] {
@@ -102,7 +102,7 @@ QString UpdateAppDisplayItem::getCachedDisplaySize() const
 
 void UpdateAppDisplayItem::updateCachedSize()
 {
-    RemoveDisplayItem::updateCachedSize();
+    ReviewDisplayItem::updateCachedSize();
     const quint64 size = m_updateItem ? std::min(m_updateItem->updateSize(), MaxCachedSize) : 0;
     std::lock_guard guard(m_lock);
     if (m_cachedDisplaySize)

@@ -3,7 +3,7 @@
 #include "engine/updates-core/UpdaterItem.h"
 #include "engine/updates-core/UpdaterTypes.h"
 
-#include "engine/removal-engine/RemoveDisplayItems.h"
+#include "engine/removal-engine/ReviewDisplayItems.h"
 
 #include <QtCore/QString>
 
@@ -61,12 +61,12 @@ public:
 ///
 ///     auto row = UpdateAppDisplayItem::initWithUpdateItem(update);
 ///     row->setState(UpdateAppDisplayProgress::updating(0.5));
-class UpdateAppDisplayItem final : public RemoveDisplayItem
+class UpdateAppDisplayItem final : public ReviewDisplayItem
 {
 public:
     /// The only way to make one; takes the update's icon, name and size.
     [[nodiscard]] static std::shared_ptr<UpdateAppDisplayItem> initWithUpdateItem(const UpdaterItemPtr &updateItem);
-    /// For `RemoveDisplayItem::create`; use `initWithUpdateItem`.
+    /// For `ReviewDisplayItem::create`; use `initWithUpdateItem`.
     explicit UpdateAppDisplayItem(UpdaterItemPtr updateItem);
 
     [[nodiscard]] const UpdaterItemPtr &updateItem() const { return m_updateItem; }
@@ -91,7 +91,7 @@ public:
     [[nodiscard]] std::shared_ptr<UpdateAppDisplayItemListener> listener() const;
     void setListener(const std::weak_ptr<UpdateAppDisplayItemListener> &listener);
 
-    // RemoveDisplayItem
+    // ReviewDisplayItem
     [[nodiscard]] QString getCachedIcon() const override;
     [[nodiscard]] std::optional<QString> getCachedName() const override;
     [[nodiscard]] quint64 getCachedSize() const override;

@@ -16,12 +16,12 @@ using SparkleSUFeedURLResolverPtr = std::shared_ptr<const SparkleSUFeedURLResolv
 } // namespace purgo
 
 namespace purgo {
-class RemoveDisplayItemSink;
+class ReviewDisplayItemSink;
 } // namespace purgo
 
 namespace purgo {
 
-class RemoveDisplayItem;
+class ReviewDisplayItem;
 
 /// Told on the main thread, after the setter returned, that an update's selection changed.
 class UpdaterItemListener
@@ -72,7 +72,7 @@ public:
     [[nodiscard]] virtual std::optional<QUrl> trackViewUrl() const = 0;
     [[nodiscard]] virtual std::optional<QUrl> updateDownloadURL() const = 0;
     /// Adds the update's review row to `container`.
-    virtual void addRepresentationItemTo(RemoveDisplayItemSink &container) = 0;
+    virtual void addRepresentationItemTo(ReviewDisplayItemSink &container) = 0;
     /// The way out for an update the program does not install: the App Store page, or the
     /// application itself.
     virtual void doManualUpdate() = 0;

@@ -116,7 +116,7 @@ void ApplicationsUpdater::setListener(const std::shared_ptr<OperationsDisplayInf
     m_listener = listener;
 }
 
-void ApplicationsUpdater::iterateItemsWithBlock(const std::function<void(const RemoveDisplayItemPtr &item)> &block)
+void ApplicationsUpdater::iterateItemsWithBlock(const std::function<void(const ReviewDisplayItemPtr &item)> &block)
 {
     for (const auto &row : m_items)
         block(row);
@@ -126,7 +126,7 @@ void ApplicationsUpdater::checkPossibilityToRunWithListener(const std::shared_pt
 {
     if (m_removePossibilityChecker)
         return;
-    QList<RemoveDisplayItemPtr> rows;
+    QList<ReviewDisplayItemPtr> rows;
     for (const auto &row : m_items)
         rows.append(row);
     m_removePossibilityChecker = RemoveDisplayInfoRemovePossibilityChecker::make(shared_from_this(), rows, listener);

@@ -83,7 +83,7 @@ public:
 
     // OperationsDisplayInfo
     void setListener(const std::shared_ptr<OperationsDisplayInfoListener> &listener) override;
-    void iterateItemsWithBlock(const std::function<void(const RemoveDisplayItemPtr &item)> &block) override;
+    void iterateItemsWithBlock(const std::function<void(const ReviewDisplayItemPtr &item)> &block) override;
     void checkPossibilityToRunWithListener(const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener) override;
     [[nodiscard]] bool isPossibleToRun() const override;
     void run(const std::shared_ptr<AlertSheetHost> &window, bool forcePermanent) override;

@@ -10,15 +10,15 @@ namespace purgo {
 
 // --- row model -----------------------------------------------------------------------------------
 
-SelectedFilesVCRowData::SelectedFilesVCRowData(const RemoveDisplayItemPtr &removeDisplayItem)
+SelectedFilesVCRowData::SelectedFilesVCRowData(const ReviewDisplayItemPtr &removeDisplayItem)
     : isRemoved(removeDisplayItem && removeDisplayItem->isMarkedAsRemoved()), m_removeDisplayItem(removeDisplayItem)
 {
 }
 
-QList<RemoveDisplayItemPtr> SelectedFilesVCRowData::subItems() const
+QList<ReviewDisplayItemPtr> SelectedFilesVCRowData::subItems() const
 {
-    const RemoveDisplayItemPtr item = removeDisplayItem();
-    return item ? item->subItems().value_or(QList<RemoveDisplayItemPtr>()) : QList<RemoveDisplayItemPtr>();
+    const ReviewDisplayItemPtr item = removeDisplayItem();
+    return item ? item->subItems().value_or(QList<ReviewDisplayItemPtr>()) : QList<ReviewDisplayItemPtr>();
 }
 
 bool SelectedFilesVCRowData::hasSubItems() const
@@ -27,19 +27,19 @@ bool SelectedFilesVCRowData::hasSubItems() const
         return true;
     if (!subItems().isEmpty() || countOfItems > 0)
         return true;
-    const RemoveDisplayItemPtr item = removeDisplayItem();
+    const ReviewDisplayItemPtr item = removeDisplayItem();
     return item && item->hasSubItems();
 }
 
 bool SelectedFilesVCRowData::displayedError() const
 {
-    const RemoveDisplayItemPtr item = removeDisplayItem();
+    const ReviewDisplayItemPtr item = removeDisplayItem();
     return item && item->displayedError();
 }
 
 void SelectedFilesVCRowData::setDisplayedError(bool shown) const
 {
-    if (const RemoveDisplayItemPtr item = removeDisplayItem())
+    if (const ReviewDisplayItemPtr item = removeDisplayItem())
         item->setDisplayedError(shown);
 }
 
@@ -50,7 +50,7 @@ bool SelectedFilesVCRowData::isSystemExtension() const
 
 std::optional<QString> SelectedFilesVCRowData::expandStateCacheKey() const
 {
-    const RemoveDisplayItemPtr item = removeDisplayItem();
+    const ReviewDisplayItemPtr item = removeDisplayItem();
     if (const auto *expandable = dynamic_cast<const RemoveDispalayExpandableItem *>(item.get()))
         return expandable->expandStateCacheKey();
     if (!path.isEmpty())
@@ -116,7 +116,7 @@ std::shared_ptr<SelectedFilesListItem> SelectedFilesListItem::fileTreeEntry(cons
     return node;
 }
 
-std::shared_ptr<SelectedFilesListItem> SelectedFilesListItem::otherItem(const RemoveDisplayItemPtr &item)
+std::shared_ptr<SelectedFilesListItem> SelectedFilesListItem::otherItem(const ReviewDisplayItemPtr &item)
 {
     auto node = std::shared_ptr<SelectedFilesListItem>(new SelectedFilesListItem(Kind::otherItem));
     node->m_item = item;
@@ -211,7 +211,7 @@ bool SelectedFilesListItem::fileExistsAtSpecifiedPath() const
 
 namespace {
 
-SelectedFilesVCRowDataPtr baseRow(const RemoveDisplayItemPtr &item)
+SelectedFilesVCRowDataPtr baseRow(const ReviewDisplayItemPtr &item)
 {
     auto row = std::make_shared<SelectedFilesVCRowData>(item);
     row->displayName = item->getCachedName().value_or(QString());
@@ -224,7 +224,7 @@ SelectedFilesVCRowDataPtr baseRow(const RemoveDisplayItemPtr &item)
 
 } // namespace
 
-SelectedFilesListItemPtr makeReviewRow(const RemoveDisplayItemPtr &item)
+SelectedFilesListItemPtr makeReviewRow(const ReviewDisplayItemPtr &item)
 {
     if (!item)
         return nullptr;

@@ -3,7 +3,7 @@
 #include "screens/details/ReviewPanelViews.h"
 #include "screens/details/SelectedFilesContexMenuItem.h"
 #include "platform/Error.h"
-#include "engine/removal-engine/RemoveDisplayItems.h"
+#include "engine/removal-engine/ReviewDisplayItems.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -25,7 +25,7 @@ class SelectedFilesVCRowData final : public RemoveDispalayExpandableItem, public
 {
 public:
     /// Keeps the display item weakly and takes its removed mark.
-    explicit SelectedFilesVCRowData(const RemoveDisplayItemPtr &removeDisplayItem);
+    explicit SelectedFilesVCRowData(const ReviewDisplayItemPtr &removeDisplayItem);
 
     bool isAppWithItems = false;
     /// The size is final: the cell shows it instead of a spinner.
@@ -46,9 +46,9 @@ public:
     std::optional<platform::Error> error;
     std::shared_ptr<const SimpleFileTree> simpleFileTree;
 
-    [[nodiscard]] RemoveDisplayItemPtr removeDisplayItem() const { return m_removeDisplayItem.lock(); }
+    [[nodiscard]] ReviewDisplayItemPtr removeDisplayItem() const { return m_removeDisplayItem.lock(); }
     /// The display item's children; empty without.
-    [[nodiscard]] QList<RemoveDisplayItemPtr> subItems() const;
+    [[nodiscard]] QList<ReviewDisplayItemPtr> subItems() const;
     [[nodiscard]] bool hasSubItems() const;
     /// Read and written on the display item, so that it survives rebuilds.
     [[nodiscard]] bool displayedError() const;
@@ -69,7 +69,7 @@ public:
 
 private:
     bool m_isExpanded = false;
-    std::weak_ptr<RemoveDisplayItem> m_removeDisplayItem;
+    std::weak_ptr<ReviewDisplayItem> m_removeDisplayItem;
 };
 using SelectedFilesVCRowDataPtr = std::shared_ptr<SelectedFilesVCRowData>;
 
@@ -92,7 +92,7 @@ public:
     [[nodiscard]] static std::shared_ptr<SelectedFilesListItem>
     relatedFile(const std::shared_ptr<RemoveDisplayAppDependencyItem> &item);
     [[nodiscard]] static std::shared_ptr<SelectedFilesListItem> fileTreeEntry(const std::shared_ptr<const SimpleFileTreeItem> &entry);
-    [[nodiscard]] static std::shared_ptr<SelectedFilesListItem> otherItem(const RemoveDisplayItemPtr &item);
+    [[nodiscard]] static std::shared_ptr<SelectedFilesListItem> otherItem(const ReviewDisplayItemPtr &item);
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     /// A group title's text.
@@ -104,7 +104,7 @@ public:
     [[nodiscard]] std::shared_ptr<RemoveDisplayAppDependencyItem> relatedItem() const;
     [[nodiscard]] const std::shared_ptr<const SimpleFileTreeItem> &treeEntry() const { return m_entry; }
     /// The display item of an update row, a related file or another item.
-    [[nodiscard]] const RemoveDisplayItemPtr &displayItem() const { return m_item; }
+    [[nodiscard]] const ReviewDisplayItemPtr &displayItem() const { return m_item; }
     /// The row model or the related file, whichever keeps an open state; else null.
     [[nodiscard]] RemoveDispalayExpandableItem *expandable() const;
 
@@ -126,7 +126,7 @@ private:
     QString m_title;
     double m_height = 0;
     SelectedFilesVCRowDataPtr m_row;
-    RemoveDisplayItemPtr m_item;
+    ReviewDisplayItemPtr m_item;
     std::shared_ptr<const SimpleFileTreeItem> m_entry;
 };
 using SelectedFilesListItemPtr = std::shared_ptr<SelectedFilesListItem>;
@@ -135,6 +135,6 @@ using SelectedFilesListItemPtr = std::shared_ptr<SelectedFilesListItem>;
 /// plain file, a login item, a grouped extension, a browser extension (each a row model), an
 /// update (the item itself, as an update row); null for any other class (the list then shows
 /// only the spacer). Classes, never `type()`: one kind has several classes.
-[[nodiscard]] SelectedFilesListItemPtr makeReviewRow(const RemoveDisplayItemPtr &item);
+[[nodiscard]] SelectedFilesListItemPtr makeReviewRow(const ReviewDisplayItemPtr &item);
 
 } // namespace purgo

@@ -224,7 +224,7 @@ void SelectedFilesDataDisplayController::addRowDataAndRestoreExpandedState(const
     m_datasOfRows.append(row);
 }
 
-void SelectedFilesDataDisplayController::addFileGroupWithName(const std::optional<QString> &name, const QList<RemoveDisplayItemPtr> &items)
+void SelectedFilesDataDisplayController::addFileGroupWithName(const std::optional<QString> &name, const QList<ReviewDisplayItemPtr> &items)
 {
     if (!name || items.isEmpty())
         return;
@@ -233,9 +233,9 @@ void SelectedFilesDataDisplayController::addFileGroupWithName(const std::optiona
     m_datasOfRows.append(SelectedFilesListItem::groupEnd());
 }
 
-void SelectedFilesDataDisplayController::addFileGroupItems(const QList<RemoveDisplayItemPtr> &items)
+void SelectedFilesDataDisplayController::addFileGroupItems(const QList<ReviewDisplayItemPtr> &items)
 {
-    for (const RemoveDisplayItemPtr &item : items) {
+    for (const ReviewDisplayItemPtr &item : items) {
         if (SelectedFilesListItemPtr row = makeReviewRow(item))
             addRowDataAndRestoreExpandedState(row);
         m_datasOfRows.append(SelectedFilesListItem::spacer(spacerHeight));
@@ -287,7 +287,7 @@ void SelectedFilesDataDisplayController::writeExpansion(const OutlineItem &item,
         expandable->setIsExpanded(expanded);
     if (!children || node->kind() != SelectedFilesListItem::Kind::row)
         return;
-    for (const RemoveDisplayItemPtr &sub : node->rowData()->subItems()) {
+    for (const ReviewDisplayItemPtr &sub : node->rowData()->subItems()) {
         if (auto *expandable = dynamic_cast<RemoveDispalayExpandableItem *>(sub.get()))
             expandable->setIsExpanded(expanded);
     }
@@ -332,10 +332,10 @@ OutlineItem SelectedFilesDataDisplayController::child(const OutlineView &, int i
         const SelectedFilesVCRowDataPtr &data = node->rowData();
         if (data->simpleFileTree)
             return entryNode(data->simpleFileTree, index);
-        const QList<RemoveDisplayItemPtr> subItems = data->subItems();
+        const QList<ReviewDisplayItemPtr> subItems = data->subItems();
         if (index < 0 || index >= subItems.size() || !subItems.at(index))
             return nullptr;
-        const RemoveDisplayItemPtr &sub = subItems.at(index);
+        const ReviewDisplayItemPtr &sub = subItems.at(index);
         return childNode(sub.get(), [&] {
             const auto related = std::dynamic_pointer_cast<RemoveDisplayAppDependencyItem>(sub);
             if (!related)

@@ -63,7 +63,7 @@ struct ReviewHintPresenter
 ///
 /// Main thread only.
 class SelectedFilesDataDisplayController final : public OutlineViewDataSource,
-                                                 public RemoveDisplayItemsContainer,
+                                                 public ReviewDisplayItemsContainer,
                                                  public SelectedFilesCellViewListener,
                                                  public SelectedFilesCellExpandStateListener
 {
@@ -111,9 +111,9 @@ public:
     /// Appends one top-level row; a row model takes back its open state during a rebuild.
     void addRowDataAndRestoreExpandedState(const SelectedFilesListItemPtr &row);
 
-    // RemoveDisplayItemsContainer
-    void addFileGroupWithName(const std::optional<QString> &name, const QList<RemoveDisplayItemPtr> &items) override;
-    void addFileGroupItems(const QList<RemoveDisplayItemPtr> &items) override;
+    // ReviewDisplayItemsContainer
+    void addFileGroupWithName(const std::optional<QString> &name, const QList<ReviewDisplayItemPtr> &items) override;
+    void addFileGroupItems(const QList<ReviewDisplayItemPtr> &items) override;
 
     // OutlineViewDataSource
     [[nodiscard]] int numberOfChildrenOfItem(const OutlineView &outline, const OutlineItem &item) const override;

@@ -425,8 +425,8 @@ std::optional<QString> SelectedFilesVC::firstUpdatedAppName() const
     if (isRemoveOperations() || !m_operationsManager || m_operationsManager->countPerformedOperations() != 1)
         return std::nullopt;
     std::optional<QString> name;
-    m_operationsManager->iterateItemsWithBlock([&name](const RemoveDisplayItemPtr &item) {
-        if (!name && item && item->type() == RemoveDisplayItemType::ApplicationUpdate && item->isMarkedAsRemoved())
+    m_operationsManager->iterateItemsWithBlock([&name](const ReviewDisplayItemPtr &item) {
+        if (!name && item && item->type() == ReviewDisplayItemType::ApplicationUpdate && item->isMarkedAsRemoved())
             name = item->getCachedName();
     });
     return name;

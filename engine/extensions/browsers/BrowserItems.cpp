@@ -13,7 +13,7 @@
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
 #include "engine/removal-engine/FirefoxPluginsCleaner.h"
-#include "engine/removal-engine/RemoveDisplayItems.h"
+#include "engine/removal-engine/ReviewDisplayItems.h"
 #include "engine/removal-engine/UnifiedRemoveItems.h"
 #include "engine/removal-protocols/ExtensionItems.h"
 #include "engine/removal-protocols/RemoveAccumulator.h"
@@ -195,15 +195,15 @@ BrowserPluginExtItemInterfacePtr BrowserPluginExtItem::asRemoveItem() const
     return std::static_pointer_cast<BrowserPluginExtItem>(self);
 }
 
-std::shared_ptr<RemoveDisplayItem> BrowserPluginExtItem::buildRemoveDisplayItem()
+std::shared_ptr<ReviewDisplayItem> BrowserPluginExtItem::buildReviewDisplayItem()
 {
-    return RemoveDisplayItem::create<RemoveDisplayBrowserExtensionItem>(asRemoveItem());
+    return ReviewDisplayItem::create<RemoveDisplayBrowserExtensionItem>(asRemoveItem());
 }
 
-void BrowserPluginExtItem::addRepresentationToRemoveDisplayInfo(RemoveDisplayItemSink &sink)
+void BrowserPluginExtItem::addRepresentationToRemoveDisplayInfo(ReviewDisplayItemSink &sink)
 {
-    if (auto row = buildRemoveDisplayItem())
-        sink.addRemoveDisplayItem(row);
+    if (auto row = buildReviewDisplayItem())
+        sink.addReviewDisplayItem(row);
 }
 
 void BrowserPluginExtItem::removeItemWithListener(const UnifiedRemoveItemListenerPtr &listener)

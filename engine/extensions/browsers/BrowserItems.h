@@ -149,8 +149,8 @@ public:
     /// The files of the extension, as the removal review lists them.
     [[nodiscard]] QList<ExtItemFile> depItemsCopy() const override;
     /// One row for the whole extension, not one per file.
-    void addRepresentationToRemoveDisplayInfo(RemoveDisplayItemSink &sink) override;
-    [[nodiscard]] std::shared_ptr<RemoveDisplayItem> buildRemoveDisplayItem() override;
+    void addRepresentationToRemoveDisplayInfo(ReviewDisplayItemSink &sink) override;
+    [[nodiscard]] std::shared_ptr<ReviewDisplayItem> buildReviewDisplayItem() override;
 
     // Removal.
     void removeItemWithListener(const UnifiedRemoveItemListenerPtr &listener) override;

@@ -9,7 +9,7 @@
 #include "platform/Bundle.h"
 #include "platform/desktop/Workspace.h"
 #include "engine/removal-tasks/CustomBashScript.h"
-#include "engine/removal-engine/RemoveDisplayItems.h"
+#include "engine/removal-engine/ReviewDisplayItems.h"
 #include "engine/removal-review/GroupedExtensionItem.h"
 #include "foundation/utilities/BundleExtensions.h"
 
@@ -344,35 +344,35 @@ void GenericExtItem::notifyListenersThatItemRemoved()
     m_group.reset();
 }
 
-std::shared_ptr<RemoveDisplayItem> GenericExtItem::buildRemoveDisplayItem()
+std::shared_ptr<ReviewDisplayItem> GenericExtItem::buildReviewDisplayItem()
 {
     if (!pathToDelete())
         return nullptr;
-    return RemoveDisplayItem::create<RemoveDisplayFileItem>(
+    return ReviewDisplayItem::create<RemoveDisplayFileItem>(
         std::static_pointer_cast<RemoveDisplayFileItemDelegate>(shared_from_this()));
 }
 
-void GenericExtItem::addRepresentationToRemoveDisplayInfo(RemoveDisplayItemSink &sink)
+void GenericExtItem::addRepresentationToRemoveDisplayInfo(ReviewDisplayItemSink &sink)
 {
-    RemoveDisplayItemPtr own = buildRemoveDisplayItem();
-    QList<RemoveDisplayItemPtr> rows;
+    ReviewDisplayItemPtr own = buildReviewDisplayItem();
+    QList<ReviewDisplayItemPtr> rows;
     for (const auto &dependency : depItemsCopy())
-        if (auto row = dependency->buildRemoveDisplayItem())
+        if (auto row = dependency->buildReviewDisplayItem())
             rows.append(std::move(row));
-    RemoveDisplayItemPtr entry = own;
+    ReviewDisplayItemPtr entry = own;
     if (!rows.isEmpty()) {
         if (own)
             rows.append(own);
-        entry = RemoveDisplayItem::create<RemoveDisplayGroupedExtensionItem>(
+        entry = ReviewDisplayItem::create<RemoveDisplayGroupedExtensionItem>(
             std::static_pointer_cast<purgo::GenericExtItem>(shared_from_this()), rows);
     }
     if (entry)
-        sink.addRemoveDisplayItem(entry);
+        sink.addReviewDisplayItem(entry);
 }
 
 qint64 GenericExtItem::deepCount() const
 {
-    const auto row = const_cast<GenericExtItem *>(this)->buildRemoveDisplayItem();
+    const auto row = const_cast<GenericExtItem *>(this)->buildReviewDisplayItem();
     return countOfDepItems() + (row ? row->calculateCountOfUnifiedRemoveItems() : 0);
 }
 

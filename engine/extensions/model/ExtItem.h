@@ -137,9 +137,9 @@ public:
     /// Drops the dependency items whose files are gone (last to first).
     void checkRemovedItems();
     /// The item's own row of the removal lists; none without `pathToDelete`.
-    [[nodiscard]] virtual std::shared_ptr<RemoveDisplayItem> buildRemoveDisplayItem();
+    [[nodiscard]] virtual std::shared_ptr<ReviewDisplayItem> buildReviewDisplayItem();
     /// The item's row, grouped with the rows of its dependency items when it has any.
-    void addRepresentationToRemoveDisplayInfo(RemoveDisplayItemSink &sink) override;
+    void addRepresentationToRemoveDisplayInfo(ReviewDisplayItemSink &sink) override;
     /// The dependency items plus the removable entries of the item's own row.
     [[nodiscard]] qint64 deepCount() const override;
     /// `buildIcon(false)`.

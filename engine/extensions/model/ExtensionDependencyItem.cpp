@@ -4,7 +4,7 @@
 #include "engine/files/BundleDepFileItem.h"
 #include "engine/files/DepFileItem.h"
 #include "engine/files/FileItem.h"
-#include "engine/removal-engine/RemoveDisplayItems.h"
+#include "engine/removal-engine/ReviewDisplayItems.h"
 
 namespace purgo::extensions {
 
@@ -25,9 +25,9 @@ std::shared_ptr<ExtensionDependencyItem> ExtensionDependencyItem::make(DepFileIt
     return made;
 }
 
-std::shared_ptr<RemoveDisplayItem> ExtensionDependencyItem::buildRemoveDisplayItem()
+std::shared_ptr<ReviewDisplayItem> ExtensionDependencyItem::buildReviewDisplayItem()
 {
-    return RemoveDisplayItem::create<RemoveDisplayFileItem>(shared_from_this());
+    return ReviewDisplayItem::create<RemoveDisplayFileItem>(shared_from_this());
 }
 
 void ExtensionDependencyItem::onSimpleSizeCalculationTaskComplete(const SimpleSizeCalculationTaskPtr &task)

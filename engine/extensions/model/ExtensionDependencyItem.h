@@ -12,7 +12,7 @@
 #include <optional>
 
 namespace purgo {
-class RemoveDisplayItem;
+class ReviewDisplayItem;
 }
 
 namespace purgo::extensions {
@@ -46,7 +46,7 @@ public:
     /// The file no longer exists.
     [[nodiscard]] bool isRemoved() const { return !m_item->isExist(); }
     /// A new file row of the removal lists for this dependency item.
-    [[nodiscard]] std::shared_ptr<RemoveDisplayItem> buildRemoveDisplayItem();
+    [[nodiscard]] std::shared_ptr<ReviewDisplayItem> buildReviewDisplayItem();
 
     void onSimpleSizeCalculationTaskComplete(const SimpleSizeCalculationTaskPtr &task) override;
 

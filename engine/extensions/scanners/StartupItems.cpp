@@ -13,7 +13,7 @@
 #include "platform/LoginItemService.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
-#include "engine/removal-engine/RemoveDisplayItems.h"
+#include "engine/removal-engine/ReviewDisplayItems.h"
 #include "foundation/utilities/ApplicationDirectoryUtils.h"
 
 #include <QtCore/QDir>
@@ -200,12 +200,12 @@ QString LoginItemExtItem::iconWithoutSourcePath(bool) const
     return nonSandboxedLoginItemIconImage();
 }
 
-std::shared_ptr<RemoveDisplayItem> LoginItemExtItem::buildRemoveDisplayItem()
+std::shared_ptr<ReviewDisplayItem> LoginItemExtItem::buildReviewDisplayItem()
 {
     const auto self = std::static_pointer_cast<LoginItemExtItem>(shared_from_this());
     if (auto row = RemoveDisplayExtensionLoginItem::createWithExtensionLoginItem(self))
         return row;
-    return extensions::GenericExtItem::buildRemoveDisplayItem();
+    return extensions::GenericExtItem::buildReviewDisplayItem();
 }
 
 std::optional<QString> LoginItemExtItem::skipItemUniqueIdentifierPartOfSpecificItem() const

@@ -54,7 +54,7 @@ public:
     [[nodiscard]] qint64 deepCount() const override { return GenericExtItem::deepCount(); }
     [[nodiscard]] qint64 totalSize() const override { return GenericExtItem::totalSize(); }
     [[nodiscard]] bool totalSizeCalculated() const override { return GenericExtItem::totalSizeCalculated(); }
-    void addRepresentationToRemoveDisplayInfo(RemoveDisplayItemSink &sink) override
+    void addRepresentationToRemoveDisplayInfo(ReviewDisplayItemSink &sink) override
     {
         GenericExtItem::addRepresentationToRemoveDisplayInfo(sink);
     }
@@ -188,7 +188,7 @@ public:
         return m_isSandboxed ? extensions::GenericExtItem::totalSizeCalculated() : true;
     }
     /// The session login item's row; none for a login item inside an application.
-    [[nodiscard]] std::shared_ptr<RemoveDisplayItem> buildRemoveDisplayItem() override;
+    [[nodiscard]] std::shared_ptr<ReviewDisplayItem> buildReviewDisplayItem() override;
     /// 1 (the system's Login Items settings) for a session login item.
     [[nodiscard]] int manageInSystemPreferencesMode() const override { return m_isSandboxed ? 0 : 1; }
     /// After the file parts: a session login item is identified by its record's URL and name.

@@ -9,7 +9,7 @@
 #include "foundation/base/DisplayNameCacher.h"
 #include "foundation/base/MacOSVersion.h"
 #include "platform/Dispatch.h"
-#include "engine/removal-engine/RemoveDisplayItems.h"
+#include "engine/removal-engine/ReviewDisplayItems.h"
 #include "engine/removal-tasks/AlertSheetHost.h"
 #include "engine/removal-protocols/UnifiedRemoveWorkers.h"
 

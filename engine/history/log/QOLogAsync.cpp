@@ -8,7 +8,7 @@
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "engine/removal-engine/AppRemoveItem.h"
-#include "engine/removal-engine/RemoveDisplayItems.h"
+#include "engine/removal-engine/ReviewDisplayItems.h"
 #include "engine/removal-review/RemoveRequests.h"
 
 #include <unordered_set>

@@ -6,7 +6,7 @@
 #include "engine/history/restore/HRDockBarActionPerformer.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
-#include "engine/removal-engine/RemoveDisplayItems.h"
+#include "engine/removal-engine/ReviewDisplayItems.h"
 #include "engine/removal-protocols/UnifiedRemoveWorkers.h"
 #include "foundation/utilities/SystemUtilities.h"
 

@@ -12,14 +12,14 @@ namespace purgo {
 namespace {
 
 /// Records the groups the grouping hands over.
-class RecordingContainer final : public RemoveDisplayItemsContainer
+class RecordingContainer final : public ReviewDisplayItemsContainer
 {
 public:
-    void addFileGroupWithName(const std::optional<QString> &name, const QList<RemoveDisplayItemPtr> &items) override
+    void addFileGroupWithName(const std::optional<QString> &name, const QList<ReviewDisplayItemPtr> &items) override
     {
         groups << name.value_or(QString()) + QLatin1Char(':') + QString::number(items.size());
     }
-    void addFileGroupItems(const QList<RemoveDisplayItemPtr> &) override {}
+    void addFileGroupItems(const QList<ReviewDisplayItemPtr> &) override {}
     QStringList groups;
 };
 
@@ -51,7 +51,7 @@ protected:
     static int rowsOf(const OperationsDisplayInfoPtr &info)
     {
         int rows = 0;
-        info->iterateItemsWithBlock([&](const RemoveDisplayItemPtr &item) { rows += item ? 1 : 0; });
+        info->iterateItemsWithBlock([&](const ReviewDisplayItemPtr &item) { rows += item ? 1 : 0; });
         return rows;
     }
 };

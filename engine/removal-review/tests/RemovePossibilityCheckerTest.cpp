@@ -9,10 +9,10 @@ namespace purgo::test {
 namespace {
 
 /// A row whose readiness the test sets.
-class ReadyRow final : public RemoveDisplayItem
+class ReadyRow final : public ReviewDisplayItem
 {
 public:
-    explicit ReadyRow(QString name) : RemoveDisplayItem(RemoveDisplayItemType::ApplicationFile), name(std::move(name)) {}
+    explicit ReadyRow(QString name) : ReviewDisplayItem(ReviewDisplayItemType::ApplicationFile), name(std::move(name)) {}
     bool isCanRemove() const override
     {
         ++examined;
@@ -58,9 +58,9 @@ protected:
 
 TEST_F(RemovePossibilityCheckerTest, ReadyRowsLeaveAndTheEndIsToldOnce)
 {
-    auto first = RemoveDisplayItem::create<ReadyRow>(QStringLiteral("first"));
-    auto second = RemoveDisplayItem::create<ReadyRow>(QStringLiteral("second"));
-    auto last = RemoveDisplayItem::create<ReadyRow>(QStringLiteral("last"));
+    auto first = ReviewDisplayItem::create<ReadyRow>(QStringLiteral("first"));
+    auto second = ReviewDisplayItem::create<ReadyRow>(QStringLiteral("second"));
+    auto last = ReviewDisplayItem::create<ReadyRow>(QStringLiteral("last"));
     last->ready = true;
     const auto recorder = std::make_shared<CheckRecorder>();
     const auto checker = RemoveDisplayInfoRemovePossibilityChecker::make(nullptr, {first, second, last}, recorder);
@@ -90,7 +90,7 @@ TEST_F(RemovePossibilityCheckerTest, ReadyRowsLeaveAndTheEndIsToldOnce)
 
 TEST_F(RemovePossibilityCheckerTest, WithoutAListenerThePollingGoesOnUntilTheCheckerGoes)
 {
-    auto row = RemoveDisplayItem::create<ReadyRow>(QStringLiteral("row"));
+    auto row = ReviewDisplayItem::create<ReadyRow>(QStringLiteral("row"));
     auto recorder = std::make_shared<CheckRecorder>();
     auto checker = RemoveDisplayInfoRemovePossibilityChecker::make(nullptr, {row}, recorder);
     advance(0);
@@ -101,7 +101,7 @@ TEST_F(RemovePossibilityCheckerTest, WithoutAListenerThePollingGoesOnUntilTheChe
     advance(1000);
     EXPECT_TRUE(checker->isPossibleToRun()) << "complete also without a listener";
 
-    auto never = RemoveDisplayItem::create<ReadyRow>(QStringLiteral("never"));
+    auto never = ReviewDisplayItem::create<ReadyRow>(QStringLiteral("never"));
     auto polling = RemoveDisplayInfoRemovePossibilityChecker::make(nullptr, {never}, nullptr);
     advance(0);
     advance(2000);

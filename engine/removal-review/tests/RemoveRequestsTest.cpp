@@ -6,7 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/SystemRoot.h"
 #include "platform/UserDefaults.h"
-#include "engine/removal-engine/RemoveDisplayItems.h"
+#include "engine/removal-engine/ReviewDisplayItems.h"
 #include "engine/removal-review/ProtectedFolders.h"
 
 #include <QtCore/QCoreApplication>
@@ -305,7 +305,7 @@ TEST_F(RemoveRequestsTest, QuickRemovalItems)
     EXPECT_EQ(fromPath->removeDisplayFileSize(), 10);
     EXPECT_FALSE(fromPath->removeDisplayCheckIsActuallyRemoved());
     EXPECT_FALSE(fromPath->generateRemoveDataForSending());
-    const auto row = fromPath->buildRemoveDisplayItem();
+    const auto row = fromPath->buildReviewDisplayItem();
     ASSERT_TRUE(std::dynamic_pointer_cast<RemoveDisplayFileItem>(row));
 
     // An unsized path is measured by the shared calculator and answers on the main thread.
@@ -323,11 +323,11 @@ TEST_F(RemoveRequestsTest, QuickRemovalItems)
     EXPECT_EQ(fromDependency->removeItemPath(), target);
     EXPECT_TRUE(fromDependency->pathValueForRemove().isEmpty());
     EXPECT_FALSE(fromDependency->getDomainIdentifier()) << "no application holds it";
-    EXPECT_TRUE(std::dynamic_pointer_cast<RemoveDisplayAppDependencyItem>(fromDependency->buildRemoveDisplayItem()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<RemoveDisplayAppDependencyItem>(fromDependency->buildReviewDisplayItem()));
 
     const FastRemoveItemPtr empty = FastRemoveItem::makeWithDependencyItem(nullptr, QString());
     EXPECT_FALSE(empty->removeItemPath());
-    EXPECT_FALSE(empty->buildRemoveDisplayItem());
+    EXPECT_FALSE(empty->buildReviewDisplayItem());
 }
 
 TEST_F(RemoveRequestsTest, AHandedOverPathIsReadyOnceItsSizeAndItsCountAreKnown)
@@ -365,7 +365,7 @@ TEST_F(RemoveRequestsTest, AHandedOverPathIsReadyOnceItsSizeAndItsCountAreKnown)
         }
         ASSERT_TRUE(item->isRemoveDisplayFileSizeCalculated());
         EXPECT_EQ(item->removeDisplayDeepCount(), row.count);
-        EXPECT_EQ(item->buildRemoveDisplayItem()->deepCount(), row.count);
+        EXPECT_EQ(item->buildReviewDisplayItem()->deepCount(), row.count);
         if (row.sizeAfter)
             EXPECT_EQ(offered->getSize(), *row.sizeAfter);
         else

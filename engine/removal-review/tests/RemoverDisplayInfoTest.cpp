@@ -119,10 +119,10 @@ protected:
     }
 
     /// A row for a path handed over as the Trash monitor hands it over: no size, no count.
-    std::pair<FastRemoveItemPtr, RemoveDisplayItemPtr> handedOver(const QString &path)
+    std::pair<FastRemoveItemPtr, ReviewDisplayItemPtr> handedOver(const QString &path)
     {
         const FastRemoveItemPtr item = FastRemoveItem::makeWithPathForRemove(PathForRemove::make(path, kSupport, QStringLiteral("com.example.tool")));
-        return {item, item->buildRemoveDisplayItem()};
+        return {item, item->buildReviewDisplayItem()};
     }
 
     /// Runs the readiness check until it ends, while the shared size calculation measures.
@@ -164,16 +164,16 @@ TEST_F(RemoverDisplayInfoTest, AnEmptyModel)
     EXPECT_TRUE(info->isAllOperationsPermormedSuccessfuly());
     EXPECT_DOUBLE_EQ(info->currentProgress(), double(0.99f));
     EXPECT_EQ(info->calculateTotalSize(), 0u);
-    info->addRemoveDisplayItem(nullptr);
+    info->addReviewDisplayItem(nullptr);
     const AppsContainerPtr empty = addApp(QStringLiteral("com.example.empty"), {});
-    info->addRemoveDisplayItem(appRow(empty));
+    info->addReviewDisplayItem(appRow(empty));
     EXPECT_TRUE(info->items().isEmpty()) << "an application row without files is empty";
     EXPECT_EQ(info->countOfItemsForPerformOperations(), 0);
 
     const AppsContainerPtr app = addApp(QStringLiteral("com.example.tool"), {{file(QStringLiteral("Prefs/a.plist")), kPreferences}});
     const auto row = appRow(app);
-    info->addRemoveDisplayItem(row);
-    info->addRemoveDisplayItem(row);
+    info->addReviewDisplayItem(row);
+    info->addReviewDisplayItem(row);
     EXPECT_EQ(info->items().size(), 1);
     EXPECT_EQ(info->countOfItemsForPerformOperations(), 1);
     info->run(nullptr, false);
@@ -200,8 +200,8 @@ TEST_F(RemoverDisplayInfoTest, ScriptsForEveryVersionAndForLeftovers)
 
     const auto info = model({});
     info->setContext(QStringLiteral("Applications"));
-    info->addRemoveDisplayItem(appRow(app));
-    info->addRemoveDisplayItem(appRow(gone, RemoveDisplayAppItemRemoveType::Partial));
+    info->addReviewDisplayItem(appRow(app));
+    info->addReviewDisplayItem(appRow(gone, RemoveDisplayAppItemRemoveType::Partial));
     makeReady(info);
     info->run(nullptr, false);
     ASSERT_EQ(pipelines.size(), 1);
@@ -235,7 +235,7 @@ TEST_F(RemoverDisplayInfoTest, AMakersFolderLeftEmptyStaysWhileTheFoldersTheRequ
     drainMainQueue();
 
     const auto info = model({});
-    info->addRemoveDisplayItem(appRow(app));
+    info->addReviewDisplayItem(appRow(app));
     info->addEmptyFolderPathForRemove(suite); // a group's own folder, which a request names
     makeReady(info);
     info->run(nullptr, false);
@@ -254,9 +254,9 @@ TEST_F(RemoverDisplayInfoTest, AFailedFileSplitsItsApplicationAndARetryJoinsIt)
 
     const auto info = model({ScriptedPipeline::removeAllBut({caches}, sudoers), ScriptedPipeline::removeAllBut({}, std::nullopt)});
     const auto row = appRow(app);
-    info->addRemoveDisplayItem(row);
+    info->addReviewDisplayItem(row);
     // A second row of the same file: its bytes are counted once.
-    info->addRemoveDisplayItem(RemoveDisplayItem::create<RemoveDisplayAppDependencyItem>(AppDependencyDisplaySource::make(dependency(prefs))));
+    info->addReviewDisplayItem(ReviewDisplayItem::create<RemoveDisplayAppDependencyItem>(AppDependencyDisplaySource::make(dependency(prefs))));
     EXPECT_EQ(info->calculateTotalSize(), 30u);
     makeReady(info);
 
@@ -268,11 +268,11 @@ TEST_F(RemoverDisplayInfoTest, AFailedFileSplitsItsApplicationAndARetryJoinsIt)
     EXPECT_EQ(info->getTotalRemovedSize(), 20u);
     EXPECT_FALSE(info->isAllOperationsPermormedSuccessfuly());
     // The application row stands aside; its rows stand alone, the failed one with its error.
-    EXPECT_EQ(info->itemsThatCanBeCombined(), QList<RemoveDisplayItemPtr>{row});
+    EXPECT_EQ(info->itemsThatCanBeCombined(), QList<ReviewDisplayItemPtr>{row});
     ASSERT_EQ(info->items().size(), 4);
     EXPECT_FALSE(info->items().contains(row));
     int failed = 0;
-    for (const RemoveDisplayItemPtr &item : info->items()) {
+    for (const ReviewDisplayItemPtr &item : info->items()) {
         if (item->removeError()) {
             ++failed;
             EXPECT_FALSE(item->isMarkedAsRemoved());
@@ -325,7 +325,7 @@ TEST_F(RemoverDisplayInfoTest, ARunCountsAsStoppedOnlyWhenTheStopKeptSomething)
             pipeline.stoppedEarly = row.stoppedEarly;
         };
         const auto info = model({run});
-        info->addRemoveDisplayItem(appRow(app));
+        info->addReviewDisplayItem(appRow(app));
         makeReady(info);
         info->run(nullptr, false);
         EXPECT_EQ(info->wasStoppedLastTry(), row.stoppedEarly);
@@ -353,7 +353,7 @@ TEST_F(RemoverDisplayInfoTest, OnlyTheProgramsSudoersErrorRaisesTheFlag)
         const QString failing = file(QStringLiteral("Caches/%1").arg(QString::fromLatin1(row.name).replace(QLatin1Char(' '), QLatin1Char('_'))));
         const AppsContainerPtr app = addApp(QStringLiteral("com.example.%1").arg(&row - rows.data()), {{failing, kCaches}});
         const auto info = model({ScriptedPipeline::removeAllBut({failing}, row.error)});
-        info->addRemoveDisplayItem(appRow(app));
+        info->addReviewDisplayItem(appRow(app));
         makeReady(info);
         info->run(nullptr, true);
         EXPECT_EQ(info->sudoersFileHasIssue(), row.flagged);
@@ -369,11 +369,11 @@ TEST_F(RemoverDisplayInfoTest, FilesRemovedOutsideTheProgramAreAccounted)
     const AppsContainerPtr app = addApp(QStringLiteral("com.example.tool"), {{prefs, kPreferences}, {caches, kCaches}});
     const auto info = model({ScriptedPipeline::removeAllBut({caches}, platform::Error(QStringLiteral("test"), 1))});
     const auto row = appRow(app);
-    info->addRemoveDisplayItem(row);
+    info->addReviewDisplayItem(row);
     makeReady(info);
     info->run(nullptr, false);
     ASSERT_EQ(info->getCountOfErrorsLastTry(), 1);
-    EXPECT_EQ(info->itemsThatCanBeCombined(), QList<RemoveDisplayItemPtr>{row});
+    EXPECT_EQ(info->itemsThatCanBeCombined(), QList<ReviewDisplayItemPtr>{row});
 
     bool called = false;
     info->checkAlreadyAlreadyPerformedOperatiosWithCompletion([&] { called = true; });
@@ -387,7 +387,7 @@ TEST_F(RemoverDisplayInfoTest, FilesRemovedOutsideTheProgramAreAccounted)
     EXPECT_TRUE(called);
     EXPECT_EQ(info->getCountOfErrorsLastTry(), 0);
     EXPECT_TRUE(info->isAllOperationsPermormedSuccessfuly());
-    EXPECT_EQ(info->items(), QList<RemoveDisplayItemPtr>{row});
+    EXPECT_EQ(info->items(), QList<ReviewDisplayItemPtr>{row});
 }
 
 /// A run that moves every item's files out of the way (folders whole), except those under `keep`.
@@ -477,7 +477,7 @@ TEST_F(RemoverDisplayInfoTest, AHandedOverPathCountsEveryFileAndFolderThatGoesWi
         // Each path alone: the count asked before it arrived is not the one kept.
         const auto alone = model({});
         const auto [item, row] = handedOver(handed);
-        alone->addRemoveDisplayItem(row);
+        alone->addReviewDisplayItem(row);
         EXPECT_GE(alone->calculateTotalUniqueItemsCount(), 0);
         ASSERT_TRUE(waitUntilReady(alone));
         EXPECT_EQ(row->deepCount(), shape.count);
@@ -490,7 +490,7 @@ TEST_F(RemoverDisplayInfoTest, AHandedOverPathCountsEveryFileAndFolderThatGoesWi
     for (const QString &handed : std::as_const(paths)) {
         const auto [item, row] = handedOver(handed);
         items.append(item);
-        info->addRemoveDisplayItem(row);
+        info->addReviewDisplayItem(row);
     }
     (void)info->calculateTotalUniqueItemsCount(); // the panel asks as it opens
     ASSERT_TRUE(waitUntilReady(info));
@@ -517,7 +517,7 @@ TEST_F(RemoverDisplayInfoTest, AHandedOverFolderThatStaysIsNotCountedAsRemoved)
     for (const QString &handed : {goes, stays}) {
         const auto [item, row] = handedOver(handed);
         items.append(item);
-        info->addRemoveDisplayItem(row);
+        info->addReviewDisplayItem(row);
     }
     ASSERT_TRUE(waitUntilReady(info));
     EXPECT_EQ(info->calculateTotalUniqueItemsCount(), 11);
@@ -540,13 +540,13 @@ TEST_F(RemoverDisplayInfoTest, TheTotalSizeFollowsRowsAddedAfterItWasAsked)
     const QString prefs = file(QStringLiteral("Prefs/tool.plist"));
     const QString caches = file(QStringLiteral("Caches/tool.db"));
     const auto info = model({});
-    info->addRemoveDisplayItem(appRow(addApp(QStringLiteral("com.example.tool"), {{prefs, kPreferences}})));
+    info->addReviewDisplayItem(appRow(addApp(QStringLiteral("com.example.tool"), {{prefs, kPreferences}})));
     EXPECT_EQ(info->calculateTotalSize(), 10u);
     EXPECT_EQ(info->calculateTotalSize(), 10u) << "asked again over the same files";
-    info->addRemoveDisplayItem(appRow(addApp(QStringLiteral("com.example.other"), {{caches, kCaches}})));
+    info->addReviewDisplayItem(appRow(addApp(QStringLiteral("com.example.other"), {{caches, kCaches}})));
     EXPECT_EQ(info->calculateTotalSize(), 20u);
     // A second row of a file already counted adds nothing; the sum is the same, over other rows.
-    info->addRemoveDisplayItem(RemoveDisplayItem::create<RemoveDisplayAppDependencyItem>(AppDependencyDisplaySource::make(dependency(prefs))));
+    info->addReviewDisplayItem(ReviewDisplayItem::create<RemoveDisplayAppDependencyItem>(AppDependencyDisplaySource::make(dependency(prefs))));
     EXPECT_EQ(info->calculateTotalSize(), 20u);
     EXPECT_EQ(info->calculateTotalSizeThatNeedToRemove(), 20u);
 }

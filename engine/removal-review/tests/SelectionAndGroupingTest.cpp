@@ -39,12 +39,12 @@ public:
     qint64 totalSize() const override { return size; }
     bool totalSizeCalculated() const override { return sized; }
     qint64 deepCount() const override { return 2; }
-    void addRepresentationToRemoveDisplayInfo(RemoveDisplayItemSink &sink) override
+    void addRepresentationToRemoveDisplayInfo(ReviewDisplayItemSink &sink) override
     {
-        QList<RemoveDisplayItemPtr> rows;
+        QList<ReviewDisplayItemPtr> rows;
         for (const QString &file : std::as_const(m_files))
-            rows.append(RemoveDisplayItem::create<RemoveDisplayFileItem>(std::make_shared<test::PlainFileRowSource>(file)));
-        sink.addRemoveDisplayItem(RemoveDisplayItem::create<RemoveDisplayGroupedExtensionItem>(shared_from_this(), rows));
+            rows.append(ReviewDisplayItem::create<RemoveDisplayFileItem>(std::make_shared<test::PlainFileRowSource>(file)));
+        sink.addReviewDisplayItem(ReviewDisplayItem::create<RemoveDisplayGroupedExtensionItem>(shared_from_this(), rows));
     }
     // As the delegate of its own row (not used here).
     std::int32_t removeDisplayItemType() const override { return 2; }
@@ -73,15 +73,15 @@ public:
 };
 
 /// Records what a grouping hands the review list.
-class RecordingContainer final : public RemoveDisplayItemsContainer
+class RecordingContainer final : public ReviewDisplayItemsContainer
 {
 public:
-    void addFileGroupWithName(const std::optional<QString> &name, const QList<RemoveDisplayItemPtr> &items) override
+    void addFileGroupWithName(const std::optional<QString> &name, const QList<ReviewDisplayItemPtr> &items) override
     {
         if (name && !items.isEmpty())
             groups.append(*name + QStringLiteral(":") + QString::number(items.size()));
     }
-    void addFileGroupItems(const QList<RemoveDisplayItemPtr> &items) override { groups.append(QStringLiteral("untitled:%1").arg(items.size())); }
+    void addFileGroupItems(const QList<ReviewDisplayItemPtr> &items) override { groups.append(QStringLiteral("untitled:%1").arg(items.size())); }
     QStringList groups;
 };
 
@@ -230,13 +230,13 @@ TEST_F(SelectionAndGroupingTest, CustomSelectionsOfAllFilesUninstall)
             chosen.append(dependency(caches));
         request.addCustomSelection(std::make_shared<ReviewRequestCustomSelection>(tool, chosen));
         const auto info = RemoverDisplayInfo::make();
-        TrashCollector::addRemoveDisplayItemsToInfo(*info, &request);
+        TrashCollector::addReviewDisplayItemsToInfo(*info, &request);
         ASSERT_EQ(info->items().size(), 1);
         EXPECT_EQ(std::dynamic_pointer_cast<RemoveDisplayAppItem>(info->items().first())->removeType(),
                   everyFile ? RemoveDisplayAppItemRemoveType::Whole : RemoveDisplayAppItemRemoveType::Partial);
     }
     const auto nothing = RemoverDisplayInfo::make();
-    TrashCollector::addRemoveDisplayItemsToInfo(*nothing, nullptr);
+    TrashCollector::addReviewDisplayItemsToInfo(*nothing, nullptr);
     EXPECT_TRUE(nothing->items().isEmpty());
 }
 
@@ -266,7 +266,7 @@ TEST_F(SelectionAndGroupingTest, FilesOfUncertainOwnershipGoOnlyWhereTheUserTick
         const auto info = RemoverDisplayInfo::make();
         manager->fillRemoverDisplayInfo(*info, request.get());
         Review out;
-        for (const RemoveDisplayItemPtr &row : info->items()) {
+        for (const ReviewDisplayItemPtr &row : info->items()) {
             const auto app = std::dynamic_pointer_cast<RemoveDisplayAppItem>(row);
             if (!app)
                 continue;
@@ -351,13 +351,13 @@ TEST_F(SelectionAndGroupingTest, GroupingByKind)
     auto update = ApplicationUpdate::make({.path = QStringLiteral("/Applications/Tool.app"), .bundleID = QStringLiteral("com.example.tool")});
     const std::vector<Row> rows = {
         {"one application to uninstall",
-         [&](RemoverDisplayInfo &info) { info.addRemoveDisplayItem(whole(tricky, RemoveDisplayAppItemRemoveType::Whole)); },
+         [&](RemoverDisplayInfo &info) { info.addReviewDisplayItem(whole(tricky, RemoveDisplayAppItemRemoveType::Whole)); },
          {QStringLiteral("untitled:1")}, QStringLiteral("R&amp;D &lt;b>Tool")},
         {"mixed kinds",
          [&](RemoverDisplayInfo &info) {
-             info.addRemoveDisplayItem(whole(tool, RemoveDisplayAppItemRemoveType::Whole));
-             info.addRemoveDisplayItem(whole(tricky, RemoveDisplayAppItemRemoveType::Partial));
-             info.addRemoveDisplayItem(whole(gone, RemoveDisplayAppItemRemoveType::Partial));
+             info.addReviewDisplayItem(whole(tool, RemoveDisplayAppItemRemoveType::Whole));
+             info.addReviewDisplayItem(whole(tricky, RemoveDisplayAppItemRemoveType::Partial));
+             info.addReviewDisplayItem(whole(gone, RemoveDisplayAppItemRemoveType::Partial));
              std::make_shared<FakeExtension>(QStringLiteral("Helper"), QStringList{QStringLiteral("/x/a")})->addRepresentationToRemoveDisplayInfo(info);
              update->addRepresentationItemTo(info);
          },
@@ -383,8 +383,8 @@ TEST_F(SelectionAndGroupingTest, GroupingByKind)
 
     // A total of 0 leaves the size absent.
     const auto zero = RemoverDisplayInfo::make();
-    zero->addRemoveDisplayItem(RemoveDisplayItem::create<RemoveDisplayGroupedExtensionItem>(
-        std::make_shared<FakeExtension>(QStringLiteral("Empty"), QStringList{}), QList<RemoveDisplayItemPtr>{}));
+    zero->addReviewDisplayItem(ReviewDisplayItem::create<RemoveDisplayGroupedExtensionItem>(
+        std::make_shared<FakeExtension>(QStringLiteral("Empty"), QStringList{}), QList<ReviewDisplayItemPtr>{}));
     SelectedFilesGroupsByType groups;
     groups.addItemsFrom(zero);
     EXPECT_FALSE(groups.selectedSize());
@@ -419,13 +419,13 @@ TEST_F(SelectionAndGroupingTest, TheTitleOfAnUninstallSaysItIsDoneOnlyOnceEveryt
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const auto info = RemoverDisplayInfo::make();
-        QList<RemoveDisplayItemPtr> rows;
+        QList<ReviewDisplayItemPtr> rows;
         for (const AppsContainerPtr &app : c.apps) {
             rows.append(row(app));
-            info->addRemoveDisplayItem(rows.last());
+            info->addReviewDisplayItem(rows.last());
         }
         info->setIsAlreadyUseRemove(c.started);
-        for (const RemoveDisplayItemPtr &item : info->items())
+        for (const ReviewDisplayItemPtr &item : info->items())
             item->setIsMarkedAsRemoved(c.allRemoved);
         SelectedFilesGroupsByType groups;
         groups.addItemsFrom(info);
@@ -438,8 +438,8 @@ TEST_F(SelectionAndGroupingTest, GroupingByOutcome)
     const auto info = RemoverDisplayInfo::make();
     const auto toolRow = RemoveDisplayAppItemFactory{AppsContainerDisplaySource::make(tool), std::nullopt, RemoveDisplayAppItemRemoveType::Whole}.buildItem();
     const auto goneRow = RemoveDisplayAppItemFactory{AppsContainerDisplaySource::make(gone), std::nullopt, RemoveDisplayAppItemRemoveType::Partial}.buildItem();
-    info->addRemoveDisplayItem(toolRow);
-    info->addRemoveDisplayItem(goneRow);
+    info->addReviewDisplayItem(toolRow);
+    info->addReviewDisplayItem(goneRow);
     SelectedFilesGroupsByRemoveStatus groups;
     groups.notRemovedItemsGroupName = QStringLiteral("Removing Items");
     groups.removedItemsGroupName = QStringLiteral("Successfully Removed Items");
@@ -463,10 +463,10 @@ TEST_F(SelectionAndGroupingTest, GroupedExtensionRow)
 {
     auto extension = std::make_shared<FakeExtension>(QString(), QStringList{});
     extension->sized = false;
-    const auto fileRow = RemoveDisplayItem::create<RemoveDisplayFileItem>(FastRemoveItem::makeWithPathForRemove(
+    const auto fileRow = ReviewDisplayItem::create<RemoveDisplayFileItem>(FastRemoveItem::makeWithPathForRemove(
         [&] { auto p = PathForRemove::make(prefs, kPreferences, QStringLiteral("x")); p->setSize(3); return p; }()));
-    const auto row = RemoveDisplayItem::create<RemoveDisplayGroupedExtensionItem>(extension, QList<RemoveDisplayItemPtr>{fileRow});
-    EXPECT_EQ(row->type(), RemoveDisplayItemType::Extension);
+    const auto row = ReviewDisplayItem::create<RemoveDisplayGroupedExtensionItem>(extension, QList<ReviewDisplayItemPtr>{fileRow});
+    EXPECT_EQ(row->type(), ReviewDisplayItemType::Extension);
     EXPECT_EQ(row->getCachedName(), QString());
     EXPECT_EQ(row->getCachedIcon(), QStringLiteral("/icons/ext.png"));
     EXPECT_EQ(row->getCachedSimpleTree()->countOfItems(), 1);
@@ -484,7 +484,7 @@ TEST_F(SelectionAndGroupingTest, GroupedExtensionRow)
     EXPECT_EQ(row->getCachedSize(), 500u) << "taken once";
     EXPECT_EQ(row->getCachedDisplaySize(), shown);
 
-    const auto bare = RemoveDisplayItem::create<RemoveDisplayGroupedExtensionItem>(extension, QList<RemoveDisplayItemPtr>{});
+    const auto bare = ReviewDisplayItem::create<RemoveDisplayGroupedExtensionItem>(extension, QList<ReviewDisplayItemPtr>{});
     EXPECT_TRUE(bare->isCanRemove());
     EXPECT_EQ(bare->getCachedSimpleTree()->countOfItems(), 0);
 }

@@ -414,11 +414,11 @@ TEST_F(PerformerFrameTest, FactoryPicksThePerformerOfTheSource)
 }
 
 /// Collects the rows an update adds to a review.
-class ReviewRows final : public RemoveDisplayItemSink
+class ReviewRows final : public ReviewDisplayItemSink
 {
 public:
-    void addRemoveDisplayItem(const std::shared_ptr<RemoveDisplayItem> &item) override { items.push_back(item); }
-    std::vector<std::shared_ptr<RemoveDisplayItem>> items;
+    void addReviewDisplayItem(const std::shared_ptr<ReviewDisplayItem> &item) override { items.push_back(item); }
+    std::vector<std::shared_ptr<ReviewDisplayItem>> items;
 };
 
 TEST_F(PerformerFrameTest, DemoApplicationWithAnAppcastFrameworkIsUpdatedThroughTheFrame)

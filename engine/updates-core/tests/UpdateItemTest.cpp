@@ -269,11 +269,11 @@ TEST_F(ApplicationUpdateBundleTest, WithoutAStoreTheDesktopOpensNothingAndTheApp
 }
 
 /// Collects the rows an update adds to a review.
-class RecordingContainer final : public RemoveDisplayItemSink
+class RecordingContainer final : public ReviewDisplayItemSink
 {
 public:
-    void addRemoveDisplayItem(const std::shared_ptr<RemoveDisplayItem> &item) override { items.push_back(item); }
-    std::vector<std::shared_ptr<RemoveDisplayItem>> items;
+    void addReviewDisplayItem(const std::shared_ptr<ReviewDisplayItem> &item) override { items.push_back(item); }
+    std::vector<std::shared_ptr<ReviewDisplayItem>> items;
 };
 
 TEST(UpdateAppDisplayItemTest, RowOfAnUpdateKeepsItsValues)
@@ -289,7 +289,7 @@ TEST(UpdateAppDisplayItemTest, RowOfAnUpdateKeepsItsValues)
     ASSERT_EQ(container.items.size(), 1u);
     const auto row = std::dynamic_pointer_cast<UpdateAppDisplayItem>(container.items.front());
     ASSERT_TRUE(row);
-    EXPECT_EQ(row->type(), RemoveDisplayItemType::ApplicationUpdate);
+    EXPECT_EQ(row->type(), ReviewDisplayItemType::ApplicationUpdate);
     EXPECT_EQ(row->updateItem(), update);
     EXPECT_EQ(row->path(), QStringLiteral("/Applications/Tool.app"));
     EXPECT_EQ(row->targetVersionText(), QStringLiteral("1.0 (110)"));
@@ -298,7 +298,7 @@ TEST(UpdateAppDisplayItemTest, RowOfAnUpdateKeepsItsValues)
     EXPECT_EQ(row->getCachedSize(), 2500000u);
     EXPECT_TRUE(row->isCanRemove());
     int pairs = 0;
-    row->enumerateRemovePairs([&](const RemoveDisplayItemPtr &, const UnifiedRemoveItemPtr &) { ++pairs; });
+    row->enumerateRemovePairs([&](const ReviewDisplayItemPtr &, const UnifiedRemoveItemPtr &) { ++pairs; });
     EXPECT_EQ(pairs, 0) << "an update has no files to remove";
 
     EXPECT_EQ(row->getCachedDisplaySize(), QString()) << "empty until the size is taken";

@@ -3,7 +3,7 @@
 #include "engine/apps-list/AppsListManager.h"
 #include "engine/leftovers-engine/SizeCalculation.h"
 #include "engine/removal-engine/DependencyDisplaySource.h"
-#include "engine/removal-engine/RemoveDisplayItems.h"
+#include "engine/removal-engine/ReviewDisplayItems.h"
 
 namespace purgo {
 

@@ -94,7 +94,7 @@ TEST(ReviewListTest, EachDisplayItemClassGivesItsRow)
     struct Case
     {
         const char *what;
-        RemoveDisplayItemPtr item;
+        ReviewDisplayItemPtr item;
         bool isAppWithItems;
         qint64 countOfItems;
         QString path;
@@ -300,9 +300,9 @@ TEST(ReviewListTest, OpenRowsStayOpenAcrossTheRebuildsOfARun)
     const auto viewer = appRow(QStringLiteral("Viewer"), {home + QStringLiteral("/Caches/viewer")});
     const auto file = fileRow(QStringLiteral("/tmp/file"));
     const auto info = RemoverDisplayInfo::make();
-    info->addRemoveDisplayItem(editor);
-    info->addRemoveDisplayItem(viewer);
-    info->addRemoveDisplayItem(file);
+    info->addReviewDisplayItem(editor);
+    info->addReviewDisplayItem(viewer);
+    info->addReviewDisplayItem(file);
     host.info = info;
 
     SelectedFilesGroupsByRemoveStatus running;
@@ -311,7 +311,7 @@ TEST(ReviewListTest, OpenRowsStayOpenAcrossTheRebuildsOfARun)
     host.list->displayGroups(running);
     host.show();
 
-    const auto nodeOf = [&](const RemoveDisplayItemPtr &item) -> SelectedFilesListItemPtr {
+    const auto nodeOf = [&](const ReviewDisplayItemPtr &item) -> SelectedFilesListItemPtr {
         for (const SelectedFilesListItemPtr &row : host.list->datasOfRows())
             if (row->kind() == Kind::row && row->rowData()->removeDisplayItem() == item)
                 return row;
@@ -448,7 +448,7 @@ TEST_F(ReviewHintsTest, DockLoginItemSystemExtensionAndFileHints)
     const auto deeper = fileRow(QStringLiteral("/Library/SystemExtensions/ABCD/x/com.acme.filter.systemextension"));
     const auto file = fileRow(home + QStringLiteral("/Caches/editor"));
     const auto fine = fileRow(home + QStringLiteral("/Caches/fine"));
-    for (const RemoveDisplayItemPtr &row : QList<RemoveDisplayItemPtr>{dock, login, systemExtension, deeper, file})
+    for (const ReviewDisplayItemPtr &row : QList<ReviewDisplayItemPtr>{dock, login, systemExtension, deeper, file})
         row->setRemoveError(failure(QStringLiteral("Operation not permitted")));
     ScriptedGroups groups;
     groups.groups = {{std::nullopt, {dock, login, systemExtension, deeper, file, fine}, true}};
@@ -495,7 +495,7 @@ TEST_F(ReviewHintsTest, FirstFailedRowOffScreenIsScrolledToAndRetriedAfterHalfAS
     platform::Clock::setDefaultClock(clock);
     ListHost host(300);
     Recorder hints(*host.list);
-    QList<RemoveDisplayItemPtr> items;
+    QList<ReviewDisplayItemPtr> items;
     for (int i = 0; i < 12; ++i) {
         const auto row = fileRow(QStringLiteral("/tmp/removed-%1").arg(i));
         row->setIsMarkedAsRemoved(true);

@@ -27,7 +27,7 @@ class ScriptedOperation final : public OperationsDisplayInfo, public std::enable
 {
 public:
     void setListener(const std::shared_ptr<OperationsDisplayInfoListener> &listener) override { m_listener = listener; }
-    void iterateItemsWithBlock(const std::function<void(const RemoveDisplayItemPtr &)> &block) override
+    void iterateItemsWithBlock(const std::function<void(const ReviewDisplayItemPtr &)> &block) override
     {
         for (const auto &item : items)
             block(item);
@@ -89,7 +89,7 @@ public:
         notify();
     }
 
-    QList<RemoveDisplayItemPtr> items;
+    QList<ReviewDisplayItemPtr> items;
     bool possible = false;
     bool processing = false;
     bool alreadyUsed = false;

@@ -111,7 +111,7 @@ protected:
             offered->setSize(10);
             const FastRemoveItemPtr item = FastRemoveItem::makeWithPathForRemove(offered);
             offeredItems.append(item);
-            model->addRemoveDisplayItem(item->buildRemoveDisplayItem());
+            model->addReviewDisplayItem(item->buildReviewDisplayItem());
         }
 
         panel = new SelectedFilesVC(nullptr, world.environment());
@@ -263,7 +263,7 @@ TEST_F(ReviewPanelRemovalTest, AHandOverShowsAndReportsEveryFileThatGoes)
         const FastRemoveItemPtr item = FastRemoveItem::makeWithPathForRemove(
             PathForRemove::make(folder.filePath(relative), 3, QStringLiteral("com.example.offered")));
         offeredItems.append(item);
-        model->addRemoveDisplayItem(item->buildRemoveDisplayItem());
+        model->addReviewDisplayItem(item->buildReviewDisplayItem());
     }
     panel = new SelectedFilesVC(nullptr, world.environment());
     panel->resize(720, 520);

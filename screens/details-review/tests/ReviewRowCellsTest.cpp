@@ -30,7 +30,7 @@ namespace {
 
 const QString userLibrary = QStringLiteral("/Users/tester/Library");
 
-SelectedFilesVCRowDataPtr rowOf(const RemoveDisplayItemPtr &item)
+SelectedFilesVCRowDataPtr rowOf(const ReviewDisplayItemPtr &item)
 {
     return makeReviewRow(item)->rowData();
 }
@@ -193,7 +193,7 @@ TEST_F(ReviewRowCellsTest, OpenButtonOnHoverAndItsActions)
     struct Case
     {
         const char *what;
-        RemoveDisplayItemPtr item;
+        ReviewDisplayItemPtr item;
         bool showsOnHover;
     };
     for (const Case &c : {Case{"file", file, true}, Case{"Dock icon, even with a path", dock, false}, Case{"login item without path", login, true},
@@ -286,7 +286,7 @@ TEST_F(ReviewRowCellsTest, ARowOfADockTileOrALoginItemHasNoFolderLine)
     const struct
     {
         const char *what;
-        RemoveDisplayItemPtr item;
+        ReviewDisplayItemPtr item;
         std::optional<QString> line;
     } cases[] = {
         {"a file", relatedRow(QStringLiteral("prefs"), QStringLiteral("/tmp/some folder/a.plist")), QStringLiteral("/tmp/some folder")},

@@ -39,7 +39,7 @@ class ScriptedFile final : public RemoveDisplayFileItemDelegate
 {
 public:
     explicit ScriptedFile(QString path) : m_path(std::move(path)) {}
-    [[nodiscard]] std::int32_t removeDisplayItemType() const override { return RemoveDisplayItemType::Extension; }
+    [[nodiscard]] std::int32_t removeDisplayItemType() const override { return ReviewDisplayItemType::Extension; }
     [[nodiscard]] QString removeDisplayIcon() const override { return {}; }
     [[nodiscard]] QString removeDisplayName() const override { return m_path.section(QLatin1Char('/'), -1); }
     [[nodiscard]] QString removeDisplayPath() const override { return m_path; }
@@ -63,7 +63,7 @@ public:
     [[nodiscard]] QString nonSandboxedLoginItemIconImage() const override { return {}; }
     [[nodiscard]] std::optional<QString> executablePath() const override { return std::nullopt; }
     [[nodiscard]] QString name() const override { return m_name; }
-    [[nodiscard]] std::int32_t removeDisplayItemType() const override { return RemoveDisplayItemType::StartupItem; }
+    [[nodiscard]] std::int32_t removeDisplayItemType() const override { return ReviewDisplayItemType::StartupItem; }
     [[nodiscard]] bool isRemoved() const override { return false; }
     void setIsEnabled(bool) override {}
     void notifyListenersThatItemRemoved() override {}
@@ -109,10 +109,10 @@ private:
     QStringList m_paths;
 };
 
-class UnknownRow final : public RemoveDisplayItem
+class UnknownRow final : public ReviewDisplayItem
 {
 public:
-    UnknownRow() : RemoveDisplayItem(RemoveDisplayItemType::ApplicationFile) {}
+    UnknownRow() : ReviewDisplayItem(ReviewDisplayItemType::ApplicationFile) {}
 };
 
 } // namespace
@@ -156,34 +156,34 @@ std::shared_ptr<RemoveDisplayAppItem> appRow(const QString &name, const QStringL
 
 std::shared_ptr<RemoveDisplayAppDependencyItem> relatedRow(const QString &name, const QString &path, std::int32_t type)
 {
-    return RemoveDisplayItem::create<RemoveDisplayAppDependencyItem>(std::make_shared<ScriptedDependency>(name, path, type));
+    return ReviewDisplayItem::create<RemoveDisplayAppDependencyItem>(std::make_shared<ScriptedDependency>(name, path, type));
 }
 
 std::shared_ptr<RemoveDisplayFileItem> fileRow(const QString &path)
 {
-    auto row = RemoveDisplayItem::create<RemoveDisplayFileItem>(std::make_shared<ScriptedFile>(path));
+    auto row = ReviewDisplayItem::create<RemoveDisplayFileItem>(std::make_shared<ScriptedFile>(path));
     row->updateCachedSize();
     return row;
 }
 
 std::shared_ptr<RemoveDisplayExtensionLoginItem> loginRow(const QString &name)
 {
-    return RemoveDisplayItem::create<RemoveDisplayExtensionLoginItem>(std::make_shared<ScriptedLoginItem>(name));
+    return ReviewDisplayItem::create<RemoveDisplayExtensionLoginItem>(std::make_shared<ScriptedLoginItem>(name));
 }
 
 std::shared_ptr<RemoveDisplayGroupedExtensionItem> groupedExtensionRow(const QString &name, const QStringList &paths)
 {
-    QList<RemoveDisplayItemPtr> files;
+    QList<ReviewDisplayItemPtr> files;
     for (const QString &path : paths)
         files.append(fileRow(path));
-    auto row = RemoveDisplayItem::create<RemoveDisplayGroupedExtensionItem>(std::make_shared<ScriptedExtension>(name), files);
+    auto row = ReviewDisplayItem::create<RemoveDisplayGroupedExtensionItem>(std::make_shared<ScriptedExtension>(name), files);
     row->updateCachedSize();
     return row;
 }
 
 std::shared_ptr<RemoveDisplayBrowserExtensionItem> browserRow(const QString &name, const QStringList &paths)
 {
-    return RemoveDisplayItem::create<RemoveDisplayBrowserExtensionItem>(std::make_shared<ScriptedBrowserExtension>(name, paths));
+    return ReviewDisplayItem::create<RemoveDisplayBrowserExtensionItem>(std::make_shared<ScriptedBrowserExtension>(name, paths));
 }
 
 std::shared_ptr<UpdateAppDisplayItem> updateRow(const QString &name)
@@ -202,12 +202,12 @@ std::shared_ptr<UpdateAppDisplayItem> updateRow(const QString &name)
     return row;
 }
 
-RemoveDisplayItemPtr unknownRow()
+ReviewDisplayItemPtr unknownRow()
 {
-    return RemoveDisplayItem::create<UnknownRow>();
+    return ReviewDisplayItem::create<UnknownRow>();
 }
 
-void ScriptedGroups::addTo(RemoveDisplayItemsContainer &container)
+void ScriptedGroups::addTo(ReviewDisplayItemsContainer &container)
 {
     for (const Group &group : std::as_const(groups)) {
         if (group.untitled)

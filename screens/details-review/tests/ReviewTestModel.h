@@ -5,7 +5,7 @@
 
 #include "screens/details/RemainsOutlineCells.h"
 #include "screens/details-review/SelectedFilesDataDisplayController.h"
-#include "engine/removal-engine/RemoveDisplayItems.h"
+#include "engine/removal-engine/ReviewDisplayItems.h"
 #include "engine/removal-protocols/ExtensionItems.h"
 #include "engine/removal-review/OperationsDisplayInfo.h"
 
@@ -94,7 +94,7 @@ private:
 /// An update row.
 [[nodiscard]] std::shared_ptr<UpdateAppDisplayItem> updateRow(const QString &name);
 /// A display item of a class the list does not show.
-[[nodiscard]] RemoveDisplayItemPtr unknownRow();
+[[nodiscard]] ReviewDisplayItemPtr unknownRow();
 
 /// Hands the list the groups a test names, in order; a group without a title is untitled.
 class ScriptedGroups final : public SelectedFilesGroups
@@ -103,11 +103,11 @@ public:
     struct Group
     {
         std::optional<QString> title;
-        QList<RemoveDisplayItemPtr> items;
+        QList<ReviewDisplayItemPtr> items;
         bool untitled = false;
     };
     void addItemsFrom(const OperationsDisplayInfoPtr &) override { ++asked; }
-    void addTo(RemoveDisplayItemsContainer &container) override;
+    void addTo(ReviewDisplayItemsContainer &container) override;
 
     QList<Group> groups;
     int asked = 0;

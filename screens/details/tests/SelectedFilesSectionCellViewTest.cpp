@@ -21,11 +21,11 @@ namespace purgo::test {
 namespace {
 
 /// The review list's side of a grouping: one title cell per titled group.
-class CellsContainer final : public RemoveDisplayItemsContainer
+class CellsContainer final : public ReviewDisplayItemsContainer
 {
 public:
     explicit CellsContainer(QWidget *host) : m_host(host) {}
-    void addFileGroupWithName(const std::optional<QString> &name, const QList<RemoveDisplayItemPtr> &items) override
+    void addFileGroupWithName(const std::optional<QString> &name, const QList<ReviewDisplayItemPtr> &items) override
     {
         if (!name || items.isEmpty())
             return;
@@ -34,7 +34,7 @@ public:
         m_host->layout()->addWidget(cell);
         cells.append(cell);
     }
-    void addFileGroupItems(const QList<RemoveDisplayItemPtr> &) override {}
+    void addFileGroupItems(const QList<ReviewDisplayItemPtr> &) override {}
     QList<SelectedFilesSectionCellView *> cells;
 
 private:
@@ -42,10 +42,10 @@ private:
 };
 
 /// A row of a given kind.
-class KindRow final : public RemoveDisplayItem
+class KindRow final : public ReviewDisplayItem
 {
 public:
-    explicit KindRow(std::int32_t kind) : RemoveDisplayItem(kind) {}
+    explicit KindRow(std::int32_t kind) : ReviewDisplayItem(kind) {}
 };
 
 bool hasInk(const QImage &image)
@@ -64,9 +64,9 @@ TEST(SelectedFilesSectionCellViewTest, GroupTitlesAsTheReviewShowsThem)
 {
     // Extensions, startup programs and a kind this grouping does not know (left out).
     const auto info = RemoverDisplayInfo::make();
-    info->addRemoveDisplayItem(RemoveDisplayItem::create<KindRow>(RemoveDisplayItemType::Extension));
-    info->addRemoveDisplayItem(RemoveDisplayItem::create<KindRow>(RemoveDisplayItemType::StartupItem));
-    info->addRemoveDisplayItem(RemoveDisplayItem::create<KindRow>(7));
+    info->addReviewDisplayItem(ReviewDisplayItem::create<KindRow>(ReviewDisplayItemType::Extension));
+    info->addReviewDisplayItem(ReviewDisplayItem::create<KindRow>(ReviewDisplayItemType::StartupItem));
+    info->addReviewDisplayItem(ReviewDisplayItem::create<KindRow>(7));
     SelectedFilesGroupsByType groups;
     groups.addItemsFrom(info);
     EXPECT_FALSE(groups.selectedSize()) << "a total of 0 is no size";
@@ -83,7 +83,7 @@ TEST(SelectedFilesSectionCellViewTest, GroupTitlesAsTheReviewShowsThem)
 
     // A title holding an escaped name shows the name unchanged and reads no tag in it.
     container.addFileGroupWithName(QStringLiteral("<b>") + prepareString(QStringLiteral("R&D <i>Tools")) + QStringLiteral("</b>"),
-                                   {RemoveDisplayItem::create<KindRow>(RemoveDisplayItemType::Extension)});
+                                   {ReviewDisplayItem::create<KindRow>(ReviewDisplayItemType::Extension)});
     ASSERT_EQ(container.cells.size(), 3);
     EXPECT_EQ(container.cells[2]->titleField()->stringValue(), QStringLiteral("R&D <i>Tools"));
 

@@ -4,7 +4,7 @@
 #include "engine/extensions/model/ExtModelServices.h"
 #include "engine/extensions/model/tests/ExtModelFixture.h"
 #include "engine/leftovers-separation/DependenciesTreeSeparator.h"
-#include "engine/removal-engine/RemoveDisplayItems.h"
+#include "engine/removal-engine/ReviewDisplayItems.h"
 #include "engine/removal-review/GroupedExtensionItem.h"
 
 #include "tests/common/TestSupport.h"
@@ -21,11 +21,11 @@ class ExtItemReviewTest : public test::ExtModelFixture
 };
 
 /// Collects the rows an item hands to a review.
-class RecordingSink final : public RemoveDisplayItemSink
+class RecordingSink final : public ReviewDisplayItemSink
 {
 public:
-    void addRemoveDisplayItem(const std::shared_ptr<RemoveDisplayItem> &item) override { rows.push_back(item); }
-    std::vector<std::shared_ptr<RemoveDisplayItem>> rows;
+    void addReviewDisplayItem(const std::shared_ptr<ReviewDisplayItem> &item) override { rows.push_back(item); }
+    std::vector<std::shared_ptr<ReviewDisplayItem>> rows;
 };
 
 /// A scanner that delivers fixed items and completes.
@@ -137,7 +137,7 @@ TEST_F(ExtItemReviewTest, OneRowOrAGroupedRowForTheReview)
     RecordingSink none;
     bare->addRepresentationToRemoveDisplayInfo(none);
     EXPECT_TRUE(none.rows.empty());
-    EXPECT_EQ(bare->buildRemoveDisplayItem(), nullptr);
+    EXPECT_EQ(bare->buildReviewDisplayItem(), nullptr);
 }
 
 TEST_F(ExtItemReviewTest, RemovalRecordsByKind)

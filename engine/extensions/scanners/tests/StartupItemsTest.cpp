@@ -5,7 +5,7 @@
 #include "engine/texts/ExtensionsLocalizable.h"
 #include "platform/Clock.h"
 #include "platform/SessionLoginItemsFile.h"
-#include "engine/removal-engine/RemoveDisplayItems.h"
+#include "engine/removal-engine/ReviewDisplayItems.h"
 #include "platform/Dispatch.h"
 #include "platform/LaunchdJobs.h"
 #include "platform/PropertyList.h"
@@ -390,7 +390,7 @@ TEST_F(StartupItemsTest, SessionLoginItemsFollowTheUsersList)
     EXPECT_FALSE(session->isCanBeSelected());
     EXPECT_TRUE(session->shouldShowInformationButton());
     EXPECT_EQ(session->buildIcon(), app) << "the application's icon";
-    EXPECT_NE(std::dynamic_pointer_cast<RemoveDisplayExtensionLoginItem>(session->buildRemoveDisplayItem()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<RemoveDisplayExtensionLoginItem>(session->buildReviewDisplayItem()), nullptr);
     EXPECT_EQ(session->skipItemUniqueIdentifier(), QStringLiteral("1si:") + app);
 
     auto listener = std::make_shared<HistoryListener>();

@@ -7,7 +7,7 @@
 #include "engine/leftovers-engine/tests/ModelTestSupport.h"
 #include "platform/Clock.h"
 #include "engine/removal-engine/AppRemoveItem.h"
-#include "engine/removal-engine/RemoveDisplayItems.h"
+#include "engine/removal-engine/ReviewDisplayItems.h"
 #include "engine/removal-protocols/tests/PlainFileRowSource.h"
 #include "engine/removal-review/RemoveRequests.h"
 
@@ -27,7 +27,7 @@ std::shared_ptr<RemoveDisplayFileItem> requestRow(const QString &path, const QSt
 {
     const PathForRemovePtr offered = PathForRemove::make(path, 8, bundleId);
     offered->setSize(1); // no size task on the shared calculator
-    return std::dynamic_pointer_cast<RemoveDisplayFileItem>(FastRemoveItem::makeWithPathForRemove(offered)->buildRemoveDisplayItem());
+    return std::dynamic_pointer_cast<RemoveDisplayFileItem>(FastRemoveItem::makeWithPathForRemove(offered)->buildReviewDisplayItem());
 }
 
 TEST_F(QOLogItemBuilderTest, DependencyItemsGoUnderAnOwningApplication)
@@ -97,14 +97,14 @@ TEST_F(QOLogItemBuilderTest, RequestExtensionAndStartupRowsGoUnderTheirOwnerOrUn
         {"a request's path without an application", requestRow(anonymous, QStringLiteral("")), QOLogItemBuilder::UnknownGroupIdentifier, anonymous},
         {"a request's path that is already gone", requestRow(missing, QStringLiteral("com.example.removed")), removedGroup, missing},
         {"an application's file row that no request made",
-         RemoveDisplayItem::create<RemoveDisplayFileItem>(std::make_shared<test::PlainFileRowSource>(other, 1)), std::nullopt, {}},
+         ReviewDisplayItem::create<RemoveDisplayFileItem>(std::make_shared<test::PlainFileRowSource>(other, 1)), std::nullopt, {}},
         {"an extension's row, under the extension",
-         RemoveDisplayItem::create<RemoveDisplayFileItem>(std::make_shared<test::PlainFileRowSource>(other, 2, QStringLiteral("ext:widget:Clock"))),
+         ReviewDisplayItem::create<RemoveDisplayFileItem>(std::make_shared<test::PlainFileRowSource>(other, 2, QStringLiteral("ext:widget:Clock"))),
          QStringLiteral("ext:widget:Clock"), other},
         {"a startup item's row without an identity, under unknown",
-         RemoveDisplayItem::create<RemoveDisplayFileItem>(std::make_shared<test::PlainFileRowSource>(anonymous, 3)),
+         ReviewDisplayItem::create<RemoveDisplayFileItem>(std::make_shared<test::PlainFileRowSource>(anonymous, 3)),
          QOLogItemBuilder::UnknownGroupIdentifier, anonymous},
-        {"a file row without a delegate", RemoveDisplayItem::create<RemoveDisplayFileItem>(nullptr), std::nullopt, {}},
+        {"a file row without a delegate", ReviewDisplayItem::create<RemoveDisplayFileItem>(nullptr), std::nullopt, {}},
         {"a request row without a path", requestRow(QStringLiteral(""), QStringLiteral("com.example.removed")), std::nullopt, {}},
     };
     for (const Row &row : rows) {

@@ -11,7 +11,7 @@
 #include "platform/PropertyList.h"
 #include "platform/Trash.h"
 #include "engine/removal-engine/AppRemoveItem.h"
-#include "engine/removal-engine/RemoveDisplayItems.h"
+#include "engine/removal-engine/ReviewDisplayItems.h"
 #include "engine/removal-review/RemoveRequests.h"
 
 #include <QtCore/QDir>
@@ -358,7 +358,7 @@ TEST_F(QOLogTest, ARequestsFilesAreLoggedExactlyWhenTheyMoved)
                 const bool named = entry.kind == Kind::request;
                 const PathForRemovePtr offered = PathForRemove::make(path, 8, named ? QStringLiteral("com.example.removed") : QStringLiteral(""));
                 offered->setSize(5);
-                items << std::dynamic_pointer_cast<UnifiedRemoveItem>(FastRemoveItem::makeWithPathForRemove(offered)->buildRemoveDisplayItem());
+                items << std::dynamic_pointer_cast<UnifiedRemoveItem>(FastRemoveItem::makeWithPathForRemove(offered)->buildReviewDisplayItem());
                 group = named ? requestGroup : QOLogItemBuilder::UnknownGroupIdentifier;
             }
             ASSERT_TRUE(items.last());

@@ -34,7 +34,7 @@
 #include "platform/PropertyList.h"
 #include "platform/ScriptLauncher.h"
 #include "platform/tests/EventLoopWait.h"
-#include "engine/removal-engine/RemoveDisplayItems.h"
+#include "engine/removal-engine/ReviewDisplayItems.h"
 #include "engine/removal-review/RemoverDisplayInfo.h"
 #include "engine/removal-review/TrashManager.h"
 
@@ -113,7 +113,7 @@ TEST(ExtensionScreensMainWindowEndToEnd, TheLeftMenuBottomBarAndTheLoginItemPopo
     const auto shown = std::dynamic_pointer_cast<RemoverDisplayInfo>(screen->selectedFilesVC()->removerDisplayInfo());
     ASSERT_TRUE(shown);
     QStringList reviewed;
-    for (const RemoveDisplayItemPtr &row : shown->items())
+    for (const ReviewDisplayItemPtr &row : shown->items())
         reviewed.append(row->getCachedName().value_or(QStringLiteral("?")));
     QStringList expected;
     for (const auto &item : ticked)

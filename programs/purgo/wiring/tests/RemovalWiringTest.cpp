@@ -153,8 +153,8 @@ TEST(RemovalWiringTest, AnApplicationOfTheScanGoesToTheTrashWithItsLog)
     std::shared_ptr<RemoverDisplayInfo> model;
     ASSERT_TRUE(removeThrough(source, &model)) << "the removal did not end";
     EXPECT_EQ(model->getCountOfErrorsLastTry(), 0);
-    for (const RemoveDisplayItemPtr &item : model->items()) {
-        item->enumerateRemovePairs([](const RemoveDisplayItemPtr &row, const UnifiedRemoveItemPtr &removeItem) {
+    for (const ReviewDisplayItemPtr &item : model->items()) {
+        item->enumerateRemovePairs([](const ReviewDisplayItemPtr &row, const UnifiedRemoveItemPtr &removeItem) {
             if (row->removeError())
                 ADD_FAILURE() << "not removed: " << removeItem->unifiedRemoveItemPaths().values().join(QLatin1Char(' ')).toStdString()
                               << ": " << row->removeError()->domain().toStdString() << " " << row->removeError()->code() << " "
@@ -236,7 +236,7 @@ TEST(RemovalWiringTest, AFileKeptInPlaceIsSplitOffAndJoinedAfterTheRetry)
             continue;
         // A file alone in its folder among the application's files: one error when kept.
         QHash<QString, QStringList> byFolder;
-        for (const RemoveDisplayItemPtr &item : model->items()) {
+        for (const ReviewDisplayItemPtr &item : model->items()) {
             item->enumerateFilePaths([&](const QString &path, bool, qint64, bool, qint64) {
                 byFolder[QFileInfo(path).absolutePath()].append(path);
             });
@@ -256,7 +256,7 @@ TEST(RemovalWiringTest, AFileKeptInPlaceIsSplitOffAndJoinedAfterTheRetry)
     model->setContext(QStringLiteral("Applications"));
     model->checkPossibilityToRunWithListener(nullptr);
     ASSERT_TRUE(spinUntil([&] { return model->isPossibleToRun(); }, 60000));
-    const QList<RemoveDisplayItemPtr> before = model->items();
+    const QList<ReviewDisplayItemPtr> before = model->items();
     ASSERT_EQ(before.size(), 1);
     model->run(nullptr, false);
     ASSERT_TRUE(spinUntil([&] { return !model->isProcessing(); }, 120000)) << "the first attempt did not end";
@@ -267,7 +267,7 @@ TEST(RemovalWiringTest, AFileKeptInPlaceIsSplitOffAndJoinedAfterTheRetry)
     EXPECT_FALSE(model->isAllOperationsPermormedSuccessfuly());
     EXPECT_EQ(model->itemsThatCanBeCombined(), before);
     QStringList failed;
-    for (const RemoveDisplayItemPtr &item : model->items()) {
+    for (const ReviewDisplayItemPtr &item : model->items()) {
         if (item->isMarkedAsRemoved())
             continue;
         EXPECT_TRUE(item->removeError().has_value());

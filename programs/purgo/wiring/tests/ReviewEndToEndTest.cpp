@@ -280,8 +280,8 @@ QString notRemoved(const OperationsDisplayInfoPtr &operation)
 {
     QStringList lines;
     if (const auto model = std::dynamic_pointer_cast<RemoverDisplayInfo>(operation)) {
-        for (const RemoveDisplayItemPtr &item : model->items()) {
-            item->enumerateRemovePairs([&](const RemoveDisplayItemPtr &row, const UnifiedRemoveItemPtr &removeItem) {
+        for (const ReviewDisplayItemPtr &item : model->items()) {
+            item->enumerateRemovePairs([&](const ReviewDisplayItemPtr &row, const UnifiedRemoveItemPtr &removeItem) {
                 if (const auto &error = row->removeError())
                     lines << removeItem->unifiedRemoveItemPaths().values().join(QLatin1Char(' ')) + QStringLiteral(": ") + error->domain()
                                  + QLatin1Char(' ') + QString::number(error->code()) + QLatin1Char(' ') + error->message();
@@ -373,7 +373,7 @@ TEST(ReviewEndToEndTest, AnUnwritableFolderFailsWithItsHintAndRetryFinishes)
         if (!model)
             continue;
         QHash<QString, QStringList> byFolder;
-        for (const RemoveDisplayItemPtr &item : model->items())
+        for (const ReviewDisplayItemPtr &item : model->items())
             item->enumerateFilePaths([&](const QString &path, bool, qint64, bool, qint64) { byFolder[QFileInfo(path).absolutePath()].append(path); });
         for (auto it = byFolder.cbegin(); it != byFolder.cend() && kept.isEmpty(); ++it) {
             if (it.value().size() == 1 && it.key().startsWith(library)
@@ -412,7 +412,7 @@ class ScriptedUpdateJob final : public OperationsDisplayInfo, public std::enable
 {
 public:
     void setListener(const std::shared_ptr<OperationsDisplayInfoListener> &listener) override { m_listener = listener; }
-    void iterateItemsWithBlock(const std::function<void(const RemoveDisplayItemPtr &)> &block) override
+    void iterateItemsWithBlock(const std::function<void(const ReviewDisplayItemPtr &)> &block) override
     {
         for (const auto &row : rows)
             block(row);

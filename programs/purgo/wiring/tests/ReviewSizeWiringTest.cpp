@@ -5,7 +5,7 @@
 #include "engine/leftovers-engine/SizeCalculation.h"
 #include "engine/leftovers-engine/tests/ModelTestSupport.h"
 #include "engine/removal-engine/DependencyDisplaySource.h"
-#include "engine/removal-engine/RemoveDisplayItems.h"
+#include "engine/removal-engine/ReviewDisplayItems.h"
 
 #include <QtTest/QTest>
 
@@ -91,7 +91,7 @@ TEST_F(ReviewSizeWiringTest, ReviewRowsAreMeasuredAheadOfTheOthers)
     const auto appRow =
         RemoveDisplayAppItemFactory{AppsContainerDisplaySource::make(reviewed), std::nullopt, RemoveDisplayAppItemRemoveType::Whole}
             .buildItem();
-    const auto fileRow = RemoveDisplayItem::create<RemoveDisplayAppDependencyItem>(AppDependencyDisplaySource::make(singleFile));
+    const auto fileRow = ReviewDisplayItem::create<RemoveDisplayAppDependencyItem>(AppDependencyDisplaySource::make(singleFile));
     const std::shared_ptr<SizeCalculation> sizes = SizeCalculation::GetInstance();
     sizes->calculateSizeOfAppsInList(list);
     sizes->clearPriorityItems();
@@ -118,7 +118,7 @@ TEST_F(ReviewSizeWiringTest, RequestsSetBeforeAreKept)
 
     const FakeEntryPtr owner = entry(QStringLiteral("com.acme.kept"));
     const AppDependencyItemPtr dependency = add(owner, file(QStringLiteral("kept")), test::kCaches);
-    RemoveDisplayItem::create<RemoveDisplayAppDependencyItem>(AppDependencyDisplaySource::make(dependency))
+    ReviewDisplayItem::create<RemoveDisplayAppDependencyItem>(AppDependencyDisplaySource::make(dependency))
         ->calculateSizeWithSizeCalculation();
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(RemoveDisplaySizeRequests::installed().calculateWithHighPrioritySizeOfAppItem);

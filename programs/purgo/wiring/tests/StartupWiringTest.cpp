@@ -114,7 +114,7 @@
 #include "engine/removal-engine/PipelineServices.h"
 #include "engine/removal-engine/PreOperationsCloseAlertManager.h"
 #include "engine/removal-engine/RemovalServices.h"
-#include "engine/removal-engine/RemoveDisplayItems.h"
+#include "engine/removal-engine/ReviewDisplayItems.h"
 #include "engine/removal-engine/StartupPreUninstallDisabler.h"
 #include "screens/main-window-controls/AllowRemovingWindow.h"
 #include "engine/removal-protocols/RemovedItemDataCollected.h"

@@ -151,8 +151,8 @@ QString notRemoved(const OperationsDisplayInfoPtr &operation)
 {
     QStringList lines;
     if (const auto model = std::dynamic_pointer_cast<RemoverDisplayInfo>(operation)) {
-        for (const RemoveDisplayItemPtr &item : model->items()) {
-            item->enumerateRemovePairs([&](const RemoveDisplayItemPtr &row, const UnifiedRemoveItemPtr &removeItem) {
+        for (const ReviewDisplayItemPtr &item : model->items()) {
+            item->enumerateRemovePairs([&](const ReviewDisplayItemPtr &row, const UnifiedRemoveItemPtr &removeItem) {
                 if (const auto &error = row->removeError())
                     lines << removeItem->unifiedRemoveItemPaths().values().join(QLatin1Char(' ')) + QStringLiteral(": ") + error->message();
             });

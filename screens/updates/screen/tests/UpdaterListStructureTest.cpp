@@ -343,7 +343,7 @@ public:
     quint64 trackId() const override { return m_inner->trackId(); }
     std::optional<QUrl> trackViewUrl() const override { return m_inner->trackViewUrl(); }
     std::optional<QUrl> updateDownloadURL() const override { return m_inner->updateDownloadURL(); }
-    void addRepresentationItemTo(RemoveDisplayItemSink &container) override { m_inner->addRepresentationItemTo(container); }
+    void addRepresentationItemTo(ReviewDisplayItemSink &container) override { m_inner->addRepresentationItemTo(container); }
     void doManualUpdate() override { m_inner->doManualUpdate(); }
 
     [[nodiscard]] int registered() const { return m_registered; }

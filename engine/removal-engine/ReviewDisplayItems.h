@@ -20,17 +20,17 @@
 namespace purgo {
 
 class SimpleFileTree;
-class RemoveDisplayItem;
-using RemoveDisplayItemPtr = std::shared_ptr<RemoveDisplayItem>;
+class ReviewDisplayItem;
+using ReviewDisplayItemPtr = std::shared_ptr<ReviewDisplayItem>;
 
 /// The kinds of review rows (a display item's `type`).
-namespace RemoveDisplayItemType {
+namespace ReviewDisplayItemType {
 constexpr std::int32_t Application = 0;
 constexpr std::int32_t ApplicationFile = 1;
 constexpr std::int32_t Extension = 2;
 constexpr std::int32_t StartupItem = 3;
 constexpr std::int32_t ApplicationUpdate = 4;
-} // namespace RemoveDisplayItemType
+} // namespace ReviewDisplayItemType
 
 /// One row of the removal review: an application with its files, one file, a plain file or
 /// folder, a session login item, a browser extension. Rows form a tree: a parent owns its
@@ -40,34 +40,34 @@ constexpr std::int32_t ApplicationUpdate = 4;
 /// marked exactly when all its children are.
 ///
 /// Made with `create<T>(...)` (a row knows its own shared pointer). Main thread.
-class RemoveDisplayItem
+class ReviewDisplayItem
 {
 public:
     template<typename T, typename... Args>
     [[nodiscard]] static std::shared_ptr<T> create(Args &&...args)
     {
         auto item = std::make_shared<T>(std::forward<Args>(args)...);
-        RemoveDisplayItem &base = *item;
+        ReviewDisplayItem &base = *item;
         base.m_self = item;
         base.didCreate();
         return item;
     }
 
-    explicit RemoveDisplayItem(std::int32_t type);
-    virtual ~RemoveDisplayItem();
-    RemoveDisplayItem(const RemoveDisplayItem &) = delete;
-    RemoveDisplayItem &operator=(const RemoveDisplayItem &) = delete;
+    explicit ReviewDisplayItem(std::int32_t type);
+    virtual ~ReviewDisplayItem();
+    ReviewDisplayItem(const ReviewDisplayItem &) = delete;
+    ReviewDisplayItem &operator=(const ReviewDisplayItem &) = delete;
 
     [[nodiscard]] virtual std::int32_t type() const { return m_type; }
-    [[nodiscard]] RemoveDisplayItemPtr parentItem() const { return m_parentItem.lock(); }
+    [[nodiscard]] ReviewDisplayItemPtr parentItem() const { return m_parentItem.lock(); }
 
     [[nodiscard]] virtual bool hasSubItems() const;
     /// The children when `hasSubItems`, else nothing.
-    [[nodiscard]] std::optional<QList<RemoveDisplayItemPtr>> subItems() const;
+    [[nodiscard]] std::optional<QList<ReviewDisplayItemPtr>> subItems() const;
     /// Appends a child and makes this row its parent; null is ignored.
-    void addSubItem(const RemoveDisplayItemPtr &item);
+    void addSubItem(const ReviewDisplayItemPtr &item);
     /// True when `item` is this row's parent or a further ancestor.
-    [[nodiscard]] bool isParent(const RemoveDisplayItem *item) const;
+    [[nodiscard]] bool isParent(const ReviewDisplayItem *item) const;
 
     [[nodiscard]] bool isMarkedAsRemoved() const { return m_isMarkedAsRemoved.load(); }
     /// Sets the mark, then lets the parent follow its children.
@@ -86,7 +86,7 @@ public:
     [[nodiscard]] virtual quint64 getCachedSize() const { return 0; }
     [[nodiscard]] virtual QString getCachedDisplaySize() const;
 
-    using RemovePairBlock = std::function<void(const RemoveDisplayItemPtr &displayItem, const UnifiedRemoveItemPtr &item)>;
+    using RemovePairBlock = std::function<void(const ReviewDisplayItemPtr &displayItem, const UnifiedRemoveItemPtr &item)>;
     using FileURLBlock = std::function<void(const QUrl &url, bool markedAsRemoved, qint64 size, bool isHighLevelItem,
                                             qint64 deepCount)>;
     /// As `FileURLBlock`, with the file's local path instead of its URL.
@@ -121,21 +121,21 @@ protected:
     void reserveSubItems(qsizetype count);
     /// Finishes a row made in place, as `create` does; `item` shares the ownership of the block
     /// that holds it.
-    static void didMake(const RemoveDisplayItemPtr &item)
+    static void didMake(const ReviewDisplayItemPtr &item)
     {
         item->m_self = item;
         item->didCreate();
     }
-    [[nodiscard]] RemoveDisplayItemPtr self() const { return m_self.lock(); }
+    [[nodiscard]] ReviewDisplayItemPtr self() const { return m_self.lock(); }
 
 private:
     // A review holds a row per file: the small members share one word.
     const std::int32_t m_type;
     std::atomic<bool> m_isMarkedAsRemoved{false}; // update rows set it from the update job's queue
     bool m_displayedError = false;
-    std::weak_ptr<RemoveDisplayItem> m_self;
-    std::weak_ptr<RemoveDisplayItem> m_parentItem; // the parent owns its children
-    std::unique_ptr<QList<RemoveDisplayItemPtr>> m_subItems; // a file row has none
+    std::weak_ptr<ReviewDisplayItem> m_self;
+    std::weak_ptr<ReviewDisplayItem> m_parentItem; // the parent owns its children
+    std::unique_ptr<QList<ReviewDisplayItemPtr>> m_subItems; // a file row has none
     // Rarely set, under one lock for all rows: no room taken in every row.
     std::unique_ptr<const platform::Error> m_removeError;
 };
@@ -177,7 +177,7 @@ struct RemoveDisplayAppItemFactory
 };
 
 /// An application with its file rows: the bundle files first, then the others.
-class RemoveDisplayAppItem final : public RemoveDisplayItem
+class RemoveDisplayAppItem final : public ReviewDisplayItem
 {
 public:
     explicit RemoveDisplayAppItem(const RemoveDisplayAppItemFactory &factory);
@@ -222,7 +222,7 @@ private:
 
 /// One file of an application (or its Dock icon or login item). Its open state is kept under
 /// its path.
-class RemoveDisplayAppDependencyItem final : public RemoveDisplayItem, public RemoveDispalayExpandableItem
+class RemoveDisplayAppDependencyItem final : public ReviewDisplayItem, public RemoveDispalayExpandableItem
 {
 public:
     explicit RemoveDisplayAppDependencyItem(AppDependencyItemInterfacePtr item);
@@ -279,7 +279,7 @@ private:
 };
 
 /// A plain file or folder row of a quick-removal, extension or startup item; removes itself.
-class RemoveDisplayFileItem final : public RemoveDisplayItem, public UnifiedRemoveFileItem
+class RemoveDisplayFileItem final : public ReviewDisplayItem, public UnifiedRemoveFileItem
 {
 public:
     explicit RemoveDisplayFileItem(RemoveDisplayFileItemDelegatePtr delegate);
@@ -315,7 +315,7 @@ private:
 };
 
 /// A session login item row; removes itself through the login-item worker.
-class RemoveDisplayExtensionLoginItem final : public RemoveDisplayItem,
+class RemoveDisplayExtensionLoginItem final : public ReviewDisplayItem,
                                               public UnifiedRemoveLoginItem,
                                               public UnifiedRemoveItemInfoGenerator
 {
@@ -348,7 +348,7 @@ private:
 };
 
 /// A browser extension row; its remove item is the extension itself.
-class RemoveDisplayBrowserExtensionItem final : public RemoveDisplayItem
+class RemoveDisplayBrowserExtensionItem final : public ReviewDisplayItem
 {
 public:
     explicit RemoveDisplayBrowserExtensionItem(BrowserPluginExtItemInterfacePtr item);

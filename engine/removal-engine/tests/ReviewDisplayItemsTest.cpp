@@ -1,4 +1,4 @@
-#include "engine/removal-engine/RemoveDisplayItems.h"
+#include "engine/removal-engine/ReviewDisplayItems.h"
 
 #include "engine/apps-model/BaseAppDisplayInfo.h"
 #include "engine/apps-model/BaseAppItem.h"
@@ -102,7 +102,7 @@ public:
     QStringList keys;
 };
 
-class RemoveDisplayItemsTest : public EngineFixture
+class ReviewDisplayItemsTest : public EngineFixture
 {
 protected:
     void TearDown() override
@@ -113,19 +113,19 @@ protected:
 };
 
 /// A plain row with children.
-class PlainRow final : public RemoveDisplayItem
+class PlainRow final : public ReviewDisplayItem
 {
 public:
-    PlainRow() : RemoveDisplayItem(RemoveDisplayItemType::ApplicationFile) {}
+    PlainRow() : ReviewDisplayItem(ReviewDisplayItemType::ApplicationFile) {}
 };
 
-TEST_F(RemoveDisplayItemsTest, MarksClimbTheTree)
+TEST_F(ReviewDisplayItemsTest, MarksClimbTheTree)
 {
-    auto root = RemoveDisplayItem::create<PlainRow>();
-    auto middle = RemoveDisplayItem::create<PlainRow>();
-    auto leafA = RemoveDisplayItem::create<PlainRow>();
-    auto leafB = RemoveDisplayItem::create<PlainRow>();
-    auto other = RemoveDisplayItem::create<PlainRow>();
+    auto root = ReviewDisplayItem::create<PlainRow>();
+    auto middle = ReviewDisplayItem::create<PlainRow>();
+    auto leafA = ReviewDisplayItem::create<PlainRow>();
+    auto leafB = ReviewDisplayItem::create<PlainRow>();
+    auto other = ReviewDisplayItem::create<PlainRow>();
     root->addSubItem(middle);
     root->addSubItem(other);
     middle->addSubItem(leafA);
@@ -152,12 +152,12 @@ TEST_F(RemoveDisplayItemsTest, MarksClimbTheTree)
     EXPECT_EQ(root->calculateCountOfUnifiedRemoveItems(), 3);
 }
 
-TEST_F(RemoveDisplayItemsTest, ATreeIsFreedWithItsRoot)
+TEST_F(ReviewDisplayItemsTest, ATreeIsFreedWithItsRoot)
 {
-    std::weak_ptr<RemoveDisplayItem> child;
+    std::weak_ptr<ReviewDisplayItem> child;
     {
-        auto root = RemoveDisplayItem::create<PlainRow>();
-        auto leaf = RemoveDisplayItem::create<PlainRow>();
+        auto root = ReviewDisplayItem::create<PlainRow>();
+        auto leaf = ReviewDisplayItem::create<PlainRow>();
         root->addSubItem(leaf);
         child = leaf;
         EXPECT_EQ(leaf->parentItem(), root);
@@ -165,15 +165,15 @@ TEST_F(RemoveDisplayItemsTest, ATreeIsFreedWithItsRoot)
     EXPECT_TRUE(child.expired());
 }
 
-TEST_F(RemoveDisplayItemsTest, AnApplicationsFileRowsLiveWhileAnyIsHeldAndGoWithTheLast)
+TEST_F(ReviewDisplayItemsTest, AnApplicationsFileRowsLiveWhileAnyIsHeldAndGoWithTheLast)
 {
     auto app = std::make_shared<FakeApp>();
     for (const char *name : {"a.plist", "b.plist", "c.plist"})
         app->dependencies << std::make_shared<FakeDependency>(QStringLiteral("/Users/u/Library/Preferences/") + QLatin1String(name));
     const std::weak_ptr<AppDependencyItemInterface> firstItem = app->dependencies.at(0);
-    std::weak_ptr<RemoveDisplayItem> appRow;
-    std::weak_ptr<RemoveDisplayItem> otherRow;
-    RemoveDisplayItemPtr held;
+    std::weak_ptr<ReviewDisplayItem> appRow;
+    std::weak_ptr<ReviewDisplayItem> otherRow;
+    ReviewDisplayItemPtr held;
     {
         const auto row = RemoveDisplayAppItemFactory{app, std::nullopt, RemoveDisplayAppItemRemoveType::Whole}.buildItem();
         appRow = row;
@@ -188,7 +188,7 @@ TEST_F(RemoveDisplayItemsTest, AnApplicationsFileRowsLiveWhileAnyIsHeldAndGoWith
     QStringList paths;
     held->enumerateFilePaths([&](const QString &path, bool, qint64, bool, qint64) { paths << path; });
     EXPECT_EQ(paths, QStringList{"/Users/u/Library/Preferences/b.plist"});
-    held->enumerateRemovePairs([&](const RemoveDisplayItemPtr &display, const UnifiedRemoveItemPtr &) { EXPECT_EQ(display, held); });
+    held->enumerateRemovePairs([&](const ReviewDisplayItemPtr &display, const UnifiedRemoveItemPtr &) { EXPECT_EQ(display, held); });
     held->setIsMarkedAsRemoved(true);
     EXPECT_TRUE(held->isMarkedAsRemoved());
     // Once the last row is let go, every row and the items they showed are freed.
@@ -197,7 +197,7 @@ TEST_F(RemoveDisplayItemsTest, AnApplicationsFileRowsLiveWhileAnyIsHeldAndGoWith
     EXPECT_TRUE(firstItem.expired());
 }
 
-TEST_F(RemoveDisplayItemsTest, ApplicationRows)
+TEST_F(ReviewDisplayItemsTest, ApplicationRows)
 {
     auto app = std::make_shared<FakeApp>();
     auto bundle = std::make_shared<FakeDependency>(QStringLiteral("/Applications/Tool.app"));
@@ -255,7 +255,7 @@ TEST_F(RemoveDisplayItemsTest, ApplicationRows)
         << "the bundle's folder has an entry";
 }
 
-TEST_F(RemoveDisplayItemsTest, TheLeftoverModelsItemsShowAsRowsAndAreWhatTheRunRemoves)
+TEST_F(ReviewDisplayItemsTest, TheLeftoverModelsItemsShowAsRowsAndAreWhatTheRunRemoves)
 {
     const QString appPath = root() + QStringLiteral("/Applications/Tool.app");
     writeFile(appPath + QStringLiteral("/Contents/Info.plist"),
@@ -291,7 +291,7 @@ TEST_F(RemoveDisplayItemsTest, TheLeftoverModelsItemsShowAsRowsAndAreWhatTheRunR
 
     // Each row pairs with the model's own item: that is what the run removes and answers.
     QList<UnifiedRemoveItemPtr> removed;
-    row->enumerateRemovePairs([&](const RemoveDisplayItemPtr &, const UnifiedRemoveItemPtr &item) { removed << item; });
+    row->enumerateRemovePairs([&](const ReviewDisplayItemPtr &, const UnifiedRemoveItemPtr &item) { removed << item; });
     EXPECT_EQ(removed, (QList<UnifiedRemoveItemPtr>{bundleItem, supportItem, dockItem}));
     for (const UnifiedRemoveItemPtr &item : removed) {
         QStringList paths;
@@ -325,14 +325,14 @@ TEST_F(RemoveDisplayItemsTest, TheLeftoverModelsItemsShowAsRowsAndAreWhatTheRunR
     AppDependencyItemGenerator::GetInstance()->clearCache();
 }
 
-TEST_F(RemoveDisplayItemsTest, APlainFileRowRemovesItselfAndReports)
+TEST_F(ReviewDisplayItemsTest, APlainFileRowRemovesItselfAndReports)
 {
     auto collector = std::make_shared<RecordingCollector>();
     RemoveDataCollector::setShared(collector);
     auto delegate = std::make_shared<FakeFileDelegate>();
     delegate->path = home() + QStringLiteral("/Library/LaunchAgents/agent.plist");
     writeFile(delegate->path, "x");
-    auto row = RemoveDisplayItem::create<RemoveDisplayFileItem>(delegate);
+    auto row = ReviewDisplayItem::create<RemoveDisplayFileItem>(delegate);
     EXPECT_EQ(row->type(), 3);
     EXPECT_EQ(row->getCachedIcon(), delegate->path);
     EXPECT_EQ(row->unifiedRemoveItemPaths(), QSet<QString>{delegate->path});
@@ -340,8 +340,8 @@ TEST_F(RemoveDisplayItemsTest, APlainFileRowRemovesItselfAndReports)
     row->enumerateUnifiedRemoveItemPaths([&](const QString &path) { enumerated << path; });
     EXPECT_EQ(enumerated, QStringList{delegate->path});
     QList<UnifiedRemoveItemPtr> pairs;
-    row->enumerateRemovePairs([&](const RemoveDisplayItemPtr &display, const UnifiedRemoveItemPtr &item) {
-        EXPECT_EQ(display.get(), static_cast<RemoveDisplayItem *>(row.get()));
+    row->enumerateRemovePairs([&](const ReviewDisplayItemPtr &display, const UnifiedRemoveItemPtr &item) {
+        EXPECT_EQ(display.get(), static_cast<ReviewDisplayItem *>(row.get()));
         pairs << item;
     });
     ASSERT_EQ(pairs.size(), 1);
@@ -362,7 +362,7 @@ TEST_F(RemoveDisplayItemsTest, APlainFileRowRemovesItselfAndReports)
 
     // A delegate without a path: no paths, no URL.
     auto pathless = std::make_shared<FakeFileDelegate>();
-    auto noPath = RemoveDisplayItem::create<RemoveDisplayFileItem>(pathless);
+    auto noPath = ReviewDisplayItem::create<RemoveDisplayFileItem>(pathless);
     EXPECT_TRUE(noPath->unifiedRemoveItemPaths().isEmpty());
     noPath->enumerateUnifiedRemoveItemPaths([](const QString &path) { ADD_FAILURE() << path.toStdString(); });
     noPath->enumerateFileURLs([](const QUrl &url, bool, qint64, bool, qint64) { EXPECT_TRUE(url.isEmpty()); });
@@ -385,7 +385,7 @@ public:
     std::optional<QString> executable;
 };
 
-TEST_F(RemoveDisplayItemsTest, LoginItemRowsAndTheirReportRecord)
+TEST_F(ReviewDisplayItemsTest, LoginItemRowsAndTheirReportRecord)
 {
     auto sandboxed = std::make_shared<FakeLoginExt>();
     sandboxed->sandboxed = true;
@@ -410,7 +410,7 @@ TEST_F(RemoveDisplayItemsTest, LoginItemRowsAndTheirReportRecord)
     EXPECT_EQ(record->name(), QStringLiteral("Sync"));
     EXPECT_EQ(record->bundleId(), QStringLiteral("com.example.sync"));
     EXPECT_FALSE(record->version().has_value()) << "a version that is not a text is left out";
-    EXPECT_EQ(record->sourceKey(), RemovedItemDataCollected::GenerateSourceKeyUsingObject(static_cast<RemoveDisplayItem *>(row.get())));
+    EXPECT_EQ(record->sourceKey(), RemovedItemDataCollected::GenerateSourceKeyUsingObject(static_cast<ReviewDisplayItem *>(row.get())));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "engine/removal-engine/RemoveDisplayItems.h"
+#include "engine/removal-engine/ReviewDisplayItems.h"
 
 #include "engine/files/SimpleFileTree.h"
 #include "platform/Bundle.h"
@@ -73,143 +73,143 @@ RemoveDisplaySizeRequests RemoveDisplaySizeRequests::installed()
 // ---------------------------------------------------------------------------------------------
 // The base row
 
-RemoveDisplayItem::RemoveDisplayItem(std::int32_t type)
+ReviewDisplayItem::ReviewDisplayItem(std::int32_t type)
     : m_type(type)
 {
 }
 
-RemoveDisplayItem::~RemoveDisplayItem() = default;
+ReviewDisplayItem::~ReviewDisplayItem() = default;
 
-bool RemoveDisplayItem::hasSubItems() const
+bool ReviewDisplayItem::hasSubItems() const
 {
     return m_subItems && !m_subItems->isEmpty();
 }
 
-std::optional<QList<RemoveDisplayItemPtr>> RemoveDisplayItem::subItems() const
+std::optional<QList<ReviewDisplayItemPtr>> ReviewDisplayItem::subItems() const
 {
     if (!hasSubItems() || !m_subItems)
         return std::nullopt;
     return *m_subItems;
 }
 
-void RemoveDisplayItem::reserveSubItems(qsizetype count)
+void ReviewDisplayItem::reserveSubItems(qsizetype count)
 {
     if (count < 1)
         return;
     if (!m_subItems)
-        m_subItems = std::make_unique<QList<RemoveDisplayItemPtr>>();
+        m_subItems = std::make_unique<QList<ReviewDisplayItemPtr>>();
     m_subItems->reserve(m_subItems->size() + count);
 }
 
-void RemoveDisplayItem::addSubItem(const RemoveDisplayItemPtr &item)
+void ReviewDisplayItem::addSubItem(const ReviewDisplayItemPtr &item)
 {
     if (!item)
         return;
     if (!m_subItems)
-        m_subItems = std::make_unique<QList<RemoveDisplayItemPtr>>();
+        m_subItems = std::make_unique<QList<ReviewDisplayItemPtr>>();
     item->m_parentItem = m_self;
     m_subItems->append(item);
 }
 
-bool RemoveDisplayItem::isParent(const RemoveDisplayItem *item) const
+bool ReviewDisplayItem::isParent(const ReviewDisplayItem *item) const
 {
-    for (RemoveDisplayItemPtr parent = parentItem(); parent; parent = parent->parentItem()) {
+    for (ReviewDisplayItemPtr parent = parentItem(); parent; parent = parent->parentItem()) {
         if (parent.get() == item)
             return true;
     }
     return false;
 }
 
-void RemoveDisplayItem::setIsMarkedAsRemoved(bool marked)
+void ReviewDisplayItem::setIsMarkedAsRemoved(bool marked)
 {
     m_isMarkedAsRemoved.store(marked);
-    if (const RemoveDisplayItemPtr parent = parentItem())
+    if (const ReviewDisplayItemPtr parent = parentItem())
         parent->updateIsMarkedAsRemovedState();
 }
 
-void RemoveDisplayItem::updateIsMarkedAsRemovedState()
+void ReviewDisplayItem::updateIsMarkedAsRemovedState()
 {
     if (!hasSubItems() || !m_subItems)
         return;
     // Children are marked in their order as a run reports them: looking from the last one
     // finds an unmarked child at once, so marking every child does not re-check its siblings.
-    const QList<RemoveDisplayItemPtr> &children = *m_subItems;
+    const QList<ReviewDisplayItemPtr> &children = *m_subItems;
     const bool all = std::all_of(children.crbegin(), children.crend(),
-                                 [](const RemoveDisplayItemPtr &child) { return child->isMarkedAsRemoved(); });
+                                 [](const ReviewDisplayItemPtr &child) { return child->isMarkedAsRemoved(); });
     setIsMarkedAsRemoved(all);
 }
 
-bool RemoveDisplayItem::hasRemoveError() const
+bool ReviewDisplayItem::hasRemoveError() const
 {
     if (hasOwnRemoveError())
         return true;
     const auto children = subItems();
     return children && std::any_of(children->begin(), children->end(),
-                                   [](const RemoveDisplayItemPtr &child) { return child->hasRemoveError(); });
+                                   [](const ReviewDisplayItemPtr &child) { return child->hasRemoveError(); });
 }
 
-bool RemoveDisplayItem::isActuallyRemoved() const
+bool ReviewDisplayItem::isActuallyRemoved() const
 {
     const auto children = subItems();
     return children && std::all_of(children->begin(), children->end(),
-                                   [](const RemoveDisplayItemPtr &child) { return child->isMarkedAsRemoved(); });
+                                   [](const ReviewDisplayItemPtr &child) { return child->isMarkedAsRemoved(); });
 }
 
-bool RemoveDisplayItem::isCanRemove() const
+bool ReviewDisplayItem::isCanRemove() const
 {
     const auto children = subItems();
     return children && std::all_of(children->begin(), children->end(),
-                                   [](const RemoveDisplayItemPtr &child) { return child->isCanRemove(); });
+                                   [](const ReviewDisplayItemPtr &child) { return child->isCanRemove(); });
 }
 
-void RemoveDisplayItem::updateCachedSize()
+void ReviewDisplayItem::updateCachedSize()
 {
     if (const auto children = subItems()) {
-        for (const RemoveDisplayItemPtr &child : *children)
+        for (const ReviewDisplayItemPtr &child : *children)
             child->updateCachedSize();
     }
 }
 
-QString RemoveDisplayItem::getCachedDisplaySize() const
+QString ReviewDisplayItem::getCachedDisplaySize() const
 {
     return StringFileSize::convertToStringFromFileSize(getCachedSize());
 }
 
-void RemoveDisplayItem::enumerateRemovePairs(const RemovePairBlock &block)
+void ReviewDisplayItem::enumerateRemovePairs(const RemovePairBlock &block)
 {
     if (const auto children = subItems()) {
-        for (const RemoveDisplayItemPtr &child : *children)
+        for (const ReviewDisplayItemPtr &child : *children)
             child->enumerateRemovePairs(block);
     }
 }
 
-void RemoveDisplayItem::enumerateFilePaths(const FilePathBlock &block)
+void ReviewDisplayItem::enumerateFilePaths(const FilePathBlock &block)
 {
     if (const auto children = subItems()) {
-        for (const RemoveDisplayItemPtr &child : *children)
+        for (const ReviewDisplayItemPtr &child : *children)
             child->enumerateFilePaths(block);
     }
 }
 
-void RemoveDisplayItem::enumerateItemPaths(const FilePathBlock &fileBlock, const IconBlock &iconBlock)
+void ReviewDisplayItem::enumerateItemPaths(const FilePathBlock &fileBlock, const IconBlock &iconBlock)
 {
     const auto children = subItems();
     if (!children) {
         enumerateFilePaths(fileBlock);
         return;
     }
-    for (const RemoveDisplayItemPtr &child : *children)
+    for (const ReviewDisplayItemPtr &child : *children)
         child->enumerateItemPaths(fileBlock, iconBlock);
 }
 
-void RemoveDisplayItem::enumerateFileURLs(const FileURLBlock &block)
+void ReviewDisplayItem::enumerateFileURLs(const FileURLBlock &block)
 {
     enumerateFilePaths([&block](const QString &path, bool marked, qint64 size, bool isHighLevelItem, qint64 deepCount) {
         block(fileUrlOf(path), marked, size, isHighLevelItem, deepCount);
     });
 }
 
-void RemoveDisplayItem::enumerateItems(const FileURLBlock &fileBlock, const IconBlock &iconBlock)
+void ReviewDisplayItem::enumerateItems(const FileURLBlock &fileBlock, const IconBlock &iconBlock)
 {
     enumerateItemPaths(
         [&fileBlock](const QString &path, bool marked, qint64 size, bool isHighLevelItem, qint64 deepCount) {
@@ -218,18 +218,18 @@ void RemoveDisplayItem::enumerateItems(const FileURLBlock &fileBlock, const Icon
         iconBlock);
 }
 
-qint64 RemoveDisplayItem::calculateCountOfUnifiedRemoveItems() const
+qint64 ReviewDisplayItem::calculateCountOfUnifiedRemoveItems() const
 {
     const auto children = subItems();
     if (!children)
         return 1;
     qint64 count = 0;
-    for (const RemoveDisplayItemPtr &child : *children)
+    for (const ReviewDisplayItemPtr &child : *children)
         count += child->calculateCountOfUnifiedRemoveItems();
     return count;
 }
 
-QList<UnifiedRemoveItemPtr> RemoveDisplayItem::setOfUnifiedRemoveItems()
+QList<UnifiedRemoveItemPtr> ReviewDisplayItem::setOfUnifiedRemoveItems()
 {
     QList<UnifiedRemoveItemPtr> items;
     QSet<const UnifiedRemoveItem *> seen;
@@ -239,7 +239,7 @@ QList<UnifiedRemoveItemPtr> RemoveDisplayItem::setOfUnifiedRemoveItems()
             items.append(item);
         }
     };
-    enumerateRemovePairs([&](const RemoveDisplayItemPtr &displayItem, const UnifiedRemoveItemPtr &item) {
+    enumerateRemovePairs([&](const ReviewDisplayItemPtr &displayItem, const UnifiedRemoveItemPtr &item) {
         add(item);
         if (displayItem && displayItem.get() != this) {
             for (const UnifiedRemoveItemPtr &inner : displayItem->setOfUnifiedRemoveItems())
@@ -249,7 +249,7 @@ QList<UnifiedRemoveItemPtr> RemoveDisplayItem::setOfUnifiedRemoveItems()
     return items;
 }
 
-std::optional<platform::Error> RemoveDisplayItem::removeError() const
+std::optional<platform::Error> ReviewDisplayItem::removeError() const
 {
     std::lock_guard guard(removeErrorLock());
     if (!m_removeError)
@@ -257,13 +257,13 @@ std::optional<platform::Error> RemoveDisplayItem::removeError() const
     return *m_removeError;
 }
 
-bool RemoveDisplayItem::hasOwnRemoveError() const
+bool ReviewDisplayItem::hasOwnRemoveError() const
 {
     std::lock_guard guard(removeErrorLock());
     return m_removeError != nullptr;
 }
 
-void RemoveDisplayItem::setRemoveError(const std::optional<platform::Error> &error)
+void ReviewDisplayItem::setRemoveError(const std::optional<platform::Error> &error)
 {
     std::unique_ptr<const platform::Error> stored = error ? std::make_unique<const platform::Error>(*error) : nullptr;
     std::lock_guard guard(removeErrorLock());
@@ -275,11 +275,11 @@ void RemoveDisplayItem::setRemoveError(const std::optional<platform::Error> &err
 
 std::shared_ptr<RemoveDisplayAppItem> RemoveDisplayAppItemFactory::buildItem() const
 {
-    return RemoveDisplayItem::create<RemoveDisplayAppItem>(*this);
+    return ReviewDisplayItem::create<RemoveDisplayAppItem>(*this);
 }
 
 RemoveDisplayAppItem::RemoveDisplayAppItem(const RemoveDisplayAppItemFactory &factory)
-    : RemoveDisplayItem(RemoveDisplayItemType::Application), m_item(factory.item), m_dependencies(factory.dependencies),
+    : ReviewDisplayItem(ReviewDisplayItemType::Application), m_item(factory.item), m_dependencies(factory.dependencies),
       m_removeType(factory.type)
 {
 }
@@ -319,7 +319,7 @@ void RemoveDisplayAppItem::didCreate()
     if (!m_cachedRemoveList.isEmpty()) {
         const auto block = std::make_shared<DependencyRowBlock>(m_cachedRemoveList.size());
         for (qsizetype index = 0; index < m_cachedRemoveList.size(); ++index) {
-            const RemoveDisplayItemPtr row(block, &block->emplace(index, m_cachedRemoveList.at(index)));
+            const ReviewDisplayItemPtr row(block, &block->emplace(index, m_cachedRemoveList.at(index)));
             didMake(row);
             addSubItem(row);
         }
@@ -346,7 +346,7 @@ void RemoveDisplayAppItem::cacheInfo()
 
 void RemoveDisplayAppItem::updateCachedSize()
 {
-    RemoveDisplayItem::updateCachedSize();
+    ReviewDisplayItem::updateCachedSize();
     if (m_cachedDisplaySize)
         return;
     quint64 size = 0;
@@ -386,14 +386,14 @@ void RemoveDisplayAppItem::enumerateRemovePairs(const RemovePairBlock &block)
     // was made.
     if (!isRemovedAppItem())
         cacheInfo();
-    RemoveDisplayItem::enumerateRemovePairs(block);
+    ReviewDisplayItem::enumerateRemovePairs(block);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Files of applications
 
 RemoveDisplayAppDependencyItem::RemoveDisplayAppDependencyItem(AppDependencyItemInterfacePtr item)
-    : RemoveDisplayItem(RemoveDisplayItemType::ApplicationFile), m_item(std::move(item))
+    : ReviewDisplayItem(ReviewDisplayItemType::ApplicationFile), m_item(std::move(item))
 {
     if (!m_item)
         return;
@@ -414,7 +414,7 @@ void RemoveDisplayAppDependencyItem::calculateSizeWithSizeCalculation() const
 
 bool RemoveDisplayAppDependencyItem::hasSubItems() const
 {
-    return RemoveDisplayItem::hasSubItems() || (m_cashedSimpleFileTree && m_cashedSimpleFileTree->countOfItems() >= 1);
+    return ReviewDisplayItem::hasSubItems() || (m_cashedSimpleFileTree && m_cashedSimpleFileTree->countOfItems() >= 1);
 }
 
 bool RemoveDisplayAppDependencyItem::isActuallyRemoved() const
@@ -499,7 +499,7 @@ qint64 RemoveDisplayAppDependencyItem::deepCount() const
 // Plain files
 
 RemoveDisplayFileItem::RemoveDisplayFileItem(RemoveDisplayFileItemDelegatePtr delegate)
-    : RemoveDisplayItem(delegate ? delegate->removeDisplayItemType() : RemoveDisplayItemType::ApplicationFile),
+    : ReviewDisplayItem(delegate ? delegate->removeDisplayItemType() : ReviewDisplayItemType::ApplicationFile),
       m_delegate(std::move(delegate))
 {
     if (!m_delegate)
@@ -515,7 +515,7 @@ RemoveDisplayFileItem::RemoveDisplayFileItem(RemoveDisplayFileItemDelegatePtr de
 
 std::int32_t RemoveDisplayFileItem::type() const
 {
-    return m_delegate ? m_delegate->removeDisplayItemType() : RemoveDisplayItem::type();
+    return m_delegate ? m_delegate->removeDisplayItemType() : ReviewDisplayItem::type();
 }
 
 bool RemoveDisplayFileItem::isActuallyRemoved() const
@@ -588,17 +588,17 @@ RemoveDisplayExtensionLoginItem::createWithExtensionLoginItem(const LoginItemExt
 {
     if (!item || item->isSandboxedLoginItem())
         return nullptr;
-    return RemoveDisplayItem::create<RemoveDisplayExtensionLoginItem>(item);
+    return ReviewDisplayItem::create<RemoveDisplayExtensionLoginItem>(item);
 }
 
 RemoveDisplayExtensionLoginItem::RemoveDisplayExtensionLoginItem(LoginItemExtItemInterfacePtr item)
-    : RemoveDisplayItem(RemoveDisplayItemType::StartupItem), m_item(std::move(item))
+    : ReviewDisplayItem(ReviewDisplayItemType::StartupItem), m_item(std::move(item))
 {
 }
 
 std::int32_t RemoveDisplayExtensionLoginItem::type() const
 {
-    return m_item ? m_item->removeDisplayItemType() : RemoveDisplayItem::type();
+    return m_item ? m_item->removeDisplayItemType() : ReviewDisplayItem::type();
 }
 
 bool RemoveDisplayExtensionLoginItem::isActuallyRemoved() const
@@ -665,7 +665,7 @@ void RemoveDisplayExtensionLoginItem::onUnifiedRemoveItemRemoveCompleted(bool co
 std::optional<RemovedItemDataCollected> RemoveDisplayExtensionLoginItem::generateRemoveDataForSending() const
 {
     RemovedItemDataCollected record;
-    record.setSourceKey(RemovedItemDataCollected::GenerateSourceKeyUsingObject(static_cast<const RemoveDisplayItem *>(this)));
+    record.setSourceKey(RemovedItemDataCollected::GenerateSourceKeyUsingObject(static_cast<const ReviewDisplayItem *>(this)));
     record.setType(RemovedItemDataCollected::LoginItem);
     if (!m_item)
         return record;
@@ -687,7 +687,7 @@ std::optional<RemovedItemDataCollected> RemoveDisplayExtensionLoginItem::generat
 // Browser extensions
 
 RemoveDisplayBrowserExtensionItem::RemoveDisplayBrowserExtensionItem(BrowserPluginExtItemInterfacePtr item)
-    : RemoveDisplayItem(RemoveDisplayItemType::Extension), m_item(std::move(item))
+    : ReviewDisplayItem(ReviewDisplayItemType::Extension), m_item(std::move(item))
 {
     if (!m_item)
         return;
