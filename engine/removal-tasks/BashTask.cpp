@@ -144,6 +144,16 @@ void BashTask::finish(const BashTaskExecutionResult &result)
     });
 }
 
+void BashTask::abandon()
+{
+    BashTaskStartBehaviourPtr behaviour;
+    {
+        std::lock_guard guard(m_lock);
+        m_completion = nullptr;
+        behaviour.swap(m_behaviour);
+    }
+}
+
 void BashTask::cleanUp()
 {
     if (const auto folder = shellScriptFolder())
@@ -166,6 +176,18 @@ std::shared_ptr<BashTasksManager> BashTasksManager::shared()
 BashTasksManager::BashTasksManager()
     : m_sudoLauncher(BashSudoLauncher::make())
 {
+}
+
+BashTasksManager::~BashTasksManager()
+{
+    QList<BashTaskPtr> running;
+    {
+        std::lock_guard guard(m_lock);
+        running.swap(m_tasks);
+        m_taskKeys.clear();
+    }
+    for (const BashTaskPtr &task : std::as_const(running))
+        task->abandon();
 }
 
 void BashTasksManager::run(const BashTaskPtr &task)

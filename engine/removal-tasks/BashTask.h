@@ -104,6 +104,10 @@ public:
     [[nodiscard]] const BashScriptPtr &script() const { return m_script; }
     [[nodiscard]] std::optional<QString> shellScriptFolder() const;
     [[nodiscard]] const BashTaskStartBehaviourPtr &behaviour() const { return m_behaviour; }
+    /// Lets go of the strategy and the completion of a task that will never be waited for (the
+    /// program ends while it runs): the strategy's handlers hold the task, so that neither would
+    /// be freed otherwise.
+    void abandon();
     static inline const QString scriptFileName = QStringLiteral("script.sh");
     static inline const QString outputFileName = QStringLiteral("output.txt");
 
@@ -141,6 +145,8 @@ public:
     [[nodiscard]] int runningTaskCount() const;
 
     BashTasksManager();
+    /// Abandons the tasks still running.
+    ~BashTasksManager() override;
 
 private:
     QSet<BashTask *> m_taskKeys;

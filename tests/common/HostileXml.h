@@ -17,9 +17,23 @@
 
 namespace purgo::test {
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PURGO_HOSTILE_XML_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PURGO_HOSTILE_XML_SANITIZED 1
+#endif
+#endif
+
 /// What a reader may take for a document of about 1 MB with 100,000 attributes on one element,
-/// read or refused (a few tens of milliseconds are usual; the old readers took many seconds).
+/// read or refused (a few tens of milliseconds are usual; the old readers took many seconds, a
+/// time that grew with the square of the attributes). A sanitizer's build runs about ten times
+/// slower, and its bound is ten times longer, still far below the old readers' time.
+#ifdef PURGO_HOSTILE_XML_SANITIZED
+inline constexpr qint64 ManyAttributesBoundMs = 10000;
+#else
 inline constexpr qint64 ManyAttributesBoundMs = 1000;
+#endif
 
 struct HostileXml
 {
