@@ -8,13 +8,13 @@
 
 namespace purgo {
 
-SelectedFilesInAppRemoveDataManager::SelectedFilesInAppRemoveDataManager(ReviewRequestPtr request)
+SelectedFilesInAppReviewDataManager::SelectedFilesInAppReviewDataManager(ReviewRequestPtr request)
     : m_action(request && request->kind() == ReviewRequestKind::update ? SelectedFilesAction::update : SelectedFilesAction::remove),
       m_request(std::move(request))
 {
 }
 
-void SelectedFilesInAppRemoveDataManager::buildOperationsDisplayInfoWithCompletion(
+void SelectedFilesInAppReviewDataManager::buildOperationsDisplayInfoWithCompletion(
     const std::function<void(const OperationsDisplayInfoPtr &)> &completion, const std::function<void()> &)
 {
     OperationsDisplayInfoPtr operation;
@@ -29,12 +29,12 @@ void SelectedFilesInAppRemoveDataManager::buildOperationsDisplayInfoWithCompleti
         completion(operation);
 }
 
-SelectedFilesGroupsPtr SelectedFilesInAppRemoveDataManager::provideMainGroupsPresentation()
+SelectedFilesGroupsPtr SelectedFilesInAppReviewDataManager::provideMainGroupsPresentation()
 {
     return std::make_shared<SelectedFilesGroupsByType>();
 }
 
-QString SelectedFilesInAppRemoveDataManager::dialogTitleAtStart() const
+QString SelectedFilesInAppReviewDataManager::dialogTitleAtStart() const
 {
     return m_action == SelectedFilesAction::remove ? SelectedFilesLocalizable::dialogTitleAtStart()
                                                    : SelectedFilesLocalizable::dialogTitleAtStartForUpdate();

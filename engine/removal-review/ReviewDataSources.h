@@ -11,10 +11,10 @@ namespace purgo {
 /// The review's data source for a removal started in the main window: the request becomes a
 /// removal display model through the selection manager, or an update job when it holds
 /// updates.
-class SelectedFilesInAppRemoveDataManager final : public SelectedFilesDataManager
+class SelectedFilesInAppReviewDataManager final : public SelectedFilesDataManager
 {
 public:
-    explicit SelectedFilesInAppRemoveDataManager(ReviewRequestPtr request);
+    explicit SelectedFilesInAppReviewDataManager(ReviewRequestPtr request);
 
     [[nodiscard]] SelectedFilesSource source() const override { return SelectedFilesSource::mainWindow; }
     [[nodiscard]] SelectedFilesAction action() const override { return m_action; }

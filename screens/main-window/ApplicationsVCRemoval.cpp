@@ -223,7 +223,7 @@ void ApplicationsVC::forcedShowSelectedFilesVCWithReviewRequest(const ReviewRequ
     }
     std::shared_ptr<SelectedFilesDataManager> data;
     if (info)
-        data = std::make_shared<SelectedFilesInAppRemoveDataManager>(info);
+        data = std::make_shared<SelectedFilesInAppReviewDataManager>(info);
     else if (!appPathsToFastRemove.isEmpty())
         data = SelectedFilesNotScannedAppDataManager::make(appPathsToFastRemove);
 

@@ -588,7 +588,7 @@ TEST_F(SelectionAndGroupingTest, DataSourcesChooseBetweenRemovalAndUpdate)
     // From the main window.
     auto request = ReviewRequest::forUpdates({update});
     request->dragAndDrop = true;
-    SelectedFilesInAppRemoveDataManager forUpdate(request);
+    SelectedFilesInAppReviewDataManager forUpdate(request);
     EXPECT_EQ(forUpdate.source(), SelectedFilesSource::mainWindow);
     EXPECT_EQ(forUpdate.action(), SelectedFilesAction::update);
     EXPECT_TRUE(forUpdate.isRemovingByDragAndDrop());
@@ -598,7 +598,7 @@ TEST_F(SelectionAndGroupingTest, DataSourcesChooseBetweenRemovalAndUpdate)
     EXPECT_EQ(operation, job);
 
     const auto removal = ReviewRequest::buildFor(tool, true);
-    SelectedFilesInAppRemoveDataManager forRemoval(removal);
+    SelectedFilesInAppReviewDataManager forRemoval(removal);
     EXPECT_EQ(forRemoval.action(), SelectedFilesAction::remove);
     EXPECT_EQ(forRemoval.dialogTitleAtStart(), QStringLiteral("Review and confirm removal of selected items"));
     operation.reset();

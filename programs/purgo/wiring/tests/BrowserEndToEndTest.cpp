@@ -157,7 +157,7 @@ TEST(BrowserEndToEndTest, ScannedExtensionsOfChromeAndFirefoxAreRemovedAndForgot
     const auto host = std::make_shared<RecordingHost>(workspace);
     auto request = std::make_shared<ReviewRequest>();
     request->mode = ReviewRequestModeExtensions;
-    SelectedFilesInAppRemoveDataManager source(request);
+    SelectedFilesInAppReviewDataManager source(request);
     OperationsDisplayInfoPtr operation;
     source.buildOperationsDisplayInfoWithCompletion([&](const OperationsDisplayInfoPtr &built) { operation = built; }, {});
     const auto model = std::dynamic_pointer_cast<RemoverDisplayInfo>(operation);

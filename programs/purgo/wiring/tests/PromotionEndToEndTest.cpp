@@ -193,7 +193,7 @@ TEST(PromotionEndToEndTest, ARemovalThroughThePipelineSendsOneReportOfWhatItRemo
     const QString bundleId = app->getBundleID();
     ASSERT_FALSE(bundleId.isEmpty());
 
-    SelectedFilesInAppRemoveDataManager source(ReviewRequest::buildFor(app, true));
+    SelectedFilesInAppReviewDataManager source(ReviewRequest::buildFor(app, true));
     OperationsDisplayInfoPtr operation;
     source.buildOperationsDisplayInfoWithCompletion([&](const OperationsDisplayInfoPtr &built) { operation = built; }, {});
     const auto model = std::dynamic_pointer_cast<RemoverDisplayInfo>(operation);
@@ -349,7 +349,7 @@ TEST(PromotionEndToEndTest, AFinishedRemovalInTheReviewPanelOpensTheRatingSheetO
     window.resize(900, 620);
     auto *panel = new SelectedFilesVC(&window);
     panel->setGeometry(window.rect());
-    panel->configWithData(std::make_shared<SelectedFilesInAppRemoveDataManager>(request));
+    panel->configWithData(std::make_shared<SelectedFilesInAppReviewDataManager>(request));
     const auto presenter = std::make_shared<SelectedFilesVCPresenterFromApp>();
     presenter->setController(host.get());
     presenter->setSelectedFilesVC(panel);

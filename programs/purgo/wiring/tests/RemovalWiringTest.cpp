@@ -149,7 +149,7 @@ TEST(RemovalWiringTest, AnApplicationOfTheScanGoesToTheTrashWithItsLog)
     EXPECT_GT(TrashManager::sharedInstance()->applications().count, 0);
     app->dependenciesContainer()->setSelection(false);
 
-    SelectedFilesInAppRemoveDataManager source(ReviewRequest::buildFor(app, true));
+    SelectedFilesInAppReviewDataManager source(ReviewRequest::buildFor(app, true));
     std::shared_ptr<RemoverDisplayInfo> model;
     ASSERT_TRUE(removeThrough(source, &model)) << "the removal did not end";
     EXPECT_EQ(model->getCountOfErrorsLastTry(), 0);
@@ -223,12 +223,12 @@ TEST(RemovalWiringTest, AFileKeptInPlaceIsSplitOffAndJoinedAfterTheRetry)
     const QString library = g_removalTree->tree.home + QStringLiteral("/Library/");
     const auto manager = AppsListManager::sharedManager();
     std::shared_ptr<RemoverDisplayInfo> model;
-    std::unique_ptr<SelectedFilesInAppRemoveDataManager> source;
+    std::unique_ptr<SelectedFilesInAppReviewDataManager> source;
     QString kept;
     for (const AppsContainerPtr &entry : manager->getList()->getAppsWithSort(-1)) {
         if (entry->isGroupContainer() || entry->isLeftover() || !entry->getInteractiveURL().isLocalFile())
             continue;
-        source = std::make_unique<SelectedFilesInAppRemoveDataManager>(ReviewRequest::buildFor(entry, true));
+        source = std::make_unique<SelectedFilesInAppReviewDataManager>(ReviewRequest::buildFor(entry, true));
         OperationsDisplayInfoPtr operation;
         source->buildOperationsDisplayInfoWithCompletion([&](const OperationsDisplayInfoPtr &built) { operation = built; }, {});
         model = std::dynamic_pointer_cast<RemoverDisplayInfo>(operation);
@@ -378,7 +378,7 @@ TEST(ShellMessagesEndToEndTest, TheRunningMonitorHearsOfEveryTrashedFileAndOfThe
     const AppsContainerPtr app = firstInstalledApplication();
     ASSERT_TRUE(app);
     const QString bundle = app->getInteractiveURL().toLocalFile();
-    SelectedFilesInAppRemoveDataManager source(ReviewRequest::buildFor(app, true));
+    SelectedFilesInAppReviewDataManager source(ReviewRequest::buildFor(app, true));
     std::shared_ptr<RemoverDisplayInfo> model;
     ASSERT_TRUE(removeThrough(source, &model)) << "the removal did not end";
     ASSERT_TRUE(model->isLastTimeRemovedToTrash());
@@ -411,7 +411,7 @@ TEST(ShellMessagesEndToEndTest, TheRunningMonitorHearsOfEveryTrashedFileAndOfThe
     const QStringList leftBehind = QDir(*folder).entryList(QDir::Files);
     const AppsContainerPtr next = firstInstalledApplication();
     ASSERT_TRUE(next);
-    SelectedFilesInAppRemoveDataManager nextSource(ReviewRequest::buildFor(next, true));
+    SelectedFilesInAppReviewDataManager nextSource(ReviewRequest::buildFor(next, true));
     ASSERT_TRUE(removeThrough(nextSource, &model));
     EXPECT_EQ(QDir(*folder).entryList(QDir::Files), leftBehind);
 }

@@ -302,7 +302,7 @@ TEST(ReviewEndToEndTest, TwoApplicationsGoToTheTrashFromThePanel)
         bundles.append(app->getInteractiveURL().toLocalFile());
 
     ReviewHost host;
-    const auto source = std::make_shared<HeldDataManager>(std::make_shared<SelectedFilesInAppRemoveDataManager>(requestFor(chosen)));
+    const auto source = std::make_shared<HeldDataManager>(std::make_shared<SelectedFilesInAppReviewDataManager>(requestFor(chosen)));
     ASSERT_TRUE(host.open(source));
     EXPECT_FALSE(host.columns->isVisible());
     EXPECT_EQ(host.panel->y(), 0);
@@ -366,7 +366,7 @@ TEST(ReviewEndToEndTest, AnUnwritableFolderFailsWithItsHintAndRetryFinishes)
     AppsContainerPtr chosen;
     QString kept;
     for (const AppsContainerPtr &app : installedApplications()) {
-        SelectedFilesInAppRemoveDataManager probe(requestFor({app}));
+        SelectedFilesInAppReviewDataManager probe(requestFor({app}));
         OperationsDisplayInfoPtr operation;
         probe.buildOperationsDisplayInfoWithCompletion([&](const OperationsDisplayInfoPtr &built) { operation = built; }, {});
         const auto model = std::dynamic_pointer_cast<RemoverDisplayInfo>(operation);
@@ -391,7 +391,7 @@ TEST(ReviewEndToEndTest, AnUnwritableFolderFailsWithItsHintAndRetryFinishes)
     emptyTheDock();
 
     ReviewHost host;
-    ASSERT_TRUE(host.open(std::make_shared<SelectedFilesInAppRemoveDataManager>(requestFor({chosen}))));
+    ASSERT_TRUE(host.open(std::make_shared<SelectedFilesInAppReviewDataManager>(requestFor({chosen}))));
     ASSERT_TRUE(spinUntil([&] { return host.panel->isMainButtonEnabled(); }, 60000));
     host.clickMainButton();
     ASSERT_TRUE(spinUntil([&] { return host.panel->state() == ReviewPanelState::failed; }, 120000)) << "the run did not fail";

@@ -316,7 +316,7 @@ bool removeAsTheMainWindowDoes(const AppsContainerPtr &application)
     ReviewRequestCustomSelectionDefinition definition(application);
     definition.withoutCommonFiles = true;
     request->addCustomSelectionsThatRepresentDefinitions({definition});
-    SelectedFilesInAppRemoveDataManager source(request);
+    SelectedFilesInAppReviewDataManager source(request);
     OperationsDisplayInfoPtr operation;
     source.buildOperationsDisplayInfoWithCompletion([&](const OperationsDisplayInfoPtr &built) { operation = built; }, {});
     const auto model = std::dynamic_pointer_cast<RemoverDisplayInfo>(operation);

@@ -145,7 +145,7 @@ TEST_F(UpdateJobEndToEndTest, TwoSourcesUpdateAndTheStoreFails)
 
     // The review of a request that carries the updates builds the job through the wired factory.
     auto request = ReviewRequest::forUpdates(QList<UpdaterItemPtr>(found.begin(), found.end()));
-    SelectedFilesInAppRemoveDataManager dataManager(request);
+    SelectedFilesInAppReviewDataManager dataManager(request);
     EXPECT_EQ(dataManager.action(), SelectedFilesAction::update);
     OperationsDisplayInfoPtr operation;
     dataManager.buildOperationsDisplayInfoWithCompletion([&](const OperationsDisplayInfoPtr &made) { operation = made; }, {});
