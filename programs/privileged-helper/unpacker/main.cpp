@@ -7,6 +7,24 @@
 #include <cstdio>
 #include <sys/prctl.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PURGO_UNPACKER_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PURGO_UNPACKER_LEAK_CHECKED 1
+#endif
+#endif
+
+#ifdef PURGO_UNPACKER_LEAK_CHECKED
+// The leak checker finds a process's threads through its own /proc entries at exit, which a
+// process that is not dumpable cannot read: in a sanitizer's build the unpacker, which makes
+// itself not dumpable, is not leak-checked (its memory errors still are).
+extern "C" int __lsan_is_turned_off()
+{
+    return 1;
+}
+#endif
+
 int main(int argc, char *argv[])
 {
     // Nothing else of this user may look into this process (its folder, its descriptors, its
