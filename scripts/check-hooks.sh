@@ -74,6 +74,11 @@ xargs awk -v aliases="$aliases" '
     }
   }' < "$work/headers" | sort -u > "$work/hooks"
 
+# Every file that names a hook's setter, read once for all hooks: "<file>\t<Class::setter>".
+cut -f1 "$work/hooks" | sed 's/.*::/::/; s/$/(/' | sort -u > "$work/setters"
+{ xargs grep -oHF -f "$work/setters" < "$work/sources" 2>/dev/null || true; } |
+  sed -E 's/^([^:]+):::(.*)\($/\1\t\2/' | sort -u > "$work/mentions"
+
 dead=0
 {
   cat <<'EOF'
@@ -105,7 +110,7 @@ EOF
       else
         echo "$file" >> "$work/set"
       fi
-    done < <(xargs grep -lF -- "$setter(" < "$work/sources" 2>/dev/null || true)
+    done < <(awk -F '\t' -v setter="$setter" '$2 == setter { print $1 }' "$work/mentions")
     kept=$(sort -u "$work/kept" | sed 's/.*/`&`/' | paste -sd' ' | sed 's/ /, /g')
     set=$(sort -u "$work/set" | sed 's/.*/`&`/' | paste -sd' ' | sed 's/ /, /g')
     if [ -z "$set" ]; then
