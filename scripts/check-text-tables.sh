@@ -52,9 +52,6 @@ while read -r bundle file; do
   done
   awk -F '\t' '!/^#/ && !/^@/ && NF >= 4 { print FNR "\t" $1 }' "$file" | while IFS=$'\t' read -r line member; do
     name=${member%%[*}
-    case "$member" in
-      *'[one]'|*'[many]'|*'['*']') ;;
-    esac
     used=0
     if [[ "$member" == *'['*']' && "$member" != *'[one]' && "$member" != *'[many]' ]]; then
       choice=${member#*[}; choice=${choice%]}

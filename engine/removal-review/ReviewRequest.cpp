@@ -64,7 +64,7 @@ std::shared_ptr<ReviewRequest> ReviewRequest::forUpdates(const QList<std::shared
 {
     auto request = std::make_shared<ReviewRequest>();
     request->m_kind = ReviewRequestKind::update;
-    request->appUpdates = updates;
+    request->m_appUpdates = updates;
     request->ignoringSelection = true;
     return request;
 }

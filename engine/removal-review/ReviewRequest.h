@@ -108,7 +108,7 @@ public:
     void addExtensionItem(const GenericExtItemPtr &extension);
     [[nodiscard]] const QList<GenericExtItemPtr> &getExtensions() const { return extensions; }
     /// The updates of an update request (empty for a removal).
-    [[nodiscard]] const QList<std::shared_ptr<UpdaterItem>> &getAppUpdates() const { return appUpdates; }
+    [[nodiscard]] const QList<std::shared_ptr<UpdaterItem>> &getAppUpdates() const { return m_appUpdates; }
 
     /// With no file found and exactly one application named, calls `didFindApp` with its name.
     void checkOnResetForSingleAppWithInfo(const SpecificRemoveDependenciesInfo &info,
@@ -129,10 +129,10 @@ public:
     QStringList removePaths;
     QList<ReviewRequestCustomSelectionPtr> mutableCustomSelection;
     QList<GenericExtItemPtr> extensions;
-    QList<std::shared_ptr<UpdaterItem>> appUpdates;
 
 private:
     ReviewRequestKind m_kind = ReviewRequestKind::remove;
+    QList<std::shared_ptr<UpdaterItem>> m_appUpdates;
     QList<AppsContainerPtr> m_appsSelected;
     std::shared_ptr<AppsListManager> m_listManager;
 };
