@@ -56,6 +56,12 @@ KnowledgeBaseDataPtr KnowledgeBase::data() const
     return m_data;
 }
 
+LibraryPlacesPtr KnowledgeBase::libraryPlaces() const
+{
+    const KnowledgeBaseDataPtr loaded = data();
+    return loaded ? loaded->libraryPlaces() : LibraryPlaces::shipped();
+}
+
 KnowledgeBaseSource KnowledgeBase::loadedSource() const
 {
     std::lock_guard guard(m_dataLock);

@@ -113,6 +113,9 @@ public:
     [[nodiscard]] std::shared_ptr<MutableSystemSkipList> systemSkipList() const;
     [[nodiscard]] std::shared_ptr<MutableExtensionsSkipList> extensionsSkipList() const;
     [[nodiscard]] std::shared_ptr<const UpdaterKBInfo> updatesSearchInfo() const;
+    /// The places of the user's Library the loaded document names (the shipped document's while
+    /// none is loaded). Never null.
+    [[nodiscard]] LibraryPlacesPtr libraryPlaces() const;
     void enumerateRecordsForFileItem(const FileItem &item, const std::function<void(KnowledgeRecord &)> &f) const;
     /// "<version> [embedded]" or "<version> [downloaded]", after the copy actually loaded.
     [[nodiscard]] QString versionDescription() const;

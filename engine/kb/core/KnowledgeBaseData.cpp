@@ -172,6 +172,10 @@ void KnowledgeBaseData::readDocument(KBXMLDocument &document, const KnowledgeBas
         });
     }
 
+    // The Library's places.
+    if (LibraryPlacesPtr places = LibraryPlaces::read(document))
+        m_libraryPlaces = std::move(places);
+
     // Separators (the four exist even without the section).
     const auto separators = document.separators();
     m_separators = std::make_shared<KBSeparators>(separators ? &*separators : nullptr);

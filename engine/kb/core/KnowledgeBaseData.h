@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/kb/core/KnowledgeRecords.h"
+#include "engine/kb/core/LibraryPlaces.h"
 #include "engine/kb/core/RemovalScripts.h"
 #include "engine/kb/core/SearchRule.h"
 #include "engine/kb/core/UpdaterKBInfo.h"
@@ -117,6 +118,9 @@ public:
     [[nodiscard]] const std::shared_ptr<MutableSystemSkipList> &mutableSystemSkipList() const { return m_mutableSystemSkipList; }
     [[nodiscard]] const std::shared_ptr<MutableExtensionsSkipList> &mutableSkipList() const { return m_mutableSkipList; }
     [[nodiscard]] const std::shared_ptr<const UpdaterKBInfo> &updatesSearchInfo() const { return m_updatesSearchInfo; }
+    /// The places of the user's Library: the document's "places" section, or the shipped
+    /// document's when it has none (also for a model that did not parse). Never null.
+    [[nodiscard]] const LibraryPlacesPtr &libraryPlaces() const { return m_libraryPlaces; }
 
     /// The group of the identifier's unique identifier, or null.
     [[nodiscard]] KnowledgeRecordGroupPtr groupByDomainIdentifier(const DomainIdentifier *identifier) const;
@@ -146,6 +150,7 @@ private:
     std::shared_ptr<MutableSystemSkipList> m_mutableSystemSkipList;
     std::shared_ptr<MutableExtensionsSkipList> m_mutableSkipList;
     std::shared_ptr<const UpdaterKBInfo> m_updatesSearchInfo;
+    LibraryPlacesPtr m_libraryPlaces = LibraryPlaces::shipped();
 };
 
 using KnowledgeBaseDataPtr = std::shared_ptr<KnowledgeBaseData>;
