@@ -593,9 +593,12 @@ private:
     [[nodiscard]] static bool holdsOnlyOneRecord(const BundleTreeNode &node);
     /// True when a branch of a product's own name, unlike every installed name in `appNames`,
     /// holds two kinds of the records an application keeps under its own main bundle's
-    /// identifier (its caches, HTTP storage, web data, container, saved state, list of recent
-    /// documents): an application of that identifier ran, and none installed carries it.
-    [[nodiscard]] static bool ranAsAnotherApplication(const BundleTreeNode &node, const QStringList &appNames);
+    /// identifier (in two places of the Library that hold a process's records: its caches, HTTP
+    /// storage, web data, container, saved state, list of recent documents, …): an application
+    /// of that identifier ran, and none installed carries it.
+    [[nodiscard]] bool ranAsAnotherApplication(const BundleTreeNode &node, const QStringList &appNames) const;
+    /// The places of the user's Library the knowledge base names, and what each holds.
+    [[nodiscard]] LibraryPlacesPtr libraryPlaces() const;
     /// True when a branch holds a saved application state named by the identifier of the node it
     /// lies on (only an application writes one, under its own bundle's identifier) and that
     /// identifier is an installed application's of the maker with another component between

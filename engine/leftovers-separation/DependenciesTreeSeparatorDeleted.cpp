@@ -3,6 +3,7 @@
 
 #include "engine/leftovers-separation/DependenciesTreeSeparator.h"
 
+#include "engine/kb/core/LibraryPlaces.h"
 #include "engine/leftovers-engine/NamePreparedForSeparators.h"
 #include "engine/leftovers-engine/NameSeparators.h"
 #include "platform/SystemRoot.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -31,9 +33,31 @@ bool isLikeAnyOf(const QString &product, const QStringList &names)
     });
 }
 
+/// The record's suffix among `suffixes` (longest first) that `file` ends with after more than
+/// it; nothing when none does.
+std::optional<QString> recordSuffixOf(const QString &file, const QStringList &suffixes)
+{
+    for (const QString &suffix : suffixes) {
+        if (file.size() > suffix.size() && file.endsWith(suffix, Qt::CaseInsensitive))
+            return suffix;
+    }
+    return std::nullopt;
+}
+
+/// Whether a place keeps its entries under an identifier: a process's records or settings.
+bool keepsEntriesByIdentifier(const LibraryPlace &place)
+{
+    return place.holds == LibraryPlaceHolds::processRecords || place.holds == LibraryPlaceHolds::settings;
+}
+
 } // namespace
 
-bool DependenciesTreeSeparator::ranAsAnotherApplication(const BundleTreeNode &node, const QStringList &appNames)
+LibraryPlacesPtr DependenciesTreeSeparator::libraryPlaces() const
+{
+    return m_services.knowledgeBase ? m_services.knowledgeBase->libraryPlaces() : LibraryPlaces::shipped();
+}
+
+bool DependenciesTreeSeparator::ranAsAnotherApplication(const BundleTreeNode &node, const QStringList &appNames) const
 {
     if (node.getLevel() < 3)
         return false;
@@ -49,24 +73,26 @@ bool DependenciesTreeSeparator::ranAsAnotherApplication(const BundleTreeNode &no
         return file.size() == identifier.size() + suffix.size() && file.startsWith(identifier, Qt::CaseInsensitive)
                && file.endsWith(suffix, Qt::CaseInsensitive);
     };
+    // The list of recent documents in its old form, among the settings, is the same kind of
+    // record as the list in its own place.
+    static const QString recentDocuments = QStringLiteral("com.apple.LSSharedFileList.ApplicationRecentDocuments");
+    const LibraryPlacesPtr places = libraryPlaces();
     QSet<QString> kinds;
     for (const DepFileItemPtr &item : node.getDependencies()) {
         if (!item)
             continue;
         const QFileInfo info(item->getPath());
-        const QString place = QFileInfo(info.path()).fileName();
+        const LibraryPlace *place = places->byFolderName(QFileInfo(info.path()).fileName());
+        if (!place)
+            continue;
         const QString file = info.fileName();
-        const bool ownFolder = place == QLatin1String("Caches") || place == QLatin1String("WebKit") || place == QLatin1String("Containers");
-        if (ownFolder && is(file, QString()))
-            kinds.insert(place);
-        else if (place == QLatin1String("HTTPStorages") && (is(file, QString()) || is(file, QStringLiteral(".binarycookies"))))
-            kinds.insert(place);
-        else if (place == QLatin1String("Saved Application State") && is(file, QStringLiteral(".savedState")))
-            kinds.insert(place);
-        else if ((place == QLatin1String("Preferences") && is(file, QStringLiteral(".LSSharedFileList.plist")))
-                 || (place == QLatin1String("com.apple.LSSharedFileList.ApplicationRecentDocuments")
-                     && (is(file, QStringLiteral(".sfl2")) || is(file, QStringLiteral(".sfl3")) || is(file, QStringLiteral(".sfl")))))
-            kinds.insert(QStringLiteral("recent documents"));
+        if (place->holds == LibraryPlaceHolds::processRecords) {
+            const QStringList suffixes = place->identifierSuffixes();
+            if (std::any_of(suffixes.cbegin(), suffixes.cend(), [&](const QString &suffix) { return is(file, suffix); }))
+                kinds.insert(place->folderName());
+        } else if (place->holds == LibraryPlaceHolds::settings && is(file, QStringLiteral(".LSSharedFileList.plist"))) {
+            kinds.insert(recentDocuments);
+        }
     }
     return kinds.size() >= 2;
 }
@@ -92,23 +118,20 @@ void DependenciesTreeSeparator::placeUnplacedTwoPartIdentifiers()
 {
     if (m_arrFullyNotProcessedItems.empty())
         return;
-    // The places an application keeps a record under its identifier, and the record's suffix.
-    static const QHash<QString, QString> places{{QStringLiteral("Preferences"), QStringLiteral(".plist")},
-                                                {QStringLiteral("Caches"), QString()},
-                                                {QStringLiteral("HTTPStorages"), QString()},
-                                                {QStringLiteral("WebKit"), QString()}};
+    // The places right in the Library an application keeps a record under its identifier in.
+    const LibraryPlacesPtr places = libraryPlaces();
     const QString library = QDir::cleanPath(m_services.homeDirectory + QStringLiteral("/Library"));
     std::vector<std::pair<DepFileItemPtr, QString>> found;
     for (const DepFileItemPtr &item : m_arrFullyNotProcessedItems) {
         if (!item || item->isInSkipList)
             continue;
         const QFileInfo info(item->getPath());
-        const QString place = QFileInfo(info.path()).fileName();
-        const auto suffix = places.constFind(place);
-        if (suffix == places.constEnd() || QDir::cleanPath(QFileInfo(info.path()).path()) != library)
+        const LibraryPlace *place = places->byFolderName(QFileInfo(info.path()).fileName());
+        if (!place || !place->isTopLevel() || !keepsEntriesByIdentifier(*place) || QDir::cleanPath(QFileInfo(info.path()).path()) != library)
             continue;
         QString name = info.fileName();
-        if (!name.endsWith(*suffix, Qt::CaseInsensitive))
+        const std::optional<QString> suffix = recordSuffixOf(name, place->identifierSuffixes());
+        if (!suffix)
             continue;
         name.chop(suffix->size());
         const QStringList parts = name.split(QLatin1Char('.'));
@@ -141,13 +164,8 @@ void DependenciesTreeSeparator::placeMakersRecordsOfAProductOnItsNode()
     const BundleTreeNodePtr root = m_rootTreeElement ? m_rootTreeElement->rootTreeWithBundleIdentifier() : nullptr;
     if (!root)
         return;
-    // The records an application keeps under its identifier, by their folder, and their suffixes.
-    static const QHash<QString, QString> records{{QStringLiteral("Preferences"), QStringLiteral(".plist")},
-                                                 {QStringLiteral("Saved Application State"), QStringLiteral(".savedState")},
-                                                 {QStringLiteral("Caches"), QString()},
-                                                 {QStringLiteral("HTTPStorages"), QString()},
-                                                 {QStringLiteral("WebKit"), QString()},
-                                                 {QStringLiteral("Containers"), QString()}};
+    // The records an application keeps under its identifier right in the Library.
+    const LibraryPlacesPtr places = libraryPlaces();
     const QString library = QDir::cleanPath(m_services.homeDirectory + QStringLiteral("/Library"));
     std::vector<std::tuple<QString, DepFileItemPtr, BundleTreeNodePtr, QString, bool>> found;
     for (const BundleTreeNodePtr &top : root->getSubTrees()) {
@@ -160,11 +178,12 @@ void DependenciesTreeSeparator::placeMakersRecordsOfAProductOnItsNode()
                 if (!item || item->isInSkipList)
                     continue;
                 const QFileInfo info(item->getPath());
-                const auto suffix = records.constFind(QFileInfo(info.path()).fileName());
-                if (suffix == records.constEnd() || QDir::cleanPath(QFileInfo(info.path()).path()) != library)
+                const LibraryPlace *place = places->byFolderName(QFileInfo(info.path()).fileName());
+                if (!place || !place->isTopLevel() || !keepsEntriesByIdentifier(*place) || QDir::cleanPath(QFileInfo(info.path()).path()) != library)
                     continue;
                 const QString file = info.fileName();
-                if (!file.endsWith(*suffix, Qt::CaseInsensitive))
+                const std::optional<QString> suffix = recordSuffixOf(file, place->identifierSuffixes());
+                if (!suffix)
                     continue;
                 // The maker's name without its top domain, and one product: "maker.Product"; or
                 // the maker's whole identifier and one product: "com.maker.Product".
@@ -355,26 +374,18 @@ void DependenciesTreeSeparator::placeUnplacedRecordsOfOneWordIdentifiers()
 {
     if (m_arrFullyNotProcessedItems.empty())
         return;
-    // The records an application keeps under its identifier, by their folder, and their suffixes.
-    static const QHash<QString, QStringList> records{
-        {QStringLiteral("Preferences"), {QStringLiteral(".plist")}},
-        {QStringLiteral("Saved Application State"), {QStringLiteral(".savedState")}},
-        {QStringLiteral("com.apple.LSSharedFileList.ApplicationRecentDocuments"),
-         {QStringLiteral(".sfl2"), QStringLiteral(".sfl3"), QStringLiteral(".sfl")}},
-        {QStringLiteral("Caches"), {QString()}},
-        {QStringLiteral("HTTPStorages"), {QString()}},
-        {QStringLiteral("WebKit"), {QString()}},
-        {QStringLiteral("Containers"), {QString()}}};
+    // The records an application keeps under its identifier, by their place.
+    const LibraryPlacesPtr places = libraryPlaces();
     std::vector<std::pair<DepFileItemPtr, QString>> found;
     for (const DepFileItemPtr &item : m_arrFullyNotProcessedItems) {
         if (!item || item->isInSkipList)
             continue;
         const QFileInfo info(item->getPath());
-        const auto suffixes = records.constFind(QFileInfo(info.path()).fileName());
-        if (suffixes == records.constEnd())
+        const LibraryPlace *place = places->byFolderName(QFileInfo(info.path()).fileName());
+        if (!place || !keepsEntriesByIdentifier(*place))
             continue;
         const QString file = info.fileName();
-        for (const QString &suffix : *suffixes) {
+        for (const QString &suffix : place->identifierSuffixes()) {
             const QString identifier = file.chopped(suffix.size());
             if (file.endsWith(suffix, Qt::CaseInsensitive) && !identifier.isEmpty() && !identifier.contains(QLatin1Char('.'))
                 && !identifier.contains(QLatin1Char(' '))) {
@@ -556,11 +567,13 @@ void DependenciesTreeSeparator::placeUnplacedByNameInSeveralPlaces()
 {
     if (m_arrFullyNotProcessedItems.empty())
         return;
-    // The places of the user's Library an application keeps a kind of record in under its name.
-    static const QSet<QString> kinds{QStringLiteral("Application Support"), QStringLiteral("Caches"),
-                                     QStringLiteral("Logs"), QStringLiteral("Preferences"),
-                                     QStringLiteral("HTTPStorages"), QStringLiteral("WebKit"),
-                                     QStringLiteral("Saved Application State"), QStringLiteral("Containers")};
+    // The places right in the user's Library an application keeps a kind of record in: every one
+    // but those shared by design.
+    QSet<QString> kinds;
+    for (const LibraryPlace &place : libraryPlaces()->all()) {
+        if (place.isTopLevel() && place.holds != LibraryPlaceHolds::shared)
+            kinds.insert(place.folderName());
+    }
     const QString library = QDir::cleanPath(m_services.homeDirectory + QStringLiteral("/Library"));
     // And the home's folders of an application's own: "~/.name", "~/.config/name",
     // "~/.cache/name", "~/.local/share/name".

@@ -3,6 +3,8 @@
 
 #include "engine/leftovers-separation/DependenciesTreeSeparator.h"
 
+#include "engine/kb/core/LibraryPlaces.h"
+
 #include "engine/leftovers-engine/NamePreparedForSeparators.h"
 #include "engine/leftovers-engine/NameSeparators.h"
 #include "engine/files/internal/ParallelTasks.h"
@@ -548,21 +550,22 @@ void DependenciesTreeSeparator::placeUnplacedByProductName()
 
 std::vector<BundleTreeNodePtr> DependenciesTreeSeparator::productsOfDeletedVendor(const BundleTreeNode &vendor) const
 {
-    static const QSet<QString> processPlaces{QStringLiteral("Preferences"),     QStringLiteral("Caches"),
-                                             QStringLiteral("Saved Application State"), QStringLiteral("Containers"),
-                                             QStringLiteral("HTTPStorages"),    QStringLiteral("WebKit"),
-                                             QStringLiteral("Cookies"),         QStringLiteral("Application Scripts")};
-    const auto namedByIdentifier = [](const BundleTreeNode &at) {
+    // The places an application's process keeps its records or settings in under its identifier.
+    const LibraryPlacesPtr places = libraryPlaces();
+    const auto namedByIdentifier = [&places](const BundleTreeNode &at) {
         for (const DepFileItemPtr &item : at.getDependencies()) {
             if (!item)
                 continue;
             const QFileInfo info(item->getPath());
-            if (!processPlaces.contains(QFileInfo(info.path()).fileName()))
+            const LibraryPlace *place = places->byFolderName(QFileInfo(info.path()).fileName());
+            if (!place || (place->holds != LibraryPlaceHolds::processRecords && place->holds != LibraryPlaceHolds::settings))
                 continue;
             QString name = info.fileName();
-            for (const QLatin1String suffix : {QLatin1String(".plist"), QLatin1String(".savedState"), QLatin1String(".binarycookies")}) {
-                if (name.endsWith(suffix, Qt::CaseInsensitive))
+            for (const QString &suffix : place->identifierSuffixes()) {
+                if (name.size() > suffix.size() && name.endsWith(suffix, Qt::CaseInsensitive)) {
                     name.chop(suffix.size());
+                    break;
+                }
             }
             // Also without its top domain ("maker.Notes.plist" of "de.maker.notes").
             if (name.compare(at.getFullName(), Qt::CaseInsensitive) == 0

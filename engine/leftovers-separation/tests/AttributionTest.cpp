@@ -1455,6 +1455,39 @@ TEST_F(AttributionTest, ALaunchJobOfAGoneApplicationIsItsProductsRemains)
 }
 
 
+TEST_F(AttributionTest, ThePlacesOfTheLibraryAreTheOnesTheRuleDocumentNames)
+{
+    // "Kettle" in Application Support and in a place only the rule document names is in two
+    // kinds of places, one deleted product's remains; where the document does not name that
+    // place, or names it shared by design, the name is in one kind only and names no one.
+    struct Case
+    {
+        const char *what;
+        const char *quills; // the document's place of the second folder, or none
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"a place of a product's data", R"(<place path="~/Library/Quills" holds="product-data" group="application-support"><record by="name"/></place>)",
+         "bi:kettle"},
+        {"a place of a process's records", R"(<place path="~/Library/Quills" holds="process-records" group="caches"><record/></place>)",
+         "bi:kettle"},
+        {"a place shared by design", R"(<place path="~/Library/Quills" holds="shared" group="containers"/>)", ""},
+        {"no such place", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_log = std::make_shared<SeparationLog>();
+        m_delegate = std::make_shared<RecordingSeparatorDelegate>(m_log);
+        m_kbBody = QByteArray(kLibraryRules).replace(
+                       "</rules>", R"(<rule path="~/Library/Quills" deep="1"><f deep="1" group="application-support" goDeeper="no"/></rule></rules>)")
+                   + R"(<places>
+  <place path="~/Library/Application Support" holds="product-data" group="application-support"><record by="name"/></place>
+  )" + c.quills + "</places>";
+        scanAndExpect({{"Application Support/Kettle", c.expected}, {"Quills/Kettle", c.expected}},
+                      {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}});
+    }
+}
+
 TEST_F(AttributionTest, ANameInTwoKindsOfLibraryPlacesIsADeletedProductsRemains)
 {
     // A name no identifier gives, in two kinds of places of the Library ("Tide Watch" in
