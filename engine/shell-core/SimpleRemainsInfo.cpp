@@ -72,44 +72,38 @@ struct Row
     std::int32_t type;
 };
 
-// The fixed places below the home folder, in the order they are tried.
+// The folders below the home that are no place of the Library's own, tried after those.
 constexpr Row kRows[] = {
-    {"Library/Caches", true, "", 8},
-    {"Library/Saved Application State", true, ".savedState", 8},
-    {"Library/Preferences", true, ".plist", 10},
-    {"Library/Preferences", false, "", 10},
-    {"Library/Logs", false, ".log", 11},
-    {"Library/Cookies", true, ".cookies", 12},
-    {"Library/Containers", true, "", 9},
     {"Library/Application Support/Caches/com.apple.helpd/Generated", true, ".help", 3},
     {"Library/Application Support/Caches/com.apple.helpd/SDMHelpData/Other/English/HelpSDMIndexFile", true, ".help", 3},
     {"Library/Application Support/Growl/Tickets", false, ".growlTicket", 3},
-    {"Library/Application Support", false, "", 3},
 };
 
 } // namespace
 
 std::shared_ptr<SimpleRemainsInfo> SimpleRemainsInfo::make(const platform::BundlePtr &bundle,
                                                            const std::weak_ptr<SimpleRemainsInfoListener> &listener,
-                                                           SizeStarter sizeStarter)
+                                                           SizeStarter sizeStarter, LibraryPlacesPtr places)
 {
     if (!bundle)
         return nullptr;
     if (!sizeStarter)
         sizeStarter = [](const SimpleSizeCalculationTaskPtr &task) { SimpleSizeCalculation::GetInstance()->addTask(task); };
-    auto info = std::make_shared<SimpleRemainsInfo>(Private{}, bundle, listener, std::move(sizeStarter));
+    auto info = std::make_shared<SimpleRemainsInfo>(Private{}, bundle, listener, std::move(sizeStarter),
+                                                    places ? std::move(places) : LibraryPlaces::shipped());
     info->addBundle(*bundle);
     info->findRemains();
     return info;
 }
 
 SimpleRemainsInfo::SimpleRemainsInfo(Private, const platform::BundlePtr &bundle, std::weak_ptr<SimpleRemainsInfoListener> listener,
-                                     SizeStarter sizeStarter)
+                                     SizeStarter sizeStarter, LibraryPlacesPtr places)
     : m_pListener(std::move(listener))
     , m_sBundleID(bundle->bundleIdentifier())
     , m_homePath(platform::SystemRoot::home())
     , m_mainPath(bundle->bundlePath())
     , m_sizeStarter(std::move(sizeStarter))
+    , m_places(places ? std::move(places) : LibraryPlaces::shipped())
 {
     m_sBundleName = bundle->infoDictionary().value(QStringLiteral("CFBundleExecutable")).toString();
     if (m_sBundleName.isEmpty())
@@ -153,17 +147,25 @@ void SimpleRemainsInfo::findRemains()
     // says: the application itself may be offered, none of its service files.
     if (isSystemBundle())
         return;
-    for (const Row &row : kRows) {
-        const QString name = (row.byIdentifier ? m_sBundleID : m_sBundleName);
+    const auto tryEntry = [this](const QString &folder, bool byName, const QString &suffix, std::int32_t type) {
+        const QString name = byName ? m_sBundleName : m_sBundleID;
         if (name.isEmpty())
-            continue;
-        const QString folder = m_homePath + QLatin1Char('/') + QLatin1String(row.folder);
-        const QString path = QDir::cleanPath(folder + QLatin1Char('/') + name + QLatin1String(row.suffix));
+            return;
+        const QString path = QDir::cleanPath(folder + QLatin1Char('/') + name + suffix);
         if (!path.startsWith(folder + QLatin1Char('/')))
-            continue; // ".." left the folder
+            return; // ".." left the folder
         if (existsNoFollow(path))
-            addPathForRemove(path, row.type);
+            addPathForRemove(path, type);
+    };
+    // Every place of the Library by every name it keeps a product's entries under.
+    for (const LibraryPlace &place : m_places->all()) {
+        if (place.group < 0)
+            continue;
+        for (const LibraryPlaceRecord &record : place.records)
+            tryEntry(QDir::cleanPath(m_homePath + QStringLiteral("/Library/") + place.path), record.byName, record.suffix, place.group);
     }
+    for (const Row &row : kRows)
+        tryEntry(m_homePath + QLatin1Char('/') + QLatin1String(row.folder), !row.byIdentifier, QLatin1String(row.suffix), row.type);
     addPrefixMatches(m_homePath + QStringLiteral("/Library/LaunchAgents"), m_sBundleID, 3, false);
     addPrefixMatches(m_homePath + QStringLiteral("/Library/Application Support/CrashReporter"), m_sBundleName, 13, true);
 }

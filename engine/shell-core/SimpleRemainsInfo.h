@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/kb/core/LibraryPlaces.h"
 #include "engine/removal-review/RemoveRequests.h"
 
 #include "platform/Bundle.h"
@@ -48,12 +49,14 @@ public:
 
     /// `initWithBundle:withListener:`: no bundle gives no object. The bundle itself and its
     /// leftovers are added before this returns (none for a bundle whose identifier is actually
-    /// the system's). The listener is held weakly.
+    /// the system's). The listener is held weakly. The leftovers are looked for in the Library's
+    /// `places` by the names each keeps a product's entries under (null: the shipped rule
+    /// document's places).
     [[nodiscard]] static std::shared_ptr<SimpleRemainsInfo> make(const platform::BundlePtr &bundle,
                                                                  const std::weak_ptr<SimpleRemainsInfoListener> &listener,
-                                                                 SizeStarter sizeStarter = {});
+                                                                 SizeStarter sizeStarter = {}, LibraryPlacesPtr places = nullptr);
     SimpleRemainsInfo(Private, const platform::BundlePtr &bundle, std::weak_ptr<SimpleRemainsInfoListener> listener,
-                      SizeStarter sizeStarter);
+                      SizeStarter sizeStarter, LibraryPlacesPtr places);
 
     /// Adds every related item of a knowledge-base search with its group type.
     void appendKnowledgeBaseInfo(const KnowledgeBaseSimpleSearchInfo &info);
@@ -108,6 +111,7 @@ private:
     QString m_mainPath;
     QSet<QString> m_addedPaths;
     SizeStarter m_sizeStarter;
+    LibraryPlacesPtr m_places;
     mutable std::mutex m_mutex;
 };
 

@@ -1,5 +1,7 @@
 #include "engine/shell-core/SimpleRemainsInfo.h"
 
+#include "engine/kb/core/KBXMLDocument.h"
+
 #include "engine/shell-core/tests/MessagesTestSupport.h"
 
 #include "engine/leftovers-engine/BundleExcludeList.h"
@@ -58,6 +60,9 @@ TEST_F(SimpleRemainsInfoTest, FindsTheFixedPlacesAndOnlyTheApplicationsOwnEntrie
     for (const char *relative : {"Library/Caches/com.foo", "Library/Saved Application State/com.foo.savedState",
                                  "Library/Preferences/com.foo.plist", "Library/Preferences/Foo", "Library/Logs/Foo.log",
                                  "Library/Containers/com.foo/x", "Library/Application Support/Foo/data",
+                                 "Library/Cookies/com.foo.binarycookies", "Library/Cookies/com.foo.cookies",
+                                 "Library/HTTPStorages/com.foo/httpstorages.sqlite", "Library/WebKit/com.foo/WebsiteData/x",
+                                 "Library/Application Scripts/com.foo/x", "Library/Logs/Foo/run.log", "Library/Group Containers/com.foo/x",
                                  "Library/LaunchAgents/com.foo.plist", "Library/LaunchAgents/com.foo.agent.plist",
                                  "Library/LaunchAgents/com.foobar.agent.plist", "Library/LaunchAgents/com.foo.agent",
                                  "Library/Application Support/CrashReporter/Foo_2024.plist",
@@ -76,18 +81,40 @@ TEST_F(SimpleRemainsInfoTest, FindsTheFixedPlacesAndOnlyTheApplicationsOwnEntrie
     QStringList found = remainsOf(*info);
     found.removeFirst();
     found.sort();
-    EXPECT_EQ(found, (QStringList{QStringLiteral("Library/Application Support/CrashReporter/Foo.crash.plist=13"),
+    EXPECT_EQ(found, (QStringList{QStringLiteral("Library/Application Scripts/com.foo=9"),
+                                  QStringLiteral("Library/Application Support/CrashReporter/Foo.crash.plist=13"),
                                   QStringLiteral("Library/Application Support/CrashReporter/Foo_2024.plist=13"),
                                   QStringLiteral("Library/Application Support/Foo=3"),
                                   QStringLiteral("Library/Caches/com.foo=8"),
                                   QStringLiteral("Library/Containers/com.foo=9"),
+                                  QStringLiteral("Library/Cookies/com.foo.binarycookies=12"),
+                                  QStringLiteral("Library/HTTPStorages/com.foo=8"),
                                   QStringLiteral("Library/LaunchAgents/com.foo.agent.plist=3"),
                                   QStringLiteral("Library/LaunchAgents/com.foo.plist=3"),
                                   QStringLiteral("Library/Logs/Foo.log=11"),
+                                  QStringLiteral("Library/Logs/Foo=11"),
                                   QStringLiteral("Library/Preferences/Foo=10"),
                                   QStringLiteral("Library/Preferences/com.foo.plist=10"),
-                                  QStringLiteral("Library/Saved Application State/com.foo.savedState=8")}));
-    EXPECT_EQ(m_tasks.size(), 12); // one size task per path
+                                  QStringLiteral("Library/Saved Application State/com.foo.savedState=8"),
+                                  QStringLiteral("Library/WebKit/com.foo=8")}));
+    EXPECT_EQ(m_tasks.size(), found.size() + 1); // one size task per path, the bundle's too
+}
+
+TEST_F(SimpleRemainsInfoTest, APlaceOfTheLibraryTheRuleDocumentAddsIsLookedInByTheNamesItKeeps)
+{
+    for (const char *relative : {"Library/Quills/com.foo.quill", "Library/Quills/Foo", "Library/Caches/com.foo"})
+        touch(QString::fromLatin1(relative));
+    const auto document = KBXMLDocument::make(R"(<base><places>
+        <place path="~/Library/Quills" holds="process-records" group="logs"><record suffix=".quill"/></place>
+      </places></base>)");
+    ASSERT_NE(document, nullptr);
+    const auto bundle = makeBundle(QStringLiteral("Applications/Foo.app"), QStringLiteral("com.foo"), QStringLiteral("Foo"));
+    const auto info = SimpleRemainsInfo::make(bundle, {}, [](const SimpleSizeCalculationTaskPtr &) {}, LibraryPlaces::read(*document));
+    ASSERT_NE(info, nullptr);
+    QStringList found = remainsOf(*info);
+    found.removeFirst();
+    // Only the places the document names: its Caches are none of them.
+    EXPECT_EQ(found, QStringList{QStringLiteral("Library/Quills/com.foo.quill=11")});
 }
 
 TEST_F(SimpleRemainsInfoTest, ASystemApplicationsFilesAreNeverOfferedWhateverTheSetting)
