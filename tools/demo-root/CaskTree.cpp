@@ -2,6 +2,7 @@
 #include "tools/demo-root/CaskTree.h"
 
 #include "tools/demo-root/BomWriter.h"
+#include "engine/kb/core/LibraryPlaces.h"
 
 #include "tools/demo-root/TreeWriter.h"
 
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 namespace purgo::demo {
 
@@ -73,10 +75,11 @@ bool isTeamPrefixed(const QString &name)
 /// places to the most general.
 struct Place
 {
-    const char *prefix;
-    const char *name;
+    QString prefix;
+    QString name;
 };
-const Place kPlaces[] = {
+/// The places more particular than the Library's own, tried before them.
+const std::pair<const char *, const char *> kParticularPlaces[] = {
     {"~/Library/Application Support/com.apple.sharedfilelist/com.apple.LSSharedFileList.ApplicationRecentDocuments/", "recent-documents list"},
     {"~/Library/Application Support/com.apple.sharedfilelist/", "recent-documents list"},
     {"~/Library/Caches/com.apple.helpd/Generated/", "help cache"},
@@ -92,17 +95,9 @@ const Place kPlaces[] = {
     {"~/Library/Application Support/CloudDocs/session/containers/", "iCloud session"},
     {"~/Library/Application Support/Caches/", "Application Support's caches"},
     {"~/Library/Preferences/ByHost/", "ByHost preferences"},
-    {"~/Library/Preferences/", "Preferences"},
-    {"~/Library/Caches/", "Caches"},
-    {"~/Library/Application Support/", "Application Support"},
-    {"~/Library/Containers/", "Containers"},
-    {"~/Library/Group Containers/", "Group Containers"},
-    {"~/Library/Application Scripts/", "Application Scripts"},
-    {"~/Library/Saved Application State/", "Saved Application State"},
-    {"~/Library/HTTPStorages/", "HTTPStorages"},
-    {"~/Library/WebKit/", "WebKit"},
-    {"~/Library/Cookies/", "Cookies"},
-    {"~/Library/Logs/", "Logs"},
+};
+/// The places tried after the Library's own.
+const std::pair<const char *, const char *> kGeneralPlaces[] = {
     {"~/Library/LaunchAgents/", "LaunchAgents"},
     {"~/Library/Autosave Information/", "Autosave Information"},
     {"~/Library/Services/", "Services"},
@@ -125,6 +120,26 @@ const Place kPlaces[] = {
     {"~/.", "dot folder in the home"},
     {"~/", "the home"},
 };
+
+/// Every place, in the order they are tried: the particular ones, the Library's places the rule
+/// document names (a deeper one first), the general ones.
+const std::vector<Place> &places()
+{
+    static const std::vector<Place> all = [] {
+        std::vector<Place> list;
+        for (const auto &[prefix, name] : kParticularPlaces)
+            list.push_back({QLatin1String(prefix), QLatin1String(name)});
+        std::vector<LibraryPlace> library = LibraryPlaces::shipped()->all();
+        std::stable_sort(library.begin(), library.end(),
+                         [](const LibraryPlace &a, const LibraryPlace &b) { return a.path.count(QLatin1Char('/')) > b.path.count(QLatin1Char('/')); });
+        for (const LibraryPlace &place : library)
+            list.push_back({QStringLiteral("~/Library/") + place.path + QLatin1Char('/'), place.path});
+        for (const auto &[prefix, name] : kGeneralPlaces)
+            list.push_back({QLatin1String(prefix), QLatin1String(name)});
+        return list;
+    }();
+    return all;
+}
 
 /// The file's name as it names its product: the first component after the place, without the
 /// suffixes files of that place carry.
@@ -186,17 +201,17 @@ QString kindOf(const QString &path, const QString &identifier, const QStringList
     if (path.contains(QLatin1String("/NativeMessagingHosts/")))
         return QStringLiteral("native-messaging manifest, ")
                + namingOf(namingPart(path, QString()), identifier, otherIdentifiers, appName);
-    for (const Place &place : kPlaces) {
-        const QString prefix = QLatin1String(place.prefix);
+    for (const Place &place : places()) {
+        const QString &prefix = place.prefix;
         if (path.startsWith(prefix)) {
             const QString naming = namingOf(namingPart(path, prefix), identifier, otherIdentifiers, appName);
             // A folder of another name (a vendor's, a framework's) holding one named for it.
             const QString rest = path.mid(prefix.size());
             if (naming.endsWith(QLatin1String("unlike its own")) && rest.contains(QLatin1Char('/')))
-                return QLatin1String(place.name) + QStringLiteral(", inside another folder, ")
+                return place.name + QStringLiteral(", inside another folder, ")
                        + namingOf(namingPart(path, path.section(QLatin1Char('/'), 0, -2) + QLatin1Char('/')), identifier, otherIdentifiers,
                                   appName);
-            return QLatin1String(place.name) + QStringLiteral(", ") + naming;
+            return place.name + QStringLiteral(", ") + naming;
         }
     }
     return QStringLiteral("elsewhere");
@@ -274,9 +289,10 @@ private:
                                    "/Library/Preferences", "/Library/LaunchAgents", "/Library/LaunchDaemons",
                                    "/Library/PrivilegedHelperTools", "/Library/Logs/DiagnosticReports", "/private/var/db/receipts"})
             m_w.mkdir(m_w.path(QLatin1String(folder)));
-        for (const char *folder : {"/Application Support", "/Caches", "/Preferences/ByHost", "/Containers", "/Group Containers",
-                                   "/Saved Application State", "/HTTPStorages", "/WebKit", "/Cookies", "/LaunchAgents",
-                                   "/Logs/DiagnosticReports", "/Application Scripts"})
+        // Every place of the Library the rule document names, and folders below them.
+        for (const LibraryPlace &place : LibraryPlaces::shipped()->all())
+            m_w.mkdir(lib() + QLatin1Char('/') + place.path);
+        for (const char *folder : {"/Preferences/ByHost", "/LaunchAgents", "/Logs/DiagnosticReports"})
             m_w.mkdir(lib() + QLatin1String(folder));
         for (const char *folder : {"/Desktop", "/Documents", "/Applications", "/.Trash"})
             m_w.mkdir(m_tree.home + QLatin1String(folder));

@@ -7,6 +7,7 @@
 // separation's notes of every broken tree there ("seed-<seed>-<settings>.txt"). The fuzz target
 // separation-trees runs seeds under libFuzzer.
 #include "engine/files/PathsGenerator.h"
+#include "engine/kb/core/KnowledgeBaseData.h"
 #include "engine/leftovers-separation/tests/support/SeparationTrees.h"
 #include "engine/leftovers-separation/tests/support/SeparationTreesEnvironment.h"
 #include "platform/SystemRoot.h"
@@ -14,6 +15,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QHashFunctions>
 #include <QtCore/QTemporaryDir>
 
@@ -27,6 +29,19 @@ namespace purgo::test {
 namespace {
 
 SeparationTreesEnvironment *const g_trees = SeparationTreesEnvironment::install(QStringLiteral(PURGO_KB_DOCUMENT));
+
+TEST(SeparationTrees, TheTreesLibraryHoldsEveryPlaceTheRuleDocumentNames)
+{
+    const GeneratedTree tree = writeGeneratedTree(g_trees->root, g_trees->home, 1);
+    ASSERT_FALSE(tree.root.isEmpty());
+    QFile file(QStringLiteral(PURGO_KB_DOCUMENT));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const KnowledgeBaseDataPtr document = KnowledgeBaseData::initWithDocument(file.readAll());
+    ASSERT_TRUE(document->isParsed());
+    ASSERT_FALSE(document->libraryPlaces()->all().empty());
+    for (const LibraryPlace &place : document->libraryPlaces()->all())
+        EXPECT_TRUE(QFileInfo(tree.home + QStringLiteral("/Library/") + place.path).isDir()) << place.path.toStdString();
+}
 
 /// The seeds of the kept inputs: each file's first four bytes, least significant first.
 QList<std::uint32_t> keptSeeds()

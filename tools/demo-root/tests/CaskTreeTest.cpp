@@ -3,12 +3,15 @@
 // counts the five figures as worked out by hand on a tree of three casks.
 #include "tools/demo-root/CaskTree.h"
 
+#include "engine/kb/core/KnowledgeBaseData.h"
+
 #include "platform/BillOfMaterials.h"
 #include "platform/PropertyList.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDirIterator>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QSet>
@@ -338,6 +341,21 @@ TEST(CaskTree, LaysTheFactsOutAsADiskHoldsThemAndDeletesHalfByTheSeed)
         deletedOnce.unite(deleted);
     }
     EXPECT_EQ(deletedOnce.size(), 3);
+}
+
+TEST(CaskTree, ItsLibraryHoldsEveryPlaceTheRuleDocumentNames)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString error;
+    const CaskTree tree = writeCaskTree(dir.filePath(QStringLiteral("root")), threeCasks(), 1, &error);
+    ASSERT_FALSE(tree.root.isEmpty()) << error.toStdString();
+    const auto document =
+        purgo::KnowledgeBaseData::initWithDocument(purgo::test::readFile(QStringLiteral(PURGO_SOURCE_DIR "/resources/kb/KnowledgeBase.xml")));
+    ASSERT_TRUE(document->isParsed());
+    ASSERT_FALSE(document->libraryPlaces()->all().empty());
+    for (const purgo::LibraryPlace &place : document->libraryPlaces()->all())
+        EXPECT_TRUE(QFileInfo(tree.home + QStringLiteral("/Library/") + place.path).isDir()) << place.path.toStdString();
 }
 
 TEST(CaskTree, APackagesBillListsWhatTheFactsSayItInstalled)

@@ -1,6 +1,7 @@
 // The trees: vendors, products and their files, written by a seeded generator. See the header.
 #include "engine/leftovers-separation/tests/support/SeparationTrees.h"
 
+#include "engine/kb/core/LibraryPlaces.h"
 #include "platform/PropertyList.h"
 
 #include <QtCore/QDir>
@@ -263,9 +264,10 @@ private:
                                    "/Library/Preferences", "/Library/LaunchAgents", "/Library/LaunchDaemons",
                                    "/Library/PrivilegedHelperTools", "/Library/Logs/DiagnosticReports", "/private/var/db/receipts"})
             QDir().mkpath(m_w.sys(QLatin1String(folder)));
-        for (const char *folder : {"/Application Support", "/Caches", "/Preferences/ByHost", "/Containers", "/Group Containers",
-                                   "/Saved Application State", "/HTTPStorages", "/WebKit", "/Cookies", "/LaunchAgents",
-                                   "/Logs/DiagnosticReports", "/Application Scripts"})
+        // Every place of the Library the rule document names, and folders below them.
+        for (const LibraryPlace &place : LibraryPlaces::shipped()->all())
+            QDir().mkpath(m_w.lib() + QLatin1Char('/') + place.path);
+        for (const char *folder : {"/Preferences/ByHost", "/LaunchAgents", "/Logs/DiagnosticReports"})
             QDir().mkpath(m_w.lib() + QLatin1String(folder));
         for (const char *folder : {"/Desktop", "/Applications", "/.Trash"})
             QDir().mkpath(m_w.home() + QLatin1String(folder));
