@@ -108,25 +108,9 @@ const std::shared_ptr<const LibraryPlaces> &LibraryPlaces::shipped()
     return places;
 }
 
-std::vector<LibraryPlace> LibraryPlaces::holding(std::initializer_list<LibraryPlaceHolds> kinds) const
-{
-    std::vector<LibraryPlace> found;
-    for (const LibraryPlace &place : m_places) {
-        if (std::find(kinds.begin(), kinds.end(), place.holds) != kinds.end())
-            found.push_back(place);
-    }
-    return found;
-}
-
 const LibraryPlace *LibraryPlaces::byFolderName(const QString &folderName) const
 {
     const auto found = std::find_if(m_places.cbegin(), m_places.cend(), [&](const LibraryPlace &place) { return place.folderName() == folderName; });
-    return found == m_places.cend() ? nullptr : &*found;
-}
-
-const LibraryPlace *LibraryPlaces::atPath(const QString &path) const
-{
-    const auto found = std::find_if(m_places.cbegin(), m_places.cend(), [&](const LibraryPlace &place) { return place.path == path; });
     return found == m_places.cend() ? nullptr : &*found;
 }
 

@@ -4,7 +4,6 @@
 #include <QtCore/QStringList>
 
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -61,7 +60,7 @@ struct LibraryPlace
 /// The places of the user's Library and what each holds: the one list the separation, the quick
 /// estimate of one application's remains and the test trees read, from the rule document.
 ///
-///     for (const LibraryPlace &place : kb->libraryPlaces()->holding({LibraryPlaceHolds::processRecords})) ...
+///     if (const LibraryPlace *place = kb->libraryPlaces()->byFolderName(QStringLiteral("Caches"))) ...
 class LibraryPlaces final
 {
 public:
@@ -78,13 +77,9 @@ public:
 
     /// Every place, in the document's order.
     [[nodiscard]] const std::vector<LibraryPlace> &all() const { return m_places; }
-    /// The places holding one of `kinds`, in the document's order.
-    [[nodiscard]] std::vector<LibraryPlace> holding(std::initializer_list<LibraryPlaceHolds> kinds) const;
     /// The place whose own folder is named `folderName` (the first in the document's order);
     /// null when none is.
     [[nodiscard]] const LibraryPlace *byFolderName(const QString &folderName) const;
-    /// The place at `path` below the Library; null when none is.
-    [[nodiscard]] const LibraryPlace *atPath(const QString &path) const;
 
 private:
     std::vector<LibraryPlace> m_places;
