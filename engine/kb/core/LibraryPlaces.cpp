@@ -17,7 +17,7 @@ extern const char *const kShippedLibraryPlacesSection;
 
 namespace {
 
-bool isNamed(const pugi::xml_node &node, const char *name)
+bool isElementNamed(const pugi::xml_node &node, const char *name)
 {
     return node.type() == pugi::node_element && std::strcmp(node.name(), name) == 0;
 }
@@ -69,7 +69,7 @@ std::shared_ptr<const LibraryPlaces> LibraryPlaces::read(const KBXMLDocument &do
     std::vector<LibraryPlace> places;
     QSet<QString> seen;
     for (pugi::xml_node element = section.first_child(); element; element = element.next_sibling()) {
-        if (!isNamed(element, "place"))
+        if (!isElementNamed(element, "place"))
             continue;
         const std::optional<QString> path = pathBelowLibrary(KBXMLCommon::attribute(element, "path").value_or(QString()));
         const std::optional<LibraryPlaceHolds> holds = holdsOf(KBXMLCommon::attribute(element, "holds").value_or(QString()));
@@ -81,7 +81,7 @@ std::shared_ptr<const LibraryPlaces> LibraryPlaces::read(const KBXMLDocument &do
         place.holds = *holds;
         place.group = KBXMLCommon::convertToAppDependencyGroupFromGroupValue(KBXMLCommon::attribute(element, "group"));
         for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-            if (!isNamed(child, "record"))
+            if (!isElementNamed(child, "record"))
                 continue;
             const QString by = KBXMLCommon::attribute(child, "by").value_or(QStringLiteral("identifier"));
             if (by != QLatin1String("identifier") && by != QLatin1String("name"))
