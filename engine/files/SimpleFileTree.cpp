@@ -119,11 +119,44 @@ std::atomic<const SimpleFileTreeItem *> &SimpleFileTree::Storage::madeItemAt(std
     return made[run][index % kMadeRun];
 }
 
+void SimpleFileTree::Storage::squeezeNames()
+{
+    if (names.empty() || nameRoom == 0)
+        return;
+    char *const last = names.back().get();
+    const std::size_t used = std::size_t(nameNext - last);
+    const auto inLast = [&](const char *name) { return name >= last && name < last + used; };
+    auto cut = std::unique_ptr<char[]>(new char[std::max<std::size_t>(used, 1)]);
+    std::memcpy(cut.get(), last, used);
+    // The names of the last block are those of the last entries and folders added (in order).
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        Entry &entry = entries.at(i);
+        if (entry.folderAndKind & kGiven)
+            continue;
+        const auto *name = static_cast<const char *>(entry.data);
+        if (!inLast(name))
+            break;
+        entry.data = cut.get() + (name - last);
+    }
+    for (std::size_t i = folders.size(); i-- > 0;) {
+        Folder &folder = folders.at(i);
+        if (!inLast(folder.encodedName))
+            break;
+        folder.encodedName = cut.get() + (folder.encodedName - last);
+    }
+    names.back() = std::move(cut);
+    names.shrink_to_fit();
+    nameNext = nullptr;
+    nameRoom = 0;
+}
+
 void SimpleFileTree::squeeze()
 {
     _items.shrink_to_fit();
-    if (_storage)
+    if (_storage) {
         _storage->entries.shrinkToFit();
+        _storage->squeezeNames();
+    }
 }
 
 const char *SimpleFileTree::Storage::keepName(const QByteArray &name)

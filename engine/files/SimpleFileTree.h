@@ -184,7 +184,8 @@ private:
         }
 
         /// Cuts the last block to the entries it holds and gives back the room of the list of
-        /// blocks. Moves the last block's entries: only for what nothing points at.
+        /// blocks. Moves the last block's entries: only for what nothing points at (an item
+        /// points at its folder, so folders never move; their names may).
         void shrinkToFit()
         {
             static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>, "moved bytewise");
@@ -240,8 +241,11 @@ private:
         Storage(const Storage &) = delete;
         Storage &operator=(const Storage &) = delete;
         ~Storage();
-        /// A copy of `name` with its NUL, in blocks that never move.
+        /// A copy of `name` with its NUL, in blocks that move only when the tree is squeezed.
         const char *keepName(const QByteArray &name);
+        /// Cuts the last block of names to the names it holds, and points the entries and folders
+        /// that named it at the cut block; the next name starts a block of its own.
+        void squeezeNames();
 
         /// The place of the item made of walked entry `index`, made with its run of places on
         /// first need; places of the same entry are one place for all threads.

@@ -486,7 +486,8 @@ TEST(SimpleFileTreeTest, WalkedEntriesKeepTheirNamesFoldersAndOrderInTheTreesBlo
 }
 
 // A squeezed tree that grows again, from entries ending inside a block, at its end or just past
-// it, keeps every entry, and an item handed out before it grew stays the item of its entry.
+// it, keeps every entry and every folder's name, and an item handed out before it grew stays the
+// item of its entry.
 TEST(SimpleFileTreeTest, ASqueezedTreeGrowsAgainWithoutLosingAnEntry)
 {
     struct Case
@@ -500,13 +501,14 @@ TEST(SimpleFileTreeTest, ASqueezedTreeGrowsAgainWithoutLosingAnEntry)
         SCOPED_TRACE(testing::Message() << test.before << " then " << test.after);
         SimpleFileTree tree;
         const SimpleFileTree::Folder *folder = tree.addFolder(nullptr, QByteArrayLiteral("/r"));
+        const SimpleFileTree::Folder *later = nullptr; // made after the first squeeze
         const auto add = [&](int from, int to) {
             for (int i = from; i < to; ++i) {
                 if (i % 11 == 5)
                     tree.addItem(std::make_shared<const SimpleFileTreeItem>(true, false, QStringLiteral("given %1").arg(i),
                                                                             QUrl::fromLocalFile(QStringLiteral("/g"))));
                 else
-                    tree.addEntry(false, i % 3 == 0, QByteArray("e") + QByteArray::number(i), folder);
+                    tree.addEntry(false, i % 3 == 0, QByteArray("e") + QByteArray::number(i), later ? later : folder);
             }
         };
         const auto check = [&](int count) {
@@ -518,7 +520,7 @@ TEST(SimpleFileTreeTest, ASqueezedTreeGrowsAgainWithoutLosingAnEntry)
                     ASSERT_EQ(item->buildURL().toLocalFile(), QStringLiteral("/g/given %1").arg(i));
                     ASSERT_TRUE(item->isDir());
                 } else {
-                    ASSERT_EQ(item->buildURL().toLocalFile(), QStringLiteral("/r/e%1").arg(i));
+                    ASSERT_EQ(item->buildURL().toLocalFile(), (i < test.before ? QStringLiteral("/r/e%1") : QStringLiteral("/r/sub %2/e%1")).arg(i).arg(test.before));
                     ASSERT_EQ(item->isAlias(), i % 3 == 0);
                 }
             }
@@ -527,6 +529,7 @@ TEST(SimpleFileTreeTest, ASqueezedTreeGrowsAgainWithoutLosingAnEntry)
         tree.squeeze();
         check(test.before);
         const SimpleFileTreeItem *last = tree.itemAtIndex(test.before - 1).get();
+        later = tree.addFolder(folder, QByteArray("sub ") + QByteArray::number(test.before));
         add(test.before, test.before + test.after);
         tree.squeeze();
         tree.squeeze();
