@@ -1,5 +1,7 @@
 #include "platform/BillOfMaterials.h"
 
+#include <algorithm>
+
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QSet>
@@ -286,7 +288,16 @@ Result<void> BillOfMaterials::visitPathsOfFile(const QString &path, const Visito
                                QStringLiteral("bill of materials: cannot open ") + path);
     if (file.size() > MaxFileSize)
         return Error::platform(Error::TooLarge, QStringLiteral("bill of materials: too large: ") + path);
-    const QByteArray bytes = file.read(MaxFileSize + 1);
+    // Read what the file holds rather than a buffer of the largest size allowed: the bills are
+    // small, and several are read at once. A file that grew since it was measured is read on, up
+    // to one byte past the limit.
+    QByteArray bytes = file.read(std::max<qint64>(file.size(), 0) + 1);
+    while (bytes.size() <= MaxFileSize && !file.atEnd()) {
+        const QByteArray more = file.read(std::min<qint64>(qint64(1) << 20, MaxFileSize + 1 - bytes.size()));
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
     if (bytes.size() > MaxFileSize)
         return Error::platform(Error::TooLarge, QStringLiteral("bill of materials: too large: ") + path);
     return visitPaths(bytes, visitor);

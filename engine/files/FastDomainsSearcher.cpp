@@ -103,7 +103,7 @@ private:
         dev_t childDevice = device;
         ino_t childInode = 0;
         if (keptEntry) {
-            childInode = ino_t(keptEntry->inode);
+            childInode = ino_t(keptEntry->inode());
             child.kept = kept(device, childInode);
         }
         if (!child.kept) {

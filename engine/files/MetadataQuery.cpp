@@ -969,7 +969,7 @@ void MetadataQuery::gather()
                                                                : internal::EntryType::Other;
                 // A folder on another volume is opened by its path and left there, as on the disk.
                 const bool here = (entry.mode & internal::KeptFolder::OtherDevice) == 0;
-                if (!visit(name, std::strlen(name), type, here ? ino_t(entry.inode) : 0))
+                if (!visit(name, std::strlen(name), type, here ? ino_t(entry.inode()) : 0))
                     break;
             }
         } else {

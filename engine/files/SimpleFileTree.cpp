@@ -52,7 +52,7 @@ void SimpleFileTree::addItem(const SimpleFileTreeItemPtr &item)
     if (!item)
         return;
     if (_storage)
-        _storage->entries.emplace().item.store(new SimpleFileTreeItem(*item), std::memory_order_relaxed);
+        _storage->addGiven(*item);
     else
         _items.push_back(item);
     count(item->isDir());
@@ -63,7 +63,7 @@ SimpleFileTree::Storage &SimpleFileTree::storage()
     if (!_storage) {
         _storage = std::make_shared<Storage>();
         for (const SimpleFileTreeItemPtr &item : _items)
-            _storage->entries.emplace().item.store(new SimpleFileTreeItem(*item), std::memory_order_relaxed);
+            _storage->addGiven(*item);
         _items = {};
     }
     return *_storage;
@@ -71,7 +71,7 @@ SimpleFileTree::Storage &SimpleFileTree::storage()
 
 const SimpleFileTree::Folder *SimpleFileTree::addFolder(const Folder *parent, const QByteArray &encodedName)
 {
-    static_assert(alignof(Folder) > (kDir | kAlias), "the kind bits lie below a folder's alignment");
+    static_assert(alignof(Folder) > kKinds, "the kind bits lie below a folder's alignment");
     Storage &kept = storage();
     return &kept.folders.emplace(Folder{parent, kept.keepName(encodedName)});
 }
@@ -80,15 +80,83 @@ void SimpleFileTree::addEntry(bool isDir, bool isAlias, const QByteArray &encode
 {
     Storage &kept = storage();
     Entry &entry = kept.entries.emplace();
-    entry.encodedName = kept.keepName(encodedName);
+    entry.data = kept.keepName(encodedName);
     entry.folderAndKind = reinterpret_cast<std::uintptr_t>(folder) | (isDir ? kDir : 0) | (isAlias ? kAlias : 0);
     count(isDir);
 }
 
 SimpleFileTree::Storage::~Storage()
 {
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        delete entries.at(i).item.load(std::memory_order_acquire);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Entry &entry = entries.at(i);
+        if (entry.folderAndKind & kGiven)
+            delete static_cast<const SimpleFileTreeItem *>(entry.data);
+    }
+    for (const auto &run : made) {
+        for (std::size_t i = 0; run && i < kMadeRun; ++i)
+            delete run[i].load(std::memory_order_acquire);
+    }
+}
+
+void SimpleFileTree::Storage::addGiven(const SimpleFileTreeItem &item)
+{
+    Entry &entry = entries.emplace();
+    entry.data = new SimpleFileTreeItem(item);
+    entry.folderAndKind = kGiven;
+}
+
+std::atomic<const SimpleFileTreeItem *> &SimpleFileTree::Storage::madeItemAt(std::size_t index) const
+{
+    std::lock_guard guard(madeLock);
+    const std::size_t run = index / kMadeRun;
+    if (run >= made.size())
+        made.resize(run + 1);
+    if (!made[run]) {
+        made[run].reset(new std::atomic<const SimpleFileTreeItem *>[kMadeRun]);
+        for (std::size_t i = 0; i < kMadeRun; ++i)
+            made[run][i].store(nullptr, std::memory_order_relaxed);
+    }
+    return made[run][index % kMadeRun];
+}
+
+void SimpleFileTree::Storage::squeezeNames()
+{
+    if (names.empty() || nameRoom == 0)
+        return;
+    char *const last = names.back().get();
+    const std::size_t used = std::size_t(nameNext - last);
+    const auto inLast = [&](const char *name) { return name >= last && name < last + used; };
+    auto cut = std::unique_ptr<char[]>(new char[std::max<std::size_t>(used, 1)]);
+    std::memcpy(cut.get(), last, used);
+    // The names of the last block are those of the last entries and folders added (in order).
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        Entry &entry = entries.at(i);
+        if (entry.folderAndKind & kGiven)
+            continue;
+        const auto *name = static_cast<const char *>(entry.data);
+        if (!inLast(name))
+            break;
+        entry.data = cut.get() + (name - last);
+    }
+    for (std::size_t i = folders.size(); i-- > 0;) {
+        Folder &folder = folders.at(i);
+        if (!inLast(folder.encodedName))
+            break;
+        folder.encodedName = cut.get() + (folder.encodedName - last);
+    }
+    names.back() = std::move(cut);
+    names.shrink_to_fit();
+    nameNext = nullptr;
+    nameRoom = 0;
+}
+
+void SimpleFileTree::squeeze()
+{
+    _items.shrink_to_fit();
+    if (_storage) {
+        _storage->entries.shrinkToFit();
+        _storage->squeezeNames();
+    }
 }
 
 const char *SimpleFileTree::Storage::keepName(const QByteArray &name)
@@ -125,13 +193,17 @@ SimpleFileTreeItemPtr SimpleFileTree::itemAtIndex(std::int64_t index) const
     if (!_storage)
         return _items[std::size_t(index)];
     const Entry &entry = _storage->entries.at(std::size_t(index));
-    const SimpleFileTreeItem *item = entry.item.load(std::memory_order_acquire);
+    if (entry.folderAndKind & kGiven)
+        return SimpleFileTreeItemPtr(_storage, static_cast<const SimpleFileTreeItem *>(entry.data));
+    std::atomic<const SimpleFileTreeItem *> &place = _storage->madeItemAt(std::size_t(index));
+    const SimpleFileTreeItem *item = place.load(std::memory_order_acquire);
     if (!item) {
         // Made on first need; of two threads making it at once, the first to store it wins.
-        const auto *folder = reinterpret_cast<const Folder *>(entry.folderAndKind & ~(kDir | kAlias));
-        const QString name = QFile::decodeName(QByteArray::fromRawData(entry.encodedName, qsizetype(std::strlen(entry.encodedName))));
+        const auto *folder = reinterpret_cast<const Folder *>(entry.folderAndKind & ~kKinds);
+        const auto *encodedName = static_cast<const char *>(entry.data);
+        const QString name = QFile::decodeName(QByteArray::fromRawData(encodedName, qsizetype(std::strlen(encodedName))));
         auto *made = new SimpleFileTreeItem((entry.folderAndKind & kDir) != 0, (entry.folderAndKind & kAlias) != 0, name, folder);
-        if (entry.item.compare_exchange_strong(item, made, std::memory_order_acq_rel, std::memory_order_acquire))
+        if (place.compare_exchange_strong(item, made, std::memory_order_acq_rel, std::memory_order_acquire))
             item = made;
         else
             delete made;

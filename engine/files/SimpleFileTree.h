@@ -9,8 +9,11 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -107,8 +110,9 @@ public:
     /// its item is made when first asked for, and each item handed out keeps the tree's storage
     /// alive.
     void addEntry(bool isDir, bool isAlias, const QByteArray &encodedName, const Folder *folder);
-    /// Gives back the room kept for further items (a finished tree only grows no more).
-    void squeeze() { _items.shrink_to_fit(); }
+    /// Gives back the room kept for further items: a finished tree holds its entries in blocks
+    /// of their own size. Adding more afterwards still works; the room then grows again.
+    void squeeze();
 
     [[nodiscard]] std::int64_t countOfItems() const
     {
@@ -163,14 +167,40 @@ private:
         {
             const std::size_t blocks = m_size < kGrowing ? std::size_t(std::bit_width(m_size / 8 + 1))
                                                          : kGrowingBlocks + (m_size - kGrowing) / kLargest + 1;
-            if (blocks > m_blocks.size()) {
-                const std::size_t capacity = m_blocks.size() < kGrowingBlocks ? std::size_t(8) << m_blocks.size() : kLargest;
-                m_blocks.push_back(std::unique_ptr<Cell[]>(new Cell[capacity]));
+            if (m_shrunk) {
+                // The last block was cut to what it held: back to its full size before it grows.
+                const std::size_t last = m_blocks.size() - 1;
+                auto full = std::unique_ptr<Cell[]>(new Cell[capacityOf(last)]);
+                std::memcpy(static_cast<void *>(full.get()), m_blocks[last].get(), m_lastUsed * sizeof(Cell));
+                m_blocks[last] = std::move(full);
+                m_shrunk = false;
             }
+            if (blocks > m_blocks.size())
+                m_blocks.push_back(std::unique_ptr<Cell[]>(new Cell[capacityOf(m_blocks.size())]));
             void *where = &at(m_size);
             T *made = ::new (where) T(std::forward<Args>(args)...);
             ++m_size;
             return *made;
+        }
+
+        /// Cuts the last block to the entries it holds and gives back the room of the list of
+        /// blocks. Moves the last block's entries: only for what nothing points at (an item
+        /// points at its folder, so folders never move; their names may).
+        void shrinkToFit()
+        {
+            static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>, "moved bytewise");
+            m_blocks.shrink_to_fit();
+            if (m_blocks.empty() || m_shrunk)
+                return;
+            const std::size_t last = m_blocks.size() - 1;
+            const std::size_t used = m_size - firstOf(last);
+            if (used == capacityOf(last))
+                return;
+            auto cut = std::unique_ptr<Cell[]>(new Cell[used]);
+            std::memcpy(static_cast<void *>(cut.get()), m_blocks[last].get(), used * sizeof(Cell));
+            m_blocks[last] = std::move(cut);
+            m_lastUsed = used;
+            m_shrunk = true;
         }
 
     private:
@@ -181,19 +211,28 @@ private:
         {
             alignas(T) std::byte bytes[sizeof(T)];
         };
+        static std::size_t capacityOf(std::size_t block) { return block < kGrowingBlocks ? std::size_t(8) << block : kLargest; }
+        static std::size_t firstOf(std::size_t block)
+        {
+            return block < kGrowingBlocks ? 8 * ((std::size_t(1) << block) - 1) : kGrowing + (block - kGrowingBlocks) * kLargest;
+        }
         std::vector<std::unique_ptr<Cell[]>> m_blocks;
         std::size_t m_size = 0;
+        bool m_shrunk = false;      // the last block holds only `m_lastUsed` cells
+        std::size_t m_lastUsed = 0;
     };
-    /// One item of the storage: a walked entry until its item is made, or an item added one by
-    /// one.
+    /// One item of the storage, two words: a walked entry (its name and its folder; its item is
+    /// made when first asked for and kept in `Storage::made`), or an item added one by one.
     struct Entry
     {
-        const char *encodedName = nullptr;      // NUL-terminated, in `Storage::names`
-        std::uintptr_t folderAndKind = 0;       // the `Folder *`, `kDir` and `kAlias` in its low bits
-        mutable std::atomic<const SimpleFileTreeItem *> item{nullptr}; // owned by the storage
+        const void *data = nullptr;       // the NUL-terminated name in `Storage::names`, or with
+                                          // `kGiven` the item added (owned by the storage)
+        std::uintptr_t folderAndKind = 0; // the `Folder *`, `kDir`, `kAlias` and `kGiven` in its low bits
     };
     static constexpr std::uintptr_t kDir = 1;
     static constexpr std::uintptr_t kAlias = 2;
+    static constexpr std::uintptr_t kGiven = 4;
+    static constexpr std::uintptr_t kKinds = kDir | kAlias | kGiven;
     /// The entries, folders and names added by `addEntry`, `addFolder` (and `addItem` once there
     /// are some), pointed at by the items and folders made of them.
     struct Storage
@@ -202,11 +241,25 @@ private:
         Storage(const Storage &) = delete;
         Storage &operator=(const Storage &) = delete;
         ~Storage();
-        /// A copy of `name` with its NUL, in blocks that never move.
+        /// A copy of `name` with its NUL, in blocks that move only when the tree is squeezed.
         const char *keepName(const QByteArray &name);
+        /// Cuts the last block of names to the names it holds, and points the entries and folders
+        /// that named it at the cut block; the next name starts a block of its own.
+        void squeezeNames();
+
+        /// The place of the item made of walked entry `index`, made with its run of places on
+        /// first need; places of the same entry are one place for all threads.
+        std::atomic<const SimpleFileTreeItem *> &madeItemAt(std::size_t index) const;
+        /// Appends an item added one by one (the storage owns the copy).
+        void addGiven(const SimpleFileTreeItem &item);
 
         Blocks<Folder> folders;
         Blocks<Entry> entries;
+        /// The items made of walked entries, in runs of `kMadeRun` places, made when an entry of
+        /// the run is first asked for: a tree that is only counted and measured makes none.
+        static constexpr std::size_t kMadeRun = 1024;
+        mutable std::mutex madeLock; // guards the list of runs, not the places
+        mutable std::vector<std::unique_ptr<std::atomic<const SimpleFileTreeItem *>[]>> made;
         std::vector<std::unique_ptr<char[]>> names;
         char *nameNext = nullptr; // the free end of the last block of names
         std::size_t nameRoom = 0; // its free bytes

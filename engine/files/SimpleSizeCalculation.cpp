@@ -167,9 +167,9 @@ std::uint64_t FolderSizeWalk::sizeOfFolder(const QString &path, SimpleFileTree *
             if (entry.mode == 0)
                 continue; // gone when it was read
             mode = mode_t(entry.mode & ~internal::KeptFolder::OtherDevice);
-            blocks = entry.blocks;
+            blocks = entry.blocks();
             device = frame.device;
-            inode = ino_t(entry.inode);
+            inode = ino_t(entry.inode());
             // A folder on another device was not entered by the walk.
             mayBeKept = mayBeKept && !(entry.mode & internal::KeptFolder::OtherDevice);
         } else {

@@ -563,15 +563,16 @@ std::optional<RemovedItemDataCollected> AppDependencyItem::generateCachedRemoveD
 std::optional<RemovedItemDataCollected> AppDependencyItem::cachedRemoveData() const
 {
     std::lock_guard guard(m_lock);
-    return m_cachedRemoveData;
+    return m_cachedRemoveData ? std::optional<RemovedItemDataCollected>(*m_cachedRemoveData) : std::nullopt;
 }
 
 void AppDependencyItem::removeItemWithListener(const UnifiedRemoveItemListenerPtr &listener)
 {
     {
         std::optional<RemovedItemDataCollected> record = generateCachedRemoveData();
+        auto kept = record ? std::make_unique<const RemovedItemDataCollected>(std::move(*record)) : nullptr;
         std::lock_guard guard(m_lock);
-        m_cachedRemoveData = std::move(record);
+        m_cachedRemoveData = std::move(kept);
     }
     UnifiedFileRemover::GetInstance()->removeItem(std::static_pointer_cast<UnifiedRemoveFileItem>(self()), listener);
 }

@@ -221,7 +221,9 @@ private:
     std::map<std::int64_t, std::weak_ptr<AppDependencyItemDelegate>> m_arrDelegates;
     mutable std::optional<bool> m_isPartOfTheAppItselfCached;
     mutable std::uint64_t m_ownersGeneration = 0;
-    std::optional<RemovedItemDataCollected> m_cachedRemoveData;
+    // Only an item being removed has one: kept apart, so that the thousands of a scan's items
+    // do not each carry its room.
+    std::unique_ptr<const RemovedItemDataCollected> m_cachedRemoveData;
 
     DepFileItemPtr m_pDepItem;
     FileItemPtr m_pFileItem;

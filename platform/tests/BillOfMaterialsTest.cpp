@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
 #include <QtCore/QStringList>
 #include <QtCore/QtEndian>
 #include <QtCore/QTemporaryDir>
@@ -293,5 +294,54 @@ TEST(BillOfMaterialsTest, AnyBytesEndInAResultWithinTheCaps)
         changed[at] = char(random());
         const QStringList paths = pathsOf(changed);
         EXPECT_LE(paths.size(), 3);
+    }
+}
+
+// A bill on disk is read whole, whatever its size up to the limit, and one past the limit is
+// refused without being read.
+TEST(BillOfMaterialsTest, AFileIsReadWholeUpToTheLimit)
+{
+    Blocks b;
+    const auto root = b.path(1, 0, ".");
+    const auto library = b.path(2, 1, "Library");
+    const QByteArray bill = b.file(b.add(Blocks::page(true, {root, library})));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const QString &name, const QByteArray &bytes, qint64 size) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.resize(size));
+        return file.fileName();
+    };
+    const auto visit = [](const QString &path, Result<void> *result) {
+        QStringList paths;
+        *result = BillOfMaterials::visitPathsOfFile(path, [&](const QString &p) {
+            paths.append(p);
+            return true;
+        });
+        return paths;
+    };
+    const QStringList expected{QStringLiteral("."), QStringLiteral("./Library")};
+    struct Case
+    {
+        const char *name;
+        qint64 size;
+        bool ok;
+    };
+    // Zeros after the bill's blocks are no part of it; a sparse file costs no disk.
+    const Case cases[] = {
+        {"the bill alone", bill.size(), true},
+        {"the bill with zeros after it, over a mebibyte", (qint64(1) << 20) + 3, true},
+        {"exactly at the limit", BillOfMaterials::MaxFileSize, true},
+        {"one byte past the limit", BillOfMaterials::MaxFileSize + 1, false},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        Result<void> result;
+        const QStringList paths = visit(write(QStringLiteral("bill.bom"), bill, test.size), &result);
+        EXPECT_EQ(result.ok(), test.ok);
+        if (test.ok)
+            EXPECT_EQ(paths, expected);
+        else
+            EXPECT_EQ(result.error().code(), int(Error::TooLarge));
     }
 }

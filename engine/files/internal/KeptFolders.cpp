@@ -13,8 +13,7 @@ void KeptFolder::Builder::add(const char *name, std::size_t length, const struct
     Entry entry;
     entry.nameOffset = std::uint32_t(m_names.size());
     if (st) {
-        entry.blocks = std::uint64_t(st->st_blocks);
-        entry.inode = std::uint64_t(st->st_ino);
+        entry.blocksOrInode = S_ISDIR(st->st_mode) ? std::uint64_t(st->st_ino) : std::uint64_t(st->st_blocks);
         entry.mode = std::uint32_t(st->st_mode) & ~OtherDevice;
         if (st->st_dev != folderDevice)
             entry.mode |= OtherDevice;

@@ -35,10 +35,16 @@ class KeptFolder final
 public:
     struct Entry
     {
-        std::uint64_t blocks = 0; // st_blocks
-        std::uint64_t inode = 0;
+        /// A folder's inode (what a walk descends by; a folder's own allocation never counts),
+        /// else the entry's st_blocks: two words an entry, not three.
+        std::uint64_t blocksOrInode = 0;
         std::uint32_t nameOffset = 0;
         std::uint32_t mode = 0; // st_mode; 0: the entry was gone when it was described
+
+        /// st_blocks of anything but a folder; 0 for a folder.
+        [[nodiscard]] std::uint64_t blocks() const { return S_ISDIR(mode) ? 0 : blocksOrInode; }
+        /// The inode of a folder; 0 for anything else.
+        [[nodiscard]] std::uint64_t inode() const { return S_ISDIR(mode) ? blocksOrInode : 0; }
     };
     /// Set in `Entry::mode` when the entry lies on another device than its folder.
     static constexpr std::uint32_t OtherDevice = 0x80000000u;

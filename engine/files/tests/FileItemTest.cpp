@@ -485,6 +485,60 @@ TEST(SimpleFileTreeTest, WalkedEntriesKeepTheirNamesFoldersAndOrderInTheTreesBlo
     EXPECT_EQ(copied->buildURL().toLocalFile(), urlIn(sub, QStringLiteral("file 1")));
 }
 
+// A squeezed tree that grows again, from entries ending inside a block, at its end or just past
+// it, keeps every entry and every folder's name, and an item handed out before it grew stays the
+// item of its entry.
+TEST(SimpleFileTreeTest, ASqueezedTreeGrowsAgainWithoutLosingAnEntry)
+{
+    struct Case
+    {
+        int before; // walked entries before the first squeeze
+        int after;  // added after it, before the second
+    };
+    // 8, 24 and 2,040 end the first, second and last growing blocks; 4,088 the first largest.
+    const Case cases[] = {{1, 1}, {7, 2}, {8, 1}, {24, 1000}, {2039, 1}, {2040, 2048}, {4088, 3}, {5000, 0}};
+    for (const Case &test : cases) {
+        SCOPED_TRACE(testing::Message() << test.before << " then " << test.after);
+        SimpleFileTree tree;
+        const SimpleFileTree::Folder *folder = tree.addFolder(nullptr, QByteArrayLiteral("/r"));
+        const SimpleFileTree::Folder *later = nullptr; // made after the first squeeze
+        const auto add = [&](int from, int to) {
+            for (int i = from; i < to; ++i) {
+                if (i % 11 == 5)
+                    tree.addItem(std::make_shared<const SimpleFileTreeItem>(true, false, QStringLiteral("given %1").arg(i),
+                                                                            QUrl::fromLocalFile(QStringLiteral("/g"))));
+                else
+                    tree.addEntry(false, i % 3 == 0, QByteArray("e") + QByteArray::number(i), later ? later : folder);
+            }
+        };
+        const auto check = [&](int count) {
+            ASSERT_EQ(tree.countOfItems(), count);
+            for (int i = 0; i < count; ++i) {
+                const SimpleFileTreeItemPtr item = tree.itemAtIndex(i);
+                ASSERT_TRUE(item) << i;
+                if (i % 11 == 5) {
+                    ASSERT_EQ(item->buildURL().toLocalFile(), QStringLiteral("/g/given %1").arg(i));
+                    ASSERT_TRUE(item->isDir());
+                } else {
+                    ASSERT_EQ(item->buildURL().toLocalFile(), (i < test.before ? QStringLiteral("/r/e%1") : QStringLiteral("/r/sub %2/e%1")).arg(i).arg(test.before));
+                    ASSERT_EQ(item->isAlias(), i % 3 == 0);
+                }
+            }
+        };
+        add(0, test.before);
+        tree.squeeze();
+        check(test.before);
+        const SimpleFileTreeItem *last = tree.itemAtIndex(test.before - 1).get();
+        later = tree.addFolder(folder, QByteArray("sub ") + QByteArray::number(test.before));
+        add(test.before, test.before + test.after);
+        tree.squeeze();
+        tree.squeeze();
+        check(test.before + test.after);
+        EXPECT_EQ(tree.itemAtIndex(test.before - 1).get(), last);
+        EXPECT_FALSE(tree.itemAtIndex(test.before + test.after));
+    }
+}
+
 TEST(SimpleFileTreeTest, ItemsAddedOneByOneKeepTheirPlaceWhenWalkedEntriesFollow)
 {
     SimpleFileTree tree;

@@ -105,3 +105,41 @@ TEST(KeptFoldersTest, ThreadsKeepingAndTakingAtOnceLoseAndInventNothing)
     EXPECT_EQ(taken.load() + rest, kThreads * kPerThread);
     EXPECT_TRUE(folders->isEmpty());
 }
+
+// An entry keeps what the walks ask of it: a file's, a link's and another entry's allocation, a
+// folder's inode (its own allocation never counts), and nothing of an entry gone meanwhile.
+TEST(KeptFoldersTest, AnEntryKeepsTheAllocationOfAFileAndTheInodeOfAFolder)
+{
+    struct Row
+    {
+        const char *name;
+        mode_t mode; // 0: gone when described
+        std::uint64_t blocks;
+        std::uint64_t inode;
+    };
+    const Row rows[] = {
+        {"file", S_IFREG | 0644, 1ULL << 40, 0},
+        {"folder", S_IFDIR | 0755, 0, 987654321012ULL},
+        {"link", S_IFLNK | 0777, 8, 0},
+        {"fifo", S_IFIFO | 0600, 0, 0},
+        {"gone", 0, 0, 0},
+    };
+    KeptFolder::Builder builder;
+    for (const Row &row : rows) {
+        struct stat st {};
+        st.st_mode = row.mode;
+        st.st_blocks = blkcnt_t(S_ISDIR(row.mode) ? 24 : row.blocks);
+        st.st_ino = ino_t(S_ISDIR(row.mode) ? row.inode : 4242);
+        builder.add(row.name, std::strlen(row.name), row.mode ? &st : nullptr, 0);
+    }
+    const std::shared_ptr<const KeptFolder> shared = std::make_shared<const KeptFolder>(builder.build());
+    ASSERT_EQ(shared->size(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const KeptFolder::Entry &entry = shared->entry(i);
+        EXPECT_STREQ(shared->name(entry), rows[i].name);
+        EXPECT_EQ(entry.mode, std::uint32_t(rows[i].mode));
+        EXPECT_EQ(entry.blocks(), rows[i].blocks);
+        EXPECT_EQ(entry.inode(), rows[i].inode);
+    }
+}
