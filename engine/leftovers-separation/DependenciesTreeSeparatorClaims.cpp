@@ -85,6 +85,12 @@ bool isProtectedInstalledClaim(ClaimKind kind)
     return kind == ClaimKind::Identifier || kind == ClaimKind::ContinuedIdentifier || kind == ClaimKind::WholeName || kind == ClaimKind::Word;
 }
 
+/// A claim by one word: of a name, or glued into an identifier's component.
+bool isWordClaim(ClaimKind kind)
+{
+    return kind == ClaimKind::Word || kind == ClaimKind::GluedComponent;
+}
+
 /// Words products' names share whatever the product: no claim on their own.
 const QSet<QString> &genericProductWords()
 {
@@ -650,6 +656,10 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
     };
     const std::size_t itsOwnProduct = products.size();
     const auto outranks = [&](const Claim &a, const Claim &b) {
+        // A word of a name and that word glued into another identifier are claims of one
+        // strength: neither makes a sure owner against the other.
+        if (isWordClaim(a.kind) && isWordClaim(b.kind) && a.kind != b.kind)
+            return false;
         const bool aInstalled = a.product < itsOwnProduct && products[a.product].installed;
         const bool bInstalled = b.product < itsOwnProduct && products[b.product].installed;
         if (!aInstalled && bInstalled
