@@ -835,6 +835,9 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
         files.erase(std::remove(files.begin(), files.end(), nullptr), files.end());
         std::sort(files.begin(), files.end(), byPath);
         std::unordered_set<const DepFileItem *> splitEntries;
+        // The installed applications whose whole name a split folder's name and its entry's last
+        // words spell ("Hop Desktop" and "hop.connect": "Hop Desktop Connect").
+        std::unordered_map<const DepFileItem *, std::vector<std::size_t>> speltBy;
         for (std::size_t at = 0; at < files.size(); ++at) {
             const DepFileItemPtr file = files[at];
             const QString path = nameOf(*file).path;
@@ -860,16 +863,30 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
                     QStringList entries = folderEntryNames(path, false);
                     std::sort(entries.begin(), entries.end());
                     bool another = false;
+                    QHash<QString, std::vector<std::size_t>> speltByEntry;
                     for (const QString &entry : std::as_const(entries)) {
                         const ItemName inner = readItemName(entry);
                         for (const Claim &claim : claimsOn(inner, proposer))
                             another = another || (products[claim.product].installed && rankOf(claim.kind) >= rankOf(ClaimKind::WholeName));
+                        QString tail;
+                        for (qsizetype word = inner.words.size() - 1; word >= 0; --word) {
+                            tail.prepend(alphanumericNameOf(inner.words.at(word)));
+                            for (std::size_t index = 0; index < installedCount; ++index) {
+                                if (index != proposer && products[index].names.contains(item.alphanumeric + tail))
+                                    speltByEntry[entry].push_back(index);
+                            }
+                        }
+                        another = another || speltByEntry.contains(entry);
                     }
                     if (another) {
                         const auto skipList = m_services.knowledgeBase->systemSkipList();
                         for (const QString &entry : std::as_const(entries)) {
-                            if (const FileItemPtr made = FileItem::createTreeForPath(QDir(path).filePath(entry), skipList.get()); made && made->isExist())
-                                splitEntries.insert(files.emplace_back(DepFileItem::make(made, file->getGroupType())).get());
+                            if (const FileItemPtr made = FileItem::createTreeForPath(QDir(path).filePath(entry), skipList.get()); made && made->isExist()) {
+                                const DepFileItem *split = files.emplace_back(DepFileItem::make(made, file->getGroupType())).get();
+                                splitEntries.insert(split);
+                                if (const auto spelt = speltByEntry.constFind(entry); spelt != speltByEntry.constEnd())
+                                    speltBy.emplace(split, spelt.value());
+                            }
                         }
                         continue;
                     }
@@ -884,6 +901,15 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
             if (item.identifier && ownKind == ClaimKind::VendorPrefix)
                 ownKind = ClaimKind::Proposed;
             std::vector<Claim> claims = claimsOn(item, proposer);
+            if (const auto spelt = speltBy.find(file.get()); spelt != speltBy.end()) {
+                for (const std::size_t index : spelt->second) {
+                    const auto known = std::find_if(claims.begin(), claims.end(), [&](const Claim &claim) { return claim.product == index; });
+                    if (known == claims.end())
+                        claims.push_back(Claim{index, ClaimKind::WholeName, lengthOf(products[index], item)});
+                    else if (rankOf(known->kind) < rankOf(ClaimKind::WholeName))
+                        known->kind = ClaimKind::WholeName;
+                }
+            }
             // The product the item's identifier names itself, where it is the plain product above
             // the installed one that proposed it.
             if (item.identifier && owner.installed && !withinInstalled(item.lower) && !byIdentifier.contains(item.lower)) {

@@ -1358,7 +1358,7 @@ private:
         plantItem(lib + QStringLiteral("/Application Support/") + name + QStringLiteral("/viewer"), {viewer.bundleIdentifier},
                   QStringLiteral("a product's entry in the folder of its name"));
         file(lib + QStringLiteral("/Application Support/") + name, both, QStringLiteral("a folder named as one product holding another's"));
-        plantItem(lib + QStringLiteral("/Caches/") + name + QStringLiteral("/Connect"), {connect.bundleIdentifier},
+        plantItem(lib + QStringLiteral("/Caches/") + name + QLatin1Char('/') + maker + QStringLiteral(".connect"), {connect.bundleIdentifier},
                   QStringLiteral("another product's entry in caches named as one"));
         plantItem(lib + QStringLiteral("/Caches/") + name + QStringLiteral("/viewer"), {viewer.bundleIdentifier},
                   QStringLiteral("a product's entry in the caches of its name"));
