@@ -452,12 +452,18 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
     }
     const std::size_t installedCount = products.size();
     // The plain product above an installed edition: the edition's identifier continues it with a
-    // release channel ("com.acme" of "com.acme.AcmeInsiders").
+    // release channel, alone or glued to the plain product's own word ("com.acme" of
+    // "com.acme.AcmeInsiders", "com.acme.AcmePreview").
     const auto isPlainAbove = [](const QString &plain, const QString &edition) {
         if (!edition.startsWith(plain + QLatin1Char('.')))
             return false;
+        const QString own = plain.section(QLatin1Char('.'), -1);
         const QStringList rest = edition.mid(plain.size() + 1).split(QLatin1Char('.'));
-        return std::any_of(rest.cbegin(), rest.cend(), [](const QString &component) { return !releaseChannelOfComponent(component).isEmpty(); });
+        return std::any_of(rest.cbegin(), rest.cend(), [&own](const QString &component) {
+            return !releaseChannelOfComponent(component).isEmpty()
+                   || (own.size() >= 2 && component.size() > own.size() && component.startsWith(own)
+                       && !releaseChannelOfComponent(component.mid(own.size())).isEmpty());
+        });
     };
     QHash<QString, std::vector<std::size_t>> installedByVendor; // by the identifier's first two components
     for (std::size_t index = 0; index < installedCount; ++index)

@@ -1371,7 +1371,7 @@ private:
     void plantPlainAboveEdition()
     {
         const QString maker = freshWord();
-        const char *const channels[] = {"Insiders", "Beta", "Nightly", "Canary"};
+        const char *const channels[] = {"Insiders", "Beta", "Nightly", "Canary", "Preview"};
         const QString channel = QLatin1String(m_planted.pick(channels));
         const QString plain = QStringLiteral("com.") + maker;
         const TreeApp edition = plantApp(capitalised(maker) + QLatin1Char(' ') + channel, capitalised(maker) + QLatin1Char(' ') + channel,
