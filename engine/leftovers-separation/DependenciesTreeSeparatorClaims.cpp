@@ -85,6 +85,12 @@ bool isProtectedInstalledClaim(ClaimKind kind)
     return kind == ClaimKind::Identifier || kind == ClaimKind::ContinuedIdentifier || kind == ClaimKind::WholeName || kind == ClaimKind::Word;
 }
 
+/// A claim by one word: of a name, or glued into an identifier's component.
+bool isWordClaim(ClaimKind kind)
+{
+    return kind == ClaimKind::Word || kind == ClaimKind::GluedComponent;
+}
+
 /// Words products' names share whatever the product: no claim on their own.
 const QSet<QString> &genericProductWords()
 {
@@ -446,12 +452,18 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
     }
     const std::size_t installedCount = products.size();
     // The plain product above an installed edition: the edition's identifier continues it with a
-    // release channel ("com.acme" of "com.acme.AcmeInsiders").
+    // release channel, alone or glued to the plain product's own word ("com.acme" of
+    // "com.acme.AcmeInsiders", "com.acme.AcmePreview").
     const auto isPlainAbove = [](const QString &plain, const QString &edition) {
         if (!edition.startsWith(plain + QLatin1Char('.')))
             return false;
+        const QString own = plain.section(QLatin1Char('.'), -1);
         const QStringList rest = edition.mid(plain.size() + 1).split(QLatin1Char('.'));
-        return std::any_of(rest.cbegin(), rest.cend(), [](const QString &component) { return !releaseChannelOfComponent(component).isEmpty(); });
+        return std::any_of(rest.cbegin(), rest.cend(), [&own](const QString &component) {
+            return !releaseChannelOfComponent(component).isEmpty()
+                   || (own.size() >= 2 && component.size() > own.size() && component.startsWith(own)
+                       && !releaseChannelOfComponent(component.mid(own.size())).isEmpty());
+        });
     };
     QHash<QString, std::vector<std::size_t>> installedByVendor; // by the identifier's first two components
     for (std::size_t index = 0; index < installedCount; ++index)
@@ -650,6 +662,10 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
     };
     const std::size_t itsOwnProduct = products.size();
     const auto outranks = [&](const Claim &a, const Claim &b) {
+        // A word of a name and that word glued into another identifier are claims of one
+        // strength: neither makes a sure owner against the other.
+        if (isWordClaim(a.kind) && isWordClaim(b.kind) && a.kind != b.kind)
+            return false;
         const bool aInstalled = a.product < itsOwnProduct && products[a.product].installed;
         const bool bInstalled = b.product < itsOwnProduct && products[b.product].installed;
         if (!aInstalled && bInstalled
@@ -825,6 +841,9 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
         files.erase(std::remove(files.begin(), files.end(), nullptr), files.end());
         std::sort(files.begin(), files.end(), byPath);
         std::unordered_set<const DepFileItem *> splitEntries;
+        // The installed applications whose whole name a split folder's name and its entry's last
+        // words spell ("Hop Desktop" and "hop.connect": "Hop Desktop Connect").
+        std::unordered_map<const DepFileItem *, std::vector<std::size_t>> speltBy;
         for (std::size_t at = 0; at < files.size(); ++at) {
             const DepFileItemPtr file = files[at];
             const QString path = nameOf(*file).path;
@@ -850,16 +869,30 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
                     QStringList entries = folderEntryNames(path, false);
                     std::sort(entries.begin(), entries.end());
                     bool another = false;
+                    QHash<QString, std::vector<std::size_t>> speltByEntry;
                     for (const QString &entry : std::as_const(entries)) {
                         const ItemName inner = readItemName(entry);
                         for (const Claim &claim : claimsOn(inner, proposer))
                             another = another || (products[claim.product].installed && rankOf(claim.kind) >= rankOf(ClaimKind::WholeName));
+                        QString tail;
+                        for (qsizetype word = inner.words.size() - 1; word >= 0; --word) {
+                            tail.prepend(alphanumericNameOf(inner.words.at(word)));
+                            for (std::size_t index = 0; index < installedCount; ++index) {
+                                if (index != proposer && products[index].names.contains(item.alphanumeric + tail))
+                                    speltByEntry[entry].push_back(index);
+                            }
+                        }
+                        another = another || speltByEntry.contains(entry);
                     }
                     if (another) {
                         const auto skipList = m_services.knowledgeBase->systemSkipList();
                         for (const QString &entry : std::as_const(entries)) {
-                            if (const FileItemPtr made = FileItem::createTreeForPath(QDir(path).filePath(entry), skipList.get()); made && made->isExist())
-                                splitEntries.insert(files.emplace_back(DepFileItem::make(made, file->getGroupType())).get());
+                            if (const FileItemPtr made = FileItem::createTreeForPath(QDir(path).filePath(entry), skipList.get()); made && made->isExist()) {
+                                const DepFileItem *split = files.emplace_back(DepFileItem::make(made, file->getGroupType())).get();
+                                splitEntries.insert(split);
+                                if (const auto spelt = speltByEntry.constFind(entry); spelt != speltByEntry.constEnd())
+                                    speltBy.emplace(split, spelt.value());
+                            }
                         }
                         continue;
                     }
@@ -874,6 +907,15 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
             if (item.identifier && ownKind == ClaimKind::VendorPrefix)
                 ownKind = ClaimKind::Proposed;
             std::vector<Claim> claims = claimsOn(item, proposer);
+            if (const auto spelt = speltBy.find(file.get()); spelt != speltBy.end()) {
+                for (const std::size_t index : spelt->second) {
+                    const auto known = std::find_if(claims.begin(), claims.end(), [&](const Claim &claim) { return claim.product == index; });
+                    if (known == claims.end())
+                        claims.push_back(Claim{index, ClaimKind::WholeName, lengthOf(products[index], item)});
+                    else if (rankOf(known->kind) < rankOf(ClaimKind::WholeName))
+                        known->kind = ClaimKind::WholeName;
+                }
+            }
             // The product the item's identifier names itself, where it is the plain product above
             // the installed one that proposed it.
             if (item.identifier && owner.installed && !withinInstalled(item.lower) && !byIdentifier.contains(item.lower)) {

@@ -254,7 +254,10 @@ std::map<QString, QHash<QString, QString>> DependenciesTreeSeparator::reportInst
         const BundleTreeNodePtr app = BundleTreeNode::GetTreeWithDomainIdentifier(entry.first, m_rootTreeElement, false);
         if (!app)
             continue;
-        for (const DepFileItemPtr &file : entry.second) {
+        // In path order, whatever order the set holds them in.
+        std::vector<DepFileItemPtr> files(entry.second.cbegin(), entry.second.cend());
+        std::sort(files.begin(), files.end(), [](const DepFileItemPtr &a, const DepFileItemPtr &b) { return a->getPath() < b->getPath(); });
+        for (const DepFileItemPtr &file : files) {
             app->addReportMark(QStringLiteral("%1 named as the app in a folder of uncertain ownership").arg(file->getPath()), false);
             given[QFileInfo(file->getPath()).path()].insert(file->getPath(), identifier);
         }

@@ -17,6 +17,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHashFunctions>
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ QStringList faultsOfSeed(std::uint32_t seed, int *trees = nullptr)
     for (std::size_t index = 0; index < all.size(); ++index) {
         const TreeSettings &settings = all[index];
         const SeparationLists lists = g_trees->runner->run(tree, settings);
-        const QStringList found = invariantViolations(tree, settings, lists);
+        const QStringList found = invariantViolations(tree, settings, lists) + sureListViolations(tree, lists);
         if (!found.isEmpty() && qEnvironmentVariableIsSet("PURGO_SEPARATION_TREE_NOTES")) {
             QFile notes(qEnvironmentVariable("PURGO_SEPARATION_TREE_NOTES") + QStringLiteral("/seed-%1-%2.txt").arg(seed).arg(index));
             if (notes.open(QIODevice::WriteOnly))
@@ -136,6 +137,37 @@ TEST(SeparationInvariants, AsManySeedsAsAsked)
         std::printf(" %u", seed);
     std::printf("\n");
     EXPECT_TRUE(broken.isEmpty());
+}
+
+TEST(SeparationInvariants, NoSureListHoldsWhatTheTreeSaysIsAnotherProductsOrShared)
+{
+    // Whose each file is comes from how the tree was made (who planted it, who else's name or
+    // identifier it holds), never from the separation's own gathering of claims: a claim the
+    // separation misses lands a file in a sure list here. Over the trees of many seeds, which
+    // between them hold every shape of files several products claim.
+    QString error;
+    ASSERT_TRUE(g_trees->runner->isReady(&error)) << error.toStdString();
+    const TreeSettings settings = TreeSettings::all().front();
+    QStringList faults;
+    QSet<QString> shapes;
+    for (std::uint32_t seed = 1; seed <= 32; ++seed) {
+        const GeneratedTree tree = writeGeneratedTree(g_trees->root, g_trees->home, seed);
+        ASSERT_FALSE(tree.root.isEmpty()) << seed;
+        for (const QString &shape : tree.claimShapes)
+            shapes.insert(shape);
+        for (const QString &fault : sureListViolations(tree, g_trees->runner->run(tree, settings)))
+            faults.append(QStringLiteral("seed %1: %2").arg(seed).arg(fault));
+    }
+    // PURGO_SEPARATION_TREE_ALL=1 names every one.
+    const qsizetype shown = qEnvironmentVariableIsSet("PURGO_SEPARATION_TREE_ALL") ? faults.size() : 12;
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " files in a sure list, the first:\n"
+                                  << faults.mid(0, shown).join(QLatin1Char('\n')).toStdString();
+    // The trees held each shape (a generator that stopped planting one would pass unseen).
+    for (const char *shape : {"records-only helpers of a maker's only product, installed", "an identifier splitting an installed name at a dot",
+                              "a version of another installed edition", "a word of a name glued into an installed product's identifier",
+                              "a word of a name glued into a gone product's identifier", "a folder named as one installed product holding another's",
+                              "a gone plain product above an installed edition", "a name beginning with an installed product's whole name"})
+        EXPECT_TRUE(shapes.contains(QLatin1String(shape))) << shape;
 }
 
 TEST(SeparationInvariants, ATreeSeparatesTheSameUnderEveryHashSeed)

@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (tree.root.isEmpty())
         return 0;
     for (const TreeSettings &setting : settings) {
-        const QStringList faults = invariantViolations(tree, setting, h.runner->run(tree, setting));
+        const SeparationLists lists = h.runner->run(tree, setting);
+        const QStringList faults = invariantViolations(tree, setting, lists) + sureListViolations(tree, lists);
         if (faults.isEmpty())
             continue;
         std::fprintf(stderr, "seed %u, %s:\n%s\n", seed, qPrintable(setting.describe()), qPrintable(faults.join(QLatin1Char('\n'))));

@@ -7,6 +7,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtCore/QVariantMap>
 
@@ -209,7 +210,7 @@ class TreeBuilder
 {
 public:
     TreeBuilder(const QString &root, const QString &home, std::uint32_t seed)
-        : m_dice(seed), m_shapes(seed * 2654435761u + 97u), m_w(root, home)
+        : m_dice(seed), m_shapes(seed * 2654435761u + 97u), m_planted(seed * 40503u + 7919u), m_w(root, home)
     {
         m_tree.seed = seed;
         m_tree.root = root;
@@ -233,8 +234,11 @@ public:
         writeSystem();
         chooseSkipped();
         writeNumberedSiblings();
+        plantClaimShapes();
         for (Product &product : m_products)
             m_tree.apps.push_back(product.app);
+        for (const TreeApp &app : m_plantedApps)
+            m_tree.apps.push_back(app);
         if (m_w.failed())
             return GeneratedTree{};
         return m_tree;
@@ -963,8 +967,10 @@ private:
             const auto eitherOf = [&](std::size_t from, std::size_t to, const QString &only, const QString &other) {
                 for (std::size_t i = from; i < to; ++i) {
                     TreeFile &file = m_tree.files[i];
-                    if (!file.mustBeRemains && file.users == QStringList{only})
+                    if (!file.mustBeRemains && file.users == QStringList{only}) {
                         file.users.append(other);
+                        file.versionsOfOne = true;
+                    }
                 }
             };
             if (!app.installed && !sibling.evidence && !sibling.packaged && base.app.installed)
@@ -1005,6 +1011,10 @@ private:
         // A vendor named like its product has no folder of its own: the product's is it.
         const QString vendorFolder = lib + QStringLiteral("/Application Support/") + vendor.folderName;
         bool folderWritten = false;
+        for (const QString &shared : {vendor.domain, vendor.updaterIdentifier, vendor.crashReporterIdentifier}) {
+            if (!shared.isEmpty())
+                m_tree.sharedIdentifiers.insert(shared.toLower(), all);
+        }
         for (const std::size_t index : vendor.products) {
             const Product &product = m_products[index];
             if (!product.inVendorFolder)
@@ -1149,6 +1159,262 @@ private:
         }
     }
 
+    // Shapes of files that more than one product has a claim on, each under makers of its own
+    // and named by words nothing else in the tree holds, with who planted each file and who else
+    // claims it by construction. Planted last, from dice of their own, so that every tree holds
+    // what it held before, and these.
+    void plantClaimShapes()
+    {
+        m_plantedWords.clear();
+        if (m_planted.chance(70))
+            plantHelpersRecords();
+        if (m_planted.chance(70))
+            plantDottedSplit();
+        if (m_planted.chance(70))
+            plantEditionsVersion();
+        if (m_planted.chance(70))
+            plantGluedWord();
+        if (m_planted.chance(70))
+            plantFolderOfTwo();
+        if (m_planted.chance(70))
+            plantPlainAboveEdition();
+        if (m_planted.chance(70))
+            plantNameWithMore();
+    }
+
+    /// A made-up word no name or identifier of the tree holds and that holds none of their words.
+    QString freshWord()
+    {
+        for (;;) {
+            const QString word = madeUpWord(m_planted);
+            const auto clashes = [&](const QString &text) {
+                const QString lower = text.toLower();
+                if (lower.contains(word))
+                    return true;
+                const QStringList words = lower.split(QRegularExpression(QStringLiteral("[^a-z0-9]+")), Qt::SkipEmptyParts);
+                return std::any_of(words.begin(), words.end(), [&](const QString &part) { return part.size() >= 3 && word.contains(part); });
+            };
+            const bool taken = std::any_of(m_products.begin(), m_products.end(), [&](const Product &product) {
+                return clashes(product.app.name) || clashes(product.app.bundleIdentifier) || clashes(product.app.executable)
+                       || std::any_of(product.app.helperIdentifiers.begin(), product.app.helperIdentifiers.end(), clashes);
+            }) || std::any_of(m_vendors.begin(), m_vendors.end(), [&](const Vendor &vendor) { return clashes(vendor.domain) || clashes(vendor.folderName); })
+                               || std::any_of(m_plantedWords.begin(), m_plantedWords.end(), clashes);
+            if (taken)
+                continue;
+            m_plantedWords.append(word);
+            return word;
+        }
+    }
+
+    /// A product of a planted shape, with its preferences by its identifier (which an installed
+    /// one's list must hold); installed, its bundle is in the Applications folder.
+    TreeApp plantApp(const QString &name, const QString &executable, const QString &identifier, bool installed, const QString &version = QString())
+    {
+        TreeApp app;
+        app.name = name;
+        app.executable = executable;
+        app.bundleIdentifier = identifier;
+        app.vendor = identifier.section(QLatin1Char('.'), 0, 1).toLower();
+        app.installed = installed;
+        if (installed) {
+            app.bundlePath = m_w.sys(QStringLiteral("/Applications/")) + name + QStringLiteral(".app");
+            QVariantMap info = infoPlist(identifier, name, executable, false);
+            if (!version.isEmpty())
+                info.insert(QStringLiteral("CFBundleShortVersionString"), version);
+            writeBundle(app.bundlePath, info);
+        }
+        const QString prefs = m_w.lib() + QStringLiteral("/Preferences/") + identifier + QStringLiteral(".plist");
+        m_w.plist(prefs, QVariantMap{{QStringLiteral("LastVersion"), QStringLiteral("2.1")}});
+        file(prefs, {identifier}, QStringLiteral("preferences by identifier"));
+        m_tree.files.back().mustBeFound = installed;
+        m_plantedApps.push_back(app);
+        return app;
+    }
+
+    /// A folder (with one file in it) or a file, written and recorded with its users and the
+    /// others that claim it.
+    void plantItem(const QString &path, const QStringList &users, const QString &shape, const QStringList &claimants = QStringList())
+    {
+        if (path.endsWith(QLatin1String(".plist")))
+            m_w.plist(path, QVariantMap{{QStringLiteral("Seen"), true}});
+        else
+            m_w.folder(path, QStringLiteral("entry.db"));
+        file(path, users, shape);
+        m_tree.files.back().claimants = claimants;
+    }
+    void plantSavedState(const QString &identifier, const QStringList &users, const QString &shape, bool mustBeRemains = false)
+    {
+        const QString state = m_w.lib() + QStringLiteral("/Saved Application State/") + identifier + QStringLiteral(".savedState");
+        m_w.plist(state + QStringLiteral("/windows.plist"), QVariantList{QVariantMap{{QStringLiteral("NSWindowID"), 2}}});
+        file(state, users, shape);
+        m_tree.files.back().mustBeRemains = mustBeRemains;
+    }
+
+    /// A maker's only product is installed; its helpers keep records under identifiers of their
+    /// own ("com.acme.IdentityManager", "com.Acme.streamer") and a role of it leaves a saved
+    /// state ("com.acme.manager.uninstaller"): all the installed product's, never remains.
+    void plantHelpersRecords()
+    {
+        const QString maker = freshWord();
+        const char *const kinds[] = {"Studio", "Suite", "Center"};
+        const QString kind = QLatin1String(m_planted.pick(kinds));
+        const TreeApp app = plantApp(capitalised(maker) + QLatin1Char(' ') + kind, capitalised(maker) + QLatin1Char(' ') + kind,
+                                     QStringLiteral("com.") + maker + QLatin1Char('.') + kind.toLower(), true);
+        const QStringList users{app.bundleIdentifier};
+        const QString lib = m_w.lib();
+        const QString manager = QStringLiteral("com.") + maker + QLatin1Char('.') + capitalised(freshWord()) + QStringLiteral("Manager");
+        const QString streamer = QStringLiteral("com.") + capitalised(maker) + QLatin1Char('.') + freshWord();
+        plantItem(lib + QStringLiteral("/Caches/") + manager, users, QStringLiteral("a helper's caches under an identifier of its own"));
+        plantItem(lib + QStringLiteral("/WebKit/") + manager, users, QStringLiteral("a helper's web data under an identifier of its own"));
+        plantItem(lib + QStringLiteral("/Preferences/") + manager + QStringLiteral(".plist"), users,
+                  QStringLiteral("a helper's preferences under an identifier of its own"));
+        plantItem(lib + QStringLiteral("/Caches/") + streamer, users, QStringLiteral("a helper's caches under the maker's name capitalised"));
+        plantItem(lib + QStringLiteral("/HTTPStorages/") + streamer, users, QStringLiteral("a helper's HTTP storage under the maker's name capitalised"));
+        const char *const roles[] = {"uninstaller", "daemon", "updater"};
+        plantSavedState(QStringLiteral("com.") + maker + QStringLiteral(".manager.") + QLatin1String(m_planted.pick(roles)), users,
+                        QStringLiteral("a role's saved state"));
+        m_tree.claimShapes.append(QStringLiteral("records-only helpers of a maker's only product, installed"));
+    }
+
+    /// An identifier that splits the installed product's name at a dot ("com.acme.gg.client" and
+    /// "acme-gg-client" beside "Acme GG", "com.acme.Acme-GG"): the installed product's.
+    void plantDottedSplit()
+    {
+        const QString maker = freshWord();
+        const QString tag = freshWord().left(2).toUpper();
+        const QString name = capitalised(maker) + QLatin1Char(' ') + tag;
+        const TreeApp app = plantApp(name, name, QStringLiteral("com.") + maker + QLatin1Char('.') + capitalised(maker) + QLatin1Char('-') + tag, true);
+        const QStringList users{app.bundleIdentifier};
+        const QString lib = m_w.lib();
+        const QString split = QStringLiteral("com.") + maker + QLatin1Char('.') + tag.toLower() + QStringLiteral(".client");
+        plantItem(lib + QStringLiteral("/Caches/") + split, users, QStringLiteral("caches of an identifier splitting the name at a dot"));
+        plantItem(lib + QStringLiteral("/HTTPStorages/") + split, users, QStringLiteral("HTTP storage of an identifier splitting the name at a dot"));
+        plantItem(lib + QStringLiteral("/Application Support/") + maker + QLatin1Char('-') + tag.toLower() + QStringLiteral("-client"), users,
+                  QStringLiteral("support folder of the name split and a role"));
+        m_tree.claimShapes.append(QStringLiteral("an identifier splitting an installed name at a dot"));
+    }
+
+    /// Two installed editions, a release and an early one of another year; the maker's folders
+    /// hold a folder for each version ("Acme/StudioIde2025.2"), the early edition's by its version.
+    void plantEditionsVersion()
+    {
+        const QString maker = freshWord();
+        const QString product = capitalised(freshWord());
+        const QString early = QStringLiteral("2025.%1").arg(1 + m_planted.below(3));
+        const QString current = QStringLiteral("2026.%1").arg(1 + m_planted.below(3));
+        const QString base = QStringLiteral("com.") + maker + QLatin1Char('.') + product + QStringLiteral("IDE");
+        const TreeApp release = plantApp(product + QStringLiteral(" IDE"), product.toLower(), base, true, current);
+        const TreeApp preview = plantApp(product + QStringLiteral(" IDE ") + early + QStringLiteral(" EAP"), product.toLower(),
+                                         base + QStringLiteral("-EAP"), true, early);
+        const QStringList both{release.bundleIdentifier, preview.bundleIdentifier};
+        const QString lib = m_w.lib();
+        for (const char *place : {"/Application Support/", "/Caches/", "/Logs/", "/Preferences/"}) {
+            const QString folder = lib + QLatin1String(place) + capitalised(maker);
+            plantItem(folder + QLatin1Char('/') + product + QStringLiteral("Ide") + early, {preview.bundleIdentifier},
+                      QStringLiteral("folder of the version of an installed early edition"));
+            file(folder, both, QStringLiteral("maker's folder of two editions"));
+        }
+        for (const char *place : {"/Application Support/", "/Caches/"})
+            plantItem(lib + QLatin1String(place) + capitalised(maker) + QLatin1Char('/') + product + QStringLiteral("Ide") + current,
+                      {release.bundleIdentifier}, QStringLiteral("folder of the version of the installed release"));
+        m_tree.claimShapes.append(QStringLiteral("a version of another installed edition"));
+    }
+
+    /// One word of a multi-word name ("Navigator for Vault") that another product, installed or
+    /// gone, glues into its identifier ("com.other.VaultWorkbench"): a folder of that word is
+    /// either's.
+    void plantGluedWord()
+    {
+        const QString first = capitalised(freshWord());
+        const QString word = capitalised(freshWord());
+        const QString name = first + QStringLiteral(" for ") + word;
+        const TreeApp navigator = plantApp(name, name, QStringLiteral("com.") + freshWord() + QLatin1Char('.') + first.toLower(), true);
+        const bool installed = m_planted.chance(50);
+        const QString gluedIdentifier = QStringLiteral("com.") + freshWord() + QLatin1Char('.') + word + QStringLiteral("Workbench");
+        const TreeApp glued = plantApp(word + QStringLiteral("Workbench"), word + QStringLiteral("Workbench"), gluedIdentifier, installed);
+        if (!installed) {
+            // Its maker has nothing else: what it wrote shows it was an application.
+            m_tree.files.back().mustBeRemains = true;
+            plantSavedState(gluedIdentifier, {gluedIdentifier}, QStringLiteral("saved state by identifier"), true);
+        }
+        plantItem(m_w.lib() + QStringLiteral("/Application Support/") + word, {navigator.bundleIdentifier},
+                  QStringLiteral("support folder of one word of a name that another identifier glues"), {glued.bundleIdentifier});
+        m_tree.claimShapes.append(installed ? QStringLiteral("a word of a name glued into an installed product's identifier")
+                                            : QStringLiteral("a word of a name glued into a gone product's identifier"));
+    }
+
+    /// A folder named as one installed product ("Hop Desktop") that holds another's entries
+    /// ("Hop Desktop Connect"'s "Connect", "hop.connect"): each entry its product's, the folder
+    /// both's.
+    void plantFolderOfTwo()
+    {
+        const QString maker = freshWord();
+        const QString name = capitalised(maker) + QStringLiteral(" Desktop");
+        const TreeApp viewer = plantApp(name, name, QStringLiteral("com.") + maker + QStringLiteral(".desktop"), true);
+        const TreeApp connect = plantApp(name + QStringLiteral(" Connect"), QStringLiteral("Connect"),
+                                         QStringLiteral("com.") + maker + QStringLiteral("soft.connect"), true);
+        const QString lib = m_w.lib();
+        const QStringList both{viewer.bundleIdentifier, connect.bundleIdentifier};
+        plantItem(lib + QStringLiteral("/Application Support/") + name + QStringLiteral("/Connect"), {connect.bundleIdentifier},
+                  QStringLiteral("another product's entry in a folder named as one"));
+        plantItem(lib + QStringLiteral("/Application Support/") + name + QStringLiteral("/viewer"), {viewer.bundleIdentifier},
+                  QStringLiteral("a product's entry in the folder of its name"));
+        file(lib + QStringLiteral("/Application Support/") + name, both, QStringLiteral("a folder named as one product holding another's"));
+        plantItem(lib + QStringLiteral("/Caches/") + name + QLatin1Char('/') + maker + QStringLiteral(".connect"), {connect.bundleIdentifier},
+                  QStringLiteral("another product's entry in caches named as one"));
+        plantItem(lib + QStringLiteral("/Caches/") + name + QStringLiteral("/viewer"), {viewer.bundleIdentifier},
+                  QStringLiteral("a product's entry in the caches of its name"));
+        file(lib + QStringLiteral("/Caches/") + name, both, QStringLiteral("caches named as one product holding another's"));
+        m_tree.claimShapes.append(QStringLiteral("a folder named as one installed product holding another's"));
+    }
+
+    /// A gone plain product's own records ("com.acme") beside the installed edition whose
+    /// identifier continues it ("com.acme.AcmeInsiders"): the plain product's, never the edition's.
+    void plantPlainAboveEdition()
+    {
+        const QString maker = freshWord();
+        const char *const channels[] = {"Insiders", "Beta", "Nightly", "Canary", "Preview"};
+        const QString channel = QLatin1String(m_planted.pick(channels));
+        const QString plain = QStringLiteral("com.") + maker;
+        const TreeApp edition = plantApp(capitalised(maker) + QLatin1Char(' ') + channel, capitalised(maker) + QLatin1Char(' ') + channel,
+                                         plain + QLatin1Char('.') + capitalised(maker) + channel, true);
+        (void)plantApp(capitalised(maker), capitalised(maker), plain, false);
+        const QString lib = m_w.lib();
+        plantItem(lib + QStringLiteral("/Caches/") + plain, {plain}, QStringLiteral("the gone plain product's caches"));
+        plantItem(lib + QStringLiteral("/HTTPStorages/") + plain, {plain}, QStringLiteral("the gone plain product's HTTP storage"));
+        if (m_planted.chance(50)) {
+            const QString recent = lib + QStringLiteral("/Application Support/com.apple.sharedfilelist/"
+                                                        "com.apple.LSSharedFileList.ApplicationRecentDocuments/")
+                                   + plain + QStringLiteral(".sfl3");
+            m_w.write(recent, "bplist00");
+            file(recent, {plain}, QStringLiteral("the gone plain product's recent documents"));
+        }
+        plantItem(lib + QStringLiteral("/Caches/") + edition.bundleIdentifier, {edition.bundleIdentifier}, QStringLiteral("caches by identifier"));
+        m_tree.files.back().mustBeFound = true;
+        m_tree.claimShapes.append(QStringLiteral("a gone plain product above an installed edition"));
+    }
+
+    /// A name that begins with an installed product's whole name ("Acme Fusion Applications Menu"
+    /// beside "Acme Fusion Tech Preview", whose process is "Acme Fusion"): the installed product's.
+    void plantNameWithMore()
+    {
+        const QString first = capitalised(freshWord());
+        const QString second = capitalised(freshWord());
+        const QString whole = first + QLatin1Char(' ') + second;
+        const TreeApp app = plantApp(whole + QStringLiteral(" Tech Preview"), whole,
+                                     QStringLiteral("com.") + first.toLower() + QLatin1Char('.') + second.toLower() + QStringLiteral("-tech-preview"), true);
+        const QStringList users{app.bundleIdentifier};
+        const char *const more[] = {"Applications Menu", "Menu Extra", "Quick Launch"};
+        const QString extra = QLatin1String(m_planted.pick(more));
+        const QString lib = m_w.lib();
+        plantItem(lib + QStringLiteral("/Application Support/") + whole + QLatin1Char(' ') + extra, users,
+                  QStringLiteral("support folder of a name beginning with an installed product's"));
+        plantItem(lib + QStringLiteral("/Preferences/com.") + first.toLower() + QLatin1Char('.') + second.toLower() + compact(extra)
+                      + QStringLiteral(".helper.plist"),
+                  users, QStringLiteral("preferences of an identifier beginning with an installed product's name"));
+        m_tree.claimShapes.append(QStringLiteral("a name beginning with an installed product's whole name"));
+    }
+
     void chooseSkipped()
     {
         QStringList installed, deleted;
@@ -1164,6 +1430,8 @@ private:
     /// The names' shapes draw from dice of their own, so that each tree holds what it held
     /// before they were added, and more.
     Dice m_shapes;
+    /// The shapes several products claim draw from dice of their own too.
+    Dice m_planted;
     Writer m_w;
     GeneratedTree m_tree;
     std::vector<Product> m_products;
@@ -1172,12 +1440,34 @@ private:
     QStringList m_namesInOrder;
     /// The files the product being written wrote under its own identifier.
     std::vector<std::size_t> m_byIdentifier;
+    /// The products of the shapes several products claim, and every word their names use.
+    std::vector<TreeApp> m_plantedApps;
+    QStringList m_plantedWords;
 };
 
 /// True when `inner` is `outer` or lies inside it (whole components).
 bool isAtOrInside(const QString &inner, const QString &outer)
 {
     return inner == outer || (inner.size() > outer.size() && inner.startsWith(outer) && inner.at(outer.size()) == QLatin1Char('/'));
+}
+
+/// The files a listed item holds, and the file a listed item lies inside: the innermost, as a
+/// product's own folder inside its vendor's shared folder is that product's alone.
+std::vector<const TreeFile *> filesOfListed(const GeneratedTree &tree, const QString &listed)
+{
+    std::vector<const TreeFile *> held;
+    const QString clean = QDir::cleanPath(listed);
+    const TreeFile *around = nullptr;
+    for (const TreeFile &file : tree.files) {
+        if (isAtOrInside(file.path, clean))
+            held.push_back(&file);
+        else if (isAtOrInside(clean, file.path) && (!around || file.path.size() > around->path.size()))
+            around = &file;
+    }
+    const bool recorded = std::any_of(held.cbegin(), held.cend(), [&](const TreeFile *file) { return QDir::cleanPath(file->path) == clean; });
+    if (around && !recorded)
+        held.push_back(around);
+    return held;
 }
 
 } // namespace
@@ -1223,23 +1513,7 @@ QStringList invariantViolations(const GeneratedTree &tree, const TreeSettings &s
         return QStringLiteral("%1 (%2 of %3)").arg(file.path.mid(tree.root.size()), file.shape,
                                                    file.users.isEmpty() ? QStringLiteral("the system") : file.users.join(QStringLiteral(", ")));
     };
-    // The files a listed item holds, and the file a listed item lies inside: the innermost, as
-    // a product's own folder inside its vendor's shared folder is that product's alone.
-    const auto filesOf = [&](const QString &listed) {
-        std::vector<const TreeFile *> held;
-        const QString clean = QDir::cleanPath(listed);
-        const TreeFile *around = nullptr;
-        for (const TreeFile &file : tree.files) {
-            if (isAtOrInside(file.path, clean))
-                held.push_back(&file);
-            else if (isAtOrInside(clean, file.path) && (!around || file.path.size() > around->path.size()))
-                around = &file;
-        }
-        const bool recorded = std::any_of(held.cbegin(), held.cend(), [&](const TreeFile *file) { return QDir::cleanPath(file->path) == clean; });
-        if (around && !recorded)
-            held.push_back(around);
-        return held;
-    };
+    const auto filesOf = [&](const QString &listed) { return filesOfListed(tree, listed); };
     const auto anyInstalled = [&](const QStringList &users) {
         return std::any_of(users.begin(), users.end(), [&](const QString &user) { return tree.isInstalled(user); });
     };
@@ -1319,6 +1593,94 @@ QStringList invariantViolations(const GeneratedTree &tree, const TreeSettings &s
             const bool written = std::any_of(tree.files.begin(), tree.files.end(), [&](const TreeFile &file) { return file.path == container; });
             if (written && !listedIn(lists.remains, container) && !listedIn(lists.skippedRemains, container))
                 faults.append(QStringLiteral("the remains miss the container of deleted %1").arg(app.bundleIdentifier));
+        }
+    }
+    return faults;
+}
+
+QStringList sureListViolations(const GeneratedTree &tree, const SeparationLists &lists)
+{
+    QStringList faults;
+    const auto describe = [&](const TreeFile &file) {
+        QString text = QStringLiteral("%1 (%2 of %3").arg(file.path.mid(tree.root.size()), file.shape,
+                                                         file.users.isEmpty() ? QStringLiteral("the system") : file.users.join(QStringLiteral(", ")));
+        if (!file.claimants.isEmpty())
+            text += QStringLiteral(", claimed by %1 too").arg(file.claimants.join(QStringLiteral(", ")));
+        return text + QLatin1Char(')');
+    };
+    const std::pair<const char *, const QHash<QString, QStringList> *> sure[] = {{"application", &lists.applications}, {"remains", &lists.remains}};
+    for (const auto &[kind, list] : sure) {
+        QStringList domains = list->keys();
+        domains.sort();
+        for (const QString &domain : std::as_const(domains)) {
+            // Whose list it is: the product of its identifier, the product whose helper's
+            // identifier it is, or every product of a maker under the maker's own domain or a
+            // component it shares (its updater's, its crash reporter's), as the tree was made.
+            const QString identifier = domain.startsWith(QLatin1String("bi:")) ? domain.mid(3) : domain;
+            QStringList owners = tree.sharedIdentifiers.value(identifier.toLower());
+            for (const TreeApp &app : tree.apps) {
+                if (app.bundleIdentifier.compare(identifier, Qt::CaseInsensitive) == 0 || app.helperIdentifiers.contains(identifier, Qt::CaseInsensitive))
+                    owners.append(app.bundleIdentifier);
+            }
+            // A product the tree knows only by its files' users (an edition only its preferences show).
+            if (owners.isEmpty() && std::any_of(tree.files.cbegin(), tree.files.cend(), [&](const TreeFile &file) {
+                    return file.users.contains(identifier, Qt::CaseInsensitive);
+                }))
+                owners.append(identifier);
+            if (!owners.isEmpty() && tree.sharedIdentifiers.contains(identifier.toLower()))
+                owners.append(identifier);
+            if (owners.isEmpty()) {
+                // A list under an identifier the tree names no product by (the separation named
+                // a deleted product's files by another of its identifiers): the files of one
+                // product, none installed.
+                QStringList whose;
+                for (const QString &listed : list->value(domain)) {
+                    for (const TreeFile *file : filesOfListed(tree, listed)) {
+                        whose += file->users + file->claimants;
+                        if (file->users.isEmpty())
+                            faults.append(QStringLiteral("%1 %2 holds a system item: %3").arg(QLatin1String(kind), domain, describe(*file)));
+                        for (const QString &user : file->users + file->claimants) {
+                            if (tree.isInstalled(user))
+                                faults.append(QStringLiteral("%1 %2 holds an installed product's file: %3").arg(QLatin1String(kind), domain, describe(*file)));
+                        }
+                    }
+                }
+                for (QString &user : whose)
+                    user = user.toLower();
+                whose.removeDuplicates();
+                whose.sort();
+                if (whose.size() > 1)
+                    faults.append(QStringLiteral("%1 %2 holds files of several products: %3").arg(QLatin1String(kind), domain, whose.join(QStringLiteral(", "))));
+                continue;
+            }
+            // Remains stand for a gone product with its gone editions: the identifiers that
+            // continue its own, or that its own continues, none installed.
+            const bool remains = list == &lists.remains;
+            const auto isOwner = [&](const QString &product) {
+                if (owners.contains(product, Qt::CaseInsensitive))
+                    return true;
+                if (!remains || tree.isInstalled(product))
+                    return false;
+                const QString lower = product.toLower();
+                return std::any_of(owners.cbegin(), owners.cend(), [&](const QString &owner) {
+                    const QString other = owner.toLower();
+                    return !tree.isInstalled(owner) && (lower.startsWith(other) || other.startsWith(lower));
+                });
+            };
+            for (const QString &listed : list->value(domain)) {
+                for (const TreeFile *file : filesOfListed(tree, listed)) {
+                    const bool othersClaim = !std::all_of(file->claimants.cbegin(), file->claimants.cend(), isOwner);
+                    // Several users are a shared file unless the list is theirs together, or they
+                    // are versions of one product.
+                    const bool sharedByUsers = !file->versionsOfOne && !std::all_of(file->users.cbegin(), file->users.cend(), isOwner);
+                    if (file->users.isEmpty())
+                        faults.append(QStringLiteral("%1 %2 holds a system item: %3").arg(QLatin1String(kind), domain, describe(*file)));
+                    else if (!std::any_of(file->users.cbegin(), file->users.cend(), isOwner))
+                        faults.append(QStringLiteral("%1 %2 holds another product's file: %3").arg(QLatin1String(kind), domain, describe(*file)));
+                    else if (sharedByUsers || othersClaim)
+                        faults.append(QStringLiteral("%1 %2 holds a shared file: %3").arg(QLatin1String(kind), domain, describe(*file)));
+                }
+            }
         }
     }
     return faults;

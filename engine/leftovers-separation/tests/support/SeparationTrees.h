@@ -28,8 +28,14 @@
 // WebKit, cookies, containers, group containers, application scripts, launch agents and
 // daemons, privileged helper tools, the system Library, receipts, recent-document lists, help
 // caches, Application Support and Logs folders, crash reports and crash records, crash-reporter
-// libraries' caches, updater logs, "~/.name" folders and Desktop aliases. Each file is written
-// with the applications it belongs to, so that any separation's lists can be checked:
+// libraries' caches, updater logs, "~/.name" folders and Desktop aliases. Beside them, under
+// makers of their own, the shapes of files more than one product has a claim on: a maker's only
+// installed product whose helpers keep records under identifiers of their own, an identifier that
+// splits an installed name at a dot, a role's saved state, a version of another installed edition,
+// one word of a name glued into another product's identifier, a folder named as one product that
+// holds another's, a gone plain product above an installed edition, a name that begins with an
+// installed product's whole name. Each file is written with the applications it belongs to and
+// the others that claim it, so that any separation's lists can be checked:
 //
 //     platform::SystemRoot::set(root, home);                       // once, before anything
 //     (void)PathsGenerator::GetInstance();                          // fixes the standard paths
@@ -89,6 +95,13 @@ struct TreeFile
     /// it by its identifier, or by its name where the vendor's own name is the product's: the
     /// remains must hold it (or the skipped remains, when they are skipped).
     bool mustBeRemains = false;
+    /// Other products with a claim on it by how the tree was made: a name or an identifier part
+    /// they share with its users (a word of one product's name glued into another's identifier).
+    /// A file with claimants, or with more than one user, is shared: no product's for sure.
+    QStringList claimants;
+    /// Its users are versions of one product (a numbered release whose files nothing shows
+    /// ran apart from the plain one): any one of them may hold it for sure.
+    bool versionsOfOne = false;
 };
 
 /// The settings that change what the lists hold.
@@ -115,6 +128,12 @@ struct GeneratedTree
     /// The application bundles a search of the application folders finds (physical), every
     /// nested one included.
     QStringList bundles;
+    /// The shapes of files several products claim that the tree holds, one line each ("a
+    /// version of another installed edition"), in the order they were planted.
+    QStringList claimShapes;
+    /// The identifiers a maker's products share (the maker's own domain, its updater's and its
+    /// crash reporter's, lower case), with the products of that maker.
+    QHash<QString, QStringList> sharedIdentifiers;
     /// The installed application a skip list holds (its bundle path) when the settings say so.
     QString skippedApplication;
     /// A deleted product's domain ("bi:…") the skipped remains hold when the settings say so.
@@ -170,6 +189,13 @@ struct SeparationLists
 /// (`TreeFile::mustBeRemains`), and the container of a deleted product whose vendor has nothing
 /// installed.
 [[nodiscard]] QStringList invariantViolations(const GeneratedTree &tree, const TreeSettings &settings, const SeparationLists &lists);
+
+/// Every file a sure list holds (an installed application's removal list, a deleted product's
+/// remains) that is not, by how the tree was made, that list's product's alone: a file of another
+/// product, a shared one (several users, or claimants), or a system item, one sentence each. What
+/// the list's product is comes from the list's domain, and whose each file is from the tree's own
+/// record of who planted it and who else claims it, never from the separation.
+[[nodiscard]] QStringList sureListViolations(const GeneratedTree &tree, const SeparationLists &lists);
 
 /// Runs the separation engine on trees, on the calling thread (the main thread of a Qt
 /// application), as a full scan does: the applications the tree's bundles are, the bundle
