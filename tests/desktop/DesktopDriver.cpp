@@ -13,7 +13,9 @@
 // when a control that Tab reaches shows no ring on the screen, or Tab reaches no control at all;
 // when a window it opens stays after Escape; when a second start of Purgo runs beside the first;
 // when Settings keeps another tab's height; when the helper's window or the monitor's offer runs
-// past the screen's edge, or when the offer takes the keyboard.
+// past the screen's edge, or when the offer takes the keyboard; when the offer and the review
+// of what it hands over give two sizes; when, in Expert Mode, a folder two installed products
+// claim stands ticked or without the other claimant's name.
 //
 // Nothing here waits a fixed time for a program: each step waits for the state it needs (a
 // window shown, a text or an enabled button shown, the program at rest as its probe reports it,
