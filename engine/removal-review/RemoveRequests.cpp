@@ -294,6 +294,8 @@ FastRemoveItemPtr FastRemoveItem::makeWithPathForRemove(const PathForRemovePtr &
         if (!path->isSizeCalculated() || !path->isDeepCountCalculated()) {
             auto task = std::make_shared<SimpleSizeCalculationTask>(item, path->path());
             task->countsEntries = true;
+            // Measured as the list and the offers measure: the same files give the same figure.
+            task->measuresAsTheList = true;
             SimpleSizeCalculation::GetInstance()->addTask(task);
         }
         item->m_sGroupName = AppDependencyGroup::GetGroupNameByType(path->type());

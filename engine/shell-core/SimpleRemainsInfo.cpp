@@ -48,19 +48,28 @@ bool isInTrash(const QString &path)
     return parts.contains(QStringLiteral(".Trash")) || parts.contains(QStringLiteral(".Trashes"));
 }
 
-/// Hands a measured size to the object that asked for it, while it still exists.
+/// Hands a measured size to the object that asked for it, while it still exists, and keeps it
+/// with the path: a review of the handed paths shows the figure the offer added up.
 class SizeListener final : public SimpleSizeCalculationTaskListener
 {
 public:
-    SizeListener(std::weak_ptr<SimpleRemainsInfo> owner, bool isRemains) : m_owner(std::move(owner)), m_isRemains(isRemains) {}
+    SizeListener(std::weak_ptr<SimpleRemainsInfo> owner, PathForRemovePtr path, bool isRemains)
+        : m_owner(std::move(owner)), m_path(std::move(path)), m_isRemains(isRemains)
+    {
+    }
     void onSimpleSizeCalculationTaskComplete(const SimpleSizeCalculationTaskPtr &task) override
     {
-        if (const auto owner = m_owner.lock())
-            owner->addCalculatedSize(task->itemSize(), m_isRemains);
+        const auto owner = m_owner.lock();
+        if (!owner)
+            return;
+        if (m_path && !m_path->isSizeCalculated())
+            m_path->setSize(task->itemSize());
+        owner->addCalculatedSize(task->itemSize(), m_isRemains);
     }
 
 private:
     std::weak_ptr<SimpleRemainsInfo> m_owner;
+    PathForRemovePtr m_path;
     bool m_isRemains;
 };
 
@@ -203,7 +212,7 @@ void SimpleRemainsInfo::addPathForRemove(const QString &path, std::int32_t type)
             return;
         (type == 0 ? m_arrAppObjectPaths : m_arrRemainsObjectPaths) << item;
     }
-    auto task = std::make_shared<SimpleSizeCalculationTask>(std::make_shared<SizeListener>(weak_from_this(), type != 0), path);
+    auto task = std::make_shared<SimpleSizeCalculationTask>(std::make_shared<SizeListener>(weak_from_this(), item, type != 0), path);
     // The same size the list and the review give for the same files.
     task->measuresAsTheList = true;
     m_sizeStarter(task);

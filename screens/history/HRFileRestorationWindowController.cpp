@@ -400,8 +400,15 @@ void HRFileRestorationWindowControllerImpl::finishRestoration()
 {
     m_currentOperation = HRCurrentOperation::noOperation;
     m_statusProgressIndicator->stopAnimation();
-    if (m_filesVC->outlineView())
-        m_filesVC->outlineView()->reloadOutline();
+    if (RestorationOutlineView *outline = m_filesVC->outlineView()) {
+        // The rows show their new statuses where they stood: the view stays on the restored files.
+        const QPointF shown = outline->visibleRect().topLeft();
+        outline->reloadOutline();
+        outline->scrollPoint(shown);
+    }
+    // Each day counts what it still holds in the Trash.
+    if (m_groupsVC)
+        m_groupsVC->refreshCounts();
     m_filesVC->hideProgress();
     if (const std::optional<QString> name = HRPromotionHooks::shared().checkInstalledNotificationName)
         QTimer::singleShot(m_postRestorationDelayMs, [name = *name] {

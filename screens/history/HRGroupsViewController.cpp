@@ -17,6 +17,15 @@ namespace {
 
 constexpr double RowSideInset = 15;
 
+/// The entry is out of the Trash again: restored, or back with its list or service left as it was.
+bool hasComeBack(const HRRemovalLogStatus &status)
+{
+    using Error = HRRemovalLogStatusError;
+    return status == HRRemovalLogStatus::restored()
+           || status == HRRemovalLogStatus::restorationCompletedWithError(Error::listNotUpdated)
+           || status == HRRemovalLogStatus::restorationCompletedWithError(Error::serviceStillOff);
+}
+
 } // namespace
 
 // --- the row's menu ----------------------------------------------------------------------------
@@ -70,9 +79,11 @@ void HRLogsGroupCellView::configure(const HRRemovalLogGroupViewModelPtr &group)
     m_titleLabel->setAttributedStringValue(historyStyledText(HRHistoryDateFormatter::dayString(group->date()),
                                                              FigmaColor::text_1, FigmaTextStyle::footnote_2,
                                                              TextAlignment::left));
+    // What the day still holds in the Trash: an entry restored (wholly or in part) is back.
     qint64 count = 0;
     for (const HRRemovalLogSessionViewModelPtr &session : group->sessions())
-        count += session->logs().size();
+        for (const HRLogViewModelPtr &log : session->logs())
+            count += log && !hasComeBack(log->status()) ? 1 : 0;
     m_infoLabel->setAttributedStringValue(historyStyledText(HRStringsLocalizable::buildGroupTitleFilesCount(count),
                                                             FigmaColor::text_2, FigmaTextStyle::footnote_2,
                                                             TextAlignment::right));
@@ -358,6 +369,15 @@ void HRGroupsViewController::removeGroup(int index)
         if (const auto listener = m_listener.lock())
             listener->noGroupSelected();
     }
+}
+
+void HRGroupsViewController::refreshCounts()
+{
+    if (!m_groups || !m_tableView)
+        return;
+    for (int row = 0; row < m_groups->size(); ++row)
+        if (auto *cell = qobject_cast<HRLogsGroupCellView *>(m_tableView->viewAtColumn(0, row, false)))
+            cell->configure(m_groups->at(row));
 }
 
 void HRGroupsViewController::tableMenuWillOpen()

@@ -147,6 +147,8 @@ public:
     void showStatus(const QString &text);
     void removeGroups(const QList<HRRemovalLogGroupViewModelPtr> &groups);
     void removeGroup(int index);
+    /// Each day's row shows its count anew (after a restore), the selection and the scroll kept.
+    void refreshCounts();
     /// The table's menu is about to open: "Clear All History" when the history may change now.
     void tableMenuWillOpen();
     void clearAllHistoryMenuItemAction();

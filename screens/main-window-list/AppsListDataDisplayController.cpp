@@ -125,6 +125,7 @@ void ApplicationGroupCellView::configureWithSection(const AppsListSectionPtr &se
         MarkupStyleBridge::attributedString(FigmaColor::text_3, TextAlignment::left, LineBreakMode::byTruncatingTail, std::nullopt,
                                             std::nullopt, FigmaTextStyle::footnote_3)
             ->convertString(MarkupStyleBridge::prepareString(section->name())));
+    layoutParts();
 }
 
 void ApplicationGroupCellView::setIsExpanded(bool expanded)
@@ -149,9 +150,16 @@ void ApplicationGroupCellView::mousePressEvent(QMouseEvent *event)
 void ApplicationGroupCellView::resizeEvent(QResizeEvent *event)
 {
     TableCellView::resizeEvent(event);
+    layoutParts();
+}
+
+void ApplicationGroupCellView::layoutParts()
+{
     const int midY = height() / 2;
     m_triangle->setGeometry(28, midY - 8, 16, 16);
-    m_title->setGeometry(50, midY - 8, std::max(0, width() - 50 - 28), 16);
+    // As tall as its line, descenders included ("Today" under a search keeps its "y").
+    const int titleHeight = std::max(16, m_title->sizeHint().height());
+    m_title->setGeometry(50, midY - titleHeight / 2, std::max(0, width() - 50 - 28), titleHeight);
 }
 
 AppsListDataDisplayController::AppsListDataDisplayController(AppsListDataDisplayControllerDelegate *delegate, AppsListOutlineView *outlineView)

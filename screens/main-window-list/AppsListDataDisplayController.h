@@ -102,6 +102,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void layoutParts();
+
     class Listener;
     std::shared_ptr<Listener> m_listener;
     ApplicationGroupCellViewDelegate *m_delegate = nullptr;

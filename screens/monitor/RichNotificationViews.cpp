@@ -6,6 +6,7 @@
 #include "foundation/base/SmallUtilities.h"
 #include "foundation/base/TextAttributes.h"
 
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
@@ -34,6 +35,17 @@ void RichNotificationWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     emit didResize();
+}
+
+void RichNotificationWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Escape reaches here from whichever of its controls has the keyboard.
+    if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        emit cancelRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void RichNotificationView::drawRect(QPainter &painter, const QRectF &dirtyRect)

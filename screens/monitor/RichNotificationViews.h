@@ -27,9 +27,12 @@ public:
 
 signals:
     void didResize();
+    /// Escape was typed while the window had the keyboard: the offer is answered as its Ignore.
+    void cancelRequested();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     bool m_floating = false;

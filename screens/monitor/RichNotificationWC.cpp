@@ -348,6 +348,7 @@ void RichNotificationWC::loadWindowIfNeeded()
     connect(m_closeButton, &Button::activated, this, &RichNotificationWC::onNotificationClose);
     connect(m_completeUninstallButton, &Button::activated, this, &RichNotificationWC::onSelectCompleteUninstall);
     connect(m_window, &RichNotificationWindow::didResize, this, &RichNotificationWC::windowDidResize);
+    connect(m_window, &RichNotificationWindow::cancelRequested, this, &RichNotificationWC::onNotificationClose);
     windowDidLoad();
 }
 

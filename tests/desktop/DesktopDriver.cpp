@@ -13,7 +13,9 @@
 // when a control that Tab reaches shows no ring on the screen, or Tab reaches no control at all;
 // when a window it opens stays after Escape; when a second start of Purgo runs beside the first;
 // when Settings keeps another tab's height; when the helper's window or the monitor's offer runs
-// past the screen's edge, or when the offer takes the keyboard.
+// past the screen's edge, or when the offer takes the keyboard; when the offer and the review
+// of what it hands over give two sizes; when, in Expert Mode, a folder two installed products
+// claim stands ticked or without the other claimant's name.
 //
 // Nothing here waits a fixed time for a program: each step waits for the state it needs (a
 // window shown, a text or an enabled button shown, the program at rest as its probe reports it,
@@ -48,6 +50,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include <csignal>
@@ -601,6 +604,35 @@ bool waitForText(Program &program, const QString &text, int timeoutMs, bool enab
                     },
                     timeoutMs)
                 .isEmpty();
+}
+
+/// The first capture of `pattern` in a text `program` shows; empty when none holds it.
+QString capturedInTexts(Program &program, const QRegularExpression &pattern)
+{
+    for (const QJsonValue &value : program.ask(QStringLiteral("texts")).value(QStringLiteral("texts")).toArray()) {
+        const QRegularExpressionMatch match = pattern.match(value.toObject().value(QStringLiteral("text")).toString());
+        if (match.hasMatch())
+            return match.captured(1);
+    }
+    return {};
+}
+
+/// The text shown on the line of the text that holds `words`, right of it (the size beside a
+/// review's heading); empty when there is none.
+QString textBeside(Program &program, const QString &words)
+{
+    const QJsonArray texts = program.ask(QStringLiteral("texts")).value(QStringLiteral("texts")).toArray();
+    for (const QJsonValue &value : texts) {
+        if (!value.toObject().value(QStringLiteral("text")).toString().contains(words))
+            continue;
+        const QRect heading = rectOf(value.toObject().value(QStringLiteral("rect")));
+        for (const QJsonValue &other : texts) {
+            const QRect rect = rectOf(other.toObject().value(QStringLiteral("rect")));
+            if (rect.left() >= heading.right() - 2 && rect.center().y() >= heading.top() && rect.center().y() <= heading.bottom())
+                return other.toObject().value(QStringLiteral("text")).toString().trimmed();
+        }
+    }
+    return {};
 }
 
 /// Waits until `program` shows no top-level window but those of class `mainClass` (the others
@@ -1421,6 +1453,96 @@ void checkLiveDarkSwitch(Driver &driver, Program &purgo, const QString &applicat
         purgo.settle(QStringLiteral("Expert Mode off"));
 }
 
+/// How many pixels of `shot` inside `area` are of a ticked check box's deep accent blue; an
+/// empty box is white inside a grey rim, and a folder's icon beside it a light blue.
+int accentPixelsIn(const QImage &shot, const QRect &area)
+{
+    int count = 0;
+    const QRect inside = area.intersected(shot.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb pixel = shot.pixel(x, y);
+            count += qBlue(pixel) >= 150 && qRed(pixel) < 80 && qGreen(pixel) < 140 ? 1 : 0;
+        }
+    return count;
+}
+
+/// The demo tree's maker's folder that two installed products claim ("Application Support/
+/// Lantern", of Lantern Browser Beta and Lantern Notes) stands in Expert Mode in the uncertain
+/// group of Lantern Notes, named with the other claimant and unticked, also once the application
+/// itself is ticked (whose own rows then show ticked: the look at the pixels sees a tick). The
+/// review and Remaining Files are pictured beside it.
+void checkUncertainOwnership(Driver &driver, Program &purgo)
+{
+    if (!xServer().isValid())
+        return;
+    if (!purgo.ask(QStringLiteral("clickText"), QStringLiteral("Expert Mode")).value(QStringLiteral("triggered")).toBool()) {
+        fail(QStringLiteral("Purgo: the applications screen shows no Expert Mode to tick"));
+        return;
+    }
+    purgo.settle(QStringLiteral("Expert Mode"));
+    purgo.ask(QStringLiteral("key"), QStringLiteral("Ctrl+F"));
+    purgo.settle(QStringLiteral("the search field"));
+    for (const char letter : std::string_view("lantern"))
+        xServer().typeKey(quint32(letter));
+    if (!waitForText(purgo, QStringLiteral("Lantern Notes"), 10000)
+        || !driver.visit(purgo, QStringLiteral("clickText"), QStringLiteral("Lantern Notes"), QStringLiteral("purgo-uncertain-expert"))) {
+        fail(QStringLiteral("Purgo: a search for \"lantern\" shows no Lantern Notes to pick"));
+        return;
+    }
+    const QJsonObject group = textStartingWith(purgo, QStringLiteral("Uncertain Ownership"), 5000);
+    const QJsonObject reason = textStartingWith(purgo, QStringLiteral("shared by"), 5000);
+    if (group.isEmpty() || reason.isEmpty()) {
+        fail(QStringLiteral("Purgo: Expert Mode on Lantern Notes shows no uncertain group naming who else claims its maker's folder"));
+        return;
+    }
+    if (!reason.value(QStringLiteral("text")).toString().contains(QStringLiteral("Lantern Browser Beta")))
+        fail(QStringLiteral("Purgo: the uncertain item of Lantern Notes names not the other claimant: \"%1\"")
+                 .arg(reason.value(QStringLiteral("text")).toString()));
+    // The check boxes stand in one column left of the groups' titles: the group's on its title's
+    // line, the item's on the line of its name, above the reason.
+    const QRect groupText = rectOf(group.value(QStringLiteral("rect")));
+    const QRect reasonText = rectOf(reason.value(QStringLiteral("rect")));
+    const auto boxColumn = [](const QRect &title, int top, int height) { return QRect(title.left() - 32, top, 28, height); };
+    const QRect groupBox = boxColumn(groupText, groupText.top() - 4, groupText.height() + 8);
+    const QRect itemBox = boxColumn(groupText, reasonText.top() - 24, 30);
+    // The list's row is the left-most of the texts that name the application.
+    QRect listText;
+    for (const QJsonValue &value : purgo.ask(QStringLiteral("texts")).value(QStringLiteral("texts")).toArray())
+        if (value.toObject().value(QStringLiteral("text")).toString() == QLatin1String("Lantern Notes"))
+            if (const QRect rect = rectOf(value.toObject().value(QStringLiteral("rect"))); listText.isNull() || rect.left() < listText.left())
+                listText = rect;
+    // The application ticked in the list: its own files are ticked with it, the uncertain one not.
+    purgo.ask(QStringLiteral("clickAt"), QStringLiteral("%1 %2").arg(listText.left() - 61).arg(listText.top() + 18));
+    purgo.settle(QStringLiteral("Lantern Notes ticked"));
+    const QJsonObject executables = textStartingWith(purgo, QStringLiteral("Executables"), 2000);
+    const QRect executablesText = rectOf(executables.value(QStringLiteral("rect")));
+    const QImage shot = screenOf(purgo);
+    shot.save(QDir(driver.out()).filePath(QStringLiteral("purgo-uncertain-expert-ticked.png")));
+    const QRect executablesBox = boxColumn(executablesText, executablesText.top() - 4, executablesText.height() + 8);
+    if (accentPixelsIn(shot, executablesBox) < 20)
+        fail(QStringLiteral("Purgo: Lantern Notes ticked in the list shows its Executables unticked (or the look at the pixels sees no tick)"));
+    else if (accentPixelsIn(shot, groupBox) > 5 || accentPixelsIn(shot, itemBox) > 5)
+        fail(QStringLiteral("Purgo: the uncertain group of Lantern Notes shows a tick"));
+    else
+        note(QStringLiteral("Purgo: the uncertain group of Lantern Notes names \"%1\" and stays unticked").arg(reason.value(QStringLiteral("text")).toString()));
+    // Its review, pictured for the record with whether it names the other claimant (it lists
+    // what is ticked).
+    if (purgo.ask(QStringLiteral("press"), QStringLiteral("Remove")).value(QStringLiteral("triggered")).toBool()) {
+        purgo.settle(QStringLiteral("the review of Lantern Notes"));
+        screenOf(purgo).save(QDir(driver.out()).filePath(QStringLiteral("purgo-uncertain-review.png")));
+        note(QStringLiteral("Purgo: the review of Lantern Notes %1 the folder it shares")
+                 .arg(textStartingWith(purgo, QStringLiteral("shared by"), 1000).isEmpty() ? QStringLiteral("does not list") : QStringLiteral("lists")));
+        purgo.ask(QStringLiteral("clickText"), QStringLiteral("Cancel"));
+        purgo.settle(QStringLiteral("the review cancelled"));
+    }
+    // As it was: the application unticked, Expert Mode off (a setting the later starts read).
+    purgo.ask(QStringLiteral("clickAt"), QStringLiteral("%1 %2").arg(listText.left() - 61).arg(listText.top() + 18));
+    purgo.settle(QStringLiteral("Lantern Notes unticked"));
+    if (purgo.ask(QStringLiteral("clickText"), QStringLiteral("Expert Mode")).value(QStringLiteral("triggered")).toBool())
+        purgo.settle(QStringLiteral("Expert Mode off"));
+}
+
 /// The shown window of `report` that has the keyboard; empty when none has.
 QJsonObject activeWindowOf(const QJsonObject &report)
 {
@@ -1839,6 +1961,7 @@ int main(int argc, char *argv[])
                 checkKeyboardBackAtTheMainWindow(purgo, driver.m_mainClass, entry);
             }
             menuWindowsComeToTheFront(driver, purgo);
+            checkUncertainOwnership(driver, purgo);
             secondStartKeepsOneProgram(purgo, driver.m_mainClass, contents + QStringLiteral("/MacOS/Purgo"), single,
                                        temporary.path());
             // Every screen and window was open once, the Removal History among them.
@@ -1958,6 +2081,8 @@ int main(int argc, char *argv[])
             const QJsonObject offered = program.ask(QStringLiteral("report"));
             driver.check(program, offered, QStringLiteral("purgomonitor-offer"));
             checkOfferLeavesTheKeyboard(program, offered);
+            const QString offeredSize =
+                capturedInTexts(program, QRegularExpression(QStringLiteral("(\\S+ (?:bytes|KB|MB|GB|TB)) of broken")));
             checkInsideTheScreen(program, offered, QStringLiteral("its offer"));
             // Its Uninstall hands the application's files to the main program, which is started
             // for it and shows them for review.
@@ -1969,6 +2094,14 @@ int main(int argc, char *argv[])
             if (checkHandedReview(driver, review,
                                   QStringLiteral("PurgoMonitor: Uninstall on its offer for %1 showed no review window").arg(application),
                                   QStringLiteral("purgomonitor-review"))) {
+                // One set of files, one figure: the review's total is the offer's.
+                const QString reviewSize = textBeside(review, QStringLiteral("detected for removal"));
+                if (offeredSize.isEmpty() || reviewSize.isEmpty())
+                    fail(QStringLiteral("PurgoMonitor: no size read in its offer (\"%1\") or in the review (\"%2\")").arg(offeredSize, reviewSize));
+                else if (offeredSize != reviewSize)
+                    fail(QStringLiteral("PurgoMonitor: its offer says %1 and the review of the same files %2").arg(offeredSize, reviewSize));
+                else
+                    note(QStringLiteral("PurgoMonitor: its offer and the review both say %1").arg(offeredSize));
                 closeReviewAndScanAll(driver, review);
                 quitAndCheck(review, QStringLiteral("Quit Purgo"));
             }

@@ -221,6 +221,55 @@ TEST_F(SimpleRemainsInfoTest, TheRemainsMeasureAsTheListMeasuresThemAndLeaveTheB
     EXPECT_EQ(info->getTotalSize(), asTheList + bundleSize);
 }
 
+TEST_F(SimpleRemainsInfoTest, TheReviewOfTheHandedPathsShowsTheOffersSize)
+{
+    // A trashed bundle and a leftover folder, each with a ".DS_Store": the review of what the
+    // offer hands over adds up the offer's figure, whether the paths arrive with their measured
+    // sizes (as the monitor hands them) or bare (as a request that measured nothing does).
+    const QString support = m_home + QStringLiteral("/Library/Application Support/Foo");
+    ASSERT_TRUE(writeFile(support + QStringLiteral("/data"), QByteArray(9000, 'd')));
+    ASSERT_TRUE(writeFile(support + QStringLiteral("/.DS_Store"), QByteArray(6000, 's')));
+    touch(QStringLiteral("Library/Preferences/com.foo.plist"));
+    const auto bundle = makeBundle(QStringLiteral("Users/tester/.Trash/Foo.app"), QStringLiteral("com.foo"), QStringLiteral("Foo"));
+    ASSERT_TRUE(writeFile(bundle->bundlePath() + QStringLiteral("/Contents/MacOS/Foo"), QByteArray(20000, 'x')));
+    ASSERT_TRUE(writeFile(bundle->bundlePath() + QStringLiteral("/Contents/.DS_Store"), QByteArray(5000, 's')));
+    const auto calculation = SimpleSizeCalculation::make();
+    auto listener = std::make_shared<RecordingListener>();
+    const auto info = SimpleRemainsInfo::make(bundle, listener, [calculation](const SimpleSizeCalculationTaskPtr &task) { calculation->addTask(task); });
+    ASSERT_NE(info, nullptr);
+    QDeadlineTimer deadline(5000);
+    while (listener->totals.size() < 3 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(listener->totals.size(), 3);
+    const quint64 offered = info->getTotalSize();
+    QList<PathForRemovePtr> handed;
+    info->addRemoveObjectPathsToArray(handed);
+    ASSERT_EQ(handed.size(), 3);
+
+    for (const bool withSizes : {true, false}) {
+        SCOPED_TRACE(withSizes ? "handed with the offer's sizes" : "handed bare");
+        QList<FastRemoveItemPtr> rows;
+        for (const PathForRemovePtr &path : std::as_const(handed)) {
+            const PathForRemovePtr received = withSizes ? PathForRemove::initFromDictionary(path->toDictionary())
+                                                        : PathForRemove::make(path->path(), path->type(), path->bundleId());
+            ASSERT_NE(received, nullptr);
+            EXPECT_EQ(received->isSizeCalculated(), withSizes);
+            rows << FastRemoveItem::makeWithPathForRemove(received);
+        }
+        const auto measured = [&rows] {
+            return std::all_of(rows.cbegin(), rows.cend(), [](const FastRemoveItemPtr &row) { return row->isRemoveDisplayFileSizeCalculated(); });
+        };
+        QDeadlineTimer rowsDeadline(5000);
+        while (!measured() && !rowsDeadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(measured());
+        quint64 reviewed = 0;
+        for (const FastRemoveItemPtr &row : std::as_const(rows))
+            reviewed += quint64(row->removeDisplayFileSize());
+        EXPECT_EQ(reviewed, offered);
+    }
+}
+
 TEST_F(SimpleRemainsInfoTest, TheNoticeWaitsForNoOtherInstalledCopy)
 {
     const auto ask = [](const QString &bundleId) {

@@ -4,6 +4,7 @@
 #include "engine/history/model/HRStringsLocalizable.h"
 
 #include "screens/history/HRRestorationViewController.h"
+#include "screens/history/RestorationOutlineView.h"
 #include "screens/history/HRGroupsViewController.h"
 #include "screens/history/HRHistoryWidgets.h"
 #include "toolkit/cocoa/CustomButton.h"
@@ -177,6 +178,45 @@ TEST_F(HistoryWindow, RestoringTheTickedFiles)
     EXPECT_FALSE(logs.at(1)->selected()); // handed to the counter as restored: unticked
     EXPECT_FALSE(controller->restorationButton()->isEnabled());
     EXPECT_TRUE(waitUntil([&] { return posted == 1; }, 2000));
+}
+
+TEST_F(HistoryWindow, ARestoreLowersTheDaysCountAndLeavesTheViewWhereItWas)
+{
+    // One day of two sessions, long enough to scroll: the files restored at the foot of the
+    // list leave the day's count, and the list stays where the user scrolled to.
+    QList<FileSpec> first;
+    QList<FileSpec> second;
+    for (int i = 0; i < 30; ++i)
+        first.append({QStringLiteral("/Applications/Early %1.app").arg(i), 4096, S::canBeRestored()});
+    for (int i = 0; i < 4; ++i)
+        second.append({QStringLiteral("/Users/tester/Library/Late %1").arg(i), 4096, S::canBeRestored()});
+    kept = {makeSession(0, fixedMoment(), second), makeSession(1, fixedMoment(-120), first)};
+    controller->window()->resize(960, 620);
+    controller->window()->show();
+    controller->showSessions(viewModels(kept));
+    spin(20);
+    HRLogsGroupCellView *day = controller->groupsVC()->cellAtRow(0);
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(day->infoLabel()->stringValue(), HRStringsLocalizable::buildGroupTitleFilesCount(34));
+
+    RestorationOutlineView *outline = controller->filesVC()->outlineView();
+    ASSERT_NE(outline, nullptr);
+    outline->scrollPoint(QPointF(0, 1e6)); // to the foot of the list
+    spin(20);
+    const double scrolled = outline->visibleRect().top();
+    ASSERT_GT(scrolled, 0.0) << "the list is too short to scroll";
+
+    const QList<HRLogViewModelPtr> logs = controller->groupsVC()->selectedGroup()->sessions().at(1)->logs();
+    logs.at(logs.size() - 1)->setSelected(true);
+    logs.at(logs.size() - 2)->setSelected(true);
+    controller->restoreButtonPressed();
+    ASSERT_EQ(provider->restoring.size(), 1);
+    for (const HRRemovalLogViewModelPtr &item : provider->restoring.first())
+        item->original()->updateStatus(S::restored());
+    provider->restoreDone();
+    spin(20);
+    EXPECT_EQ(controller->groupsVC()->cellAtRow(0)->infoLabel()->stringValue(), HRStringsLocalizable::buildGroupTitleFilesCount(32));
+    EXPECT_EQ(outline->visibleRect().top(), scrolled);
 }
 
 TEST_F(HistoryWindow, ClearingBlocksChangesUntilThePresenterAnswers)

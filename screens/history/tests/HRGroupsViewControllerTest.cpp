@@ -54,7 +54,8 @@ protected:
         dates->setListener(pane);
         dates->setAbilitiesMaster(abilities);
     }
-    /// Three days, newest first: 3 + 4 items on the first, one file on each other.
+    /// Three days, newest first: 3 + 4 items on the first (one file of each session restored),
+    /// one file on each other.
     void showThreeDays()
     {
         kept = {makeSession(0, fixedMoment(), {{"/a", 1, S::canBeRestored()}, {"/b", 1, S::restored()}}, true),
@@ -85,8 +86,9 @@ TEST_F(DatesList, RowsShowTheDayAndItsItemCount)
 {
     showThreeDays();
     EXPECT_EQ(rowTitles(), (QStringList{"14 Mar 2025", "13 Mar 2025", "11 Mar 2025"}));
-    // A day's entries are files, folders and other items alike: they are counted as items.
-    EXPECT_EQ(dates->cellAtRow(0)->infoLabel()->stringValue(), QStringLiteral("7 items"));
+    // A day's entries are files, folders and other items alike: they are counted as items, while
+    // they are in the Trash (the two restored files of the first day are back).
+    EXPECT_EQ(dates->cellAtRow(0)->infoLabel()->stringValue(), QStringLiteral("5 items"));
     EXPECT_EQ(dates->heightOfRow(*dates->tableView(), 0), 46.0);
     // The first day is chosen at once and reaches the files pane.
     EXPECT_EQ(dates->selectedGroup(), groups.first());

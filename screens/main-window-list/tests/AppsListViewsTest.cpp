@@ -246,6 +246,24 @@ TEST_F(AppsListViewsTest, SectionTriangleCollapsesAndTheStateSurvivesARebuild)
     EXPECT_EQ(delegate->filterChanges, 1);
 }
 
+TEST_F(AppsListViewsTest, ASectionsTitleHasTheHeightOfItsLineDescendersIncluded)
+{
+    // Shown before or after the cell takes its row's size: "Today" keeps the foot of its "y".
+    for (const bool configuredFirst : {true, false}) {
+        SCOPED_TRACE(configuredFirst ? "named, then sized" : "sized, then named");
+        ApplicationGroupCellView header;
+        const auto section = AppsListSection::make(QStringLiteral("Today"));
+        if (configuredFirst)
+            header.configureWithSection(section);
+        header.resize(360, int(AppsListDataDisplayController::sectionRowHeight));
+        if (!configuredFirst)
+            header.configureWithSection(section);
+        const QRect title = header.sectionTitleField()->geometry();
+        EXPECT_GE(title.height(), header.sectionTitleField()->sizeHint().height());
+        EXPECT_TRUE(header.rect().contains(title)) << title.y() << "+" << title.height();
+    }
+}
+
 TEST_F(AppsListViewsTest, RowBackgroundsCopiedFromTheirPicturesAreTheDrawnOnes)
 {
     fillApplications();

@@ -354,6 +354,34 @@ TEST_F(RichNotificationWCTest, TheNoticeFadesOutUnlessHelpWasPressed)
     EXPECT_EQ(m_handOvers, 0);
 }
 
+TEST_F(RichNotificationWCTest, EscapeAnswersTheOfferAsIgnoreFromWhereverTheKeyboardIs)
+{
+    // Typed on the window itself or on one of its buttons with the keyboard on it: the offer
+    // closes as its Ignore does and hands nothing over; another key leaves it open.
+    struct Target
+    {
+        const char *name;
+        std::function<QWidget *()> widget;
+    };
+    const std::vector<Target> targets = {
+        {"the window", [this] { return static_cast<QWidget *>(m_wc->window()); }},
+        {"Uninstall", [this] { return static_cast<QWidget *>(m_wc->completeUninstallButton()); }},
+        {"Ignore", [this] { return static_cast<QWidget *>(m_wc->closeButton()); }},
+    };
+    for (const Target &target : targets) {
+        SCOPED_TRACE(target.name);
+        show(trashed(QStringLiteral("Notes.app"), QStringLiteral("com.example.notes"), QStringLiteral("Notes")));
+        ASSERT_TRUE(m_wc->window() && m_wc->window()->isVisible());
+        QWidget *widget = target.widget();
+        QTest::keyClick(widget, Qt::Key_A);
+        EXPECT_TRUE(m_wc->window()->isVisible());
+        QTest::keyClick(widget, Qt::Key_Escape);
+        EXPECT_FALSE(m_wc->window()->isVisible());
+        EXPECT_TRUE(m_wc->removeInfos().isEmpty());
+    }
+    EXPECT_EQ(m_handOvers, 0);
+}
+
 TEST_F(RichNotificationWCTest, NoticesThatMayNotShowOrCameTooLateShowNothing)
 {
     m_wc->showNotificationForApp(nullptr);
