@@ -239,6 +239,7 @@ struct Product
     QString productWord;         ///< its identifier's last component, alphanumeric
     QStringList gluedComponents; ///< its identifier's components after the first, alphanumeric
     QSet<QString> channels;      ///< the release channels its identifier's components name
+    bool productWordIsRole = false; ///< its product word names a service's role ("helper")
     QString shown;
     DomainIdentifierPtr domain;  ///< null for one known by an item's identifier alone
     bool installed = false;
@@ -256,6 +257,7 @@ Product makeProduct(const QString &identifier)
     if (product.components.size() >= 3)
         product.vendor = product.components.mid(0, 2).join(QLatin1Char('.'));
     product.productWord = alphanumericNameOf(product.components.last());
+    product.productWordIsRole = isServiceRoleName(product.productWord);
     for (qsizetype index = 0; index < product.components.size(); ++index) {
         const QString alphanumeric = alphanumericNameOf(product.components.at(index));
         if (index > 0)
@@ -344,7 +346,7 @@ ClaimKind claimOf(const Product &product, const ItemName &item, const std::funct
     }
     if (!product.installed) {
         // A product known by its identifier: its product word, whole or with a word glued on.
-        if (product.productWord.size() >= 4 && !isServiceRoleName(product.productWord)) {
+        if (product.productWord.size() >= 4 && !product.productWordIsRole) {
             if (x == product.productWord)
                 take(ClaimKind::WholeName);
             else if (product.productWord.startsWith(x) && x.size() >= 4 && !genericProductWords().contains(x))
