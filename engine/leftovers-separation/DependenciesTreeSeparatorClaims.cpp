@@ -20,6 +20,7 @@
 #include <array>
 #include <atomic>
 #include <map>
+#include <optional>
 #include <unordered_set>
 
 namespace purgo {
@@ -770,9 +771,9 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
         return isSkipDomainIdentifier(product.domain) || m_installedNames.skipped.contains(product.domain->uniqueIdentifier());
     };
     // The claims on one item besides the proposer's.
-    const auto claimsOn = [&](const ItemName &item, std::size_t proposer) {
+    const auto claimsAmong = [&](const ItemName &item, std::size_t proposer, const std::vector<std::size_t> &candidates) {
         std::vector<Claim> claims;
-        for (const std::size_t index : candidatesOf(item)) {
+        for (const std::size_t index : candidates) {
             if (index == proposer)
                 continue;
             const Product &product = products[index];
@@ -787,6 +788,40 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
                 claims.push_back(Claim{index, kind, lengthOf(product, item)});
         }
         return claims;
+    };
+    const auto claimsOn = [&](const ItemName &item, std::size_t proposer) { return claimsAmong(item, proposer, candidatesOf(item)); };
+    // The products by their identifiers (views of them: no product is added from here on), for
+    // those whose identifier begins an identifier-shaped item's: the only ones whose claim can be
+    // by its identifier, alone or continued.
+    QHash<QStringView, std::vector<std::size_t>> productsByIdentifier;
+    for (std::size_t index = 0; index < products.size(); ++index)
+        productsByIdentifier[QStringView(products[index].identifier)].push_back(index);
+    const auto begunByIdentifier = [&](const ItemName &item) {
+        std::vector<std::size_t> found;
+        if (!item.identifier)
+            return found;
+        for (qsizetype length = 1; length <= item.lower.size(); ++length) {
+            if (const auto named = productsByIdentifier.constFind(QStringView(item.lower).left(length)); named != productsByIdentifier.constEnd())
+                found.insert(found.end(), named->cbegin(), named->cend());
+        }
+        return found;
+    };
+    // The only products whose claim on the item can rank with an installed application's claim
+    // of `kind` or above it: those whose identifier begins the item's and, beside a claim by its
+    // whole name, those with that name. None where any product may (a lower kind).
+    const auto mayRankWith = [&](const ItemName &item, ClaimKind kind) -> std::optional<std::vector<std::size_t>> {
+        if (rankOf(kind) < rankOf(ClaimKind::WholeName) || (rankOf(kind) == rankOf(ClaimKind::WholeName) && kind != ClaimKind::WholeName))
+            return std::nullopt;
+        std::vector<std::size_t> found = begunByIdentifier(item);
+        if (kind == ClaimKind::WholeName) {
+            for (const QString *whole : {&item.alphanumeric, &item.rest, &item.withMaker}) {
+                if (const auto named = productsByName.constFind(QStringView(*whole)); !whole->isEmpty() && named != productsByName.constEnd())
+                    found.insert(found.end(), named->cbegin(), named->cend());
+            }
+        }
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        return found;
     };
 
     // Which deleted products the walk's proposals show to be products.
@@ -948,15 +983,26 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
             // Info.plist, a receipt): more than the maker's prefix the names show.
             if (item.identifier && ownKind == ClaimKind::VendorPrefix)
                 ownKind = ClaimKind::Proposed;
-            std::vector<Claim> claims = claimsOn(item, proposer);
             // The product the item's identifier names itself, where it is the plain product above
             // the installed one that proposed it.
-            if (item.identifier && owner.installed && !withinInstalled(item.lower) && !byIdentifier.contains(item.lower)) {
-                if (isPlainAbove(item.lower, owner.identifier))
-                    claims.push_back(Claim{itsOwnProduct, ClaimKind::Identifier});
-            }
+            const bool plainAboveNamesIt = item.identifier && owner.installed && !withinInstalled(item.lower) && !byIdentifier.contains(item.lower)
+                                           && isPlainAbove(item.lower, owner.identifier);
             const Claim own{proposer, ownKind, lengthOf(owner, item)};
-            if (std::all_of(claims.cbegin(), claims.cend(), [&](const Claim &other) { return outranks(own, other); })) {
+            const auto ownOutranks = [&](const std::vector<Claim> &others) {
+                return std::all_of(others.cbegin(), others.cend(), [&](const Claim &other) { return outranks(own, other); })
+                       && (!plainAboveNamesIt || outranks(own, Claim{itsOwnProduct, ClaimKind::Identifier}));
+            };
+            // An installed application's claim outranks every claim of a lower kind: where only a
+            // few products can claim as strongly, those alone are weighed.
+            if (const auto strong = owner.installed ? mayRankWith(item, ownKind) : std::nullopt;
+                strong && ownOutranks(claimsAmong(item, proposer, *strong))) {
+                giveSure(proposal.domain, proposal.skip, file);
+                continue;
+            }
+            std::vector<Claim> claims = claimsOn(item, proposer);
+            if (plainAboveNamesIt)
+                claims.push_back(Claim{itsOwnProduct, ClaimKind::Identifier});
+            if (ownOutranks(claims)) {
                 giveSure(proposal.domain, proposal.skip, file);
                 continue;
             }
