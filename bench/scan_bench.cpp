@@ -7,7 +7,11 @@
 // and the median of the rounds). Also prints the time of each scan status and of each phase
 // between them, how often a folder was read, the metadata walk alone (in this process, the
 // applications search's scopes and predicate, keeping its listings as the scan does) against
-// both walkers, and the oracle's figures for the scan.
+// both walkers, and the oracle's figures for the scan. Beside the wall times it prints the scan
+// process's processor time in its walk and in its separation (the rules, the tree's placing and
+// the judgement of owners, to the end of adding dependencies), the separation's processor time
+// per item it handed out, and how often the separation weighed one product's names against one
+// item's: figures that grow with the items, not with items times applications.
 //
 //   purgo_bench_scan [--root <existing demo root>] [--apps N] [--files N] [--rounds N]
 //                    [--baseline <another purgo-scan-demo> [--baseline-bundle <its bundle>]] [--details]
@@ -39,6 +43,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 #include <fcntl.h>
@@ -92,25 +97,90 @@ double timeMetadataWalk(const QString &root, double *cpuMs)
     return ms;
 }
 
-/// Milliseconds and folders opened at a status line "<ms> <folders> <status>".
+/// Milliseconds, folders opened and the process's processor time at a status line
+/// "<ms> <folders> <status>" (processor time -1 where the scan did not record it).
 struct StatusStamp
 {
     double ms = -1;
     double folders = 0;
+    double cpuMs = -1;
 };
 
-StatusStamp stampOf(const QStringList &lines, const QString &status)
+StatusStamp stampOf(const purgo::demo::ScanRunResult &scan, const QString &status)
 {
-    for (const QString &line : lines) {
+    for (qsizetype index = 0; index < scan.statuses.size(); ++index) {
+        const QString &line = scan.statuses.at(index);
         const QStringList parts = line.split(QLatin1Char(' '));
-        if (parts.size() > 2 && line.section(QLatin1Char(' '), 2) == status)
-            return StatusStamp{parts[0].toDouble(), parts[1].toDouble()};
+        if (parts.size() > 2 && line.section(QLatin1Char(' '), 2) == status) {
+            const double cpu = std::size_t(index) < scan.statusCpuMs.size() ? scan.statusCpuMs[std::size_t(index)] : -1;
+            return StatusStamp{parts[0].toDouble(), parts[1].toDouble(), cpu};
+        }
     }
     return {};
 }
 
+/// The processor time of the scan process between two of its status lines; -1 where one is missing.
+double cpuBetween(const purgo::demo::ScanRunResult &scan, const char *from, const char *to)
+{
+    const StatusStamp start = stampOf(scan, QLatin1String(from));
+    const StatusStamp end = stampOf(scan, QLatin1String(to));
+    return start.cpuMs >= 0 && end.cpuMs >= 0 ? end.cpuMs - start.cpuMs : -1;
+}
+
+/// The files and folders the scan's entries list, their uncertain ones and their children's.
+std::size_t itemsOf(const std::vector<purgo::demo::ScanEntry> &entries)
+{
+    std::size_t items = 0;
+    for (const purgo::demo::ScanEntry &entry : entries)
+        items += std::size_t(entry.items.size() + entry.uncertain.size()) + itemsOf(entry.children);
+    return items;
+}
+
+constexpr const char *kWalkStart = "Start search apps using Spotlight...";
+constexpr const char *kWalkEnd = "End search apps using Spotlight...";
+constexpr const char *kSeparationStart = "Prepare info for new separation...";
+constexpr const char *kSeparationEnd = "End add dependencies...";
+
+/// What each round's scan cost beyond its wall time.
+struct ScanCost
+{
+    std::vector<double> walkCpuMs;
+    std::vector<double> separationCpuMs;
+    std::vector<double> separationCpuUsPerItem;
+    std::vector<double> nameComparisons;
+    std::size_t items = 0;
+
+    void add(const purgo::demo::ScanRunResult &scan)
+    {
+        walkCpuMs.push_back(cpuBetween(scan, kWalkStart, kWalkEnd));
+        const double separation = cpuBetween(scan, kSeparationStart, kSeparationEnd);
+        separationCpuMs.push_back(separation);
+        items = itemsOf(scan.entries);
+        separationCpuUsPerItem.push_back(items > 0 && separation >= 0 ? separation * 1e3 / double(items) : -1);
+        nameComparisons.push_back(double(scan.nameComparisons));
+    }
+
+    void print(const char *who, int apps) const
+    {
+        const auto spread = [](const std::vector<double> &all) {
+            // A build that does not record a figure gives -1 for it.
+            std::vector<double> values;
+            std::copy_if(all.cbegin(), all.cend(), std::back_inserter(values), [](double value) { return value >= 0; });
+            if (values.empty())
+                return QStringLiteral("-");
+            const auto [low, high] = std::minmax_element(values.cbegin(), values.cend());
+            return QStringLiteral("%1 (%2-%3)").arg(median(values), 0, 'f', 1).arg(*low, 0, 'f', 1).arg(*high, 0, 'f', 1);
+        };
+        const QString tree = apps > 0 ? QStringLiteral("at --apps %1").arg(apps) : QStringLiteral("on the given tree");
+        std::printf("%s %s (median, least-most of the rounds): processor time of the walk %s ms, of the separation %s ms; "
+                    "the separation's per item %s us (%zu items); name comparisons %s\n",
+                    who, qPrintable(tree), qPrintable(spread(walkCpuMs)), qPrintable(spread(separationCpuMs)), qPrintable(spread(separationCpuUsPerItem)),
+                    items, qPrintable(spread(nameComparisons)));
+    }
+};
+
 /// The time of each phase of a scan, from its status lines; `sizesMs` ends the last.
-void printPhases(const QStringList &lines, double sizesMs)
+void printPhases(const purgo::demo::ScanRunResult &scan, double sizesMs)
 {
     static const char *const phases[][3] = {
         {"metadata walk and application sizes", "Start search apps using Spotlight...", "End search apps using Spotlight..."},
@@ -120,21 +190,22 @@ void printPhases(const QStringList &lines, double sizesMs)
         {"adding dependencies", "Start add dependencies...", "End add dependencies..."},
         {"groups, dock, login items, extensions", "Start create app groups...", "Scan is finished."},
     };
-    std::printf("phases of the last round (ms, folders opened):\n");
+    std::printf("phases of the last round (ms, folders opened, the process's processor time in ms):\n");
     for (const auto &phase : phases) {
-        const StatusStamp start = stampOf(lines, QLatin1String(phase[1]));
-        const StatusStamp end = stampOf(lines, QLatin1String(phase[2]));
+        const StatusStamp start = stampOf(scan, QLatin1String(phase[1]));
+        const StatusStamp end = stampOf(scan, QLatin1String(phase[2]));
         if (start.ms >= 0 && end.ms >= 0)
-            std::printf("  %-40s %7.0f %7.0f\n", phase[0], end.ms - start.ms, end.folders - start.folders);
+            std::printf("  %-40s %7.0f %7.0f %7.0f\n", phase[0], end.ms - start.ms, end.folders - start.folders,
+                        start.cpuMs >= 0 && end.cpuMs >= 0 ? end.cpuMs - start.cpuMs : -1.0);
     }
-    const StatusStamp finished = stampOf(lines, QStringLiteral("Scan is finished."));
+    const StatusStamp finished = stampOf(scan, QStringLiteral("Scan is finished."));
     if (finished.ms >= 0)
         std::printf("  %-40s %7.0f\n", "sizes after the scan finished", sizesMs - finished.ms);
 }
 
 /// One scan by `tool`; false when it failed.
 bool runScan(const QString &tool, const QString &bundle, const QString &root, const QString &out, purgo::demo::ScanRunResult *last,
-             std::vector<double> *sizesMs, std::vector<double> *cpuMs, std::vector<double> *peakKb)
+             std::vector<double> *sizesMs, std::vector<double> *cpuMs, std::vector<double> *peakKb, ScanCost *cost)
 {
     // Each scan starts without the sub-application search's stored answers.
     const QString support = root + QStringLiteral("/Users/demo/Library/Application Support");
@@ -150,6 +221,7 @@ bool runScan(const QString &tool, const QString &bundle, const QString &root, co
     sizesMs->push_back(last->sizesMs);
     cpuMs->push_back(s.cpuMs);
     peakKb->push_back(double(s.maxRssKb));
+    cost->add(*last);
     return true;
 }
 
@@ -209,6 +281,8 @@ int main(int argc, char **argv)
     std::vector<double> peakKb, baselinePeakKb; // of each scan
     purgo::demo::ScanRunResult last;
     purgo::demo::ScanRunResult baselineLast;
+    ScanCost cost;
+    ScanCost baselineCost;
     for (int round = 0; round < rounds; ++round) {
         findMs.push_back(runChild(find).wallMs);
         if (!fdfindPath.isEmpty()) {
@@ -222,11 +296,11 @@ int main(int argc, char **argv)
         // With a baseline the two scans take turns going first.
         for (int turn = 0; turn < 2; ++turn) {
             const bool ours = (turn == 0) == (round % 2 == 0);
-            if (ours && !runScan(QStringLiteral(PURGO_SCAN_DEMO_TOOL), QStringLiteral(PURGO_SCAN_BUNDLE_DIR), root, out, &last, &scanMs, &scanCpuMs, &peakKb)) {
+            if (ours && !runScan(QStringLiteral(PURGO_SCAN_DEMO_TOOL), QStringLiteral(PURGO_SCAN_BUNDLE_DIR), root, out, &last, &scanMs, &scanCpuMs, &peakKb, &cost)) {
                 std::fprintf(stderr, "the scan failed in round %d\n", round + 1);
                 return 1;
             }
-            if (!ours && !baseline.isEmpty() && !runScan(baseline, baselineBundle, root, out, &baselineLast, &baselineMs, &baselineCpuMs, &baselinePeakKb)) {
+            if (!ours && !baseline.isEmpty() && !runScan(baseline, baselineBundle, root, out, &baselineLast, &baselineMs, &baselineCpuMs, &baselinePeakKb, &baselineCost)) {
                 std::fprintf(stderr, "the baseline scan failed in round %d\n", round + 1);
                 return 1;
             }
@@ -253,6 +327,10 @@ int main(int argc, char **argv)
     if (!baseline.isEmpty())
         std::printf(", baseline scan process %.0f", median(baselineCpuMs));
     std::printf("\n");
+    const int treeApps = temporary.path().isEmpty() || !root.startsWith(temporary.path()) ? -1 : apps;
+    cost.print("scan", treeApps);
+    if (!baseline.isEmpty())
+        baselineCost.print("baseline scan", treeApps);
     const auto largest = [](const std::vector<double> &values) { return values.empty() ? 0.0 : *std::max_element(values.cbegin(), values.cend()); };
     std::printf("peak memory of the scanning process: %.1f MiB (goal < 150), median %.1f MiB", largest(peakKb) / 1024, median(peakKb) / 1024);
     if (!baseline.isEmpty())
@@ -277,10 +355,10 @@ int main(int argc, char **argv)
     if (!baseline.isEmpty())
         std::printf("; by the baseline: %.2f per folder", double(baselineLast.folderReads) / double(folders));
     std::printf("\n");
-    printPhases(last.statuses, last.sizesMs);
+    printPhases(last, last.sizesMs);
     if (!baseline.isEmpty()) {
         std::printf("baseline ");
-        printPhases(baselineLast.statuses, baselineLast.sizesMs);
+        printPhases(baselineLast, baselineLast.sizesMs);
     }
     std::printf("status steps of the last round (ms since rescan, folders opened):\n");
     for (const QString &line : last.statuses)

@@ -151,6 +151,10 @@ public:
     [[nodiscard]] static bool hasSharedServices();
     /// The services set last by `setSharedServices` (defaults where none was set).
     [[nodiscard]] static Services sharedServices();
+    /// How often, since the process started, the judgement of the files' owners weighed one
+    /// product's names against one item's name: it grows with the items and the products that
+    /// share a name with each, not with every product.
+    [[nodiscard]] static std::uint64_t nameComparisons();
     /// Replaces the shared engine (tests; null: a new one on next use).
     static void setShared(std::shared_ptr<DependenciesTreeSeparator> engine);
 

@@ -17,12 +17,24 @@
 #include <QtCore/QSet>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <map>
+#include <optional>
 #include <unordered_set>
 
 namespace purgo {
 
 namespace {
+
+/// Every weighing of one product's names against one item's, since the process started.
+std::atomic<std::uint64_t> g_nameComparisons{0};
+
+/// `text` is `prefix` followed by a dot and more ("com.acme.app" of "com.acme").
+bool continuesByComponent(const QString &text, const QString &prefix)
+{
+    return text.size() > prefix.size() && text.at(prefix.size()) == QLatin1Char('.') && text.startsWith(prefix);
+}
 
 /// What a product's claim on an item rests on.
 enum class ClaimKind : std::uint8_t {
@@ -68,13 +80,17 @@ constexpr std::pair<ClaimKind, int> kClaimRanks[] = {
     {ClaimKind::Identifier, 9},
 };
 
+/// The ranks by kind, read from the table once.
+constexpr auto kRankByKind = [] {
+    std::array<int, std::size_t(ClaimKind::Identifier) + 1> ranks{};
+    for (const auto &[kind, rank] : kClaimRanks)
+        ranks[std::size_t(kind)] = rank;
+    return ranks;
+}();
+
 int rankOf(ClaimKind kind)
 {
-    for (const auto &[known, rank] : kClaimRanks) {
-        if (known == kind)
-            return rank;
-    }
-    return 0;
+    return std::size_t(kind) < kRankByKind.size() ? kRankByKind[std::size_t(kind)] : 0;
 }
 
 /// The claims of an installed application that a product known only from its records never
@@ -142,6 +158,13 @@ struct ItemName
     QStringList spelt;
     /// The release channels its identifier's components name.
     QSet<QString> channels;
+    /// An identifier's first two components ("com.acme"), when it has two or more.
+    QString vendor;
+    /// An identifier of three components or more: its maker's word, its components after the
+    /// maker run together, and the maker's word with them, alphanumeric.
+    QString maker;
+    QString rest;
+    QString withMaker;
 };
 
 bool isIdentifierShaped(const QStringList &components)
@@ -189,9 +212,15 @@ ItemName readItemName(const QString &fileName)
     QString head;
     for (qsizetype index = 0; index + 1 < name.words.size(); ++index)
         name.wordHeads.append(head += alphanumericNameOf(name.words.at(index)));
+    if (name.components.size() >= 2)
+        name.vendor = name.components.mid(0, 2).join(QLatin1Char('.'));
+    if (name.components.size() >= 3) {
+        name.maker = alphanumericNameOf(name.components.at(1));
+        name.rest = alphanumericNameOf(name.components.mid(2).join(QLatin1Char(' ')));
+        name.withMaker = name.maker + name.rest;
+    }
     if (name.identifier && name.components.size() >= 3) {
-        const QString rest = alphanumericNameOf(name.components.mid(2).join(QLatin1Char(' ')));
-        name.spelt = {rest, alphanumericNameOf(name.components.at(1)) + rest};
+        name.spelt = {name.rest, name.withMaker};
     } else if (!name.identifier) {
         name.spelt = {name.alphanumeric};
     }
@@ -215,6 +244,9 @@ struct Product
     QStringList words;           ///< its names' words that are no generic word
     QString version;             ///< alphanumeric ("20252")
     QString productWord;         ///< its identifier's last component, alphanumeric
+    QStringList gluedComponents; ///< its identifier's components after the first, alphanumeric
+    QSet<QString> channels;      ///< the release channels its identifier's components name
+    bool productWordIsRole = false; ///< its product word names a service's role ("helper")
     QString shown;
     DomainIdentifierPtr domain;  ///< null for one known by an item's identifier alone
     bool installed = false;
@@ -232,6 +264,15 @@ Product makeProduct(const QString &identifier)
     if (product.components.size() >= 3)
         product.vendor = product.components.mid(0, 2).join(QLatin1Char('.'));
     product.productWord = alphanumericNameOf(product.components.last());
+    product.productWordIsRole = isServiceRoleName(product.productWord);
+    for (qsizetype index = 0; index < product.components.size(); ++index) {
+        const QString alphanumeric = alphanumericNameOf(product.components.at(index));
+        if (index > 0)
+            product.gluedComponents.append(alphanumeric);
+        const QString channel = releaseChannelOfComponent(alphanumeric);
+        if (!channel.isEmpty())
+            product.channels.insert(channel);
+    }
     return product;
 }
 
@@ -257,6 +298,7 @@ bool continues(const QString &identifier, const QString &within)
 /// product alone.
 ClaimKind claimOf(const Product &product, const ItemName &item, const std::function<bool(const QString &)> &distinctive, bool own = false)
 {
+    g_nameComparisons.fetch_add(1, std::memory_order_relaxed);
     ClaimKind best = ClaimKind::None;
     const auto take = [&best](ClaimKind kind) {
         if (rankOf(kind) > rankOf(best))
@@ -264,28 +306,22 @@ ClaimKind claimOf(const Product &product, const ItemName &item, const std::funct
     };
     if (item.identifier) {
         // An identifier naming a release channel the product's does not is another edition's.
-        bool otherEdition = false;
-        for (const QString &channel : item.channels) {
-            const bool holds = std::any_of(product.components.cbegin(), product.components.cend(), [&](const QString &component) {
-                return releaseChannelOfComponent(alphanumericNameOf(component)) == channel;
-            });
-            otherEdition = otherEdition || !holds;
-        }
-        if (!otherEdition && (item.lower == product.identifier || item.lower.startsWith(product.identifier + QLatin1Char('.'))))
+        const bool otherEdition = std::any_of(item.channels.cbegin(), item.channels.cend(),
+                                              [&](const QString &channel) { return !product.channels.contains(channel); });
+        if (!otherEdition && (item.lower == product.identifier || continuesByComponent(item.lower, product.identifier)))
             return ClaimKind::Identifier;
         if (!otherEdition && continues(item.lower, product.identifier))
             return ClaimKind::ContinuedIdentifier;
         if (!product.installed)
             return ClaimKind::None; // a record's identifier names its own product
-        const QString itemVendor = item.components.size() >= 2 ? item.components.mid(0, 2).join(QLatin1Char('.')) : QString();
-        if (product.identifier.startsWith(item.lower + QLatin1Char('.')) || (!product.vendor.isEmpty() && itemVendor == product.vendor))
+        if (continuesByComponent(product.identifier, item.lower) || (!product.vendor.isEmpty() && item.vendor == product.vendor))
             take(ClaimKind::VendorPrefix);
         // Its components after the maker, or the maker's word with them, spell the name.
         if (item.components.size() >= 3 && item.components.at(1).size() >= 2) {
-            const QString rest = alphanumericNameOf(item.components.mid(2).join(QLatin1Char(' ')));
-            const QString withMaker = alphanumericNameOf(item.components.at(1)) + rest;
+            const QString &rest = item.rest;
+            const QString &withMaker = item.withMaker;
             // A name that is the maker's word alone is spelt by every identifier of the maker.
-            const QString maker = alphanumericNameOf(item.components.at(1));
+            const QString &maker = item.maker;
             for (const QString &name : product.names) {
                 if (name == maker || name.size() < 4)
                     continue;
@@ -317,7 +353,7 @@ ClaimKind claimOf(const Product &product, const ItemName &item, const std::funct
     }
     if (!product.installed) {
         // A product known by its identifier: its product word, whole or with a word glued on.
-        if (product.productWord.size() >= 4 && !isServiceRoleName(product.productWord)) {
+        if (product.productWord.size() >= 4 && !product.productWordIsRole) {
             if (x == product.productWord)
                 take(ClaimKind::WholeName);
             else if (product.productWord.startsWith(x) && x.size() >= 4 && !genericProductWords().contains(x))
@@ -328,8 +364,7 @@ ClaimKind claimOf(const Product &product, const ItemName &item, const std::funct
     // Its identifier's product word is its whole name only where one of its names is that word.
     if (product.productWord.size() >= 4 && x == product.productWord && !isServiceRoleName(x))
         take(product.names.contains(x) ? ClaimKind::WholeName : ClaimKind::NameWithMore);
-    for (const QString &component : product.components.mid(1)) {
-        const QString glued = alphanumericNameOf(component);
+    for (const QString &glued : product.gluedComponents) {
         if (glued.size() > x.size() && glued.startsWith(x) && x.size() >= 4 && !genericProductWords().contains(x))
             take(ClaimKind::GluedComponent);
     }
@@ -351,6 +386,11 @@ bool isInstalledForJudgement(const BundleDepFileItem &bundle, const DomainIdenti
 }
 
 } // namespace
+
+std::uint64_t DependenciesTreeSeparator::nameComparisons()
+{
+    return g_nameComparisons.load(std::memory_order_relaxed);
+}
 
 void DependenciesTreeSeparator::prepareJudgement()
 {
@@ -416,7 +456,22 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
         }
         return at->second;
     };
-    const auto byPath = [&nameOf](const DepFileItemPtr &a, const DepFileItemPtr &b) { return nameOf(*a).path < nameOf(*b).path; };
+    // A set's files in the order of their paths, whatever order the set holds them in; each
+    // path is looked up once, not at every comparison.
+    const auto inPathOrder = [&nameOf](const DepItemSet &set) {
+        std::vector<std::pair<const QString *, DepFileItemPtr>> keyed;
+        keyed.reserve(set.size());
+        for (const DepFileItemPtr &file : set) {
+            if (file)
+                keyed.emplace_back(&nameOf(*file).path, file);
+        }
+        std::sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return *a.first < *b.first; });
+        std::vector<DepFileItemPtr> files;
+        files.reserve(keyed.size());
+        for (auto &[path, file] : keyed)
+            files.push_back(std::move(file));
+        return files;
+    };
 
     // Every installed application, by its identifier.
     std::vector<Product> products;
@@ -493,6 +548,18 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
                 tiedToInstalled.insert(item.lower);
         }
     }
+    // The installed applications' identifiers in order, and their names and product words, for
+    // the test of a deleted product against every one of them at once.
+    std::vector<std::pair<QString, std::size_t>> installedIdentifiers;
+    QSet<QString> installedNames;
+    QSet<QString> installedProductWords;
+    for (std::size_t index = 0; index < installedCount; ++index) {
+        installedIdentifiers.emplace_back(products[index].identifier, index);
+        for (const QString &name : products[index].names)
+            installedNames.insert(name);
+        installedProductWords.insert(products[index].productWord);
+    }
+    std::sort(installedIdentifiers.begin(), installedIdentifiers.end());
     const auto addDeleted = [&](const QString &identifier, const DomainIdentifierPtr &domain) {
         const QString lower = identifier.toLower();
         if (lower.split(QLatin1Char('.')).size() < 3 || byIdentifier.contains(lower) || withinInstalled(lower) || tiedToInstalled.contains(lower))
@@ -505,17 +572,16 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
         addName(product, components.mid(1).join(QLatin1Char(' ')));
         // One of an installed application's other identifiers (a former one, the product above
         // its packaging), named as it is, is no other product.
-        for (std::size_t index = 0; index < installedCount; ++index) {
-            const Product &installed = products[index];
-            if (installed.identifier.startsWith(lower + QLatin1Char('.')) && !isPlainAbove(lower, installed.identifier))
-                return;
-            for (const QString &name : product.names) {
-                if (installed.names.contains(name))
-                    return;
-            }
-            if (installed.names.contains(product.productWord) || installed.productWord == product.productWord)
+        g_nameComparisons.fetch_add(1, std::memory_order_relaxed);
+        const QString below = lower + QLatin1Char('.');
+        for (auto it = std::lower_bound(installedIdentifiers.cbegin(), installedIdentifiers.cend(), std::pair<QString, std::size_t>(below, 0));
+             it != installedIdentifiers.cend() && it->first.startsWith(below); ++it) {
+            if (!isPlainAbove(lower, it->first))
                 return;
         }
+        if (std::any_of(product.names.cbegin(), product.names.cend(), [&](const QString &name) { return installedNames.contains(name); })
+            || installedNames.contains(product.productWord) || installedProductWords.contains(product.productWord))
+            return;
         byIdentifier.insert(lower, products.size());
         products.push_back(std::move(product));
     };
@@ -581,6 +647,13 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
             byWord[word].append(index);
     }
     std::sort(sortedNames.begin(), sortedNames.end());
+    // The installed applications' names in order, for the names that continue an item's.
+    std::vector<std::pair<QString, std::size_t>> installedSortedNames;
+    for (std::size_t index = 0; index < installedCount; ++index) {
+        for (const QString &name : products[index].names)
+            installedSortedNames.emplace_back(name, index);
+    }
+    std::sort(installedSortedNames.begin(), installedSortedNames.end());
     // A word is distinctive where one product's names hold it and no other product's name does.
     QHash<QString, bool> distinctiveWords;
     const auto distinctive = [&](const QString &word) {
@@ -596,35 +669,43 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
         distinctiveWords.insert(word, only);
         return only;
     };
+    // The products by each of their names (views of `sortedNames`, which stays as it is), and the
+    // lengths the names come in: a name of no other length can begin an item's name.
+    QHash<QStringView, std::vector<std::size_t>> productsByName;
+    std::vector<bool> nameLengths;
+    for (const auto &[name, index] : sortedNames) {
+        productsByName[QStringView(name)].push_back(index);
+        if (std::size_t(name.size()) >= nameLengths.size())
+            nameLengths.resize(std::size_t(name.size()) + 1, false);
+        nameLengths[std::size_t(name.size())] = true;
+    }
+    // The products one of whose names `spelt` begins with (four letters or more).
+    const auto namesBeginning = [&](const QString &spelt, std::vector<std::size_t> &found) {
+        for (qsizetype length = 4; length <= spelt.size() && std::size_t(length) < nameLengths.size(); ++length) {
+            if (!nameLengths[std::size_t(length)])
+                continue;
+            const auto named = productsByName.constFind(QStringView(spelt).left(length));
+            if (named != productsByName.constEnd())
+                found.insert(found.end(), named->cbegin(), named->cend());
+        }
+    };
+    const std::function<bool(const QString &)> isDistinctive = distinctive;
     const auto candidatesOf = [&](const ItemName &item) {
         std::vector<std::size_t> found;
         if (item.identifier) {
             if (item.components.size() >= 2) {
-                found = std::vector<std::size_t>(byVendor.value(item.components.mid(0, 2).join(QLatin1Char('.'))).cbegin(),
-                                                 byVendor.value(item.components.mid(0, 2).join(QLatin1Char('.'))).cend());
+                if (const auto vendor = byVendor.constFind(item.vendor); vendor != byVendor.constEnd())
+                    found.assign(vendor->cbegin(), vendor->cend());
             }
             if (item.components.size() >= 3) {
                 // Components after the maker that spell a name.
-                const QString rest = alphanumericNameOf(item.components.mid(2).join(QLatin1Char(' ')));
-                const QString withMaker = alphanumericNameOf(item.components.at(1)) + rest;
-                for (const QString &spelt : {rest, withMaker}) {
-                    for (qsizetype length = 4; length <= spelt.size(); ++length) {
-                        const QString head = spelt.left(length);
-                        for (auto it = std::lower_bound(sortedNames.cbegin(), sortedNames.cend(), std::pair<QString, std::size_t>(head, 0));
-                             it != sortedNames.cend() && it->first == head; ++it)
-                            found.push_back(it->second);
-                    }
-                }
+                namesBeginning(item.rest, found);
+                namesBeginning(item.withMaker, found);
             }
         } else {
             const QString &x = item.alphanumeric;
             // Names the item's name begins with.
-            for (qsizetype length = 4; length <= x.size(); ++length) {
-                const QString head = x.left(length);
-                for (auto it = std::lower_bound(sortedNames.cbegin(), sortedNames.cend(), std::pair<QString, std::size_t>(head, 0));
-                     it != sortedNames.cend() && it->first == head; ++it)
-                    found.push_back(it->second);
-            }
+            namesBeginning(x, found);
             // Names that begin with the item's name or its name without the version.
             for (const QString &start : {x, item.base}) {
                 if (start.size() < 4)
@@ -706,13 +787,13 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
         return isSkipDomainIdentifier(product.domain) || m_installedNames.skipped.contains(product.domain->uniqueIdentifier());
     };
     // The claims on one item besides the proposer's.
-    const auto claimsOn = [&](const ItemName &item, std::size_t proposer) {
+    const auto claimsAmong = [&](const ItemName &item, std::size_t proposer, const std::vector<std::size_t> &candidates) {
         std::vector<Claim> claims;
-        for (const std::size_t index : candidatesOf(item)) {
+        for (const std::size_t index : candidates) {
             if (index == proposer)
                 continue;
             const Product &product = products[index];
-            const ClaimKind kind = claimOf(product, item, distinctive);
+            const ClaimKind kind = claimOf(product, item, isDistinctive);
             // A product known only from its records claims by its identifier only as the plain
             // product above the installed one that proposed the item: the rules decided where
             // the records of its identifier go.
@@ -723,6 +804,40 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
                 claims.push_back(Claim{index, kind, lengthOf(product, item)});
         }
         return claims;
+    };
+    const auto claimsOn = [&](const ItemName &item, std::size_t proposer) { return claimsAmong(item, proposer, candidatesOf(item)); };
+    // The products by their identifiers (views of them: no product is added from here on), for
+    // those whose identifier begins an identifier-shaped item's: the only ones whose claim can be
+    // by its identifier, alone or continued.
+    QHash<QStringView, std::vector<std::size_t>> productsByIdentifier;
+    for (std::size_t index = 0; index < products.size(); ++index)
+        productsByIdentifier[QStringView(products[index].identifier)].push_back(index);
+    const auto begunByIdentifier = [&](const ItemName &item) {
+        std::vector<std::size_t> found;
+        if (!item.identifier)
+            return found;
+        for (qsizetype length = 1; length <= item.lower.size(); ++length) {
+            if (const auto named = productsByIdentifier.constFind(QStringView(item.lower).left(length)); named != productsByIdentifier.constEnd())
+                found.insert(found.end(), named->cbegin(), named->cend());
+        }
+        return found;
+    };
+    // The only products whose claim on the item can rank with an installed application's claim
+    // of `kind` or above it: those whose identifier begins the item's and, beside a claim by its
+    // whole name, those with that name. None where any product may (a lower kind).
+    const auto mayRankWith = [&](const ItemName &item, ClaimKind kind) -> std::optional<std::vector<std::size_t>> {
+        if (rankOf(kind) < rankOf(ClaimKind::WholeName) || (rankOf(kind) == rankOf(ClaimKind::WholeName) && kind != ClaimKind::WholeName))
+            return std::nullopt;
+        std::vector<std::size_t> found = begunByIdentifier(item);
+        if (kind == ClaimKind::WholeName) {
+            for (const QString *whole : {&item.alphanumeric, &item.rest, &item.withMaker}) {
+                if (const auto named = productsByName.constFind(QStringView(*whole)); !whole->isEmpty() && named != productsByName.constEnd())
+                    found.insert(found.end(), named->cbegin(), named->cend());
+            }
+        }
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        return found;
     };
 
     // Which deleted products the walk's proposals show to be products.
@@ -787,9 +902,7 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
                 continue;
             const std::size_t proposer = ownerAt.value();
             const Product &owner = products[proposer];
-            std::vector<DepFileItemPtr> files(uncertain.files.cbegin(), uncertain.files.cend());
-            files.erase(std::remove(files.begin(), files.end(), nullptr), files.end());
-            std::sort(files.begin(), files.end(), byPath);
+            const std::vector<DepFileItemPtr> files = inPathOrder(uncertain.files);
             for (const DepFileItemPtr &file : files) {
                 if (ownersOf.value(nameOf(*file).path).size() != 1)
                     continue;
@@ -836,10 +949,7 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
         }
         const std::size_t proposer = proposerAt.value();
         const Product &owner = products[proposer];
-        // In the order of their paths, whatever order the set holds them in.
-        std::vector<DepFileItemPtr> files(proposal.files.cbegin(), proposal.files.cend());
-        files.erase(std::remove(files.begin(), files.end(), nullptr), files.end());
-        std::sort(files.begin(), files.end(), byPath);
+        std::vector<DepFileItemPtr> files = inPathOrder(proposal.files);
         std::unordered_set<const DepFileItem *> splitEntries;
         // The installed applications whose whole name a split folder's name and its entry's last
         // words spell ("Hop Desktop" and "hop.connect": "Hop Desktop Connect").
@@ -853,18 +963,18 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
                 giveSure(proposal.domain, proposal.skip, file);
                 continue;
             }
-            const ItemName item = nameOf(*file).name;
+            const ItemName &item = nameOf(*file).name;
             // A folder named as the installed application that holds another installed
             // application's entries splits: each entry goes to its claimant.
             const FileItemPtr &fileItem = file->getFileItem();
             if (owner.installed && !item.identifier && fileItem && fileItem->isDir() && !fileItem->isPackage() && item.alphanumeric.size() >= 4) {
+                // Another installed application has a longer name that begins with the folder's.
+                g_nameComparisons.fetch_add(1, std::memory_order_relaxed);
                 bool longerName = false;
-                for (std::size_t index = 0; index < installedCount && !longerName; ++index) {
-                    if (index == proposer)
-                        continue;
-                    for (const QString &name : products[index].names)
-                        longerName = longerName || (name.size() > item.alphanumeric.size() && name.startsWith(item.alphanumeric));
-                }
+                for (auto it = std::upper_bound(installedSortedNames.cbegin(), installedSortedNames.cend(),
+                                                std::pair<QString, std::size_t>(item.alphanumeric, installedCount));
+                     it != installedSortedNames.cend() && it->first.startsWith(item.alphanumeric) && !longerName; ++it)
+                    longerName = it->second != proposer && it->first.size() > item.alphanumeric.size();
                 if (longerName) {
                     QStringList entries = folderEntryNames(path, false);
                     std::sort(entries.begin(), entries.end());
@@ -906,8 +1016,28 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
             // Info.plist, a receipt): more than the maker's prefix the names show.
             if (item.identifier && ownKind == ClaimKind::VendorPrefix)
                 ownKind = ClaimKind::Proposed;
+            // The product the item's identifier names itself, where it is the plain product above
+            // the installed one that proposed it.
+            const bool plainAboveNamesIt = item.identifier && owner.installed && !withinInstalled(item.lower) && !byIdentifier.contains(item.lower)
+                                           && isPlainAbove(item.lower, owner.identifier);
+            const Claim own{proposer, ownKind, lengthOf(owner, item)};
+            const auto ownOutranks = [&](const std::vector<Claim> &others) {
+                return std::all_of(others.cbegin(), others.cend(), [&](const Claim &other) { return outranks(own, other); })
+                       && (!plainAboveNamesIt || outranks(own, Claim{itsOwnProduct, ClaimKind::Identifier}));
+            };
+            // An installed application's claim outranks every claim of a lower kind: where only a
+            // few products can claim as strongly, those alone are weighed.
+            // An entry whose folder's name spells another application's whole name has that claim
+            // besides what its own name shows: the shortcut below does not see it.
+            const auto spelt = speltBy.find(file.get());
+            const bool speltByAnother = spelt != speltBy.end();
+            if (const auto strong = owner.installed && !speltByAnother ? mayRankWith(item, ownKind) : std::nullopt;
+                strong && ownOutranks(claimsAmong(item, proposer, *strong))) {
+                giveSure(proposal.domain, proposal.skip, file);
+                continue;
+            }
             std::vector<Claim> claims = claimsOn(item, proposer);
-            if (const auto spelt = speltBy.find(file.get()); spelt != speltBy.end()) {
+            if (speltByAnother) {
                 for (const std::size_t index : spelt->second) {
                     const auto known = std::find_if(claims.begin(), claims.end(), [&](const Claim &claim) { return claim.product == index; });
                     if (known == claims.end())
@@ -916,14 +1046,9 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
                         known->kind = ClaimKind::WholeName;
                 }
             }
-            // The product the item's identifier names itself, where it is the plain product above
-            // the installed one that proposed it.
-            if (item.identifier && owner.installed && !withinInstalled(item.lower) && !byIdentifier.contains(item.lower)) {
-                if (isPlainAbove(item.lower, owner.identifier))
-                    claims.push_back(Claim{itsOwnProduct, ClaimKind::Identifier});
-            }
-            const Claim own{proposer, ownKind, lengthOf(owner, item)};
-            if (std::all_of(claims.cbegin(), claims.cend(), [&](const Claim &other) { return outranks(own, other); })) {
+            if (plainAboveNamesIt)
+                claims.push_back(Claim{itsOwnProduct, ClaimKind::Identifier});
+            if (ownOutranks(claims)) {
                 giveSure(proposal.domain, proposal.skip, file);
                 continue;
             }

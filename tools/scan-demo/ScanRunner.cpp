@@ -30,6 +30,8 @@
 #include <functional>
 #include <mutex>
 
+#include <sys/resource.h>
+
 namespace purgo::demo {
 
 namespace {
@@ -149,6 +151,15 @@ bool waitFor(const std::function<bool()> &done, const QElapsedTimer &clock, qint
     }
 }
 
+/// The process's processor time so far, in milliseconds.
+double processCpuMs()
+{
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &time) { return double(time.tv_sec) * 1e3 + double(time.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 } // namespace
 
 ScanRunResult runScan(const ScanRunOptions &options)
@@ -166,8 +177,10 @@ ScanRunResult runScan(const ScanRunOptions &options)
         std::mutex lock;
         QElapsedTimer clock;
         std::uint64_t readsBefore = 0;
+        double cpuBefore = 0;
         bool open = true;
         QStringList lines;
+        std::vector<double> cpuMs;
         QStringList onMain;
     };
     const auto statusLines = std::make_shared<StatusLines>();
@@ -179,6 +192,7 @@ ScanRunResult runScan(const ScanRunOptions &options)
                                       .arg(statusLines->clock.isValid() ? statusLines->clock.elapsed() : 0)
                                       .arg(internal::Directory::openedFolders() - statusLines->readsBefore)
                                       .arg(status));
+        statusLines->cpuMs.push_back(processCpuMs() - statusLines->cpuBefore);
         if (platform::isMainThread())
             statusLines->onMain.append(status);
     };
@@ -220,9 +234,11 @@ ScanRunResult runScan(const ScanRunOptions &options)
         });
 
     const std::uint64_t readsBefore = internal::Directory::openedFolders();
+    const std::uint64_t comparisonsBefore = DependenciesTreeSeparator::nameComparisons();
     {
         std::lock_guard guard(statusLines->lock);
         statusLines->readsBefore = readsBefore;
+        statusLines->cpuBefore = processCpuMs();
         statusLines->clock.start();
     }
     clock.start();
@@ -245,10 +261,12 @@ ScanRunResult runScan(const ScanRunOptions &options)
     result.hashSeed = qint64(QHashSeed::globalSeed());
     result.sizeReports = sizeReports->lines;
     result.folderReads = internal::Directory::openedFolders() - readsBefore;
+    result.nameComparisons = DependenciesTreeSeparator::nameComparisons() - comparisonsBefore;
     {
         std::lock_guard guard(statusLines->lock);
         statusLines->open = false;
         result.statuses = statusLines->lines;
+        result.statusCpuMs = statusLines->cpuMs;
         result.statusesOnMain = statusLines->onMain;
     }
 
@@ -289,6 +307,11 @@ QJsonObject ScanRunResult::toJson() const
         list.append(entry.toJson());
     o.insert(QStringLiteral("entries"), list);
     o.insert(QStringLiteral("statuses"), QJsonArray::fromStringList(statuses));
+    QJsonArray cpu;
+    for (const double ms : statusCpuMs)
+        cpu.append(ms);
+    o.insert(QStringLiteral("statusCpuMs"), cpu);
+    o.insert(QStringLiteral("nameComparisons"), qint64(nameComparisons));
     o.insert(QStringLiteral("statusHistory"), QJsonArray::fromStringList(statusHistory));
     o.insert(QStringLiteral("sizeReports"), QJsonArray::fromStringList(sizeReports));
     o.insert(QStringLiteral("statusesOnMain"), QJsonArray::fromStringList(statusesOnMain));
@@ -307,6 +330,9 @@ ScanRunResult ScanRunResult::fromJson(const QJsonObject &o)
         result.entries.push_back(ScanEntry::fromJson(entry.toObject()));
     for (const QJsonValue &line : o.value(QStringLiteral("statuses")).toArray())
         result.statuses.append(line.toString());
+    for (const QJsonValue &ms : o.value(QStringLiteral("statusCpuMs")).toArray())
+        result.statusCpuMs.push_back(ms.toDouble());
+    result.nameComparisons = std::uint64_t(o.value(QStringLiteral("nameComparisons")).toInteger());
     for (const QJsonValue &line : o.value(QStringLiteral("statusHistory")).toArray())
         result.statusHistory.append(line.toString());
     for (const QJsonValue &line : o.value(QStringLiteral("sizeReports")).toArray())

@@ -45,6 +45,11 @@ struct ScanRunResult
     /// The statuses of those lines logged on the main thread, in order (the others come from the
     /// scan's queues, and the two streams meet in whatever order the threads give).
     QStringList statusesOnMain;
+    /// The process's processor time (user and system) in milliseconds since `rescan` at each line
+    /// of `statuses`, in the same order.
+    std::vector<double> statusCpuMs;
+    /// How often the separation weighed one product's names against one item's name.
+    std::uint64_t nameComparisons = 0;
     /// The engine's time-stamped status history.
     QStringList statusHistory;
     /// Folders the file layer opened during the scan.
