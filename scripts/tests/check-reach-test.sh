@@ -211,6 +211,12 @@ expect 1 "a listed name that names nothing fails" "$sound" "${all}purgo::shapes:
 expect 1 "a namespace listed as if it were a class fails" "$sound" "${all}purgo::shapes  all of it
 " "lists purgo::shapes, which names no member, function or class"
 
+# A member of a text table listed among the texts no control shows needs no reason of its own.
+printf '# texts\nshapes::Half::dropped\n' > "$src/scripts/unused-texts.txt"
+expect 0 "a member listed among the unused texts passes" "$sound" "${all/purgo::shapes::Half::dropped  only the tests use it
+/}" "1 texts of scripts/unused-texts.txt"
+rm "$src/scripts/unused-texts.txt"
+
 # The blind spots: <switch> <what is built> <texts the output must hold>...
 while IFS='|' read -r switch what texts; do
   dir=$work/$switch
