@@ -111,6 +111,8 @@ parse_awk='
         j = i + 8
         while (j <= n && substr(s, j, 1) != "(") j++
         comp = substr(s, i, j - i); sub(/ +$/, "", comp); i = j - 1
+        # The arguments of an operator template ("operator==<QObject>") are no part of its name.
+        if (comp ~ /^operator[^<]+<.*>$/) sub(/<.*>$/, "", comp)
         continue
       }
       if (c == "<") { i = closing(s, i) - 1; continue }
