@@ -841,8 +841,8 @@ bool isUnhandledByDesign(const QObject *object)
 }
 
 // Every button, menu item and shortcut of the program's windows and menus once the main window is
-// open (the main menu attached to it) is connected to a handler; one left unwired is named with
-// the views that hold it.
+// open (the main menu attached to it) and the application menu has opened About and Settings is
+// connected to a handler; one left unwired is named with the views that hold it.
 TEST(StartupWiringTest, EveryButtonMenuItemAndShortcutOfTheOpenWindowsIsConnected)
 {
     static_cast<void>(wired());
@@ -850,6 +850,17 @@ TEST(StartupWiringTest, EveryButtonMenuItemAndShortcutOfTheOpenWindowsIsConnecte
     if (wired().wiring.mainMenu)
         wired().wiring.mainMenu->attachToProgramWindows();
     QCoreApplication::processEvents();
+    // The windows the application menu opens besides: About and Settings.
+    if (wired().wiring.mainMenu) {
+        for (const MainMenuEntry entry : {MainMenuEntry::about, MainMenuEntry::preferences})
+            if (QAction *action = wired().wiring.mainMenu->action(entry))
+                action->trigger();
+    }
+    QCoreApplication::processEvents();
+    QStringList windows;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            windows << QString::fromLatin1(top->metaObject()->className());
     int controls = 0;
     int menuItems = 0;
     QStringList unwired;
@@ -869,6 +880,7 @@ TEST(StartupWiringTest, EveryButtonMenuItemAndShortcutOfTheOpenWindowsIsConnecte
     unwired.removeDuplicates();
     unwired.sort();
     EXPECT_GT(menuItems, 0) << "the main menu is not attached";
+    EXPECT_TRUE(windows.contains(QStringLiteral("purgo::TQPreferencesWindow"))) << "the Settings window did not open: " << windows.join(u' ').toStdString();
     EXPECT_TRUE(unwired.isEmpty()) << controls << " controls, unwired:\n" << unwired.join(u'\n').toStdString();
 }
 
