@@ -131,6 +131,7 @@
 #include "engine/updates-install/CustomUpdatePerformer.h"
 #include "foundation/utilities/AppNotification.h"
 
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrlQuery>
 #include <QtGui/QAction>
@@ -840,9 +841,10 @@ bool isUnhandledByDesign(const QObject *object)
     return false;
 }
 
-// Every button, menu item and shortcut of the program's windows and menus once the main window is
-// open (the main menu attached to it) and the application menu has opened About and Settings is
-// connected to a handler; one left unwired is named with the views that hold it.
+// Every button, menu item and shortcut of the program's windows and menus is connected to a
+// handler: once the main window is open (the main menu attached to it), after each screen the
+// View menu shows in it, and with the windows the application menu opens (About, Settings). One
+// left unwired is named with the views that hold it.
 TEST(StartupWiringTest, EveryButtonMenuItemAndShortcutOfTheOpenWindowsIsConnected)
 {
     static_cast<void>(wired());
@@ -850,38 +852,47 @@ TEST(StartupWiringTest, EveryButtonMenuItemAndShortcutOfTheOpenWindowsIsConnecte
     if (wired().wiring.mainMenu)
         wired().wiring.mainMenu->attachToProgramWindows();
     QCoreApplication::processEvents();
-    // The windows the application menu opens besides: About and Settings.
-    if (wired().wiring.mainMenu) {
-        for (const MainMenuEntry entry : {MainMenuEntry::about, MainMenuEntry::preferences})
-            if (QAction *action = wired().wiring.mainMenu->action(entry))
-                action->trigger();
-    }
-    QCoreApplication::processEvents();
-    QStringList windows;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (top->isVisible())
-            windows << QString::fromLatin1(top->metaObject()->className());
-    int controls = 0;
+    QSet<const QObject *> controls;
     int menuItems = 0;
     QStringList unwired;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        QList<QObject *> objects = top->findChildren<QObject *>();
-        objects.prepend(top);
-        for (QObject *object : objects) {
-            if (!isControl(object))
-                continue;
-            ++controls;
-            if (qobject_cast<QAction *>(object))
-                ++menuItems;
-            if (!isConnected(object) && !isUnhandledByDesign(object))
-                unwired << describeControl(object);
+    QStringList windows;
+    const auto collect = [&] {
+        QCoreApplication::processEvents();
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->isVisible())
+                windows << QString::fromLatin1(top->metaObject()->className());
+            QList<QObject *> objects = top->findChildren<QObject *>();
+            objects.prepend(top);
+            for (QObject *object : objects) {
+                if (!isControl(object) || controls.contains(object))
+                    continue;
+                controls.insert(object);
+                if (qobject_cast<QAction *>(object))
+                    ++menuItems;
+                if (!isConnected(object) && !isUnhandledByDesign(object))
+                    unwired << describeControl(object);
+            }
+        }
+    };
+    collect();
+    // Each screen the View menu shows in the main window, then the windows the application menu
+    // opens: About and Settings.
+    if (wired().wiring.mainMenu) {
+        for (const MainMenuEntry entry : {MainMenuEntry::showLeftovers, MainMenuEntry::showExtensions, MainMenuEntry::showStartupItems,
+                                          MainMenuEntry::showDefaultApp, MainMenuEntry::showRemovalHistory, MainMenuEntry::showUpdater,
+                                          MainMenuEntry::showApplications, MainMenuEntry::about, MainMenuEntry::preferences}) {
+            if (QAction *action = wired().wiring.mainMenu->action(entry)) {
+                action->trigger();
+                collect();
+            }
         }
     }
+    windows.removeDuplicates();
     unwired.removeDuplicates();
     unwired.sort();
     EXPECT_GT(menuItems, 0) << "the main menu is not attached";
     EXPECT_TRUE(windows.contains(QStringLiteral("purgo::TQPreferencesWindow"))) << "the Settings window did not open: " << windows.join(u' ').toStdString();
-    EXPECT_TRUE(unwired.isEmpty()) << controls << " controls, unwired:\n" << unwired.join(u'\n').toStdString();
+    EXPECT_TRUE(unwired.isEmpty()) << controls.size() << " controls, unwired:\n" << unwired.join(u'\n').toStdString();
 }
 
 } // namespace
