@@ -358,16 +358,15 @@ function(_purgo_note_bundle_part target dir)
 endfunction()
 
 # Writes <build>/purgo-reach.txt (the bundle's programs and the product's libraries, as files) for
-# scripts/check-reach.sh and adds the check to the tests: every class and free function of the
-# product is reached by a program of the bundle, or listed with its reason. The tools' own
-# libraries are no product. Called once, after every folder is configured.
+# scripts/check-reach.sh, and the target purgo_reach_programs that builds exactly those. The check
+# reads its own reach build (scripts/reach-build.sh, in <build>/reach): the tests build it and run
+# the check over it, whatever this build's own settings. The tools' own libraries are no product.
+# Called once, after every folder is configured.
 function(purgo_write_reach_check)
-  if(NOT PURGO_BUILD_TESTS)
-    return()
-  endif()
   get_property(programs GLOBAL PROPERTY PURGO_BUNDLE_PROGRAMS)
   get_property(libs GLOBAL PROPERTY PURGO_LIBRARY_TARGETS)
   set(out "")
+  set(parts ${programs})
   foreach(program IN LISTS programs)
     string(APPEND out "program $<TARGET_FILE:${program}>\n")
   endforeach()
@@ -376,11 +375,23 @@ function(purgo_write_reach_check)
     file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
     if(NOT rel MATCHES "^tools/")
       string(APPEND out "library ${target} ${rel} $<TARGET_FILE:${target}>\n")
+      list(APPEND parts ${target})
     endif()
   endforeach()
   file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/purgo-reach.txt CONTENT "${out}")
-  add_test(NAME ReachCheck.EveryClassAndFunctionIsReachedByAProgram
-    COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-reach.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+  add_custom_target(purgo_reach_programs DEPENDS ${parts})
+  if(NOT PURGO_BUILD_TESTS)
+    return()
+  endif()
+  add_test(NAME ReachCheck.TheReachBuildBuilds
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/reach-build.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/reach
+      ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER})
+  set_tests_properties(ReachCheck.TheReachBuildBuilds PROPERTIES
+    FIXTURES_SETUP purgo_reach_build TIMEOUT 3600 PROCESSORS 8)
+  add_test(NAME ReachCheck.EveryMemberAndFunctionIsReachedByAProgram
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-reach.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/reach)
+  set_tests_properties(ReachCheck.EveryMemberAndFunctionIsReachedByAProgram PROPERTIES
+    FIXTURES_REQUIRED purgo_reach_build)
   add_test(NAME ReachCheck.TheCheckFailsOnCodeNoProgramReaches
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/tests/check-reach-test.sh ${CMAKE_CXX_COMPILER})
 endfunction()

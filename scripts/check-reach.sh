@@ -1,30 +1,41 @@
 #!/usr/bin/env bash
-# Lists the suite's code that no program reaches: every class and every free function of the
-# product's libraries of which no program keeps any code. The programs are linked with
-# --gc-sections over libraries built with a section for each function (cmake/Purgo.cmake), so a
-# program's symbol table holds exactly the functions it can reach from main() and from its static
-# initialisers; tests, benchmarks and tools do not count as callers.
+# Lists the suite's code that no program calls: every member function of the classes of the
+# product's libraries and every free function of theirs that no program of the bundle keeps.
 #
-#   scripts/check-reach.sh <source-dir> <build-dir>
+#   scripts/check-reach.sh <source-dir> <reach-build-dir>
 #
-# <build-dir>/purgo-reach.txt, written by the configure step, names the programs of the bundle
-# ("program <file>") and the product's libraries ("library <target> <folder> <file>").
-# A class or function that no program reaches must be listed in scripts/reach-reasons.txt with
-# the reason (one a line: its full name, then the reason); a listed name that a program reaches
-# now, or that names nothing, is an error too, so that the list stays true.
+# The reach build (scripts/reach-build.sh) compiles the libraries and the programs without
+# optimisation and without inlining, a section for each function, and links the programs with
+# --gc-sections: a program's symbol table holds exactly the functions that the code reachable from
+# main() and from its static initialisers calls or takes the address of, inline ones too, and
+# nothing that the compiler dropped as dead (a call after a return, a branch of an
+# `if constexpr` not taken). That linker evidence is all the check reads; tests, benchmarks and
+# tools do not count as callers.
 #
-# A class is reached when a program keeps any of its functions (a member, a nested class's
-# member), its table of virtual functions or its type description, or a lambda or a static inside
-# one of its functions; a free function likewise. Code that the compiler inlined into every caller
-# keeps nothing of its own: it is taken as reached when the sources show a reached function that
-# calls it (see below).
+# <reach-build-dir>/purgo-reach.txt, written by the configure step, names the programs of the
+# bundle ("program <file>") and the product's libraries ("library <target> <folder> <file>").
+#
+# Each function symbol, demangled, counts for the function that its own name names, template
+# arguments left out: "purgo::Box<int>::size()" for purgo::Box::size; a lambda, a static or a
+# local class inside a function for that function; a class named only in a template argument
+# ("QPointer<purgo::Foo>::~QPointer()") for nothing of ours. A member counts for the class that
+# encloses it: the outermost scope of its name that is not a namespace.
+#
+# A member or function that no program keeps must be listed in scripts/reach-reasons.txt with the
+# reason (one a line: its full name, then the reason), or its class must be. A listed member that
+# a program keeps now, a listed class of which a program keeps a member (its destructors aside: a
+# holder destroys what it may hold), and a listed name that names no member, function or class of
+# the libraries are errors too, so that the list stays true.
 set -euo pipefail
 export LC_ALL=C
 src=${1:?source folder}
-build=${2:?build folder}
+build=${2:?reach build folder}
 list="$build/purgo-reach.txt"
 reasons=${PURGO_REACH_REASONS:-$src/scripts/reach-reasons.txt}
-[ -f "$list" ] || { echo "check-reach: $list is missing; configure first" >&2; exit 2; }
+# The texts of the text tables that no control shows have their list and its check of their own
+# (scripts/check-text-tables.sh): a member listed there needs no line here.
+texts=${PURGO_REACH_TEXTS:-$src/scripts/unused-texts.txt}
+[ -f "$list" ] || { echo "check-reach: $list is missing; build it with scripts/reach-build.sh" >&2; exit 2; }
 [ -f "$reasons" ] || { echo "check-reach: $reasons is missing" >&2; exit 2; }
 NM=${NM:-nm}
 
@@ -39,18 +50,17 @@ sources() {
 sources | sed "s#^#$src/#" | xargs -d '\n' grep -hoE '\bnamespace[[:space:]]+[A-Za-z_][A-Za-z0-9_:]*' 2>/dev/null |
   awk '{ n = split($2, a, "::"); for (i = 1; i <= n; i++) if (a[i] != "") print a[i] }' | sort -u > "$work/namespaces"
 
-# The symbols of a file whose names may be the suite's, demangled, one "<key> <type> <name>" a
-# line: of a library only its functions (T or t: its own code; W: an inline function's copy), of
-# a program every symbol (also the tables of virtual functions, type descriptions and the data of
-# functions, such as a static inside one).
+# "<key> <type> <demangled name>" for each defined symbol that may be the suite's.
 symbols() {
-  "$NM" -C --defined-only "$2" | awk -v key="$1" -v code="${3:-}" '
-    /purgo::/ && (code == "" || $2 ~ /^[TtWi]$/) { t = $2; sub(/^[0-9a-fA-F]* [^ ] /, ""); print key "\t" t "\t" $0 }'
+  "$NM" -C --defined-only "$2" | awk -v key="$1" '
+    /purgo::/ { t = $2; sub(/^[0-9a-fA-F]* [^ ] /, ""); print key "\t" t "\t" $0 }'
 }
 
 missing=0
 : > "$work/programs"
 : > "$work/libraries"
+: > "$work/kept"
+: > "$work/defined"
 while read -r kind a b c; do
   case "$kind" in
     program)
@@ -60,260 +70,168 @@ while read -r kind a b c; do
     library)
       [ -f "$c" ] || { echo "check-reach: library $c is not built" >&2; missing=1; continue; }
       echo "$a $b" >> "$work/libraries"
-      symbols "$a" "$c" code >> "$work/defined" ;;
+      symbols "$a" "$c" >> "$work/defined" ;;
   esac
 done < "$list"
 [ "$missing" -eq 0 ] || exit 2
 [ -s "$work/programs" ] || { echo "check-reach: $list names no program" >&2; exit 2; }
 
-# unit(name): the class or free function a demangled function name belongs to, or "" when it is
-# none of the suite's (outside the purgo namespace, or file-local). The name's scope is read up to
-# its parameter list, template arguments and a return type left out; the outermost scope that is
-# not a namespace is the class; with none, the function itself is the unit. For a class's table
-# or type description ("vtable for", "typeinfo for") the name is the class's.
-#
-# scopes(name): the units whose functions hold something the name mentions (a lambda, a static,
-# a local class: "purgo::Foo::bar()::$_0" names Foo). A function inlined into its callers leaves
-# no code of its own in a program, but the lambdas and statics inside it stay.
-units_awk='
-  BEGIN { FS = "\t"; while ((getline line < nsfile) > 0) ns[line] = 1 }
-  function outermost(parts, k, last,    out, j) {
-    out = parts[1]
-    for (j = 2; j <= last; j++) {
-      out = out "::" parts[j]
-      if (!(parts[j] in ns)) return "class\t" out
+# parse(name) reads a demangled name: the function it counts for, as "<key>\t<class>", or "" when
+# it counts for nothing of the suite's (outside the purgo namespace, file-local, or data that no
+# function holds). The key is the function's full name without template arguments or parameters;
+# the class is the outermost scope of it that is not a namespace ("" for a free function). A local
+# entity ("purgo::Foo::bar(int)::$_0::operator()() const", "guard variable for
+# purgo::f()::calls") counts for the function whose body holds it. A return type in front
+# ("QString purgo::f<int>()") is left out. A class's table of virtual functions or type
+# description gives "<class>\t<class>" with P_table set.
+parse_awk='
+  BEGIN { while ((getline line < nsfile) > 0) ns[line] = 1 }
+  # The index just past the bracket that closes the one at i (<>, (), {}, [] nested).
+  function closing(s, i,    n, d, c) {
+    n = length(s); d = 0
+    for (; i <= n; i++) {
+      c = substr(s, i, 1)
+      if (c == "<" || c == "(" || c == "{" || c == "[") d++
+      else if (c == ">" || c == ")" || c == "}" || c == "]") { d--; if (d == 0) return i + 1 }
     }
-    return ""
+    return n + 1
   }
-  function unit(s,    i, n, c, ang, comp, k, parts, type, u) {
+  function parse(s,    i, j, n, c, comp, k, parts, isFunction, cls, key, q) {
+    P_table = 0
     sub(/^(non-virtual thunk to |virtual thunk to |covariant return thunk to |transaction clone for )/, "", s)
-    type = sub(/^(vtable|typeinfo) for /, "", s)
-    n = length(s); ang = 0; comp = ""; k = 0
+    if (sub(/^(vtable for |typeinfo for |typeinfo name for |VTT for |construction vtable for )/, "", s)) P_table = 1
+    sub(/^guard variable for /, "", s)
+    n = length(s); k = 0; comp = ""; isFunction = 0
     for (i = 1; i <= n; i++) {
       c = substr(s, i, 1)
-      if (ang == 0 && substr(s, i, 8) == "operator" && (i == 1 || substr(s, i - 1, 1) ~ /[: ]/)) {
-        comp = substr(s, i, 10) == "operator()" ? "operator()" : substr(s, i)
-        sub(/\(.*/, "", comp)
+      if (substr(s, i, 21) == "(anonymous namespace)") return ""
+      if (substr(s, i, 8) == "operator" && comp == "" && substr(s, i + 8, 1) !~ /[A-Za-z0-9_]/) {
+        if (substr(s, i, 10) == "operator()") { comp = "operator()"; i += 9; continue }
+        # operator==, operator<<, operator new[], operator QString: up to its parameter list.
+        j = i + 8
+        while (j <= n && substr(s, j, 1) != "(") j++
+        comp = substr(s, i, j - i); sub(/ +$/, "", comp); i = j - 1
+        # The arguments of an operator template ("operator==<QObject>") are no part of its name.
+        if (comp ~ /^operator[^<]+<.*>$/) sub(/<.*>$/, "", comp)
+        continue
+      }
+      if (c == "<") { i = closing(s, i) - 1; continue }
+      if (c == "{") { j = closing(s, i); comp = comp substr(s, i, j - i); i = j - 1; continue }
+      if (c == "[") { i = closing(s, i) - 1; continue }
+      if (c == "(") {
+        # The parameter list of a function: the name ends here, or a local entity follows.
+        parts[++k] = comp; comp = ""; isFunction = 1
         break
       }
-      if (ang == 0 && substr(s, i, 21) == "(anonymous namespace)") return ""
-      if (c == "<") { ang++; continue }
-      if (c == ">") { if (ang > 0) ang--; continue }
-      if (ang > 0) continue
-      if (c == "(") break
-      if (c == " ") { k = 0; comp = ""; continue }  # what came before was the return type
+      if (c == " ") { k = 0; comp = ""; continue }
       if (c == ":" && substr(s, i + 1, 1) == ":") { parts[++k] = comp; comp = ""; i++; continue }
       comp = comp c
     }
-    parts[++k] = comp
+    if (!isFunction) parts[++k] = comp
     if (k < 2 || parts[1] != "purgo") return ""
-    u = outermost(parts, k, type ? k : k - 1)
-    return u != "" ? u : "function\t" join(parts, k)
-  }
-  function join(parts, k,    out, j) { out = parts[1]; for (j = 2; j <= k; j++) out = out "::" parts[j]; return out }
-  function scopes(s,    k, parts, i, n, c, ang, comp, u, out) {
-    out = ""
-    while (match(s, /(^|[^A-Za-z0-9_:])purgo::/)) {
-      s = substr(s, RSTART + RLENGTH - 7)
-      n = length(s); k = 0; comp = ""; ang = 0
-      for (i = 1; i <= n; i++) {
-        c = substr(s, i, 1)
-        if (c == "<") { ang++; continue }
-        if (c == ">") { if (ang > 0) ang--; continue }
-        if (ang > 0) continue
-        if (c == ":" && substr(s, i + 1, 1) == ":") { parts[++k] = comp; comp = ""; i++; continue }
-        if (c !~ /[A-Za-z0-9_~$]/) break
-        comp = comp c
-      }
-      s = substr(s, i)
-      if (c != "(" || comp == "") continue
-      parts[++k] = comp
-      u = outermost(parts, k, k - 1)
-      out = out "\n" (u != "" ? u : "function\t" join(parts, k))
+    cls = ""; key = parts[1]
+    for (q = 2; q <= k; q++) {
+      if (cls == "" && !(parts[q] in ns) && (q < k || P_table)) cls = key "::" parts[q]
+      key = key "::" parts[q]
     }
-    return out
+    if (P_table) return cls == "" ? "" : cls "\t" cls
+    if (!isFunction && cls == "") return ""
+    return key "\t" cls
   }
 '
 
-# What the programs reach: the units of the functions and class tables they keep, and those whose
-# lambdas or statics they keep.
-cut -f2- "$work/kept" | sort -u | awk -v nsfile="$work/namespaces" "$units_awk"'
-  { if ($1 ~ /^[TtWi]$/ || $2 ~ /^(vtable|typeinfo) for /) { u = unit($2); if (u != "") print u }
-    u = scopes($2); if (u != "") print substr(u, 2) }' | cut -f2 | sort -u > "$work/reached"
-# Each unit with the library that defines it: the one with its own code rather than an inline copy.
-awk -v nsfile="$work/namespaces" "$units_awk"'
-  { u = unit($3); if (u == "") next
-    split(u, p, "\t"); strong = $2 != "W"
-    if (!(p[2] in lib) || (strong && !had[p[2]])) { lib[p[2]] = $1; kind[p[2]] = p[1]; had[p[2]] = strong } }
-  END { for (x in lib) print x "\t" kind[x] "\t" lib[x] "\t" (had[x] ? "own" : "inline") }' "$work/defined" | sort > "$work/units"
+# What the programs keep: the functions their symbols count for.
+cut -f2- "$work/kept" | sort -u | awk -F '\t' -v nsfile="$work/namespaces" "$parse_awk"'
+  { u = parse($2); if (u != "" && !P_table) print u }' | cut -f1 | sort -u > "$work/reached"
 
-# Code that the compiler inlined into its callers leaves none of its own in a program. A unit that
-# no program keeps is taken as reached when a function that is reached calls it (a function: its
-# name and an opening parenthesis; a class: a constructor, a static member or a local of its
-# type), read in the product's sources: for a function with code of its own in its own library's
-# files, where alone a call can be inlined; otherwise (a class's inline members, a function with
-# only inline copies) anywhere. A function is read
-# from a definition that starts a line up to the closing brace that starts one; its unit is
-# reached when the programs keep it (a function of the file's own, unnamed namespace: when they
-# keep one of its name, or when a function they keep, or another such one, calls it from the same
-# file, since it may have been inlined whole). Repeated until nothing changes.
-{ grep -o '(anonymous namespace)::[A-Za-z_][A-Za-z0-9_]*' "$work/kept" || true; } | cut -d: -f3 | sort -u > "$work/kept-local"
-# The functions the programs keep, as a definition in a source names them: "Class::function",
-# or the function alone when no class holds it.
-awk -F '\t' -v nsfile="$work/namespaces" '
-  BEGIN { while ((getline line < nsfile) > 0) ns[line] = 1 }
-  $2 ~ /^[TtW]$/ {
-    s = $3; gsub(/\(anonymous namespace\)::/, "", s)
-    out = ""; ang = 0
-    for (i = 1; i <= length(s); i++) {
-      c = substr(s, i, 1)
-      if (c == "<") { ang++; continue }
-      if (c == ">") { if (ang > 0) ang--; continue }
-      if (ang > 0) continue
-      if (c == "(") break
-      out = out c
-    }
-    sub(/.* /, "", out)
-    n = split(out, p, "::")
-    if (n >= 2 && !(p[n - 1] in ns)) print p[n - 1] "::" p[n]; else print p[n]
-  }' "$work/kept" | sort -u > "$work/kept-functions"
-sources | grep -Ev '(^|/)(tests|fuzz|testdata|bench|tools|build[^/]*)/' > "$work/product-sources"
-join -t $'\t' -v 1 "$work/units" "$work/reached" > "$work/unreached"
-awk -v nsfile="$work/namespaces" -v src="$src/" \
-    -v libs="$work/libraries" -v units="$work/units" -v reached="$work/reached" -v local="$work/kept-local" \
-    -v unreached="$work/unreached" -v files="$work/product-sources" -v keptFunctions="$work/kept-functions" '
-  function simple(name,    n, p) { n = split(name, p, "::"); return p[n] }
-  function libraryOf(path,    best, d) { best = ""; for (d in folderLib) if (index(path, d "/") == 1 && length(d) > length(best)) best = d; return best }
-  # The key "<folder> <class or function>" of the unit an enclosing definition belongs to.
-  function keyOf(folder, def,    n, p, j) {
-    gsub(/<[^>]*>/, "", def); n = split(def, p, "::")
-    for (j = 1; j < n; j++) if (p[j] != "" && !(p[j] in ns)) return folder " " p[j]
-    return folder " " p[n]
+# The members and functions of the libraries: each with its class and the library that defines
+# it (the one with its own code rather than an inline copy). The code moc writes for a class
+# (its meta-object's functions) is no member of the class's own; a signal, which moc defines too,
+# is one.
+awk -F '\t' -v nsfile="$work/namespaces" "$parse_awk"'
+  $2 ~ /^[TW]$/ {
+    u = parse($3); if (u == "" || P_table) next
+    split(u, p, "\t")
+    if (p[1] ~ /::(qt_static_metacall|qt_metacall|qt_metacast|metaObject|qt_check_for_QGADGET_macro)$/) next
+    strong = $2 == "T"
+    if (!(p[1] in lib) || (strong && !had[p[1]])) { lib[p[1]] = $1; cls[p[1]] = p[2]; had[p[1]] = strong }
   }
-  # The name a line starting a definition defines (what stands before its parameter list), or "".
-  function definitionName(line,    c, head, before, k, t) {
-    c = substr(line, 1, 1)
-    if (c !~ /[A-Za-z_~]/ || line !~ /\(/ || line ~ /^(namespace|class|struct|union|enum|using|template|typedef|static_assert|Q_[A-Z_]*|extern|return|if|for|while|switch|case|default|public|private|protected|friend)([^A-Za-z0-9_]|$)/) return ""
-    head = line; sub(/\/\/.*/, "", head); sub(/[ \t]+$/, "", head)
-    before = head; sub(/\(.*/, "", before)
-    if (head ~ /;$/ || before ~ / = /) return ""
-    k = split(before, t, /[ \t*&]+/)
-    return t[k]
-  }
-  function uses(kind, w, line,    e) {
-    e = "(^|[^A-Za-z0-9_])" w
-    # A call, or the function handed on by name (an argument, a pointer taken); not a member call.
-    if (kind == "function") return line ~ ("(^|[^A-Za-z0-9_.>])" w "[ \t]*[(,);]")
-    return line ~ (e "[ \t]*[({]") || line ~ ("new[ \t]+" w "([^A-Za-z0-9_]|$)") || line ~ ("<(const[ \t]+)?" w ">[ \t]*\\(") ||
-      line ~ (e "::[A-Za-z_][A-Za-z0-9_]*[ \t]*\\(") || line ~ ("(^|[^A-Za-z0-9_:<])" w "[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*[;({=]")
-  }
-  BEGIN {
-    FS = "\t"
-    while ((getline line < nsfile) > 0) ns[line] = 1
-    while ((getline line < libs) > 0) { split(line, f, " "); folderLib[f[2]] = f[1]; libFolder[f[1]] = f[2] }
-    while ((getline line < units) > 0) { split(line, f, "\t"); unitLib[f[1]] = f[3] }
-    while ((getline line < reached) > 0) if (line in unitLib) done[libFolder[unitLib[line]] " " simple(line)] = 1
-    while ((getline line < local) > 0) localDone[line] = 1
-    while ((getline line < keptFunctions) > 0) keptFunction[line] = 1
-    while ((getline line < unreached) > 0) {
-      split(line, f, "\t"); w = simple(f[1]); n = ++count[w]
-      cand[w, n] = f[1]; candKind[f[1]] = f[2]; candFolder[f[1]] = libFolder[f[3]]; candOwn[f[1]] = f[4] == "own"
-    }
-    # Each line of a definition that names a candidate: its folder, the definition, the name, the
-    # line. Likewise each line that names a free function the same file defines (one of its own,
-    # unnamed namespace, say, which the compiler may have inlined as a whole): its callees count
-    # once a reached definition calls it.
-    r = 0; lr = 0
-    while ((getline path < files) > 0) {
-      folder = libraryOf(path); nl = 0
-      while ((getline line < (src path)) > 0) text[++nl] = line
-      close(src path)
-      delete fileDefs
-      for (x = 1; x <= nl; x++) {
-        d = definitionName(text[x])
-        if (d != "" && d !~ /::/) fileDefs[d] = 1
-      }
-      def = ""
-      for (x = 1; x <= nl; x++) {
-        line = text[x]
-        c = substr(line, 1, 1)
-        if (c == "}") { def = ""; continue }
-        d = definitionName(line)
-        if (d != "") {
-          def = d
-          line = substr(line, index(line, "("))  # the rest of the line belongs to the definition
-        }
-        if (def == "") continue
-        m = split(line, words, /[^A-Za-z0-9_]+/)
-        delete seen
-        for (j = 1; j <= m; j++) {
-          w = words[j]
-          if (w in seen) continue
-          seen[w] = 1
-          if (w in count) { r++; recFolder[r] = folder; recDef[r] = def; recWord[r] = w; recLine[r] = line }
-          if ((w in fileDefs) && w != def) { lr++; lrFolder[lr] = folder; lrDef[lr] = def; lrWord[lr] = w; lrLine[lr] = line }
-        }
-      }
-    }
-    do {
-      changed = 0
-      # A function that its own file defines counts when a function that a program keeps calls it
-      # (that function itself, not only another of its class), or another such one that counts.
-      for (i = 1; i <= lr; i++) {
-        target = lrFolder[i] " " lrWord[i]
-        if (target in localCalled) continue
-        caller = lrDef[i]; gsub(/<[^>]*>/, "", caller)
-        n = split(caller, cp, "::")
-        if (!((n >= 2 ? cp[n - 1] "::" cp[n] : cp[n]) in keptFunction) && !((lrFolder[i] " " caller) in localCalled)) continue
-        if (!uses("function", lrWord[i], lrLine[i])) continue
-        localCalled[target] = 1; done[target] = 1; changed = 1
-      }
-      for (i = 1; i <= r; i++) {
-        w = recWord[i]
-        for (n = 1; n <= count[w]; n++) {
-          u = cand[w, n]
-          if (u in resolved) continue
-          if (candOwn[u] && candKind[u] == "function" && recFolder[i] != candFolder[u]) continue
-          key = keyOf(recFolder[i], recDef[i])
-          if (key == recFolder[i] " " w) continue
-          split(key, kp, " ")
-          if (!(key in done) && !(kp[2] in localDone)) continue
-          if (!uses(candKind[u], w, recLine[i])) continue
-          resolved[u] = 1; done[candFolder[u] " " w] = 1; changed = 1
-        }
-      }
-    } while (changed)
-    for (u in resolved) print u
-  }' | sort > "$work/inlined"
-sort -u "$work/reached" "$work/inlined" -o "$work/reached"
+  END { for (x in lib) print x "\t" cls[x] "\t" lib[x] }' "$work/defined" | sort > "$work/units"
 
 # The reasons file: "<name> <reason>", # comments and blank lines ignored.
 awk '!/^[[:space:]]*(#|$)/ { name = $1; $1 = ""; sub(/^ +/, ""); print name "\t" $0 }' "$reasons" | sort > "$work/listed"
 
-fail=0
-say() { echo "check-reach: $*"; fail=1; }
-declare -A folder
-while read -r target dir; do folder[$target]=$dir; done < "$work/libraries"
-
-unexplained=0
-while IFS=$'\t' read -r name kind target _; do
-  unexplained=$((unexplained + 1))
-  say "$kind $name (library $target, ${folder[$target]}) is reached by no program: call it where its caller is, remove it, or give the reason in scripts/reach-reasons.txt"
-done < <(join -t $'\t' -v 1 "$work/units" "$work/reached" | join -t $'\t' -v 1 - "$work/listed")
-
-while IFS=$'\t' read -r name reason; do
-  [ -n "$reason" ] || say "scripts/reach-reasons.txt lists $name without a reason"
-done < "$work/listed"
-while IFS=$'\t' read -r name _; do
-  say "scripts/reach-reasons.txt lists $name, which a program reaches now: drop its line"
-done < <(join -t $'\t' "$work/listed" "$work/reached")
-while IFS=$'\t' read -r name _; do
-  say "scripts/reach-reasons.txt lists $name, which no library of the suite defines: drop or correct its line"
-done < <(cut -f1 "$work/units" | join -t $'\t' -v 1 "$work/listed" -)
-
-if [ "$fail" -ne 0 ]; then
-  [ "$unexplained" -eq 0 ] || echo "check-reach: $unexplained class(es) and function(s) reached by no program and not listed"
-  exit 1
+if [ -f "$texts" ]; then
+  awk '!/^[[:space:]]*(#|$)/ { print "purgo::" $1 }' "$texts" | sort -u > "$work/texts"
+else
+  : > "$work/texts"
 fi
-listed=$(wc -l < "$work/listed")
-echo "check-reach: $(wc -l < "$work/programs") programs reach every class and function of the suite but the $listed listed with their reasons"
+
+awk -F '\t' -v units="$work/units" -v reached="$work/reached" -v listed="$work/listed" -v libs="$work/libraries" \
+    -v texts="$work/texts" '
+  function simple(name,    n, p) { n = split(name, p, "::"); return p[n] }
+  function isDestructor(key, cls) { return cls != "" && simple(key) ~ /^~/ }
+  BEGIN {
+    while ((getline line < libs) > 0) { split(line, f, " "); folder[f[1]] = f[2] }
+    while ((getline line < reached) > 0) kept[line] = 1
+    nu = 0
+    while ((getline line < units) > 0) {
+      split(line, f, "\t"); nu++; key[nu] = f[1]; cls[nu] = f[2]; lib[nu] = f[3]
+      isClass[f[2]] = 1
+      if (!(f[1] in kept)) { members[f[2]]++; if (f[2] != "") unreachedOf[f[2]]++ }
+      if (f[2] != "") { total[f[2]]++; if (!isDestructor(f[1], f[2]) && (f[1] in kept)) live[f[2]]++ }
+      isUnit[f[1]] = 1
+    }
+    while ((getline line < texts) > 0) unusedText[line] = 1
+    fail = 0; nl = 0; no = 0
+    while ((getline line < listed) > 0) {
+      split(line, f, "\t"); nl++
+      if (f[1] in reason) { print "check-reach: scripts/reach-reasons.txt lists " f[1] " twice: keep one line"; fail = 1 }
+      else order[++no] = f[1]
+      if (f[2] == "") blank[f[1]] = 1
+      reason[f[1]] = f[2]
+    }
+    unlisted = 0; reachedCount = 0; listedUnits = 0
+    for (i = 1; i <= nu; i++) {
+      if (key[i] in kept) { reachedCount++; continue }
+      # Listed itself, or a class that encloses it (the outermost or a nested one).
+      covered = ""
+      name = key[i]
+      while (name != "") {
+        if (name in reason) { covered = name; break }
+        if (name == cls[i] || !sub(/::[^:]*$/, "", name)) break
+      }
+      if (covered != "") { listedUnits++; used[covered] = 1; continue }
+      if (key[i] in unusedText) { listedUnits++; textUnits++; continue }
+      if (cls[i] != "" && !(cls[i] in live) && !(cls[i] in reportedClass)) {
+        reportedClass[cls[i]] = 1; unlisted += unreachedOf[cls[i]]
+        print "check-reach: class " cls[i] " (library " lib[i] ", " folder[lib[i]] ") is called by no program, none of its " total[cls[i]] " member(s): call it where a program needs it, remove it, or add the line \"" cls[i] "  <why no program calls it>\" under \"# " folder[lib[i]] " (" lib[i] ")\" in scripts/reach-reasons.txt"
+        fail = 1
+        continue
+      }
+      if (cls[i] != "" && !(cls[i] in live)) continue
+      unlisted++
+      print "check-reach: " (cls[i] != "" ? "member " : "function ") key[i] " (library " lib[i] ", " folder[lib[i]] ") is called by no program: call it where a program needs it, remove it, or add the line \"" key[i] "  <why no program calls it>\" under \"# " folder[lib[i]] " (" lib[i] ")\" in scripts/reach-reasons.txt"
+      fail = 1
+    }
+    for (j = 1; j <= no; j++) {
+      name = order[j]
+      if (name in blank) { print "check-reach: scripts/reach-reasons.txt lists " name " without a reason"; fail = 1 }
+      if (name in isClass && name != "") {
+        if (name in live) { print "check-reach: scripts/reach-reasons.txt lists the class " name ", of which a program calls a member now: list its members that no program calls instead"; fail = 1 }
+        else if (!(name in used)) { print "check-reach: scripts/reach-reasons.txt lists the class " name ", which a program reaches now: drop its line"; fail = 1 }
+      } else if (name in isUnit) {
+        if (name in kept) { print "check-reach: scripts/reach-reasons.txt lists " name ", which a program calls now: drop its line"; fail = 1 }
+      } else if (!(name in used)) {
+        print "check-reach: scripts/reach-reasons.txt lists " name ", which names no member, function or class of the suite'"'"'s libraries: drop or correct its line"; fail = 1
+      }
+    }
+    if (fail) {
+      if (unlisted) print "check-reach: " unlisted " member(s) and function(s) called by no program and not listed"
+      exit 1
+    }
+    print "check-reach: the programs call " reachedCount " of the " nu " members and functions of the suite'"'"'s libraries; the other " listedUnits " are listed with their reasons (" nl " lines of scripts/reach-reasons.txt, " (textUnits + 0) " texts of scripts/unused-texts.txt)"
+  }' < /dev/null > "$work/out" || status=$?
+cat "$work/out"
+[ "${status:-0}" -eq 0 ] || exit 1
+echo "check-reach: $(wc -l < "$work/programs") programs read"

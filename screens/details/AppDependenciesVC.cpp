@@ -178,6 +178,7 @@ AppDependenciesVC::AppDependenciesVC(QWidget *parent)
     m_outline->writeExpansion = [this](const OutlineItem &item, bool expanded, bool children) { writeExpansion(item, expanded, children); };
     m_outline->setKeyEventHandler(this);
     m_outline->setDataSource(this);
+    connect(m_outline, &TableView::rowDoubleClicked, this, &AppDependenciesVC::rowWasDoubleClicked);
     connect(m_outline, &TableView::selectionDidChange, this, [this](int row) {
         if (const OutlineItem item = m_outline->itemAtRow(row))
             m_lastSelectedItem = item;

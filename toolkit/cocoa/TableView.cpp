@@ -356,6 +356,18 @@ void TableView::mousePressEvent(QMouseEvent *event)
     View::mousePressEvent(event);
 }
 
+void TableView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const int row = rowAtPoint(event->position());
+        event->accept();
+        if (row >= 0)
+            emit rowDoubleClicked(row);
+        return;
+    }
+    View::mouseDoubleClickEvent(event);
+}
+
 void TableView::updateHeight()
 {
     const int h = sizeHint().height();

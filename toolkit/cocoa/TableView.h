@@ -171,6 +171,8 @@ public:
 
 signals:
     void selectionDidChange(int row);
+    /// A double click with the left button on `row`.
+    void rowDoubleClicked(int row);
 
 protected:
     /// The delegate goes without a reload: for a view that is being destroyed, whose rows must
@@ -180,6 +182,7 @@ protected:
     /// another delegate or data source, which may name the same objects and yet make other views.
     void letGoOfRowViews();
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

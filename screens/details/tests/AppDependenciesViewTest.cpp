@@ -36,6 +36,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QKeyEvent>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
@@ -381,6 +382,24 @@ TEST_F(AppDependenciesViewTest, MenusFollowTheRowKindAndWhetherSelectionIsOn)
     m_view->setIsSelectionEnable(false);
     const QStringList unselectable = common + QStringList{QStringLiteral("-"), QStringLiteral("Add \"Notes.log\" to Skip List")};
     EXPECT_EQ(menuTitles(rowOf(m_logs)), unselectable);
+}
+
+// A double click on a file row inside an item reveals that file; on the item's own row it does
+// nothing.
+TEST_F(AppDependenciesViewTest, ADoubleClickOnAFileRowOfAnItemRevealsIt)
+{
+    m_view->setSelectedAppItem(m_app, 0, false);
+    CustomOutlineView *outline = m_view->outlineView();
+    outline->setItemExpanded(outline->itemAtRow(rowOf(m_cache)), true, false);
+    const auto doubleClick = [outline](int row) {
+        ASSERT_GE(row, 0);
+        QTest::mouseDClick(outline, Qt::LeftButton, {}, outline->rectOfRow(row).center().toPoint());
+    };
+    doubleClick(rowOf(m_logs));
+    EXPECT_TRUE(revealed.isEmpty()) << "an item's own row reveals nothing";
+    doubleClick(rowOfEntry(QStringLiteral("Cache.db")));
+    ASSERT_EQ(revealed.size(), 1);
+    EXPECT_TRUE(revealed.first().endsWith(QStringLiteral("/Cache.db"))) << revealed.first().toStdString();
 }
 
 TEST_F(AppDependenciesViewTest, RevealShowsPlainHiddenAndAliasPathsTheirOwnWay)

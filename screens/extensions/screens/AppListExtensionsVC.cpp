@@ -28,6 +28,7 @@
 #include "foundation/utilities/StringExtensions.h"
 
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
@@ -195,6 +196,18 @@ void AppListExtensionsCellView::newestBadgeClick()
     m_newestContainer->hide();
     if (const auto group = extGroup())
         group->markAsSeen();
+}
+
+bool AppListExtensionsCellView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_newestContainer && event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton && m_newestContainer->rect().contains(mouse->position().toPoint())) {
+            newestBadgeClick();
+            return true;
+        }
+    }
+    return TableCellViewWithTracking::eventFilter(watched, event);
 }
 
 void AppListExtensionsCellView::infoButtonPressed()

@@ -67,6 +67,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    /// A left click released on the badge of new items is its action (newestBadgeClick).
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     class Listener;

@@ -57,6 +57,7 @@
 #include "screens/shell-ui/ShellMainWindow.h"
 #include "screens/shell-ui/SupportDialogFactory.h"
 #include "programs/purgo/wiring/ApplicationWiring.h"
+#include "toolkit/cocoa/Button.h"
 #include "toolkit/ui-kit/style/MarkupStyleBridge.h"
 #include "toolkit/ui-kit/views/ContactUsAndNewsPanelPresenter.h"
 #include "toolkit/ui-kit/views/ViewControllerFactory.h"
@@ -130,9 +131,13 @@
 #include "engine/updates-install/CustomUpdatePerformer.h"
 #include "foundation/utilities/AppNotification.h"
 
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrlQuery>
 #include <QtGui/QAction>
+#include <QtGui/QShortcut>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QWidget>
@@ -759,6 +764,135 @@ TEST(StartupWiringTest, EveryHookIsSet)
             unset << QStringLiteral("%1 (%2): %3").arg(QLatin1String(row.setter), QLatin1String(row.owner), failure);
     }
     EXPECT_TRUE(unset.isEmpty()) << unset.join(u'\n').toStdString();
+}
+
+// QObject::receivers is protected; a pointer to it taken through a class of our own reads it on
+// any object without pretending the object is of that class.
+struct ReceiversOf : QObject
+{
+    static int count(const QObject *object, const char *signal)
+    {
+        int (QObject::*receivers)(const char *) const = &ReceiversOf::receivers;
+        return (object->*receivers)(signal);
+    }
+};
+
+/// "Class 'name' in Window > ... > Parent", for a failure message.
+QString describeControl(const QObject *object)
+{
+    QString path;
+    for (const QObject *p = object->parent(); p; p = p->parent())
+        path = QString::fromLatin1(p->metaObject()->className()) + (path.isEmpty() ? QString() : QStringLiteral(" > ") + path);
+    return QStringLiteral("%1 '%2' in %3").arg(QString::fromLatin1(object->metaObject()->className()), object->objectName(), path);
+}
+
+/// Whether `object` is a control: a button of the toolkit or of Qt, a menu item or a shortcut.
+bool isControl(const QObject *object)
+{
+    return qobject_cast<const Button *>(object) || qobject_cast<const QAbstractButton *>(object) ||
+           qobject_cast<const QAction *>(object) || qobject_cast<const QShortcut *>(object);
+}
+
+/// Whether a handler takes what the user does with the control: one of the signals through which
+/// it hands that on is connected.
+bool isConnected(const QObject *object)
+{
+    const auto any = [object](std::initializer_list<const char *> names) {
+        for (const char *signal : names)
+            if (ReceiversOf::count(object, signal) > 0)
+                return true;
+        return false;
+    };
+    if (qobject_cast<const Button *>(object))
+        return any({SIGNAL(activated())});
+    if (qobject_cast<const QAbstractButton *>(object))
+        return any({SIGNAL(clicked(bool)), SIGNAL(pressed()), SIGNAL(released()), SIGNAL(toggled(bool))});
+    if (qobject_cast<const QAction *>(object)) {
+        // A submenu's own item opens its menu.
+        if (static_cast<const QAction *>(object)->menu())
+            return true;
+        return any({SIGNAL(triggered(bool)), SIGNAL(toggled(bool))});
+    }
+    return any({SIGNAL(activated()), SIGNAL(activatedAmbiguously())});
+}
+
+/// The controls that no handler takes by design, each with its reason: the control's class and
+/// the class of a view or window that holds it.
+struct UnhandledControl
+{
+    const char *control;
+    const char *holder;
+    const char *reason;
+};
+constexpr UnhandledControl kUnhandledControls[] = {
+    {"purgo::BlinkingButton", "purgo::BottomBarView",
+     "the bottom bar's recommendation alert button stays hidden: a recommendation is presented at once instead"},
+};
+
+bool isUnhandledByDesign(const QObject *object)
+{
+    for (const UnhandledControl &u : kUnhandledControls) {
+        if (qstrcmp(object->metaObject()->className(), u.control) != 0)
+            continue;
+        for (const QObject *p = object->parent(); p; p = p->parent())
+            if (qstrcmp(p->metaObject()->className(), u.holder) == 0)
+                return true;
+    }
+    return false;
+}
+
+// Every button, menu item and shortcut of the program's windows and menus is connected to a
+// handler: once the main window is open (the main menu attached to it), after each screen the
+// View menu shows in it, and with the windows the application menu opens (About, Settings). One
+// left unwired is named with the views that hold it.
+TEST(StartupWiringTest, EveryButtonMenuItemAndShortcutOfTheOpenWindowsIsConnected)
+{
+    static_cast<void>(wired());
+    madeMainWindow().showWindow();
+    if (wired().wiring.mainMenu)
+        wired().wiring.mainMenu->attachToProgramWindows();
+    QCoreApplication::processEvents();
+    QSet<const QObject *> controls;
+    int menuItems = 0;
+    QStringList unwired;
+    QStringList windows;
+    const auto collect = [&] {
+        QCoreApplication::processEvents();
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->isVisible())
+                windows << QString::fromLatin1(top->metaObject()->className());
+            QList<QObject *> objects = top->findChildren<QObject *>();
+            objects.prepend(top);
+            for (QObject *object : objects) {
+                if (!isControl(object) || controls.contains(object))
+                    continue;
+                controls.insert(object);
+                if (qobject_cast<QAction *>(object))
+                    ++menuItems;
+                if (!isConnected(object) && !isUnhandledByDesign(object))
+                    unwired << describeControl(object);
+            }
+        }
+    };
+    collect();
+    // Each screen the View menu shows in the main window, then the windows the application menu
+    // opens: About and Settings.
+    if (wired().wiring.mainMenu) {
+        for (const MainMenuEntry entry : {MainMenuEntry::showLeftovers, MainMenuEntry::showExtensions, MainMenuEntry::showStartupItems,
+                                          MainMenuEntry::showDefaultApp, MainMenuEntry::showRemovalHistory, MainMenuEntry::showUpdater,
+                                          MainMenuEntry::showApplications, MainMenuEntry::about, MainMenuEntry::preferences}) {
+            if (QAction *action = wired().wiring.mainMenu->action(entry)) {
+                action->trigger();
+                collect();
+            }
+        }
+    }
+    windows.removeDuplicates();
+    unwired.removeDuplicates();
+    unwired.sort();
+    EXPECT_GT(menuItems, 0) << "the main menu is not attached";
+    EXPECT_TRUE(windows.contains(QStringLiteral("purgo::TQPreferencesWindow"))) << "the Settings window did not open: " << windows.join(u' ').toStdString();
+    EXPECT_TRUE(unwired.isEmpty()) << controls.size() << " controls, unwired:\n" << unwired.join(u'\n').toStdString();
 }
 
 } // namespace

@@ -200,8 +200,9 @@ TEST_F(ExtensionsScreenTest, NewestBadgesForSevenAndOneHundredFifty)
                 }
         ASSERT_LE(left, right) << "no text drawn";
         EXPECT_NEAR((left + right) / 2.0, badge.width() / 2.0 + row.x, 2.5) << left << ".." << right << " of " << badge.width();
-        cell.newestBadgeClick();
-        EXPECT_TRUE(cell.newestContainer()->isHidden());
+        // A click on the badge itself, as the user gives it.
+        QTest::mouseClick(cell.newestContainer(), Qt::LeftButton, {}, cell.newestContainer()->rect().center());
+        EXPECT_TRUE(cell.newestContainer()->isHidden()) << "a click on the badge hides it";
         EXPECT_EQ(widgets->countOfNewestItems(), 0) << "the badge marks the items as seen";
     }
 }
