@@ -672,6 +672,27 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
             && (isProtectedInstalledClaim(b.kind)
                 || ((b.kind == ClaimKind::VendorPrefix || b.kind == ClaimKind::NameWithMore) && !(a.product < itsOwnProduct && products[a.product].shownAsProduct))))
             return false;
+        // Of two names the item's begins with, the longer one names it, whatever else the shorter
+        // one's claim rests on: more of a name after it, or an identifier the item's continues by
+        // a glued word of the same maker, where that word is the rest of the longer name
+        // ("net.acme.WordCountPro-Helper" and "WordCountPro2025.1" are "Word Count Pro"'s, not
+        // "Word Count"'s). A product known only from its records takes it so from an installed
+        // application only where it is shown to be one; else neither outranks.
+        const auto spellsLonger = [&](const Claim &longer, const Claim &shorter) {
+            const bool byName = longer.kind == ClaimKind::NameWithMore || longer.kind == ClaimKind::WholeName
+                                || longer.kind == ClaimKind::NameWithoutVersion || longer.kind == ClaimKind::EditionVersion;
+            if (!byName || (shorter.kind != ClaimKind::NameWithMore && shorter.kind != ClaimKind::ContinuedIdentifier) || longer.product >= itsOwnProduct
+                || shorter.product >= itsOwnProduct || shorter.length <= 0 || longer.length <= shorter.length)
+                return false;
+            const Product &named = products[longer.product];
+            const Product &other = products[shorter.product];
+            return shorter.kind != ClaimKind::ContinuedIdentifier
+                   || (!named.vendor.isEmpty() && named.vendor == other.components.mid(0, 2).join(QLatin1Char('.')));
+        };
+        if (spellsLonger(b, a))
+            return false;
+        if (spellsLonger(a, b))
+            return aInstalled || !bInstalled || products[a.product].shownAsProduct;
         // Of two names the item's begins with, the longer one names it.
         if (a.kind == b.kind && (a.kind == ClaimKind::NameWithMore || a.kind == ClaimKind::WholeName) && a.length != b.length)
             return a.length > b.length;
@@ -734,20 +755,28 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
         Product &product = products[at.value()];
         const BundleTreeNodePtr node = BundleTreeNode::GetTreeWithDomainIdentifier(proposal.domain, m_rootTreeElement, false);
         product.shownAsProduct = node && node->isStrongAppReference() && !isServiceRoleName(product.productWord);
+        // The identifier an application ran under: the product's own, or one component below it,
+        // whose records the walk gathered under it ("com.acme.mac" of "com.acme.mac.Clock");
+        // never a role's.
+        const auto ranUnder = [&product](const ItemName &item) {
+            if (item.lower == product.identifier)
+                return !isServiceRoleName(product.productWord);
+            return item.identifier && item.components.size() == product.components.size() + 1 && item.lower.startsWith(product.identifier + QLatin1Char('.'))
+                   && !isServiceRoleName(alphanumericNameOf(item.components.last()));
+        };
         for (const DepFileItemPtr &file : proposal.files) {
             if (product.shownAsProduct || !file)
                 break;
             const ItemName &item = nameOf(*file).name;
             // An application's saved state or container under its identifier: an application ran.
             const QString &where = nameOf(*file).path;
-            if (item.lower == product.identifier && !isServiceRoleName(product.productWord)
-                && (where.contains(QLatin1String("/Saved Application State/")) || where.contains(QLatin1String("/Containers/")))) {
+            if (ranUnder(item) && (where.contains(QLatin1String("/Saved Application State/")) || where.contains(QLatin1String("/Containers/")))) {
                 product.shownAsProduct = true;
                 break;
             }
             // Its own preferences stating its application's name or a window's frame: an
             // application ran.
-            if (item.lower == product.identifier && !isServiceRoleName(product.productWord) && where.contains(QLatin1String("/Preferences/"))
+            if (ranUnder(item) && where.contains(QLatin1String("/Preferences/"))
                 && where.endsWith(QLatin1String(".plist"), Qt::CaseInsensitive)) {
                 if (const auto preferences = platform::PropertyList::readDictionaryFile(where); preferences.ok()) {
                     const QVariantMap &keys = *preferences;

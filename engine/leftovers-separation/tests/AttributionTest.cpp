@@ -1106,6 +1106,18 @@ TEST_F(AttributionTest, AnItemIsSureOnlyWhereNoOtherProductClaimsIt)
          {QStringLiteral("com.acme.fusionApplicationsMenu.helper")},
          {{"Application Support/Acme Fusion Applications Menu", "bi:com.acme.fusion-tech-preview (uncertain)"},
           {"Preferences/com.acme.fusionApplicationsMenu.helper.plist", "bi:com.acme.fusion-tech-preview (uncertain)"}}},
+        {"a helper's identifier continuing one installed product's by a glued word that spells the longer name of another",
+         {{"Word Count", "net.acme.wordcount", "Word Count", "", "2.0"}, {"Word Count Pro", "net.acme.division.WordCountPro", "Word Count Pro", "", "3.0"}},
+         {},
+         {{"Preferences/net.acme.WordCountPro-LaunchAtLoginHelper.plist", "bi:net.acme.division.wordcountpro"},
+          {"Preferences/net.acme.division.WordCountPro.plist", "bi:net.acme.division.wordcountpro"},
+          {"Preferences/net.acme.wordcount.plist", "bi:net.acme.wordcount"}}},
+        {"a year-release's folder named by a gone product's longer name beside an installed shorter one",
+         {{"Orbit Mail", "com.acme.division.orbitmail", "Orbit Mail", "", "1.0"}},
+         {QStringLiteral("com.acme.OrbitMailPro+")},
+         {{"Caches/OrbitMailPro2025.1", "bi:com.acme.orbitmailpro"},
+          {"Saved Application State/com.acme.OrbitMailPro.savedState", "bi:com.acme.orbitmailpro"},
+          {"Caches/com.acme.division.orbitmail", "bi:com.acme.division.orbitmail"}}},
     };
     expectShapes(cases);
 }
