@@ -275,9 +275,17 @@ ClaimKind claimOf(const Product &product, const ItemName &item, const std::funct
             return ClaimKind::Identifier;
         if (!otherEdition && continues(item.lower, product.identifier))
             return ClaimKind::ContinuedIdentifier;
-        if (!product.installed)
-            return ClaimKind::None; // a record's identifier names its own product
         const QString itemVendor = item.components.size() >= 2 ? item.components.mid(0, 2).join(QLatin1Char('.')) : QString();
+        if (!product.installed) {
+            // A record's identifier names its own product, but one of the product's maker whose
+            // components after the maker begin with the product's word and go on is that
+            // product's part ("com.acme.StudioPlus-Helper" of "com.acme.division.StudioPlus").
+            const QString rest = item.spelt.value(0);
+            if (!product.vendor.isEmpty() && itemVendor == product.vendor && product.productWord.size() >= 4 && !isServiceRoleName(product.productWord)
+                && rest.size() > product.productWord.size() && rest.startsWith(product.productWord))
+                return ClaimKind::NameWithMore;
+            return ClaimKind::None;
+        }
         if (product.identifier.startsWith(item.lower + QLatin1Char('.')) || (!product.vendor.isEmpty() && itemVendor == product.vendor))
             take(ClaimKind::VendorPrefix);
         // Its components after the maker, or the maker's word with them, spell the name.
@@ -658,6 +666,15 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
                     longest = std::max(longest, name.size());
             }
         }
+        // A product known by its identifier is named by its product word too, alone or after its
+        // maker's word.
+        if (!product.installed && item.identifier && product.productWord.size() >= 4 && product.components.size() >= 3) {
+            const QString withMaker = alphanumericNameOf(product.components.at(1)) + product.productWord;
+            if (item.spelt.value(0).startsWith(product.productWord))
+                longest = std::max(longest, product.productWord.size());
+            if (item.spelt.value(1).startsWith(withMaker))
+                longest = std::max(longest, withMaker.size());
+        }
         return longest;
     };
     const std::size_t itsOwnProduct = products.size();
@@ -973,7 +990,16 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
                     installedClaimants.push_back(claim.product);
             }
             if (installedClaimants.empty()) {
-                giveSure(proposal.domain, proposal.skip, file);
+                // Among gone products alone the walk's proposal stands, unless another gone
+                // product the tree shows outranks every claim (the longer name the item's spells).
+                const auto gone = std::find_if(claims.cbegin(), claims.cend(), [&](const Claim &claim) {
+                    return claim.product < itsOwnProduct && claim.product != proposer && products[claim.product].domain
+                           && std::all_of(claims.cbegin(), claims.cend(), [&](const Claim &other) { return &other == &claim || outranks(claim, other); });
+                });
+                if (gone != claims.cend())
+                    giveTo(products[gone->product].domain, skipOf(products[gone->product]), file);
+                else
+                    giveSure(proposal.domain, proposal.skip, file);
                 continue;
             }
             // Uncertain for each installed claimant, the others named.

@@ -1118,6 +1118,12 @@ TEST_F(AttributionTest, AnItemIsSureOnlyWhereNoOtherProductClaimsIt)
          {{"Caches/OrbitMailPro2025.1", "bi:com.acme.orbitmailpro"},
           {"Saved Application State/com.acme.OrbitMailPro.savedState", "bi:com.acme.orbitmailpro"},
           {"Caches/com.acme.division.orbitmail", "bi:com.acme.division.orbitmail"}}},
+        {"a login helper glued to the longer of two gone products' names",
+         {{"Paint", "org.other.paint", "Paint", "", "1.0"}},
+         {QStringLiteral("net.acme.HarborMixer+"), QStringLiteral("net.acme.division.HarborMixerPlus+")},
+         {{"Preferences/net.acme.HarborMixerPlus-LaunchAtLoginHelper.plist", "bi:net.acme.division.harbormixerplus"},
+          {"Saved Application State/net.acme.division.HarborMixerPlus.savedState", "bi:net.acme.division.harbormixerplus"},
+          {"Saved Application State/net.acme.HarborMixer.savedState", "bi:net.acme.harbormixer"}}},
     };
     expectShapes(cases);
 }
