@@ -312,8 +312,16 @@ ClaimKind claimOf(const Product &product, const ItemName &item, const std::funct
             return ClaimKind::Identifier;
         if (!otherEdition && continues(item.lower, product.identifier))
             return ClaimKind::ContinuedIdentifier;
-        if (!product.installed)
-            return ClaimKind::None; // a record's identifier names its own product
+        if (!product.installed) {
+            // A record's identifier names its own product, but one of the product's maker whose
+            // components after the maker begin with the product's word and go on is that
+            // product's part ("com.acme.StudioPlus-Helper" of "com.acme.division.StudioPlus").
+            const QString rest = item.spelt.value(0);
+            if (!product.vendor.isEmpty() && item.vendor == product.vendor && product.productWord.size() >= 4 && !isServiceRoleName(product.productWord)
+                && rest.size() > product.productWord.size() && rest.startsWith(product.productWord))
+                return ClaimKind::NameWithMore;
+            return ClaimKind::None;
+        }
         if (continuesByComponent(product.identifier, item.lower) || (!product.vendor.isEmpty() && item.vendor == product.vendor))
             take(ClaimKind::VendorPrefix);
         // Its components after the maker, or the maker's word with them, spell the name.
@@ -739,6 +747,15 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
                     longest = std::max(longest, name.size());
             }
         }
+        // A product known by its identifier is named by its product word too, alone or after its
+        // maker's word.
+        if (!product.installed && item.identifier && product.productWord.size() >= 4 && product.components.size() >= 3) {
+            const QString withMaker = alphanumericNameOf(product.components.at(1)) + product.productWord;
+            if (item.spelt.value(0).startsWith(product.productWord))
+                longest = std::max(longest, product.productWord.size());
+            if (item.spelt.value(1).startsWith(withMaker))
+                longest = std::max(longest, withMaker.size());
+        }
         return longest;
     };
     const std::size_t itsOwnProduct = products.size();
@@ -753,6 +770,27 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
             && (isProtectedInstalledClaim(b.kind)
                 || ((b.kind == ClaimKind::VendorPrefix || b.kind == ClaimKind::NameWithMore) && !(a.product < itsOwnProduct && products[a.product].shownAsProduct))))
             return false;
+        // Of two names the item's begins with, the longer one names it, whatever else the shorter
+        // one's claim rests on: more of a name after it, or an identifier the item's continues by
+        // a glued word of the same maker, where that word is the rest of the longer name
+        // ("net.acme.WordCountPro-Helper" and "WordCountPro2025.1" are "Word Count Pro"'s, not
+        // "Word Count"'s). A product known only from its records takes it so from an installed
+        // application only where it is shown to be one; else neither outranks.
+        const auto spellsLonger = [&](const Claim &longer, const Claim &shorter) {
+            const bool byName = longer.kind == ClaimKind::NameWithMore || longer.kind == ClaimKind::WholeName
+                                || longer.kind == ClaimKind::NameWithoutVersion || longer.kind == ClaimKind::EditionVersion;
+            if (!byName || (shorter.kind != ClaimKind::NameWithMore && shorter.kind != ClaimKind::ContinuedIdentifier) || longer.product >= itsOwnProduct
+                || shorter.product >= itsOwnProduct || shorter.length <= 0 || longer.length <= shorter.length)
+                return false;
+            const Product &named = products[longer.product];
+            const Product &other = products[shorter.product];
+            return shorter.kind != ClaimKind::ContinuedIdentifier
+                   || (!named.vendor.isEmpty() && named.vendor == other.components.mid(0, 2).join(QLatin1Char('.')));
+        };
+        if (spellsLonger(b, a))
+            return false;
+        if (spellsLonger(a, b))
+            return aInstalled || !bInstalled || products[a.product].shownAsProduct;
         // Of two names the item's begins with, the longer one names it.
         if (a.kind == b.kind && (a.kind == ClaimKind::NameWithMore || a.kind == ClaimKind::WholeName) && a.length != b.length)
             return a.length > b.length;
@@ -824,9 +862,11 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
     };
     // The only products whose claim on the item can rank with an installed application's claim
     // of `kind` or above it: those whose identifier begins the item's and, beside a claim by its
-    // whole name, those with that name. None where any product may (a lower kind).
+    // whole name, those with that name. None where any product may (a lower kind, or an identifier
+    // continued by a glued word, which a longer name the item begins with outranks).
     const auto mayRankWith = [&](const ItemName &item, ClaimKind kind) -> std::optional<std::vector<std::size_t>> {
-        if (rankOf(kind) < rankOf(ClaimKind::WholeName) || (rankOf(kind) == rankOf(ClaimKind::WholeName) && kind != ClaimKind::WholeName))
+        if (rankOf(kind) < rankOf(ClaimKind::WholeName) || (rankOf(kind) == rankOf(ClaimKind::WholeName) && kind != ClaimKind::WholeName)
+            || kind == ClaimKind::ContinuedIdentifier)
             return std::nullopt;
         std::vector<std::size_t> found = begunByIdentifier(item);
         if (kind == ClaimKind::WholeName) {
@@ -849,20 +889,28 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
         Product &product = products[at.value()];
         const BundleTreeNodePtr node = BundleTreeNode::GetTreeWithDomainIdentifier(proposal.domain, m_rootTreeElement, false);
         product.shownAsProduct = node && node->isStrongAppReference() && !isServiceRoleName(product.productWord);
+        // The identifier an application ran under: the product's own, or one component below it,
+        // whose records the walk gathered under it ("com.acme.mac" of "com.acme.mac.Clock");
+        // never a role's.
+        const auto ranUnder = [&product](const ItemName &item) {
+            if (item.lower == product.identifier)
+                return !isServiceRoleName(product.productWord);
+            return item.identifier && item.components.size() == product.components.size() + 1 && item.lower.startsWith(product.identifier + QLatin1Char('.'))
+                   && !isServiceRoleName(alphanumericNameOf(item.components.last()));
+        };
         for (const DepFileItemPtr &file : proposal.files) {
             if (product.shownAsProduct || !file)
                 break;
             const ItemName &item = nameOf(*file).name;
             // An application's saved state or container under its identifier: an application ran.
             const QString &where = nameOf(*file).path;
-            if (item.lower == product.identifier && !isServiceRoleName(product.productWord)
-                && (where.contains(QLatin1String("/Saved Application State/")) || where.contains(QLatin1String("/Containers/")))) {
+            if (ranUnder(item) && (where.contains(QLatin1String("/Saved Application State/")) || where.contains(QLatin1String("/Containers/")))) {
                 product.shownAsProduct = true;
                 break;
             }
             // Its own preferences stating its application's name or a window's frame: an
             // application ran.
-            if (item.lower == product.identifier && !isServiceRoleName(product.productWord) && where.contains(QLatin1String("/Preferences/"))
+            if (ranUnder(item) && where.contains(QLatin1String("/Preferences/"))
                 && where.endsWith(QLatin1String(".plist"), Qt::CaseInsensitive)) {
                 if (const auto preferences = platform::PropertyList::readDictionaryFile(where); preferences.ok()) {
                     const QVariantMap &keys = *preferences;
@@ -1069,7 +1117,16 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
                     installedClaimants.push_back(claim.product);
             }
             if (installedClaimants.empty()) {
-                giveSure(proposal.domain, proposal.skip, file);
+                // Among gone products alone the walk's proposal stands, unless another gone
+                // product the tree shows outranks every claim (the longer name the item's spells).
+                const auto gone = std::find_if(claims.cbegin(), claims.cend(), [&](const Claim &claim) {
+                    return claim.product < itsOwnProduct && claim.product != proposer && products[claim.product].domain
+                           && std::all_of(claims.cbegin(), claims.cend(), [&](const Claim &other) { return &other == &claim || outranks(claim, other); });
+                });
+                if (gone != claims.cend())
+                    giveTo(products[gone->product].domain, skipOf(products[gone->product]), file);
+                else
+                    giveSure(proposal.domain, proposal.skip, file);
                 continue;
             }
             // Uncertain for each installed claimant, the others named.
