@@ -3,6 +3,7 @@
 #include "platform/OwnedFd.h"
 #include "platform/StagedMove.h"
 #include "platform/SystemError.h"
+#include "platform/SystemRoot.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -11,7 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
-#include <mutex>
+#include <utility>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -21,14 +22,13 @@ namespace purgo::platform {
 
 namespace {
 
-constexpr char ParentFolder[] = "/var/lib";
+/// The record's parent on a real system, and below a tree's root (made there when missing).
+constexpr char SystemParentFolder[] = "/var/lib";
+constexpr char TreeParentFolder[] = "private/var/lib";
 constexpr char FolderName[] = "com.quillory.Purgo";
 constexpr char RecordName[] = "trash-record";
 constexpr char NewRecordName[] = "trash-record.new";
 constexpr char LockName[] = "trash-record.lock";
-std::mutex g_trashRecordFolderLock;
-QString g_trashRecordFolderForTesting; // guarded by g_trashRecordFolderLock
-
 Error refused(const QString &path, const QString &why)
 {
     return Error::platform(Error::PermissionDenied, QStringLiteral("%1: %2").arg(path, why));
@@ -39,12 +39,46 @@ bool isCleanAbsolute(const QString &path)
     return path.size() > 1 && path.startsWith(QLatin1Char('/')) && QDir::cleanPath(path) == path;
 }
 
+/// The physical root of the tree this process works on, its links resolved; empty on a real system.
+QString treeRoot()
+{
+    if (SystemRoot::isRealRoot())
+        return {};
+    const QString root = SystemRoot::root();
+    const QString canonical = QFileInfo(root).canonicalFilePath();
+    return canonical.isEmpty() ? root : canonical;
+}
+
+/// The folder that holds the record's folder. On a real system it is there already; in a tree,
+/// the folders from the tree's root down to it are made (0755) when missing, each opened
+/// without following a link.
+Result<int> openRecordParent()
+{
+    const QString root = treeRoot();
+    if (root.isEmpty())
+        return FileSystem::openFolderWithoutLinks(QString::fromLatin1(SystemParentFolder));
+    const Result<int> top = FileSystem::openFolderWithoutLinks(root);
+    if (!top)
+        return top.error();
+    OwnedFd current(*top);
+    QString path = root;
+    for (const QByteArray &name : QByteArray(TreeParentFolder).split('/')) {
+        path += QLatin1Char('/') + QLatin1String(name);
+        if (::mkdirat(current.fd, name.constData(), 0755) != 0 && errno != EEXIST)
+            return internal::systemError(errno, path);
+        OwnedFd next(::openat(current.fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (next.fd < 0)
+            return internal::systemError(errno, path);
+        std::swap(current.fd, next.fd);
+    }
+    return std::exchange(current.fd, -1);
+}
+
 /// The record's folder, made when missing: the running user's, writable by nobody else.
 Result<int> openRecordFolder()
 {
-    const QFileInfo where(TrashRecord::folder());
-    const QByteArray name = QFile::encodeName(where.fileName());
-    const Result<int> parent = FileSystem::openFolderWithoutLinks(where.path());
+    const QByteArray name(FolderName);
+    const Result<int> parent = openRecordParent();
     if (!parent)
         return parent.error();
     const OwnedFd above(*parent);
@@ -239,18 +273,9 @@ QList<TrashRecord::Entry> stillInTheTrash(const QList<TrashRecord::Entry> &entri
 
 QString TrashRecord::folder()
 {
-    {
-        std::lock_guard guard(g_trashRecordFolderLock);
-        if (!g_trashRecordFolderForTesting.isEmpty())
-            return g_trashRecordFolderForTesting;
-    }
-    return QString::fromLatin1(ParentFolder) + QLatin1Char('/') + QLatin1String(FolderName);
-}
-
-void TrashRecord::setFolderForTesting(const QString &folder)
-{
-    std::lock_guard guard(g_trashRecordFolderLock);
-    g_trashRecordFolderForTesting = folder;
+    const QString root = treeRoot();
+    const QString parent = root.isEmpty() ? QString::fromLatin1(SystemParentFolder) : root + QLatin1Char('/') + QLatin1String(TreeParentFolder);
+    return parent + QLatin1Char('/') + QLatin1String(FolderName);
 }
 
 Result<void> TrashRecord::checkRoom(uint owner)

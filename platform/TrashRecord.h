@@ -49,12 +49,12 @@ public:
     static constexpr qsizetype MaxEntries = 100000;
     static constexpr qint64 MaxRecordBytes = 64ll * 1024 * 1024;
 
-    /// Where the record lives: "/var/lib/com.quillory.Purgo", made (0700) when missing; it must
-    /// belong to the running user (root), be writable by nobody else and lie beyond any link.
+    /// Where the record lives: on a real system "/var/lib/com.quillory.Purgo", in a tree (a system
+    /// root other than "/", `SystemRoot`) "<root>/private/var/lib/com.quillory.Purgo", so that
+    /// root working on a tree keeps its record in that tree. Made (0700) when missing, with the
+    /// folders above it in a tree; it must belong to the running user (root), be writable by
+    /// nobody else and lie beyond any link.
     [[nodiscard]] static QString folder();
-    /// For tests: the folder to keep the record in instead (its parent must be there); empty goes
-    /// back to the system's.
-    static void setFolderForTesting(const QString &folder);
 
     /// Nothing when the record has room for one more entry of the user `owner`; TooLarge, saying
     /// whose share is full, otherwise.

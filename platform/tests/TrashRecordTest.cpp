@@ -1,4 +1,5 @@
 #include "platform/AdminRunner.h"
+#include "platform/SystemRoot.h"
 #include "platform/TrashRecord.h"
 
 #include "tests/common/TestSupport.h"
@@ -34,20 +35,22 @@ void takeToTrash(const QString &path, const QString &trash)
         << report.constData();
 }
 
-/// Keeps root's record in a folder of the test's while it lives, never in the machine's.
+/// Keeps root's record in a folder of the test's while it lives, never in the machine's: the
+/// process works on a tree of its own, whose record lies in the tree.
 class RecordHere
 {
 public:
     RecordHere()
     {
         if (m_parent.isValid())
-            TrashRecord::setFolderForTesting(QFileInfo(m_parent.path()).canonicalFilePath() + QStringLiteral("/record"));
+            SystemRoot::set(m_parent.path(), m_parent.path() + QStringLiteral("/Users/tester"));
     }
-    ~RecordHere() { TrashRecord::setFolderForTesting({}); }
+    ~RecordHere() { SystemRoot::reset(); }
     RecordHere(const RecordHere &) = delete;
     RecordHere &operator=(const RecordHere &) = delete;
 
     [[nodiscard]] bool valid() const { return m_parent.isValid(); }
+    [[nodiscard]] QString tree() const { return QFileInfo(m_parent.path()).canonicalFilePath(); }
     [[nodiscard]] static QString record() { return TrashRecord::folder() + QStringLiteral("/trash-record"); }
 
 private:
@@ -204,5 +207,63 @@ TEST(TrashRecord, AFullShareRefusesThatUsersNextItemBeforeItMovesAndNoEntryIsDro
         const QByteArray after = test::readFile(RecordHere::record());
         EXPECT_TRUE(after.startsWith(record)) << "an entry was dropped or changed";
         EXPECT_EQ(after.count('\n'), record.count('\n') + (row.taken ? 1 : 0));
+    }
+}
+
+TEST(TrashRecord, InATreeRootKeepsItsRecordInThatTreeAndNeverInTheMachines)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "root's record of what it took is root's: it needs root";
+    const QString machineRecord = QStringLiteral("/var/lib/com.quillory.Purgo/trash-record");
+    struct Row
+    {
+        const char *name;
+        /// Done to the tree before root takes an item there.
+        std::function<void(const QString &tree, const QString &elsewhere)> before;
+        bool taken;
+    };
+    const std::vector<Row> rows = {
+        {"a tree without the record's folders", [](const QString &, const QString &) {}, true},
+        {"a tree with its folders already there",
+         [](const QString &tree, const QString &) { ASSERT_TRUE(QDir().mkpath(tree + QStringLiteral("/private/var/lib"))); }, true},
+        {"a link on the record's way",
+         [](const QString &tree, const QString &elsewhere) { ASSERT_TRUE(QFile::link(elsewhere, tree + QStringLiteral("/private"))); },
+         false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const RecordHere here;
+        ASSERT_TRUE(here.valid());
+        QTemporaryDir other;
+        ASSERT_TRUE(other.isValid());
+        const QString tree = here.tree();
+        row.before(tree, other.path());
+        EXPECT_EQ(TrashRecord::folder(), tree + QStringLiteral("/private/var/lib/com.quillory.Purgo"));
+
+        const QString original = tree + QStringLiteral("/Library/Agents/job.plist");
+        const QString trash = tree + QStringLiteral("/Users/tester/.Trash");
+        purgo::test::writeFile(original, "root's");
+        ASSERT_TRUE(QDir().mkpath(trash));
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(original).constData(), &st), 0);
+        const PreparedItem item{original, FileIdentity{quint64(st.st_dev), quint64(st.st_ino)}};
+        QByteArray report;
+        const int status =
+            PreparedItemsRequest::perform({"trash", QByteArray::number(::getuid()), PreparedItemsRequest::encodeItem(item, trash)}, &report);
+        EXPECT_EQ(status == 0, row.taken) << report.constData();
+        EXPECT_EQ(QFileInfo::exists(original), !row.taken);
+
+        const QByteArray named = QFile::encodeName(trash + QStringLiteral("/job.plist")).toHex();
+        const QFileInfo folder(TrashRecord::folder());
+        if (row.taken) {
+            EXPECT_TRUE(test::readFile(RecordHere::record()).contains(named));
+            EXPECT_EQ(folder.permissions() & (QFile::WriteGroup | QFile::WriteOther | QFile::ReadOther), QFile::Permissions());
+            EXPECT_TRUE(TrashRecord::restore(trash + QStringLiteral("/job.plist"), original).ok());
+            EXPECT_TRUE(QFileInfo::exists(original));
+        } else {
+            EXPECT_EQ(QDir(other.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList())
+                << "nothing is made through the link";
+        }
+        EXPECT_FALSE(test::readFile(machineRecord).contains(named)) << "the machine's record names the tree's item";
     }
 }

@@ -36,6 +36,7 @@ awk -v src="$src/" -v out="$logs" -v frames="$frames" '
       kind = line; sub(/[ \t].*/, "", kind)
       re = line; sub(/^[a-z]+[ \t]+/, "", re)
       if (kind == "threadstate") { nts++; tsre[nts] = re; continue }
+      if (kind == "kept") { nkp++; kpre[nkp] = re; continue }
       np++; pkind[np] = kind; pre[np] = re
     }
     counts["ours"] = counts["library"] = counts["other"] = 0
@@ -64,9 +65,19 @@ awk -v src="$src/" -v out="$logs" -v frames="$frames" '
         for (t = 1; t <= nts; t++) if (fr[i, j] ~ tsre[t]) return 1
     return 0
   }
+  # A leak whose block a library lost inside a call of its own listed as "kept": every frame from
+  # the allocation up to that call is not ours.
+  function kept_loss(   i, j, t) {
+    for (i = 1; i <= nst; i++)
+      for (j = 1; j <= nfr[i]; j++) {
+        for (t = 1; t <= nkp; t++) if (fr[i, j] ~ kpre[t]) return 1
+        if (frame_kind(fr[i, j]) == "ours") break
+      }
+    return 0
+  }
   function verdict(   i, j, k, any_ours, all_lib, a) {
     if (nst == 0) return "other"
-    if (leak && thread_state()) return "library"
+    if (leak && (thread_state() || kept_loss())) return "library"
     if (!tsan) {
       any_ours = 0; all_lib = 1; k = 0
       for (i = 1; i <= nst; i++)

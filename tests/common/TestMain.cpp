@@ -7,6 +7,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
 #ifdef PURGO_TEST_WIDGETS
 #include <QtWidgets/QApplication>
 #endif
@@ -126,6 +128,13 @@ int main(int argc, char **argv)
 #endif
     QCoreApplication::setOrganizationName(QStringLiteral("Purgo Tests"));
     QCoreApplication::setApplicationName(QStringLiteral("purgo-tests"));
+    // Qt keeps settings of its own in the user's configuration folder (a file dialog's history,
+    // its view): a test's go to a folder of its process instead of the real user's home.
+    const QTemporaryDir qtSettings;
+    if (qtSettings.isValid()) {
+        for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, qtSettings.path());
+    }
     const int status = RUN_ALL_TESTS();
     // Work a test left on the queues ends, and their threads are joined, before the application
     // object and the process-wide objects go; work that never ends is not raced.

@@ -887,8 +887,19 @@ std::variant<QList<PackageTarget>, WireError> checkPackageContents(const Package
 }
 
 qint64 bytesBelow(const QString &folder);
-std::optional<QString> versionRefusal(const BundleRecords &installedRecords, const BundleRecords &updateRecords);
-Result<void> swapIn(const Checked &checked, const QString &update, const BundleSwap::Identity &expected, const PeerIdentity &peer);
+
+/// How a road judges the bundle it staged beyond what every road checks.
+struct StagedBundleRoad
+{
+    /// A key of the installed application verified the archive the bundle came in.
+    bool verified = false;
+    /// The release order is checked: where no right to replace stands behind the bundle (a
+    /// vendor's key verifies its older builds too, a package is installed without an
+    /// administrator), it must not put back a version the installed one replaced.
+    bool releaseOrder = false;
+};
+Outcome placeStagedBundle(const Checked &checked, const QString &update, int bundle, const PeerIdentity &peer,
+                          const UpdateInstallation::Options &options, StagedBundleRoad road);
 
 /// A package for a requester whom no administrator's authentication covers: the installer acts
 /// on more than root's listing reads, so it never sees the package. The unpacker unpacks the
@@ -940,27 +951,10 @@ Outcome placePackagedApplication(int packageFd, const QList<PackageTarget> &writ
     const QString relative = target.logical.mid(component->location == QLatin1String("/") ? 1 : component->location.size() + 1);
     const QString update = unpackFolder + QLatin1Char('/') + component->tree + QLatin1Char('/') + relative;
 
-    struct stat installedStat{};
-    if (::fstat(checked.oldAppFd->fd, &installedStat) != 0)
-        return requestRefusal(QStringLiteral("the old application cannot be opened"));
     const OwnedFd bundle(AppOwnership::openNoFollow(update, O_RDONLY | O_DIRECTORY));
     if (bundle.fd < 0)
         return requestRefusal(QStringLiteral("the package's application is not where its listing put it"));
-    std::variant<QList<BundleRecords>, WireError> records = recordsOf({checked.oldAppFd->fd, bundle.fd}, options, peer);
-    if (const WireError *failed = std::get_if<WireError>(&records))
-        return *failed;
-    const BundleRecords &installedRecords = std::get<QList<BundleRecords>>(records).at(0);
-    const BundleRecords &updateRecords = std::get<QList<BundleRecords>>(records).at(1);
-    if (installedRecords.identifier.isEmpty() || updateRecords.identifier != installedRecords.identifier)
-        return requestRefusal(QStringLiteral("the update is another application"));
-    if (const Result<void> allowed = BundleUpdatePolicy::check(installedOf(checked, installedRecords), updateRecords, policyUser(peer, checked));
-        !allowed)
-        return requestRefusal(allowed.error().message());
-    if (const std::optional<QString> refusal = versionRefusal(installedRecords, updateRecords))
-        return requestRefusal(*refusal);
-    AppOwnership::applyUser(bundle.fd, installedStat.st_uid, installedStat.st_gid);
-    const Result<void> replaced = swapIn(checked, update, BundleSwap::Identity{installedStat.st_dev, installedStat.st_ino}, peer);
-    return replaced ? Outcome() : fromError(replaced.error());
+    return placeStagedBundle(checked, update, bundle.fd, peer, options, StagedBundleRoad{false, true});
 }
 
 Outcome installPackage(const QString &package, const Checked &checked, const PeerIdentity &peer,
@@ -1355,25 +1349,41 @@ Outcome installArchive(const Install &request, const Checked &checked, const Pee
     const OwnedFd bundle(AppOwnership::openNoFollow(*update, O_RDONLY | O_DIRECTORY));
     if (bundle.fd < 0)
         return fromError(posixError(QStringLiteral("cannot open the unpacked update"), errno));
-    std::variant<QList<BundleRecords>, WireError> records = recordsOf({installed, bundle.fd}, options, peer);
+    return placeStagedBundle(checked, *update, bundle.fd, peer, options,
+                             StagedBundleRoad{verdict == BundleUpdatePolicy::ArchiveVerdict::verified, true});
+}
+
+/// Puts the bundle staged at `update` (open as `bundle`) in the place of the installed
+/// application, which root holds open, when it is the same application (the identifier), the
+/// policy lets the peer have it (`BundleUpdatePolicy::check`, with `road.verified`) and, when
+/// `road.releaseOrder` says, it is no earlier by every version key: staged as the user's or
+/// taken from the unpacker, it becomes the old application's owner's, so that an application of
+/// root's stays root's whoever asked for the update. The one judgement of every road.
+Outcome placeStagedBundle(const Checked &checked, const QString &update, int bundle, const PeerIdentity &peer,
+                          const UpdateInstallation::Options &options, StagedBundleRoad road)
+{
+    // The installed application, held open since the request was checked: it must still be this
+    // item when the update takes its place.
+    struct stat installedStat{};
+    if (::fstat(checked.oldAppFd->fd, &installedStat) != 0)
+        return requestRefusal(QStringLiteral("the old application cannot be opened"));
+    std::variant<QList<BundleRecords>, WireError> records = recordsOf({checked.oldAppFd->fd, bundle}, options, peer);
     if (const WireError *failed = std::get_if<WireError>(&records))
         return *failed;
     const BundleRecords &installedRecords = std::get<QList<BundleRecords>>(records).at(0);
     const BundleRecords &updateRecords = std::get<QList<BundleRecords>>(records).at(1);
-
-    const QString &identifier = installedRecords.identifier;
-    if (identifier.isEmpty() || updateRecords.identifier != identifier)
+    if (installedRecords.identifier.isEmpty() || updateRecords.identifier != installedRecords.identifier)
         return requestRefusal(QStringLiteral("the update is another application"));
-    if (const Result<void> allowed = BundleUpdatePolicy::check(installedOf(checked, installedRecords), updateRecords, user,
-                                                               verdict == BundleUpdatePolicy::ArchiveVerdict::verified);
+    if (const Result<void> allowed =
+            BundleUpdatePolicy::check(installedOf(checked, installedRecords), updateRecords, policyUser(peer, checked), road.verified);
         !allowed)
         return requestRefusal(allowed.error().message());
-    // A vendor's key verifies each of its builds, the older ones too: an archive signed long ago
-    // must not put back a version the installed one replaced.
-    if (const std::optional<QString> refusal = versionRefusal(installedRecords, updateRecords))
-        return requestRefusal(*refusal);
-    AppOwnership::applyUser(bundle.fd, installedStat.st_uid, installedStat.st_gid);
-    const Result<void> replaced = swapIn(checked, *update, BundleSwap::Identity{installedStat.st_dev, installedStat.st_ino}, peer);
+    if (road.releaseOrder) {
+        if (const std::optional<QString> refusal = versionRefusal(installedRecords, updateRecords))
+            return requestRefusal(*refusal);
+    }
+    AppOwnership::applyUser(bundle, installedStat.st_uid, installedStat.st_gid);
+    const Result<void> replaced = swapIn(checked, update, BundleSwap::Identity{installedStat.st_dev, installedStat.st_ino}, peer);
     return replaced ? Outcome() : fromError(replaced.error());
 }
 
@@ -1417,29 +1427,11 @@ Outcome UpdateInstallation::perform(const Install &request, const PeerIdentity &
         return requestRefusal(QStringLiteral("the update cannot be read: ") + update.error().message());
 
     if (isBundle) {
-        // The installed application, held open since the request was checked: it must still be
-        // this item when the update takes its place.
-        struct stat installedStat{};
-        if (::fstat(checked.oldAppFd->fd, &installedStat) != 0)
-            return requestRefusal(QStringLiteral("the old application cannot be opened"));
+        // The user's right to replace stands behind a bundle of her own: its release order is hers.
         const OwnedFd bundle(AppOwnership::openNoFollow(*update, O_RDONLY | O_DIRECTORY));
         if (bundle.fd < 0)
             return fromError(posixError(QStringLiteral("cannot open the staged update"), errno));
-        std::variant<QList<BundleRecords>, WireError> records = recordsOf({checked.oldAppFd->fd, bundle.fd}, options, peer);
-        if (const WireError *failed = std::get_if<WireError>(&records))
-            return *failed;
-        const BundleRecords &installedRecords = std::get<QList<BundleRecords>>(records).at(0);
-        const BundleRecords &updateRecords = std::get<QList<BundleRecords>>(records).at(1);
-        if (installedRecords.identifier.isEmpty() || updateRecords.identifier != installedRecords.identifier)
-            return requestRefusal(QStringLiteral("the update is another application"));
-        if (const Result<void> allowed = BundleUpdatePolicy::check(installedOf(checked, installedRecords), updateRecords, user); !allowed)
-            return requestRefusal(allowed.error().message());
-        // Staged as the user's, it becomes the old application's owner's: an application of
-        // root's stays root's whoever asked for the update.
-        AppOwnership::applyUser(bundle.fd, installedStat.st_uid, installedStat.st_gid);
-        const Result<void> replaced =
-            swapIn(checked, *update, BundleSwap::Identity{installedStat.st_dev, installedStat.st_ino}, peer);
-        return replaced ? Outcome() : fromError(replaced.error());
+        return placeStagedBundle(checked, *update, bundle.fd, peer, options, StagedBundleRoad{false, false});
     }
 
     std::optional<QString> receipt;

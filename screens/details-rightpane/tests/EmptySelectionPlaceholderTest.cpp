@@ -11,6 +11,7 @@
 #include "toolkit/common-controls/TextField.h"
 #include "screens/bouncing-arrows/BouncingArrow.h"
 #include "platform/Bundle.h"
+#include "platform/SystemRoot.h"
 #include "platform/UserDefaults.h"
 #include "platform/animation/Animation.h"
 #include "foundation/preferences/ApplicationSettings.h"
@@ -20,6 +21,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
 
@@ -83,6 +85,9 @@ protected:
     void SetUp() override
     {
         platform::Bundle::setMainBundlePath(binaryDir() + QStringLiteral("/Purgo.app"));
+        // The arrows' record goes to a home of the test's own, never to the real user's.
+        ASSERT_TRUE(m_home.isValid());
+        platform::SystemRoot::set(m_home.path(), m_home.path() + QStringLiteral("/Users/tester"));
         // CTest runs the tests of this fixture side by side, and each records the arrows it showed:
         // a suite of this process's own keeps one test's arrows out of another's.
         platform::UserDefaults::setStandardSuiteName(QStringLiteral("com.example.empty-selection-test.")
@@ -101,8 +106,11 @@ protected:
         const QFileInfo file(suite);
         QFile::remove(file.path() + QStringLiteral("/.") + file.fileName() + QStringLiteral(".lock"));
         platform::Bundle::setMainBundlePath({});
+        EXPECT_TRUE(platform::SystemRoot::isInside(suite, m_home.path())) << suite.toStdString();
+        platform::SystemRoot::reset();
     }
 
+    QTemporaryDir m_home;
     std::shared_ptr<PlaceholderScreen> screen = std::make_shared<PlaceholderScreen>();
     DependenciesEmptySelectionStateViewController vc;
 };

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace purgo {
 namespace {
 
@@ -238,6 +240,8 @@ TEST_F(PurgoRudivavevorScriptTest, TheScriptRemovesOnlyTheSuitesOwnFilesOfATempo
     platform::ProcessOptions options;
     options.environment.insert(QStringLiteral("PATH"), tools + QStringLiteral(":/usr/bin:/bin"));
     options.environment.insert(QStringLiteral("HOME"), home);
+    // Root's side works on the tree too: its record of what it took stays there.
+    options.environment.insert(QStringLiteral("PURGO_ROOT"), root);
     options.workingDirectory = dir.path();
     options.timeout = std::chrono::seconds(30);
     const platform::ProcessResult bash =
@@ -257,6 +261,11 @@ TEST_F(PurgoRudivavevorScriptTest, TheScriptRemovesOnlyTheSuitesOwnFilesOfATempo
     EXPECT_FALSE(calls.contains(QStringLiteral("sudo rm"))) << calls.toStdString();
     EXPECT_FALSE(QFileInfo::exists(helperJob));
     EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/.Trash/com.quillory.PGUpdaterHelper.plist")));
+    if (::geteuid() == 0) {
+        const QByteArray trashed = QFile::encodeName(home + QStringLiteral("/.Trash/Purgo.app")).toHex();
+        EXPECT_TRUE(test::readFile(root + QStringLiteral("/private/var/lib/com.quillory.Purgo/trash-record")).contains(trashed));
+        EXPECT_FALSE(test::readFile(QStringLiteral("/var/lib/com.quillory.Purgo/trash-record")).contains(trashed));
+    }
     // What was held goes into this test's folder, not after it.
     platform::UserDefaults::resumeWrites();
 }

@@ -27,6 +27,8 @@ qt="QObject::QObject(QObject*) (/usr/lib/x86_64-linux-gnu/libQt6Core.so.6+0x2b1c
 qt2="QCoreApplication::exec() (/usr/lib/x86_64-linux-gnu/libQt6Core.so.6+0x2a01f0)"
 err="ERR_get_state (/usr/lib/x86_64-linux-gnu/libcrypto.so.3+0x1e7a3c)"
 font="FcConfigParseAndLoad (/usr/lib/x86_64-linux-gnu/libfontconfig.so.1+0x2c7a1)"
+fontload="FcInitLoadConfigAndFonts (/lib/x86_64-linux-gnu/libfontconfig.so.1+0x1b737)"
+expat="XML_ParseBuffer (/lib/x86_64-linux-gnu/libexpat.so.1+0x87fd)"
 start="__libc_start_main (/lib/x86_64-linux-gnu/libc.so.6+0x271ca)"
 
 failures=0
@@ -68,6 +70,13 @@ log "$work/state/Crypto.State.103" Direct "$err" "$ours" "$start"
 log "$work/state/Crypto.State.103" Indirect "$err" "$ours" "$start"
 log "$work/state/Helper.Fonts.104" Direct "$font" "$qt" "$start"
 expect state 0 3 0
+
+# What the font configuration library loses loading its configuration, though our code asked
+# for the fonts; a block of ours allocated beside it stays ours.
+mkdir -p "$work/kept"
+log "$work/kept/Program.Fonts.106" Direct "$expat" "$fontload" "$qt" "$ours" "$start"
+log "$work/kept/Program.Fonts.106" Direct "$ours" "$qt" "$fontload" "$start"
+expect kept 1 1 0
 
 # A direct leak of ours, and one of a library that is not listed.
 mkdir -p "$work/direct"

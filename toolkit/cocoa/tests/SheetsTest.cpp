@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QKeySequence>
 #include <QtTest/QTest>
@@ -496,6 +499,24 @@ TEST_F(SheetsFixture, OpenPanelWithoutHandlerShowsNothing)
     presentable.beginSheetModal(parent.get(), [](ModalResponse) {});
     EXPECT_EQ(WindowRelations::sheetParent(&panel), parent.get());
     WindowRelations::endSheet(&panel, 0);
+}
+
+TEST_F(SheetsFixture, AFileDialogKeepsItsHistoryOutOfTheRealUsersHome)
+{
+    // Qt's file dialog writes its history and view as it goes; a test's never reach the home of
+    // whoever runs the tests.
+    {
+        auto parent = makeParent();
+        QFileDialog panel(parent.get());
+        panel.setOption(QFileDialog::DontUseNativeDialog);
+        panel.setDirectory(QDir::tempPath());
+        panel.show();
+        panel.reject();
+    }
+    const QString written = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+    EXPECT_TRUE(QFileInfo::exists(written)) << written.toStdString();
+    const QString home = QFileInfo(QDir::homePath()).canonicalFilePath();
+    EXPECT_FALSE(QFileInfo(written).canonicalFilePath().startsWith(home + QLatin1Char('/'))) << written.toStdString();
 }
 
 TEST_F(SheetsFixture, DestroyedParentAnswersEveryWaitingSheetOnce)

@@ -101,8 +101,11 @@ protected:
                       &report),
                   0)
             << report.constData();
-        return std::make_shared<HRRemovalLogImpl>(QUrl::fromLocalFile(original),
-                                                  QUrl::fromLocalFile(trash + QLatin1Char('/') + QFileInfo(original).fileName()), 1);
+        const QString trashed = trash + QLatin1Char('/') + QFileInfo(original).fileName();
+        // Root working on the tree keeps its record there, for the root script too.
+        EXPECT_TRUE(test::recordsNaming(trashed).tree);
+        EXPECT_FALSE(test::recordsNaming(trashed).machine);
+        return std::make_shared<HRRemovalLogImpl>(QUrl::fromLocalFile(original), QUrl::fromLocalFile(trashed), 1);
     }
 
     static std::pair<QList<HRRemovalLogPtr>, qint64> restore(const QList<HRRemovalLogPtr> &items)

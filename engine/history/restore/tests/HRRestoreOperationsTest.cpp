@@ -5,6 +5,7 @@
 #include "engine/history/log/QOLogAsync.h"
 #include "engine/history/log/tests/LogTestSupport.h"
 #include "engine/history/restore/HRRestoreOperations.h"
+#include "engine/history/restore/tests/RestoreTestSupport.h"
 #include "engine/removal-tasks/TrashScripts.h"
 #include "platform/AdminRunner.h"
 #include "engine/removal-engine/AppRemoveItem.h"
@@ -110,12 +111,19 @@ protected:
     void SetUp() override
     {
         test::LogFixture::SetUp();
-        // The administrator stage's script calls the root side built beside the programs.
+        // The administrator stage's script calls the root side built beside the programs, which
+        // works on the test's tree as this process does.
         platform::AdminRunner::setRunnerPath(QStringLiteral(PURGO_MACOS_DIR) + QStringLiteral("/purgo-root-runner"));
+        m_oldRoot = qgetenv("PURGO_ROOT");
+        qputenv("PURGO_ROOT", QFile::encodeName(root()));
     }
     void TearDown() override
     {
         HRRestoreTasks::setPlainMoveForTesting({});
+        if (m_oldRoot.isNull())
+            qunsetenv("PURGO_ROOT");
+        else
+            qputenv("PURGO_ROOT", m_oldRoot);
         test::LogFixture::TearDown();
     }
 
@@ -141,6 +149,8 @@ protected:
                   0)
             << report.constData();
         const QString path = trash() + QLatin1Char('/') + QFileInfo(original).fileName();
+        EXPECT_TRUE(test::recordsNaming(path).tree);
+        EXPECT_FALSE(test::recordsNaming(path).machine);
         return std::make_shared<HRRemovalLogImpl>(QUrl::fromLocalFile(original), QUrl::fromLocalFile(path), quint64(bytes.size()));
     }
     /// The administrator stage's item for `item` in its script's text.
@@ -188,6 +198,8 @@ protected:
             return platform::Trash::restore(from, to);
         });
     }
+
+    QByteArray m_oldRoot;
 };
 
 TEST_F(HRRestoreOperationsTest, AnEmptyListCompletesWithNothingButTheDefaultsReset)

@@ -167,7 +167,9 @@ protected:
         ::chmod(QFile::encodeName(m_tree.runtime()).constData(), 0700);
         ::chmod(QFile::encodeName(m_tree.temp()).constData(), 0700);
         // The user's files in the root-owned folder, which the root side takes to her Trash as a
-        // removal does, and so records.
+        // removal does, and so records in the tree's record, where the root side of the restore
+        // (which works on the tree) reads it.
+        platform::SystemRoot::set(m_tree.root(), m_tree.home());
         for (const QString &name : UnprivilegedRestoreTree::names()) {
             const QString path = m_tree.destinationFolder() + QLatin1Char('/') + name;
             test::writeFile(path, "bytes of " + name.toUtf8());
@@ -185,6 +187,9 @@ protected:
                                                               &report),
                       0)
                 << report.constData();
+            const QString trashed = m_tree.trash() + QLatin1Char('/') + name;
+            EXPECT_TRUE(test::recordsNaming(trashed).tree);
+            EXPECT_FALSE(test::recordsNaming(trashed).machine);
         }
         const QString planted = m_tree.trash() + QLatin1Char('/') + UnprivilegedRestoreTree::planted();
         test::writeFile(planted, "<plist><dict/></plist>");
@@ -196,6 +201,8 @@ protected:
             m_before.insert(name, st);
         }
     }
+
+    void TearDown() override { platform::SystemRoot::reset(); }
 
     void chownToUser(const QString &path) const
     {

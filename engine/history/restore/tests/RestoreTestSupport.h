@@ -5,10 +5,12 @@
 
 #include "platform/AdminRunner.h"
 #include "platform/ScriptLauncher.h"
+#include "platform/TrashRecord.h"
 #include "engine/removal-tasks/AppleScriptsManager2.h"
 #include "engine/removal-tasks/IDataDecoder.h"
 #include "tests/common/TestSupport.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QString>
 
 #include <memory>
@@ -44,6 +46,20 @@ inline void useRestoreTaskStandIns()
 inline void writeRestoreLaunchScript(const QString &bundle)
 {
     writeFile(bundle + QStringLiteral("/Contents/Resources/astask3.db"), "PLAIN:compiled launch script");
+}
+
+/// Which of root's records of what it took to the Trash name the item now at `trashedPath`: the
+/// record of the tree this process works on, and the machine's own, which no test may write.
+struct RecordedIn
+{
+    bool tree = false;
+    bool machine = false;
+};
+inline RecordedIn recordsNaming(const QString &trashedPath)
+{
+    const QByteArray named = QFile::encodeName(trashedPath).toHex();
+    return {readFile(platform::TrashRecord::folder() + QStringLiteral("/trash-record")).contains(named),
+            readFile(QStringLiteral("/var/lib/com.quillory.Purgo/trash-record")).contains(named)};
 }
 
 } // namespace purgo::test

@@ -1989,3 +1989,85 @@ TEST_F(UpdateInstallationTest, WhatTheListingDoesNotUnderstandIsRefusedAndWithou
     ASSERT_FALSE(runWith({"plain", plainInfo, distribution({})}));
     EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/installer-arguments")));
 }
+
+TEST_F(ArchiveUpdateTest, EveryRoadJudgesTheBundleItStagedByTheSameRules)
+{
+    // Ann's own application, which she may replace without an administrator: the bundle, the
+    // package and the archive each bring her the bundle of a row, and root judges it the same
+    // way on each, but for the release order, which is the package's and the archive's only.
+    annIsAdministrator = false;
+    options.installerProgram = QStringLiteral(PURGO_HELPER_TOOLS_DIR) + QStringLiteral("/purgo-pkgtool");
+    const QString userApps = home + QStringLiteral("/Applications");
+    const QString mine = userApps + QStringLiteral("/Mine.app");
+    enum class Road { bundle, package, archive };
+    const QString another = QStringLiteral("the update is another application");
+    const QString older = QStringLiteral("the update is older than the installed application");
+    struct Row
+    {
+        const char *name;
+        QByteArray identifier; ///< of the bundle brought
+        QByteArray version;    ///< the installed one is 5
+        /// After "request refused: " on the bundle's, the package's and the archive's road; empty: taken.
+        QString refusal[3];
+    };
+    const std::vector<Row> rows = {
+        {"a later version", "com.ann.mine", "6", {{}, {}, {}}},
+        // The package's listing names the application it writes: root reads that one's records
+        // before any payload is unpacked.
+        {"another application", "com.other.app", "6", {another, QStringLiteral("the package's Mine.app is another application"), another}},
+        {"an earlier version", "com.ann.mine", "4", {{}, older, older}},
+    };
+    for (const Row &row : rows) {
+        for (const Road road : {Road::bundle, Road::package, Road::archive}) {
+            const char *const roadNames[] = {"bundle", "package", "archive"};
+            SCOPED_TRACE(std::string(row.name) + " by the " + roadNames[int(road)]);
+            for (const QString &path : {userApps, home + QStringLiteral("/.Trash"), home + QStringLiteral("/Downloads"),
+                                        root + QStringLiteral("/Applications/Mine.app")})
+                QDir(path).removeRecursively();
+            QDir().mkpath(home + QStringLiteral("/Downloads"));
+            makeApp(mine, QStringLiteral("com.ann.mine"), QStringLiteral("5"), Ann);
+            chownTree(userApps, Ann);
+
+            const QList<test::ArchiveMember> members = test::appMembers("./", "Mine", row.identifier, row.version);
+            Install install;
+            if (road == Road::bundle) {
+                const QString update = home + QStringLiteral("/Downloads/Mine.app");
+                makeApp(update, QString::fromLatin1(row.identifier), QString::fromLatin1(row.version), Ann);
+                install = request(mine, update);
+            } else if (road == Road::package) {
+                const QString payload = root + QStringLiteral("/payload.cpio.gz");
+                QFile::remove(payload);
+                ASSERT_TRUE(test::writeArchive(payload, test::ArchiveFormat::cpioGz, members));
+                const QString pkg = home + QStringLiteral("/Downloads/Update.pkg");
+                ASSERT_TRUE(test::writeArchive(
+                    pkg, test::ArchiveFormat::xar,
+                    {test::ArchiveMember::file("Distribution", "<choice><bundle path=\"Applications/Mine.app\"/></choice>"),
+                     test::ArchiveMember::folder("update.pkg/"),
+                     test::ArchiveMember::file("update.pkg/PackageInfo",
+                                               "<pkg-info install-location=\"/Applications\"><bundle path=\"./Mine.app\" id=\"com.ann.mine\"/></pkg-info>"),
+                     test::ArchiveMember::file("update.pkg/Payload", test::readFile(payload))}));
+                chownTree(pkg, Ann);
+                install = request(mine, pkg);
+            } else {
+                const QString archive = home + QStringLiteral("/Downloads/Mine.zip");
+                ASSERT_TRUE(test::writeArchive(archive, test::ArchiveFormat::zip, members));
+                chownTree(archive, Ann);
+                install = archiveRequest(mine, archive, ArchiveSignatures{});
+            }
+
+            const UpdaterXPCService::Outcome outcome = run(install);
+            const QString &refusal = row.refusal[int(road)];
+            if (refusal.isEmpty()) {
+                ASSERT_FALSE(outcome) << outcome->message.toStdString();
+                EXPECT_EQ(versionOf(mine), QString::fromLatin1(row.version));
+                EXPECT_EQ(statOf(mine + QStringLiteral("/Contents/Info.plist")).st_uid, Ann);
+            } else {
+                ASSERT_TRUE(outcome);
+                EXPECT_EQ(outcome->message, QStringLiteral("request refused: ") + refusal);
+                EXPECT_EQ(versionOf(mine), QStringLiteral("5"));
+            }
+            EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/Applications/Mine.app")));
+            EXPECT_TRUE(stagingIsEmpty());
+        }
+    }
+}

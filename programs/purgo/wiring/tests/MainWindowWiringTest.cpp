@@ -9,6 +9,8 @@
 #include "engine/apps/protocols/AppsContainer.h"
 #include "toolkit/cocoa/SheetHost.h"
 #include "platform/Clock.h"
+#include "platform/SystemRoot.h"
+#include "platform/UserDefaults.h"
 #include "toolkit/cocoa/SystemAlert.h"
 #include "toolkit/cocoa/Sheets.h"
 #include "screens/main-window/WindowController.h"
@@ -67,7 +69,22 @@ QFileDialog *openFolderPanel(QWidget *window)
 class MainWindowWiringTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { wireMainWindow(); }
+    // The main window stores its frame and the lists' state in the user's preferences: those of
+    // a home of the test's own, never of whoever runs the tests.
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        platform::SystemRoot::set(m_dir.path(), m_dir.path() + QStringLiteral("/Users/tester"));
+        wireMainWindow();
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(platform::SystemRoot::isInside(platform::UserDefaults::pathForSuite(platform::UserDefaults::standardSuiteName()),
+                                                   m_dir.path()));
+        platform::SystemRoot::reset();
+    }
+
+    QTemporaryDir m_dir;
 };
 
 TEST_F(MainWindowWiringTest, AReviewPanelsRunSwitchesOutsideRequestsOffUntilItEnds)
