@@ -534,15 +534,15 @@ void SelectedFilesVC::fitBottomBar()
     // Short of room (large figures in the narrowest window), the counters first take part of
     // the margin before them; where even that is not enough they give way whole rather than run
     // under the button beside them.
-    const bool short_ = room < leading;
-    if (short_)
+    const bool tooNarrow = room < leading;
+    if (tooNarrow)
         leading = std::max(BottomBarNarrowLeadingMargin, room);
     const int designWidth = std::max(TwoSegmentedCounterWidth, counterNeed);
     // After a run that left items, the result says what was done: where the bar cannot show it
     // beside the counters, the counters (what was selected) give way rather than cut it or a
     // button.
     const bool resultShown = m_resultStatus && !m_resultStatus->isHidden();
-    const int counters = std::clamp(counterNeed + (room - leading), resultShown || short_ ? 0 : counterNeed, designWidth);
+    const int counters = std::clamp(counterNeed + (room - leading), resultShown || tooNarrow ? 0 : counterNeed, designWidth);
     if (margins.left() != leading)
         layout->setContentsMargins(leading, margins.top(), margins.right(), margins.bottom());
     if (m_twoSegmentedCounterContainer && m_twoSegmentedCounterContainer->width() != counters)
