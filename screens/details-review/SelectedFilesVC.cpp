@@ -63,6 +63,7 @@ constexpr int TwoSegmentedCounterWidth = 340;
 constexpr int ProgressBarMinimumWidth = 48;
 /// The bottom bar's margin before the counters when it has no room for their place.
 constexpr int BottomBarLeadingMargin = 20;
+constexpr int BottomBarNarrowLeadingMargin = 8; // the least margin before the counters
 /// The main button's width for a short title, and the space beside a long one.
 constexpr int mainButtonMinimumWidth = 150;
 constexpr int mainButtonTitleMargin = 16;
@@ -529,13 +530,19 @@ void SelectedFilesVC::fitBottomBar()
     need += spacing * (shown - 1);
     const int room = m_bottomBarView->width() - need;
     const int preferredLeading = int(m_countersLeading.value_or(BottomBarLeadingMargin));
-    const int leading = std::clamp(room, std::min(BottomBarLeadingMargin, preferredLeading), std::max(BottomBarLeadingMargin, preferredLeading));
+    int leading = std::clamp(room, std::min(BottomBarLeadingMargin, preferredLeading), std::max(BottomBarLeadingMargin, preferredLeading));
+    // Short of room (large figures in the narrowest window), the counters first take part of
+    // the margin before them; where even that is not enough they give way whole rather than run
+    // under the button beside them.
+    const bool tooNarrow = room < leading;
+    if (tooNarrow)
+        leading = std::max(BottomBarNarrowLeadingMargin, room);
     const int designWidth = std::max(TwoSegmentedCounterWidth, counterNeed);
     // After a run that left items, the result says what was done: where the bar cannot show it
     // beside the counters, the counters (what was selected) give way rather than cut it or a
     // button.
     const bool resultShown = m_resultStatus && !m_resultStatus->isHidden();
-    const int counters = std::clamp(counterNeed + (room - leading), resultShown ? 0 : counterNeed, designWidth);
+    const int counters = std::clamp(counterNeed + (room - leading), resultShown || tooNarrow ? 0 : counterNeed, designWidth);
     if (margins.left() != leading)
         layout->setContentsMargins(leading, margins.top(), margins.right(), margins.bottom());
     if (m_twoSegmentedCounterContainer && m_twoSegmentedCounterContainer->width() != counters)

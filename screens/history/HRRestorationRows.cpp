@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace purgo {
 
@@ -378,6 +379,7 @@ void HRRestorationFileCellView::updateStatus()
     const FigmaColor colour = item ? paletteColour(status.statusLabelColor()) : FigmaColor::text_7;
     m_statusLabel->setAttributedStringValue(
         historyStyledText(item ? item->statusText() : QString(), colour, StatusStyle, TextAlignment::left));
+    m_statusTextWidth = std::ceil(historyTextWidth(m_statusLabel->stringValue(), StatusStyle));
     layoutContent(); // the path takes the status's column while there is none
 }
 
@@ -433,6 +435,7 @@ void HRRestorationFileCellView::updatePath()
     m_pathLabel->setAttributedStringValue(historyStyledText(item ? item->title() : QString(), FigmaColor::text_3,
                                                             FigmaTextStyle::body_301, TextAlignment::left,
                                                             LineBreakMode::byTruncatingMiddle));
+    m_pathTextWidth = m_pathLabel->sizeHint().width();
 }
 
 void HRRestorationFileCellView::updateSize()
@@ -469,21 +472,33 @@ void HRRestorationFileCellView::layoutContent()
     const QRectF action(right - ActionButtonSize, (h - ActionButtonSize) / 2, ActionButtonSize, ActionButtonSize);
     m_fileActionButton->setGeometry(action.toRect());
     const double statusRight = action.left() - 8;
+    m_checkbox->setGeometry(QRectF(left + 20, (h - CheckboxSize) / 2, CheckboxSize, CheckboxSize).toRect());
     // Each text gets 2 points of padding on either side, as text fields draw it. A row without
     // a status gives its column to the path, so that long paths can be told apart.
     const bool hasStatus = !m_statusLabel->isHidden() && !m_statusLabel->stringValue().isEmpty();
     // A row without a size (a switched startup program, the Dock) has the room of both
     // columns for its title: its status stands at the right end, as wide as a switch's word.
     const bool hasSize = !m_sizeLabel->isHidden();
-    const double statusWidth = !hasStatus ? 0.0 : (hasSize ? maxStatusWidth() : std::min(maxStatusWidth(), switchStatusWidth())) + 4;
-    const QRectF status(statusRight - statusWidth, 0, statusWidth, h);
+    const bool hasCheckbox = !m_checkbox->isHidden();
+    const double ownStatusWidth = hasStatus ? m_statusTextWidth + 1 : 0.0; // as its label needs it
+    const double sharedStatusWidth =
+        !hasStatus ? 0.0 : (hasSize ? maxStatusWidth() : std::min(maxStatusWidth(), switchStatusWidth())) + 4;
+    // The rows line up their paths after the check box's place and their sizes before the widest
+    // status; a row whose path would be cut there gives it the room it does not use itself: the
+    // place of a check box it does not show and the part of the status column its status leaves.
+    const auto place = [&](double pathInset, double statusWidth) {
+        const QRectF status(statusRight - std::max(statusWidth, ownStatusWidth), 0, std::max(statusWidth, ownStatusWidth), h);
+        const QRectF size(status.left() - (hasStatus ? 16 : 0) - m_maxWidthOfSize - 4, 0, m_maxWidthOfSize + 4, h);
+        const double pathLeft = left + pathInset;
+        const double pathRight = hasSize ? size.left() - 16 : status.left() - (hasStatus ? 16 : 0);
+        return std::tuple{status, size, QRectF(pathLeft, 0, std::max(0.0, pathRight - pathLeft), h)};
+    };
+    auto [status, size, path] = place(m_pathLeftConstraint, sharedStatusWidth);
+    if (path.width() < m_pathTextWidth)
+        std::tie(status, size, path) = place(hasCheckbox ? m_pathLeftConstraint : 20.0, ownStatusWidth);
     m_statusLabel->setGeometry(status.toRect());
-    const QRectF size(status.left() - (hasStatus ? 16 : 0) - m_maxWidthOfSize - 4, 0, m_maxWidthOfSize + 4, h);
     m_sizeLabel->setGeometry(size.toRect());
-    m_checkbox->setGeometry(QRectF(left + 20, (h - CheckboxSize) / 2, CheckboxSize, CheckboxSize).toRect());
-    const double pathLeft = left + m_pathLeftConstraint;
-    const double pathRight = hasSize ? size.left() - 16 : status.left() - (hasStatus ? 16 : 0);
-    m_pathLabel->setGeometry(QRectF(pathLeft, 0, std::max(0.0, pathRight - pathLeft), h).toRect());
+    m_pathLabel->setGeometry(path.toRect());
 }
 
 void HRRestorationFileCellView::checkboxWasPressed()

@@ -186,6 +186,8 @@ private:
     std::weak_ptr<HRRestorationFileCellViewListener> m_listener;
     std::weak_ptr<HRLogViewModel> m_item;
     const double m_maxWidthOfSize;
+    double m_statusTextWidth = 0; // the status's own natural width
+    double m_pathTextWidth = 0;   // the width the path takes whole
     bool m_isSelected = false;
     std::shared_ptr<Links> m_links;
 };

@@ -69,7 +69,10 @@ void TQTextField::refresh()
 QSize TQTextField::sizeHint() const
 {
     const QSizeF size = m_value.string.isEmpty() ? QSizeF(0, 0) : m_layout->size();
-    return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
+    // A centred or right-aligned text is placed in the field's width: a point more keeps the ink
+    // a glyph draws past its advance (the bold "K" of "1.23K") inside the field.
+    const int edge = m_alignsInBox && m_maxWidth <= 0 && !m_value.string.isEmpty() ? 1 : 0;
+    return QSize(int(std::ceil(size.width())) + edge, int(std::ceil(size.height())));
 }
 
 const StyledTextLayout &TQTextField::layoutForWidth() const
@@ -79,7 +82,7 @@ const StyledTextLayout &TQTextField::layoutForWidth() const
     const bool narrower = m_truncates && width() + 1.0 < textWidth;
     // A centred or right-aligned text without a wrapping width is laid out in the field's width,
     // which places it there; a text with a wrapping width is aligned within that width already.
-    const bool wider = m_alignsInBox && m_maxWidth <= 0 && width() > textWidth + 1.0;
+    const bool wider = m_alignsInBox && m_maxWidth <= 0 && width() > textWidth;
     if (m_value.string.isEmpty() || (!narrower && !wider))
         return *m_layout;
     if (!m_fitted || m_fitted->layoutWidth() != double(width())) {

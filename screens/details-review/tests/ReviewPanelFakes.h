@@ -52,7 +52,7 @@ public:
     double currentProgress() override { return progress; }
     std::int64_t countPerformedOperations() override { return performed; }
     std::int64_t countOfItemsForPerformOperations() const override { return items.size(); }
-    quint64 calculateTotalSize() override { return 0; }
+    quint64 calculateTotalSize() override { return totalSize; }
     std::int64_t calculateTotalUniqueItemsCount() override { return uniqueCount; }
     quint64 getTotalRemovedSize() const override { return removedSize; }
     bool isAllOperationsPermormedSuccessfuly() const override { return allDone; }
@@ -96,6 +96,7 @@ public:
     double progress = 0;
     std::int64_t performed = 0;
     std::int64_t uniqueCount = 3;
+    quint64 totalSize = 0; // of what is selected
     quint64 removedSize = 0;
     bool allDone = false;
     bool stopped = false;

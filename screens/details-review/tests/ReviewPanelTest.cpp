@@ -281,6 +281,55 @@ INSTANTIATE_TEST_SUITE_P(
                 SelectedFilesLocalizable::notUpdatedItems(), false}),
     [](const ::testing::TestParamInfo<FormRow> &info) { return std::string(info.param.name); });
 
+/// How many columns of `widget`, drawn alone on a clear ground, hold ink.
+int inkColumns(QWidget &widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    int columns = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qAlpha(image.pixel(x, y)) > 0) {
+                ++columns;
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+/// The counters' texts (value, unit, state) that are narrower than their text or stand partly
+/// outside a view that holds them, as "<text> <what>".
+QStringList cutCounterTexts(QWidget &counters)
+{
+    QStringList cut;
+    for (TQTextField *field : counters.findChildren<TQTextField *>()) {
+        if (!field->isVisibleTo(&counters) || field->stringValue().isEmpty())
+            continue;
+        const QString text = field->stringValue();
+        if (field->width() < field->sizeHint().width())
+            cut << QStringLiteral("\"%1\" is %2 wide for %3").arg(text).arg(field->width()).arg(field->sizeHint().width());
+        // What of the field its holders show: each clips it to its own rectangle.
+        QRect shown = field->rect();
+        for (QWidget *holder = field->parentWidget(); holder; holder = holder->parentWidget()) {
+            shown &= holder->rect().translated(-field->mapTo(holder, QPoint(0, 0)));
+            if (holder == &counters)
+                break;
+        }
+        if (shown.width() < field->width())
+            cut << QStringLiteral("\"%1\" shows %2 of %3").arg(text).arg(shown.width()).arg(field->width());
+        // The painted text: as many columns of ink as the same text in a field with room to spare.
+        TQTextField roomy;
+        roomy.setAttributedStringValue(field->attributedStringValue());
+        roomy.resize(field->sizeHint().width() + 40, field->height());
+        const int painted = inkColumns(*field), whole = inkColumns(roomy);
+        if (painted < whole)
+            cut << QStringLiteral("\"%1\" paints %2 of its %3 columns").arg(text).arg(painted).arg(whole);
+    }
+    return cut;
+}
+
 /// What of the bottom bar is cut: a shown button or check box narrower than its title needs or
 /// out of the bar, the counters narrower than their texts or over the next view.
 QStringList cutInTheBottomBar(SelectedFilesVC &panel)
@@ -308,6 +357,8 @@ QStringList cutInTheBottomBar(SelectedFilesVC &panel)
             cut << QStringLiteral("the counters are %1 wide for texts of %2").arg(counters->width()).arg(counter->sizeHint().width());
         if (counters->geometry().right() >= firstRight)
             cut << QStringLiteral("the counters run into the next view");
+        if (counter->isVisible())
+            cut << cutCounterTexts(*counters);
     }
     return cut;
 }
@@ -382,6 +433,64 @@ TEST_F(ReviewPanelTest, EveryStateShowsItsButtonsWholeInTheNarrowestWindows)
         }
     }
     useBuiltBundleImages(false);
+}
+
+TEST_F(ReviewPanelTest, TheCountersShowEveryFigureWholeAsItGrows)
+{
+    // The size and the count grow from nothing to large figures as the check learns them; at
+    // each figure every text of the counters is as wide as it needs and shown whole.
+    struct Window
+    {
+        const char *name;
+        int width;
+        std::optional<double> countersX;
+        SelectedFilesSource source;
+    };
+    const Window windows[] = {
+        {"main-window", 1152, 521.0, SelectedFilesSource::mainWindow},
+        {"review-window", 640, std::nullopt, SelectedFilesSource::helper},
+    };
+    const struct
+    {
+        quint64 bytes;
+        std::int64_t count;
+    } figures[] = {{0, 0},          {0, 1},           {999, 1},          {4'100, 16},        {45'678'000, 16},
+                   {123'456'789, 123}, {1'230'000'000, 1'234}, {999'999'999'999, 99'999}, {0, 16}};
+    const auto openWith = [&](const Window &window, quint64 bytes) {
+        operation = std::make_shared<ScriptedOperation>();
+        operation->totalSize = bytes;
+        manager = std::make_shared<ScriptedDataManager>(operation, window.source, SelectedFilesAction::remove);
+        delete panel;
+        panel = new SelectedFilesVC(nullptr, world.environment());
+        panel->resize(window.width, 520);
+        if (window.countersX)
+            panel->setCountersXPosition(*window.countersX);
+        panel->configWithData(manager);
+        presenter->host = &host;
+        panel->setPresenterController(presenter);
+        panel->show();
+    };
+    for (const Window &window : windows) {
+        SCOPED_TRACE(window.name);
+        for (const auto &figure : figures) {
+            SCOPED_TRACE(testing::Message() << figure.bytes << " bytes, " << figure.count << " items");
+            openWith(window, figure.bytes);
+            operation->uniqueCount = figure.count;
+            operation->completeCheck(true);
+            world.advance(600);
+            EXPECT_EQ(cutInTheBottomBar(*panel), QStringList());
+            // Where the bar has room for them the counters are shown (not given way).
+            QWidget *counter = panel->counterContainer()->findChild<QWidget *>();
+            ASSERT_NE(counter, nullptr);
+            if (panel->bottomBarView()->width() >= 1000)
+                EXPECT_TRUE(counter->isVisible());
+            if (qEnvironmentVariableIsSet("RP_DEBUG"))
+                panel->grab().save(QStringLiteral("/tmp/history-rp-%1-%2.png").arg(window.name).arg(figure.count));
+            panel->pressMainButton();
+            world.advance(600);
+            EXPECT_EQ(cutInTheBottomBar(*panel), QStringList()) << "running";
+        }
+    }
 }
 
 TEST_F(ReviewPanelTest, TheBarStaysBelowItsCapAndARetryKeepsItsFill)

@@ -191,10 +191,11 @@ TEST_F(HRRestorationRows, FileRowsPerStatusHoverAndActivity)
 TEST_F(HRRestorationRows, APathTakesTheStatusColumnOfARowWithoutStatus)
 {
     // Rows of files of one folder differ at their ends: a row with nothing in its status
-    // column gives that width to its path.
+    // column gives that width to its path (the restored row's short path keeps the column the
+    // rows line up to).
     const auto session = makeSession(0, fixedMoment(),
                                      {{"/Users/ann/Library/Containers/com.example.notely", 1, S::canBeRestored()},
-                                      {"/Users/ann/Library/Caches/com.example.notely", 1, S::restored()}});
+                                      {"/Users/ann/notely", 1, S::restored()}});
     const auto logs = viewModels({session}).first()->logs();
     HRRestorationFileCellView plain;
     plain.resize(700, 33);
@@ -207,6 +208,87 @@ TEST_F(HRRestorationRows, APathTakesTheStatusColumnOfARowWithoutStatus)
     EXPECT_GE(plain.pathLabel()->width(), restored.pathLabel()->width() + int(HRRestorationFileCellView::maxStatusWidth()))
         << "the path stops short of an empty status column";
     EXPECT_LE(plain.pathLabel()->geometry().right(), plain.sizeLabel()->geometry().left()) << "the path runs over the size";
+}
+
+/// Whether `label` paints its text as a label wide enough for all of it does: no "…" in place
+/// of part of it, nothing cut at its right edge.
+bool paintsItsTextWhole(HRStyledLabel &label)
+{
+    HRStyledLabel whole;
+    whole.setAttributedStringValue(label.attributedStringValue());
+    whole.resize(label.sizeHint().width() + 100, label.height());
+    const auto picture = [](QWidget &widget, int width) {
+        QImage image(width, widget.height(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        widget.render(&image, QPoint(), QRegion(0, 0, width, widget.height()), QWidget::DrawChildren);
+        return image;
+    };
+    return picture(label, label.width()) == picture(whole, label.width());
+}
+
+TEST_F(HRRestorationRows, ANameIsCutOnlyWhereItsRowHasNoRoomForIt)
+{
+    // A row that shows no check box, or a status narrower than the widest, has that room for
+    // its path: a path short of the aligned column by less than that room is drawn whole. A
+    // path longer than everything the row has is shortened in its middle.
+    struct Case
+    {
+        const char *name;
+        S status;
+        int shortBy; // what the path lacks in the column the rows line up to
+        bool whole;
+    };
+    const Case cases[] = {
+        {"restored, no check box", S::restored(), 20, true},
+        {"not restorable, no check box", S::restorationNotAvailable(HRRestorationNotAvailableReason::destinationUsed), 20, true},
+        {"restorable, its check box shown and no status", S::canBeRestored(), 10, false},
+        {"restored, longer than the row", S::restored(), 400, false},
+    };
+    const QString folder = QStringLiteral("/Users/ann/Library/Application Support/com.example.notely/Backups/2026");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto session = makeSession(0, fixedMoment(), {{folder, 1, c.status}, {QStringLiteral("/a"), 1, c.status}});
+        const auto logs = viewModels({session}).first()->logs();
+        // The room a short path gets in a row of this status is the row's width less a fixed part.
+        HRRestorationFileCellView shortRow;
+        shortRow.resize(900, 33);
+        shortRow.configure(logs.at(1));
+        const int fixedPart = 900 - shortRow.pathLabel()->width();
+        HRRestorationFileCellView cell;
+        cell.resize(2000, 33);
+        cell.configure(logs.at(0));
+        const int needs = cell.pathLabel()->sizeHint().width();
+        cell.resize(fixedPart + needs - c.shortBy, 33);
+        cell.show();
+        spin(10); // its resize reaches it before it is drawn
+        EXPECT_EQ(paintsItsTextWhole(*cell.pathLabel()), c.whole)
+            << "a path of " << needs << " px in a label of " << cell.pathLabel()->width() << " px";
+        EXPECT_EQ(cell.pathLabel()->isTruncated(), !c.whole);
+        // Whatever the path took, the size and the status stay whole and apart from it.
+        EXPECT_LE(cell.pathLabel()->geometry().right(), cell.sizeLabel()->geometry().left());
+        EXPECT_LE(cell.sizeLabel()->geometry().right(), cell.statusLabel()->geometry().left());
+        if (!cell.statusLabel()->isHidden())
+            EXPECT_GE(cell.statusLabel()->width(), cell.statusLabel()->sizeHint().width() - 1);
+    }
+}
+
+TEST_F(HRRestorationRows, RowsWhosePathsFitKeepTheirColumnsInLine)
+{
+    // Short paths: the sizes of rows with different statuses stand in one column, and the paths
+    // of rows with and without a check box start at one place.
+    const auto session = makeSession(0, fixedMoment(),
+                                     {{QStringLiteral("/a"), 1, S::restored()},
+                                      {QStringLiteral("/b"), 1, S::restorationNotAvailable(HRRestorationNotAvailableReason::destinationUsed)},
+                                      {QStringLiteral("/c"), 1, S::canBeRestored()}});
+    const auto logs = viewModels({session}).first()->logs();
+    HRRestorationFileCellView restored, notRestorable, restorable;
+    for (auto [cell, log] : {std::pair{&restored, logs.at(0)}, {&notRestorable, logs.at(1)}, {&restorable, logs.at(2)}}) {
+        cell->resize(700, 33);
+        cell->configure(log);
+    }
+    EXPECT_EQ(restored.sizeLabel()->geometry().left(), notRestorable.sizeLabel()->geometry().left());
+    EXPECT_EQ(restored.statusLabel()->geometry().left(), notRestorable.statusLabel()->geometry().left());
+    EXPECT_EQ(restored.pathLabel()->geometry().left(), restorable.pathLabel()->geometry().left());
 }
 
 TEST_F(HRRestorationRows, CustomActionRowHasStatusTextButNeverAButton)
