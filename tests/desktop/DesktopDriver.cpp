@@ -1938,20 +1938,14 @@ int main(int argc, char *argv[])
                 purgo.settle(QStringLiteral("the screen ") + screens.at(i));
                 driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-") + screens.at(i));
                 checkTextContrast(purgo, screenOf(purgo), screens.at(i));
-                // Each screen that plays a looping scene while nothing is picked (Remaining Files,
-                // Extensions, Startup Programs, Updates), once its entrance has played and only
-                // its loop runs.
-                if (screens.at(i) != QLatin1String("default-apps")) {
-                    purgo.settle(QStringLiteral("the scene of ") + screens.at(i));
-                    // The idle measurement starts once the scene rests, which no state tells: no
-                    // sooner than its play after the screen was asked for.
-                    if (shown.elapsed() < restMs)
-                        serveEvents(int(restMs - shown.elapsed()));
-                    driver.idle(purgo, idleSeconds, purgoIdleLine, screens.at(i));
-                } else {
-                    // The window of kinds of files, still: no scene plays there.
-                    driver.idle(purgo, idleSeconds, idleLine, screens.at(i));
-                }
+                // Each screen plays a looping scene while nothing is picked (Remaining Files,
+                // Extensions, Startup Programs, Updates, and the window of kinds of files). The idle
+                // measurement starts once the scene rests, which no state tells: no sooner than
+                // its play after the screen was asked for.
+                purgo.settle(QStringLiteral("the scene of ") + screens.at(i));
+                if (shown.elapsed() < restMs)
+                    serveEvents(int(restMs - shown.elapsed()));
+                driver.idle(purgo, idleSeconds, purgoIdleLine, screens.at(i));
                 // A kind of extension picked on the left, then one of its rows on the right.
                 if (screens.at(i) == QLatin1String("extensions")
                     && driver.visit(purgo, QStringLiteral("clickText"), QStringLiteral("Web Browser Extensions"),
