@@ -587,6 +587,25 @@ public:
         return mean;
     }
 
+    /// Serves events until `program` has used no more than `line` (share of one core, stretched
+    /// by the idle scale) over half a second, for at most `limitMs`: a scene that rests after its
+    /// play, in a window that opened late, rests by then. Notes how long that took.
+    void waitForRest(Program &program, double line, int limitMs, const QString &where)
+    {
+        line *= idleScale();
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < limitMs) {
+            const Program::CpuReading before = program.cpuReading();
+            QElapsedTimer span;
+            span.start();
+            serveEvents(500);
+            if (Program::cpuBetween(before, program.cpuReading()) / std::max(0.001, double(span.elapsed()) / 1000.0) <= line)
+                break;
+        }
+        note(QStringLiteral("rest %1 on %2: after %3 s more").arg(program.name(), where).arg(double(waited.elapsed()) / 1000.0, 0, 'f', 1));
+    }
+
     /// The folder of the pictures.
     [[nodiscard]] const QString &out() const { return m_out; }
 
@@ -1920,6 +1939,7 @@ int main(int argc, char *argv[])
             purgo.settle(QStringLiteral("the applications' scene"));
             if (applicationsShown.elapsed() < restMs)
                 serveEvents(int(restMs - applicationsShown.elapsed()));
+            driver.waitForRest(purgo, purgoIdleLine, int(restMs), QStringLiteral("applications"));
             driver.idle(purgo, idleSeconds, purgoIdleLine, QStringLiteral("applications"));
             // An application picked in the list: the right pane shows its card and its files.
             for (const QString &application : {QStringLiteral("Archive Tool"), QStringLiteral("Budget")})
@@ -1945,6 +1965,7 @@ int main(int argc, char *argv[])
                 purgo.settle(QStringLiteral("the scene of ") + screens.at(i));
                 if (shown.elapsed() < restMs)
                     serveEvents(int(restMs - shown.elapsed()));
+                driver.waitForRest(purgo, purgoIdleLine, int(restMs), screens.at(i));
                 driver.idle(purgo, idleSeconds, purgoIdleLine, screens.at(i));
                 // A kind of extension picked on the left, then one of its rows on the right.
                 if (screens.at(i) == QLatin1String("extensions")
