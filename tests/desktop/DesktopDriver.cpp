@@ -248,18 +248,51 @@ public:
     /// screen shows); false when the program did not answer.
     bool flush() { return !ask(QStringLiteral("flush")).isEmpty(); }
 
-    /// Processor time of the process so far, in seconds.
-    double cpuSeconds() const
+    /// Processor time of the process so far: `seconds` as the kernel's clock ticks count it (the
+    /// threads that ended included), `precise` the summed run times (nanoseconds) of the threads
+    /// alive now, and which threads those are.
+    struct CpuReading
     {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid()));
-        if (!stat.open(QIODevice::ReadOnly))
-            return 0;
-        const QByteArray line = stat.readAll();
-        // Fields after the command name, which is in parentheses and may hold spaces.
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() < 13)
-            return 0;
-        return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
+        double seconds = 0;
+        double precise = 0;
+        QSet<QString> threads;
+    };
+    CpuReading cpuReading() const
+    {
+        CpuReading reading;
+        const QString process = QStringLiteral("/proc/%1").arg(pid());
+        QFile stat(process + QStringLiteral("/stat"));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray line = stat.readAll();
+            // Fields after the command name, which is in parentheses and may hold spaces.
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() >= 13)
+                reading.seconds =
+                    double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
+        }
+        const QDir tasks(process + QStringLiteral("/task"));
+        for (const QString &thread : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile schedstat(tasks.filePath(thread) + QStringLiteral("/schedstat"));
+            if (!schedstat.open(QIODevice::ReadOnly))
+                continue;
+            const QList<QByteArray> fields = schedstat.readAll().simplified().split(' ');
+            bool ok = false;
+            const qint64 ran = fields.value(0).toLongLong(&ok);
+            if (!ok)
+                continue;
+            reading.precise += double(ran) / 1e9;
+            reading.threads.insert(thread);
+        }
+        return reading;
+    }
+    /// Processor time between two readings: the threads' own run times where every thread of the
+    /// first still ran at the second (a tick of the kernel's clock, 10 ms, is a whole per cent of
+    /// a one-second span), else the ticks.
+    static double cpuBetween(const CpuReading &before, const CpuReading &after)
+    {
+        if (!before.threads.isEmpty() && after.threads.contains(before.threads))
+            return std::max(0.0, after.precise - before.precise);
+        return std::max(0.0, after.seconds - before.seconds);
     }
 
     /// Waits for the program to end by itself; how it ended ("status 0", "status 3", "signal
@@ -505,11 +538,12 @@ public:
         samples = std::max(1, samples);
         std::vector<double> shares;
         for (int i = 0; i < samples; ++i) {
-            const double before = program.cpuSeconds();
+            const Program::CpuReading before = program.cpuReading();
             QElapsedTimer wall;
             wall.start();
             serveEvents(int(seconds * 1000 / samples));
-            shares.push_back((program.cpuSeconds() - before) / std::max(0.001, double(wall.elapsed()) / 1000.0));
+            shares.push_back(Program::cpuBetween(before, program.cpuReading())
+                             / std::max(0.001, double(wall.elapsed()) / 1000.0));
         }
         double mean = 0;
         for (const double share : shares)
@@ -551,6 +585,25 @@ public:
             if (count > 3)
                 fail(QStringLiteral("%1 repeats \"%2\" %3 times while idle").arg(program.name(), text).arg(count));
         return mean;
+    }
+
+    /// Serves events until `program` has used no more than `line` (share of one core, stretched
+    /// by the idle scale) over half a second, for at most `limitMs`: a scene that rests after its
+    /// play, in a window that opened late, rests by then. Notes how long that took.
+    void waitForRest(Program &program, double line, int limitMs, const QString &where)
+    {
+        line *= idleScale();
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < limitMs) {
+            const Program::CpuReading before = program.cpuReading();
+            QElapsedTimer span;
+            span.start();
+            serveEvents(500);
+            if (Program::cpuBetween(before, program.cpuReading()) / std::max(0.001, double(span.elapsed()) / 1000.0) <= line)
+                break;
+        }
+        note(QStringLiteral("rest %1 on %2: after %3 s more").arg(program.name(), where).arg(double(waited.elapsed()) / 1000.0, 0, 'f', 1));
     }
 
     /// The folder of the pictures.
@@ -1770,9 +1823,9 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("build"), QStringLiteral("build folder"), QStringLiteral("dir")});
     parser.addOption({QStringLiteral("out"), QStringLiteral("pictures folder"), QStringLiteral("dir")});
     parser.addOption({QStringLiteral("idle-seconds"), QStringLiteral("idle measurement"), QStringLiteral("s"), QStringLiteral("5")});
-    parser.addOption({QStringLiteral("idle-line"), QStringLiteral("share of a core"), QStringLiteral("f"), QStringLiteral("0.02")});
+    parser.addOption({QStringLiteral("idle-line"), QStringLiteral("share of a core"), QStringLiteral("f"), QStringLiteral("0.005")});
     parser.addOption({QStringLiteral("purgo-idle-line"), QStringLiteral("Purgo's share of a core on an animated screen"),
-                      QStringLiteral("f"), QStringLiteral("0.02")});
+                      QStringLiteral("f"), QStringLiteral("0.005")});
     parser.process(app);
     const QString build = parser.value(QStringLiteral("build"));
     const QString out = parser.value(QStringLiteral("out"));
@@ -1873,12 +1926,20 @@ int main(int argc, char *argv[])
             else if (purgo.ask(QStringLiteral("press"), QStringLiteral("Later")).value(QStringLiteral("triggered")).toBool()
                      && waitForNoModal(purgo, QStringLiteral("Later")))
                 purgo.settle(QStringLiteral("the applications after the offer's Later"));
+            // A screen's scene plays its entrance and a few turns of its loop (twelve seconds after
+            // it was shown or came back into view), then rests: idle is measured at rest.
+            const qint64 restMs = qint64(14000 * slowdown());
+            QElapsedTimer applicationsShown;
+            applicationsShown.start();
             report = purgo.ask(QStringLiteral("report"));
             driver.m_mainClass = mainClassOf(report);
             driver.check(purgo, report, QStringLiteral("purgo-applications"));
             checkTextContrast(purgo, screenOf(purgo), QStringLiteral("applications"));
             // Once the scene's entrance has played and only its loop runs.
             purgo.settle(QStringLiteral("the applications' scene"));
+            if (applicationsShown.elapsed() < restMs)
+                serveEvents(int(restMs - applicationsShown.elapsed()));
+            driver.waitForRest(purgo, purgoIdleLine, int(restMs), QStringLiteral("applications"));
             driver.idle(purgo, idleSeconds, purgoIdleLine, QStringLiteral("applications"));
             // An application picked in the list: the right pane shows its card and its files.
             for (const QString &application : {QStringLiteral("Archive Tool"), QStringLiteral("Budget")})
@@ -1897,23 +1958,15 @@ int main(int argc, char *argv[])
                 purgo.settle(QStringLiteral("the screen ") + screens.at(i));
                 driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-") + screens.at(i));
                 checkTextContrast(purgo, screenOf(purgo), screens.at(i));
-                // Each screen that plays a looping scene while nothing is picked (Remaining Files,
-                // Extensions, Startup Programs, Updates), once its entrance has played and only
-                // its loop runs.
-                if (screens.at(i) != QLatin1String("default-apps")) {
-                    purgo.settle(QStringLiteral("the scene of ") + screens.at(i));
-                    // A scene keeps making the pictures of its loop's first cycles for a few
-                    // seconds after its loop has begun (tilted and turned copies are made once
-                    // for each shape, then reused), which no state tells: the idle measurement
-                    // starts no sooner than this after the screen was asked for.
-                    const qint64 warmUpMs = qint64(8000 * slowdown());
-                    if (shown.elapsed() < warmUpMs)
-                        serveEvents(int(warmUpMs - shown.elapsed()));
-                    driver.idle(purgo, idleSeconds, purgoIdleLine, screens.at(i));
-                } else {
-                    // The window of kinds of files, still: no scene plays there.
-                    driver.idle(purgo, idleSeconds, idleLine, screens.at(i));
-                }
+                // Each screen plays a looping scene while nothing is picked (Remaining Files,
+                // Extensions, Startup Programs, Updates, and the window of kinds of files). The idle
+                // measurement starts once the scene rests, which no state tells: no sooner than
+                // its play after the screen was asked for.
+                purgo.settle(QStringLiteral("the scene of ") + screens.at(i));
+                if (shown.elapsed() < restMs)
+                    serveEvents(int(restMs - shown.elapsed()));
+                driver.waitForRest(purgo, purgoIdleLine, int(restMs), screens.at(i));
+                driver.idle(purgo, idleSeconds, purgoIdleLine, screens.at(i));
                 // A kind of extension picked on the left, then one of its rows on the right.
                 if (screens.at(i) == QLatin1String("extensions")
                     && driver.visit(purgo, QStringLiteral("clickText"), QStringLiteral("Web Browser Extensions"),

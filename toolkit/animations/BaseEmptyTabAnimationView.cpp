@@ -22,6 +22,7 @@ BaseEmptyTabAnimationViewImp::BaseEmptyTabAnimationViewImp(const QSize &frameSiz
 {
     resize(frameSize);
     m_host->setFlipped(true);
+    m_host->setRestAfter(PlaySeconds);
     m_host->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_host->setGeometry(rect());
     m_host->lower();
@@ -271,6 +272,9 @@ bool BaseEmptyTabAnimationViewImp::event(QEvent *event)
         // A view without a parent is in a window only while it is shown as one.
         if (isWindow())
             viewDidMoveToWindow();
+        break;
+    case QEvent::Enter:
+        m_host->wake();
         break;
     case QEvent::PaletteChange:
     case QEvent::ApplicationPaletteChange:

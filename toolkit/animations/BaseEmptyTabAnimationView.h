@@ -65,6 +65,10 @@ struct TextLayerLook
 /// moved to another). Every layout pass runs the appearance operations, so images and colours
 /// follow the light or dark appearance.
 ///
+/// The picture plays for `PlaySeconds` after it is shown (its entrance and a few turns of its
+/// loop), then rests on the frame it has reached; it plays on from there for as long again when
+/// the view is shown again, its window comes back into view, or the pointer enters the view.
+///
 /// Subviews: every child widget except the layer host. On a window change the removable ones
 /// (all but the text container, unless a subclass says otherwise) are taken out; one that is
 /// not marked with `setRetainedElsewhere` is deleted then.
@@ -141,6 +145,9 @@ public:
     static void setRetainedElsewhere(QWidget *view, bool retained = true);
 
     [[nodiscard]] QSize sizeHint() const override { return m_frameSize; }
+
+    /// How long the picture plays before it rests.
+    static constexpr double PlaySeconds = 12.0;
 
 protected:
     /// Renders `image` into `layer` under the application's appearance now and again at every

@@ -148,6 +148,8 @@ FlippedView::FlippedView(QWidget *parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_host->setFlipped(true);
+    // The arrow rests with the scene it belongs to.
+    m_host->setRestAfter(BaseEmptyTabAnimationViewImp::PlaySeconds);
     m_host->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_host->setGeometry(rect());
 }

@@ -371,6 +371,8 @@ LayerHostView::LayerHostView(QWidget *parent)
         // again; one that goes out of view stops them.
         m_animatedParts.clear();
         m_nextVisibleChange = 0.0;
+        if (m_visibility->isSeen())
+            wake();
         if (!m_inTick)
             schedule(platform::currentMediaTime());
     }))
@@ -450,6 +452,8 @@ void LayerHostView::setRootLayer(platform::LayerPtr root)
         return;
     m_root->setTreeObserver(nullptr);
     m_root->removeAllAnimations();
+    m_resting = false;
+    m_playingSince.reset();
     m_root = std::move(root);
     m_root->removeFromSuperlayer();
     m_root->setAnchorPoint(QPointF(0, 0));
@@ -457,6 +461,46 @@ void LayerHostView::setRootLayer(platform::LayerPtr root)
     m_root->setPosition(QPointF(0, 0));
     m_root->setTreeObserver(this);
     animationsDidChange();
+}
+
+void LayerHostView::setRestAfter(std::optional<double> seconds)
+{
+    m_restAfter = seconds;
+    if (!seconds)
+        wake();
+}
+
+void LayerHostView::wake()
+{
+    m_playingSince.reset();
+    if (!m_resting)
+        return;
+    m_resting = false;
+    // The tree's time goes on from the frame it rests on: its begin is moved to now.
+    const double time = m_root->timeOffset();
+    m_root->setBeginTime(platform::currentMediaTime());
+    m_root->setTimeOffset(time);
+    m_root->setSpeed(m_speedBeforeRest);
+}
+
+void LayerHostView::rest(double now)
+{
+    const double time = m_root->convertTime(now, nullptr);
+    m_speedBeforeRest = m_root->speed();
+    // The tree is scheduled once below, not at each of these changes.
+    const bool inTick = std::exchange(m_inTick, true);
+    m_root->setSpeed(0.0);
+    m_root->setTimeOffset(time);
+    m_inTick = inTick;
+    m_resting = true;
+    m_playingSince.reset();
+    // Parts that kept an earlier picture (moved by less than they are painted for) are painted
+    // at the resting time: the whole view once.
+    m_animatedParts.clear();
+    m_nextVisibleChange = 0.0;
+    m_treeChanged = true;
+    update();
+    schedule(now);
 }
 
 void LayerHostView::setFlipped(bool flipped)
@@ -548,6 +592,9 @@ void LayerHostView::schedule(double now, std::optional<bool> seen, std::optional
     const platform::AnimationSchedule plan = known ? *known : m_root->animationSchedule(now);
     if (plan.nextEnd && *plan.nextEnd > now)
         m_nextEnd = plan.nextEnd;
+    // A tree with nothing left to move has ended its play: the next one counts afresh.
+    if (!plan.nextFrame)
+        m_playingSince.reset();
     // Frames while an animation moves where it can be seen; otherwise the tree is only advanced
     // when an animation ends (or, seen, when one begins).
     const bool frames = seen ? *seen : framesAreSeen();
@@ -557,6 +604,8 @@ void LayerHostView::schedule(double now, std::optional<bool> seen, std::optional
     if (frames && at && *at <= now) {
         if (!m_movingSince)
             m_movingSince = now;
+        if (!m_playingSince)
+            m_playingSince = now;
         // A picture that moves by less than a part of a pixel a frame takes its next frame when
         // it has moved that far (or an animation ends before then); a loop no sooner than its
         // frames come.
@@ -660,6 +709,7 @@ void LayerHostView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_visibility->follow();
+    wake();
     animationsDidChange();
 }
 
@@ -756,6 +806,10 @@ void LayerHostView::tick()
     m_animatedParts = std::move(parts);
     repaintChangedLayers(now);
     m_nextVisibleChange = moving ? nextVisibleChange(now, recentRate) : 0.0;
+    if (m_restAfter && m_playingSince && clock - *m_playingSince >= *m_restAfter && plan.nextFrame) {
+        rest(now);
+        return;
+    }
     schedule(now, true, plan);
 }
 

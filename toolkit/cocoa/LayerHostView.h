@@ -104,6 +104,15 @@ public:
     /// Whether the view drives its tree as a loop now (see above).
     [[nodiscard]] bool isLooping() const;
 
+    /// Seconds of play after which a moving tree rests (none, the default: it never does).
+    [[nodiscard]] std::optional<double> restAfter() const { return m_restAfter; }
+    void setRestAfter(std::optional<double> seconds);
+    /// Whether the tree rests now: its time stands still until `wake`.
+    [[nodiscard]] bool isResting() const { return m_resting; }
+    /// Lets a resting tree play on from where it rests; a playing one plays `restAfter` seconds
+    /// from now on.
+    void wake();
+
     /// The tree as presented at `mediaTime`, at the view's size (for tests and snapshots).
     [[nodiscard]] QImage renderAt(double mediaTime) const;
 
@@ -150,6 +159,8 @@ private:
     /// How far (device pixels) a part moves before it is painted again at `now`.
     [[nodiscard]] double visibleShift(double now) const;
     [[nodiscard]] platform::LayerPainter::Origin origin() const;
+    /// Brings the tree to rest on its frame at media time `now`.
+    void rest(double now);
     /// The display's frames, numbered from the media clock's zero.
     static constexpr double DisplayFrame = 1.0 / 60.0;
     [[nodiscard]] static double displayFrameTime(qint64 frame) { return double(frame) * DisplayFrame; }
@@ -188,6 +199,11 @@ private:
     // Whether some of the view was not covered by opaque widgets, and when that was looked at.
     mutable bool m_uncovered = true;
     mutable std::optional<double> m_uncoveredAt;
+    std::optional<double> m_restAfter;
+    // The media time since which the tree has played (frames taken) since it began or was woken.
+    std::optional<double> m_playingSince;
+    bool m_resting = false;
+    double m_speedBeforeRest = 1.0;
     FrameVisibility *m_visibility;
 };
 

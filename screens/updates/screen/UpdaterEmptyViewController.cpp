@@ -87,6 +87,11 @@ bool UpdaterEmptyView::event(QEvent *event)
         if (window() != this)
             updateAppearance();
         break;
+    case QEvent::Enter:
+        // The pointer over the picture plays its loop on.
+        if (m_animationView)
+            m_animationView->wake();
+        break;
     default:
         break;
     }
@@ -126,6 +131,8 @@ void UpdaterEmptyView::startAnimation()
         auto *player = new AnimationPlayerView(this);
         player->setObjectName(QStringLiteral("animationView"));
         player->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Its loop rests as the other screens' pictures do.
+        player->setRestAfter(animations::BaseEmptyTabAnimationViewImp::PlaySeconds);
         player->setAnimation(std::move(animation));
         player->show();
         m_animationView = player;

@@ -5,6 +5,7 @@
 #include "toolkit/animations/CommonTextContainerView.h"
 #include "toolkit/animations/tests/SceneTestSupport.h"
 #include "platform/animation/Layer.h"
+#include "toolkit/cocoa/LayerHostView.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QFontMetricsF>
+#include <QtTest/QTest>
+#include <QtWidgets/QWidget>
 
 #include <iterator>
 #include <vector>
@@ -452,4 +455,46 @@ TEST_F(ExtensionsSceneTest, FramesInBothAppearances)
                         QStringLiteral("extensions-%1-offset6.png").arg(look), background);
         later.setLayer();
     }
+}
+
+TEST_F(ExtensionsSceneTest, TheSceneRestsAfterItsPlayAndThePointerOverItPlaysItOn)
+{
+    QWidget window;
+    auto *view = new ExtensionsView;
+    view->setParent(&window);
+    view->setupScene(0);
+    window.resize(view->size());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    LayerHostView *host = view->layerHost();
+    // Its entrance waits to begin or plays.
+    ASSERT_TRUE(host->isTicking() || host->isWaiting());
+    const auto step = [&](double seconds) {
+        const qint64 from = host->advanceCount();
+        media->advance(seconds);
+        (void)QTest::qWaitFor([&] { return host->advanceCount() > from; }, 150);
+    };
+    const double shownAt = media->now();
+    while (media->now() < shownAt + ExtensionsView::PlaySeconds - 0.5) {
+        step(0.25);
+        ASSERT_FALSE(host->isResting()) << media->now() - shownAt;
+    }
+    while (media->now() < shownAt + ExtensionsView::PlaySeconds + 0.5 && !host->isResting())
+        step(0.25);
+    ASSERT_TRUE(host->isResting());
+    EXPECT_FALSE(host->isTicking());
+    EXPECT_FALSE(host->isWaiting());
+    const QImage rest = host->renderAt(media->now());
+    const qint64 advances = host->advanceCount();
+    media->advance(30);
+    QTest::qWait(100);
+    EXPECT_EQ(host->advanceCount(), advances);
+    EXPECT_EQ(host->renderAt(media->now()), rest);
+
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(view, &enter);
+    EXPECT_FALSE(host->isResting());
+    EXPECT_TRUE(host->isTicking());
+    step(0.5);
+    EXPECT_NE(host->renderAt(media->now()), rest);
 }

@@ -873,3 +873,90 @@ TEST(LayerHostView, AMotionHandedOverToItsRepetitionsLeavesNothingBehindOnScreen
     EXPECT_GE(handedOver, 6);
     setMediaClock(nullptr);
 }
+
+TEST(LayerHostView, ALoopRestsOnItsFrameAfterItsPlayAndPlaysOnFromThereWhenShownAgain)
+{
+    auto clock = std::make_shared<ManualMediaClock>(40.0);
+    setMediaClock(clock);
+    DotInAWindow shown;
+    ASSERT_TRUE(shown.show());
+    LayerHostView *view = shown.view;
+    constexpr double play = 3.0;
+    view->setRestAfter(play);
+    const auto swayX = [&] {
+        return shown.dot->presentedValue(QStringLiteral("position.x"), currentMediaTime()).toDouble();
+    };
+    const auto step = [&](double seconds) {
+        const qint64 from = view->advanceCount();
+        clock->advance(seconds);
+        (void)QTest::qWaitFor([&] { return view->advanceCount() > from; }, 150);
+    };
+    // A slow-motion fade in that ends before the loop starts: a play of its own, over by then.
+    auto fade = BasicAnimation::create(QStringLiteral("opacity"));
+    fade->setFromValue(0.0);
+    fade->setToValue(1.0);
+    fade->setDuration(play * 0.8);
+    shown.dot->addAnimation(fade, QStringLiteral("fade"));
+    ASSERT_TRUE(view->isTicking());
+    for (int frame = 0; frame < 60 && shown.dot->animationForKey(QStringLiteral("fade")); ++frame)
+        step(play / 20.0);
+    shown.dot->removeAnimation(QStringLiteral("fade"));
+    step(1.0);
+    EXPECT_FALSE(view->isTicking());
+
+    auto sway = BasicAnimation::create(QStringLiteral("position.x"));
+    sway->setFromValue(0.0);
+    sway->setToValue(50.0);
+    sway->setDuration(1.7);
+    sway->setAutoreverses(true);
+    sway->setRepeatCount(std::numeric_limits<double>::infinity());
+    shown.dot->addAnimation(sway, QStringLiteral("sway"));
+    // The loop plays its whole time (the fade's play does not count), then rests.
+    for (double played = 0; played < play - 0.2; played += 0.1) {
+        step(0.1);
+        ASSERT_FALSE(view->isResting()) << played;
+    }
+    EXPECT_TRUE(view->isTicking());
+    for (int frame = 0; frame < 10 && !view->isResting(); ++frame)
+        step(0.1);
+    ASSERT_TRUE(view->isResting());
+    EXPECT_FALSE(view->isTicking());
+    EXPECT_FALSE(view->isWaiting());
+    const double rested = swayX();
+    const QImage restingPicture = view->renderAt(currentMediaTime());
+    const qint64 advances = view->advanceCount();
+    clock->advance(10.0);
+    QTest::qWait(100);
+    EXPECT_EQ(view->advanceCount(), advances);
+    EXPECT_DOUBLE_EQ(swayX(), rested);
+    EXPECT_EQ(view->renderAt(currentMediaTime()), restingPicture);
+
+    // Shown again: it plays on from the frame it rested on, for its whole time again.
+    view->hide();
+    view->show();
+    EXPECT_FALSE(view->isResting());
+    EXPECT_TRUE(view->isTicking());
+    EXPECT_DOUBLE_EQ(swayX(), rested);
+    step(0.25);
+    EXPECT_NE(swayX(), rested);
+    for (double played = 0.25; played < play - 0.2; played += 0.25) {
+        // A wake while it plays (the pointer over the picture) gives it its whole time from then.
+        if (played >= 1.0 && played < 1.25)
+            view->wake();
+        step(0.25);
+    }
+    EXPECT_FALSE(view->isResting());
+    for (int frame = 0; frame < 20 && !view->isResting(); ++frame)
+        step(0.1);
+    EXPECT_TRUE(view->isResting());
+
+    // Woken by its caller: plays again; a view without a play time never rests.
+    view->wake();
+    EXPECT_TRUE(view->isTicking());
+    view->setRestAfter(std::nullopt);
+    step(play + 1.0);
+    step(0.1);
+    EXPECT_FALSE(view->isResting());
+    EXPECT_TRUE(view->isTicking());
+    setMediaClock(nullptr);
+}

@@ -16,7 +16,11 @@ namespace purgo {
 
 AnimationPlayerView::AnimationPlayerView(QWidget *parent)
     : View(parent), m_clock(platform::Clock::defaultClock()),
-      m_visibility(new FrameVisibility(this, [this] { updateTimer(); }))
+      m_visibility(new FrameVisibility(this, [this] {
+          if (m_visibility->isSeen())
+              wake();
+          updateTimer();
+      }))
 {
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &AnimationPlayerView::updateAnimationFrame);
@@ -26,6 +30,7 @@ void AnimationPlayerView::showEvent(QShowEvent *event)
 {
     View::showEvent(event);
     m_visibility->follow();
+    wake();
     setNeedsDisplay();
     updateTimer();
 }
@@ -36,9 +41,29 @@ void AnimationPlayerView::hideEvent(QHideEvent *event)
     updateTimer();
 }
 
+void AnimationPlayerView::setRestAfter(std::optional<double> seconds)
+{
+    m_restAfter = seconds;
+    if (!seconds)
+        wake();
+}
+
+void AnimationPlayerView::wake()
+{
+    const qint64 now = m_clock->monotonicNow();
+    m_wokenAt = now;
+    if (!m_resting)
+        return;
+    m_resting = false;
+    m_startProgress = m_progress;
+    m_startTime = now;
+    m_playedSince = now;
+    updateTimer();
+}
+
 void AnimationPlayerView::updateTimer()
 {
-    if (!m_playing || !m_animation) {
+    if (!m_playing || !m_animation || m_resting) {
         m_timer.stop();
         return;
     }
@@ -81,6 +106,7 @@ void AnimationPlayerView::setClock(platform::ClockPtr clock)
     m_clock = clock ? std::move(clock) : platform::Clock::defaultClock();
     m_startTime = m_clock->monotonicNow();
     m_playedSince = m_startTime;
+    m_wokenAt = m_startTime;
     m_startProgress = progress;
 }
 
@@ -96,7 +122,7 @@ void AnimationPlayerView::setAnimation(platform::LottieAnimationPtr animation)
 
 double AnimationPlayerView::currentProgress() const
 {
-    if (!m_playing || !m_animation || m_animation->duration() <= 0)
+    if (!m_playing || m_resting || !m_animation || m_animation->duration() <= 0)
         return m_progress;
     const double elapsed = double(m_clock->monotonicNow() - m_startTime) / 1000.0;
     const double advanced = m_startProgress + elapsed / m_animation->duration();
@@ -145,6 +171,8 @@ void AnimationPlayerView::play(double fromProgress, double toProgress, bool loop
     m_startProgress = m_from;
     m_startTime = m_clock->monotonicNow();
     m_playedSince = m_startTime;
+    m_wokenAt = m_startTime;
+    m_resting = false;
     m_completion = std::move(completion);
     m_playing = true;
     updateTimer();
@@ -161,6 +189,7 @@ void AnimationPlayerView::finish(bool finished)
 {
     m_progress = currentProgress();
     m_playing = false;
+    m_resting = false;
     m_timer.stop();
     if (Completion completion = std::exchange(m_completion, {}))
         completion(finished);
@@ -176,6 +205,14 @@ void AnimationPlayerView::updateAnimationFrame()
     if (const int frame = currentFrame(); frame != m_requestedFrame || !m_playing) {
         m_requestedFrame = frame;
         setNeedsDisplay();
+    }
+    if (m_playing && m_loop && m_restAfter && m_visibility->isSeen()
+        && double(m_clock->monotonicNow() - m_wokenAt) / 1000.0 >= *m_restAfter) {
+        // Played its time: stands on the frame just shown.
+        m_progress = currentProgress();
+        m_resting = true;
+        m_timer.stop();
+        return;
     }
     if (m_playing && !m_visibility->isSeen())
         updateTimer(); // the wait for the end, again: the step came early or the view went out of view

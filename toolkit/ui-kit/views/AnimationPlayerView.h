@@ -52,6 +52,15 @@ public:
     void stop();
     [[nodiscard]] bool isAnimationPlaying() const { return m_playing; }
 
+    /// Seconds a loop plays before it rests (none, the default: it plays for ever). A resting
+    /// loop stays on the frame it reached and takes no steps until `wake`: the view shown again,
+    /// its window back in view, or a caller's own reason (the pointer over the picture).
+    [[nodiscard]] std::optional<double> restAfter() const { return m_restAfter; }
+    void setRestAfter(std::optional<double> seconds);
+    [[nodiscard]] bool isResting() const { return m_resting; }
+    /// A resting loop plays on from its frame; a playing one plays `restAfter` seconds from now.
+    void wake();
+
     void setClock(platform::ClockPtr clock);
     /// Advances to the clock's time: ends a finished run (calling its completion) and repaints.
     void updateAnimationFrame();
@@ -88,6 +97,9 @@ private:
     double m_startProgress = 0.0;
     qint64 m_playedSince = 0; // monotonic ms at which the run began
     bool m_loopPaced = false; // the timer steps at a loop's pace
+    std::optional<double> m_restAfter;
+    qint64 m_wokenAt = 0; // monotonic ms since which a loop plays towards its rest
+    bool m_resting = false;   // a loop stands on `m_progress`
     Completion m_completion;
     // The last drawn frame, reused while the frame and size stay.
     mutable QImage m_cache;

@@ -185,6 +185,69 @@ TEST_F(PlayerFixture, ALoopSeenForAWhileStepsAtALoopsPace)
     EXPECT_EQ(player.stepMilliseconds(), 0);
 }
 
+TEST_F(PlayerFixture, ALoopRestsOnItsFrameAfterItsPlayUntilShownAgainOrWoken)
+{
+    AnimationPlayerView player;
+    player.resize(100, 100);
+    player.setAnimation(platform::LottieAnimation::loadedFrom(resource(QStringLiteral("square_light.json"))));
+    player.setRestAfter(3.0);
+    player.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
+
+    // A run played once ends at its end, never resting on the way.
+    player.play(0.0, 0.5, false);
+    clock->advance(2900);
+    player.updateAnimationFrame();
+    EXPECT_FALSE(player.isResting());
+
+    // A loop plays its time, then stands on the frame it reached and takes no steps.
+    player.play(0.0, 1.0, true);
+    clock->advance(2900);
+    player.updateAnimationFrame();
+    EXPECT_FALSE(player.isResting());
+    EXPECT_GT(player.stepMilliseconds(), 0);
+    clock->advance(200);
+    player.updateAnimationFrame();
+    ASSERT_TRUE(player.isResting());
+    EXPECT_EQ(player.stepMilliseconds(), 0);
+    EXPECT_TRUE(player.isAnimationPlaying());
+    const int frame = player.currentFrame();
+    const double progress = player.currentProgress();
+    clock->advance(1234);
+    EXPECT_EQ(player.currentFrame(), frame);
+    EXPECT_DOUBLE_EQ(player.currentProgress(), progress);
+
+    // Shown again: on from that frame, for its whole time again.
+    player.hide();
+    player.show();
+    EXPECT_FALSE(player.isResting());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
+    EXPECT_GT(player.stepMilliseconds(), 0);
+    EXPECT_DOUBLE_EQ(player.currentProgress(), progress);
+    clock->advance(100);
+    EXPECT_NE(player.currentProgress(), progress);
+    clock->advance(2800);
+    player.updateAnimationFrame();
+    EXPECT_FALSE(player.isResting());
+    // A wake while it plays (the pointer over it) gives it its whole time from then.
+    player.wake();
+    clock->advance(2900);
+    player.updateAnimationFrame();
+    EXPECT_FALSE(player.isResting());
+    clock->advance(200);
+    player.updateAnimationFrame();
+    EXPECT_TRUE(player.isResting());
+    player.wake();
+    EXPECT_FALSE(player.isResting());
+
+    // Without a play time it never rests.
+    player.setRestAfter(std::nullopt);
+    clock->advance(60000);
+    player.updateAnimationFrame();
+    EXPECT_FALSE(player.isResting());
+    EXPECT_GT(player.stepMilliseconds(), 0);
+}
+
 TEST_F(PlayerFixture, SwapsTheFileOnAnAppearanceChangeAndKeepsTheProgress)
 {
     TQAnimationPlayerView view(QStringLiteral("square_light"), QStringLiteral("square_dark"));
