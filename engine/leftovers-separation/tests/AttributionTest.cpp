@@ -1044,11 +1044,11 @@ TEST_F(AttributionTest, AnItemIsSureOnlyWhereNoOtherProductClaimsIt)
         {"a helper's records under identifiers of its own beside the maker's only installed product",
          {{"Acme Studio", "com.acme.studio", "Acme Studio", "", "4.2"}},
          {QStringLiteral("com.acme.IdentityManager"), QStringLiteral("com.Acme.streamer")},
-         {{"Caches/com.acme.IdentityManager", "bi:com.acme.studio (uncertain)"},
-          {"WebKit/com.acme.IdentityManager", "bi:com.acme.studio (uncertain)"},
-          {"Preferences/com.acme.IdentityManager.plist", "bi:com.acme.studio (uncertain)"},
-          {"Caches/com.Acme.streamer", "bi:com.acme.studio (uncertain)"},
-          {"HTTPStorages/com.Acme.streamer", "bi:com.acme.studio (uncertain)"},
+         {{"Caches/com.acme.IdentityManager", "bi:com.acme.identitymanager (uncertain) bi:com.acme.studio (uncertain)"},
+          {"WebKit/com.acme.IdentityManager", "bi:com.acme.identitymanager (uncertain) bi:com.acme.studio (uncertain)"},
+          {"Preferences/com.acme.IdentityManager.plist", "bi:com.acme.identitymanager (uncertain) bi:com.acme.studio (uncertain)"},
+          {"Caches/com.Acme.streamer", "bi:com.acme.streamer (uncertain) bi:com.acme.studio (uncertain)"},
+          {"HTTPStorages/com.Acme.streamer", "bi:com.acme.streamer (uncertain) bi:com.acme.studio (uncertain)"},
           {"Saved Application State/com.acme.manager.uninstaller.savedState", "bi:com.acme.studio (uncertain)"},
           {"Preferences/com.acme.studio.plist", "bi:com.acme.studio"}}},
         {"an identifier splitting the installed application's name at a dot",
@@ -1069,7 +1069,7 @@ TEST_F(AttributionTest, AnItemIsSureOnlyWhereNoOtherProductClaimsIt)
         {"one word of a multi-word name that another product glues into its identifier",
          {{"Navigator for Vault", "com.tools.navigator", "Navigator for Vault", "", "1.4"}},
          {QStringLiteral("com.other.VaultWorkbench+")},
-         {{"Application Support/Vault", "bi:com.tools.navigator (uncertain)"},
+         {{"Application Support/Vault", "bi:com.other.vaultworkbench (uncertain) bi:com.tools.navigator (uncertain)"},
           {"Preferences/com.other.VaultWorkbench.plist", "bi:com.other.vaultworkbench"}}},
         {"one word of a multi-word name that an installed product glues into its identifier",
          {{"Navigator for Vault", "com.tools.navigator", "Navigator for Vault", "", "1.4"},
@@ -1104,8 +1104,8 @@ TEST_F(AttributionTest, AnItemIsSureOnlyWhereNoOtherProductClaimsIt)
         {"a name beginning with an installed application's name",
          {{"Acme Fusion Tech Preview", "com.acme.fusion-tech-preview", "Acme Fusion", "", "2.0"}},
          {QStringLiteral("com.acme.fusionApplicationsMenu.helper")},
-         {{"Application Support/Acme Fusion Applications Menu", "bi:com.acme.fusion-tech-preview (uncertain)"},
-          {"Preferences/com.acme.fusionApplicationsMenu.helper.plist", "bi:com.acme.fusion-tech-preview (uncertain)"}}},
+         {{"Application Support/Acme Fusion Applications Menu", "bi:com.acme.fusion-tech-preview (uncertain) bi:com.acme.fusionapplicationsmenu (uncertain)"},
+          {"Preferences/com.acme.fusionApplicationsMenu.helper.plist", "bi:com.acme.fusion-tech-preview (uncertain) bi:com.acme.fusionapplicationsmenu (uncertain)"}}},
     };
     expectShapes(cases);
 }
@@ -1143,6 +1143,11 @@ TEST_F(AttributionTest, WhatTheEvidenceSplitsIsShownApartWithItsReason)
          {QStringLiteral("com.calibre-ebook.ebook-viewer+")},
          "Preferences/com.calibre-ebook.ebook-viewer.plist",
          {{"bi:net.kovidgoyal.calibre", "named like calibre, but may not be its"}}},
+        {"a word of an installed application's name that a deleted product glues into its identifier",
+         {{QStringLiteral("Navigator for Vault"), QStringLiteral("com.tools.navigator")}},
+         {QStringLiteral("com.other.VaultWorkbench+")},
+         "Application Support/Vault",
+         {{"bi:com.other.vaultworkbench", "also used by Navigator for Vault"}, {"bi:com.tools.navigator", "also used by com.other.vaultworkbench"}}},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
@@ -1363,11 +1368,12 @@ TEST_F(AttributionTest, RecordsUnderAnotherIdentifierOfTheMakerAreUncertainForIt
     // but a helper of the installed application runs under one of its own too: records of an
     // identifier no installed bundle carries, beside the maker's installed application, show no
     // deleted product. They are uncertain for the application, whatever their kinds, and never
-    // remains; so are those of a product holding the installed one's name.
+    // remains, at most shown apart in their own entry; so are those of a product holding the
+    // installed one's name.
     const std::vector<Row> rows = {
-        {"Preferences/com.acme.Explorer.plist", "bi:com.acme.notes (uncertain)"},
-        {"Caches/com.acme.Explorer", "bi:com.acme.notes (uncertain)"},
-        {"HTTPStorages/com.acme.Explorer", "bi:com.acme.notes (uncertain)"},
+        {"Preferences/com.acme.Explorer.plist", "bi:com.acme.explorer (uncertain) bi:com.acme.notes (uncertain)"},
+        {"Caches/com.acme.Explorer", "bi:com.acme.explorer (uncertain) bi:com.acme.notes (uncertain)"},
+        {"HTTPStorages/com.acme.Explorer", "bi:com.acme.explorer (uncertain) bi:com.acme.notes (uncertain)"},
         {"Preferences/com.acme.Lantern.plist", "bi:com.acme.notes (uncertain)"},
         {"Caches/com.acme.Lantern", "bi:com.acme.notes (uncertain)"},
         {"Caches/com.acme.NotesLink", "bi:com.acme.notes (uncertain)"},
@@ -1562,7 +1568,7 @@ TEST_F(AttributionTest, ANameGoesOnWithAnyWordsAfterTheOneItBeginsWith)
     // product's remains, or makes an entry of its own in two places. Beginning with such a word,
     // or holding an installed name whole (its maker's "Tealsoft"), it names no one. A word that is
     // an installed name's own ("Meeting" of MeetingDock) is that application's claim, which a
-    // deleted product never outranks: uncertain for it.
+    // deleted product never outranks: uncertain for it, and shown apart in the deleted one's.
     m_foundStrongIdentifiers = {QStringLiteral("xyz.paperleaf.Paperleaf")};
     const std::vector<Row> rows = {
         {"Application Support/Harbor Meet", "bi:harbormeet"},
@@ -1571,7 +1577,7 @@ TEST_F(AttributionTest, ANameGoesOnWithAnyWordsAfterTheOneItBeginsWith)
         {"Caches/Meet Harbor", ""},
         {"Preferences/xyz.paperleaf.Paperleaf.plist", "bi:xyz.paperleaf.paperleaf"},
         {"Application Support/Paperleaf Meet", "bi:xyz.paperleaf.paperleaf"},
-        {"Caches/Paperleaf Meeting", "bi:com.tealsoft.meetingdock (uncertain)"},
+        {"Caches/Paperleaf Meeting", "bi:com.tealsoft.meetingdock (uncertain) bi:xyz.paperleaf.paperleaf (uncertain)"},
         {"HTTPStorages/Paperleaf Tealsoft", ""},
         {"Preferences/com.acme.notes.plist", "bi:com.acme.notes"},
     };
