@@ -1502,7 +1502,15 @@ void checkUncertainRemains(Driver &driver, Program &purgo)
             xServer().typeKey(quint32(letter));
         listText = rowOf(10000);
     }
-    if (listText.isNull() || !driver.visit(purgo, QStringLiteral("clickText"), QStringLiteral("Lantern Browser"), QStringLiteral("purgo-uncertain-remains"))) {
+    // Picked and pictured once the right pane has settled (its empty state's text shrinks away
+    // while the remains come in).
+    const bool picked = !listText.isNull()
+                        && purgo.ask(QStringLiteral("clickText"), QStringLiteral("Lantern Browser")).value(QStringLiteral("triggered")).toBool();
+    if (picked) {
+        purgo.settle(QStringLiteral("the remains of Lantern Browser"));
+        screenOf(purgo).save(QDir(driver.out()).filePath(QStringLiteral("purgo-uncertain-remains.png")));
+    }
+    if (!picked) {
         fail(QStringLiteral("Purgo: a search for \"lantern\" in Remaining Files shows no remains of Lantern Browser to pick"));
         purgo.ask(QStringLiteral("key"), QStringLiteral("Ctrl+1"));
         return;
