@@ -1143,6 +1143,27 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
                 m_uncertain.push_back(UncertainFiles{product.domain, {file}, AppModelLocalizable::ownershipAlsoUsedBy(others.join(QStringLiteral(", "))),
                                                      skipOf(product)});
             }
+            // And in the remains of each deleted claimant shown to be a product that ran (a
+            // record only an application keeps), the installed ones named: it is no part of
+            // them, but the user may tick it there. A product known from such records alone is
+            // no entry of Remaining Files for an item an installed application claims.
+            QStringList installedNames;
+            for (const std::size_t claimant : installedClaimants)
+                installedNames.append(products[claimant].shown);
+            installedNames.removeDuplicates();
+            installedNames.sort();
+            std::vector<std::size_t> deletedClaimants;
+            for (const Claim &claim : claims) {
+                if (claim.product < itsOwnProduct && !products[claim.product].installed && products[claim.product].domain && products[claim.product].shownAsProduct)
+                    deletedClaimants.push_back(claim.product);
+            }
+            std::sort(deletedClaimants.begin(), deletedClaimants.end());
+            deletedClaimants.erase(std::unique(deletedClaimants.begin(), deletedClaimants.end()), deletedClaimants.end());
+            for (const std::size_t claimant : deletedClaimants) {
+                const Product &product = products[claimant];
+                m_uncertain.push_back(UncertainFiles{product.domain, {file}, AppModelLocalizable::ownershipAlsoUsedBy(installedNames.join(QStringLiteral(", "))),
+                                                     skipOf(product)});
+            }
         }
     }
     for (std::size_t index = 0; index < sure.size(); ++index) {

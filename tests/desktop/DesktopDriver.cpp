@@ -1520,6 +1520,84 @@ int accentPixelsIn(const QImage &shot, const QRect &area)
     return count;
 }
 
+/// In Remaining Files, the deleted plain browser's remains show the helper's folder its installed
+/// Beta claims too ("Application Support/Lantern Browser Helper") in the uncertain group, with the
+/// Beta named; ticking the remains' entry ticks its own files, not that one.
+void checkUncertainRemains(Driver &driver, Program &purgo)
+{
+    if (!purgo.ask(QStringLiteral("key"), QStringLiteral("Ctrl+2")).value(QStringLiteral("triggered")).toBool()) {
+        fail(QStringLiteral("Purgo: Ctrl+2 shows no Remaining Files for the uncertain group"));
+        return;
+    }
+    purgo.settle(QStringLiteral("Remaining Files"));
+    // The remains' row: the left-most text that is the plain browser's name alone; searched for
+    // where the list does not show it.
+    const auto rowOf = [&purgo](int waitMs) {
+        QRect found;
+        QElapsedTimer waited;
+        waited.start();
+        while (found.isNull()) {
+            for (const QJsonValue &value : purgo.ask(QStringLiteral("texts")).value(QStringLiteral("texts")).toArray())
+                if (value.toObject().value(QStringLiteral("text")).toString() == QLatin1String("Lantern Browser"))
+                    if (const QRect rect = rectOf(value.toObject().value(QStringLiteral("rect"))); found.isNull() || rect.left() < found.left())
+                        found = rect;
+            if (!found.isNull() || waited.elapsed() >= waitMs)
+                break;
+            serveEvents(200);
+        }
+        return found;
+    };
+    QRect listText = rowOf(2000);
+    if (listText.isNull()) {
+        purgo.ask(QStringLiteral("key"), QStringLiteral("Ctrl+F"));
+        purgo.settle(QStringLiteral("the search field of Remaining Files"));
+        for (const char letter : std::string_view("lantern"))
+            xServer().typeKey(quint32(letter));
+        listText = rowOf(10000);
+    }
+    // Picked and pictured once the right pane has settled (its empty state's text shrinks away
+    // while the remains come in).
+    const bool picked = !listText.isNull()
+                        && purgo.ask(QStringLiteral("clickText"), QStringLiteral("Lantern Browser")).value(QStringLiteral("triggered")).toBool();
+    if (picked) {
+        purgo.settle(QStringLiteral("the remains of Lantern Browser"));
+        screenOf(purgo).save(QDir(driver.out()).filePath(QStringLiteral("purgo-uncertain-remains.png")));
+    }
+    if (!picked) {
+        fail(QStringLiteral("Purgo: a search for \"lantern\" in Remaining Files shows no remains of Lantern Browser to pick"));
+        purgo.ask(QStringLiteral("key"), QStringLiteral("Ctrl+1"));
+        return;
+    }
+    const QJsonObject group = textStartingWith(purgo, QStringLiteral("Uncertain Ownership"), 5000);
+    const QJsonObject reason = textStartingWith(purgo, QStringLiteral("also used by"), 5000);
+    if (group.isEmpty() || reason.isEmpty()) {
+        fail(QStringLiteral("Purgo: the remains of Lantern Browser show no uncertain group naming the installed product that claims its helper's folder"));
+    } else if (!reason.value(QStringLiteral("text")).toString().contains(QStringLiteral("Lantern Browser Beta"))) {
+        fail(QStringLiteral("Purgo: the uncertain item of Lantern Browser's remains names not the installed claimant: \"%1\"")
+                 .arg(reason.value(QStringLiteral("text")).toString()));
+    } else {
+        const QRect groupText = rectOf(group.value(QStringLiteral("rect")));
+        const QRect reasonText = rectOf(reason.value(QStringLiteral("rect")));
+        const auto boxColumn = [](const QRect &title, int top, int height) { return QRect(title.left() - 32, top, 28, height); };
+        const QRect groupBox = boxColumn(groupText, groupText.top() - 4, groupText.height() + 8);
+        const QRect itemBox = boxColumn(groupText, reasonText.top() - 24, 30);
+        // The remains ticked in the list: the uncertain folder stays unticked.
+        purgo.ask(QStringLiteral("clickAt"), QStringLiteral("%1 %2").arg(listText.left() - 61).arg(listText.top() + 18));
+        purgo.settle(QStringLiteral("Lantern Browser's remains ticked"));
+        const QImage shot = screenOf(purgo);
+        shot.save(QDir(driver.out()).filePath(QStringLiteral("purgo-uncertain-remains-ticked.png")));
+        if (accentPixelsIn(shot, groupBox) > 5 || accentPixelsIn(shot, itemBox) > 5)
+            fail(QStringLiteral("Purgo: the uncertain group of Lantern Browser's remains shows a tick"));
+        else
+            note(QStringLiteral("Purgo: the uncertain group of Lantern Browser's remains names \"%1\" and stays unticked")
+                     .arg(reason.value(QStringLiteral("text")).toString()));
+        purgo.ask(QStringLiteral("clickAt"), QStringLiteral("%1 %2").arg(listText.left() - 61).arg(listText.top() + 18));
+        purgo.settle(QStringLiteral("Lantern Browser's remains unticked"));
+    }
+    purgo.ask(QStringLiteral("key"), QStringLiteral("Ctrl+1"));
+    purgo.settle(QStringLiteral("the applications screen"));
+}
+
 /// The demo tree's maker's folder that two installed products claim ("Application Support/
 /// Lantern", of Lantern Browser Beta and Lantern Notes) stands in Expert Mode in the uncertain
 /// group of Lantern Notes, named with the other claimant and unticked, also once the application
@@ -1592,6 +1670,7 @@ void checkUncertainOwnership(Driver &driver, Program &purgo)
     // As it was: the application unticked, Expert Mode off (a setting the later starts read).
     purgo.ask(QStringLiteral("clickAt"), QStringLiteral("%1 %2").arg(listText.left() - 61).arg(listText.top() + 18));
     purgo.settle(QStringLiteral("Lantern Notes unticked"));
+    checkUncertainRemains(driver, purgo);
     if (purgo.ask(QStringLiteral("clickText"), QStringLiteral("Expert Mode")).value(QStringLiteral("triggered")).toBool())
         purgo.settle(QStringLiteral("Expert Mode off"));
 }

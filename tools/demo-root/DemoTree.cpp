@@ -1045,8 +1045,14 @@ void writeOwnershipCases(Writer &w, DemoTree &tree, const QString &lib)
     const QString plainProfile = lib + QStringLiteral("/Application Support/Lantern Browser");
     w.write(plainProfile + QStringLiteral("/Default/History"), w.filler(2048));
     plain.serviceFiles.append(plainProfile);
+    // A helper's folder the plain browser's name begins with, as the Beta's does: either's, so it
+    // stands apart in the plain browser's remains, with the Beta named, and is ticked by nothing.
+    const QString plainHelper = lib + QStringLiteral("/Application Support/Lantern Browser Helper");
+    w.write(plainHelper + QStringLiteral("/helper.log"), w.filler(512));
+    plain.uncertainFiles.append(plainHelper);
     tree.separationCases.insert(QStringLiteral("the folder of a maker's installed products"), makerFolder);
     tree.separationCases.insert(QStringLiteral("the deleted plain product's folder beside its installed edition"), plainProfile);
+    tree.separationCases.insert(QStringLiteral("a folder the deleted plain product and its installed edition both claim"), plainHelper);
 
     for (DemoApp *app : {&browser, &mail, &shelf, &yard, &desk, &beta, &notes, &plain})
         tree.apps.push_back(*app);

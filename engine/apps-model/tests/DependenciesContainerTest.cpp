@@ -320,4 +320,34 @@ TEST_F(ContainerTest, FilesOfUncertainOwnershipAreSelectedOnlyOneByOneAndNeverCo
     EXPECT_TRUE(uncertain->isSelectedForRemove());
 }
 
+TEST_F(ContainerTest, TheRemainsOfADeletedProductNeverTickWhatAnInstalledOneMayOwn)
+{
+    // Remains holding a folder an installed product claims too, beside files of their own or
+    // alone: ticking the remains, or removing them whole, leaves that folder unticked; only its
+    // own tick takes it.
+    constexpr std::int32_t kUncertain = AppDependencyGroupName::Uncertain;
+    for (const bool ownFiles : {true, false}) {
+        SCOPED_TRACE(ownFiles ? "with files of their own" : "with the shared folder alone");
+        const auto remains = TestSingleApp::make(QStringLiteral("com.example.browser"));
+        remains->displayInfo()->setIsLeftover(true);
+        const DependenciesContainerProtocolPtr container = remains->dependenciesContainer();
+        if (ownFiles)
+            add(remains, item(file(QStringLiteral("browser.cache")), kCaches, 10), kCaches);
+        const AppDependencyItemPtr uncertain = item(file(QStringLiteral("Browser Helper")), kUncertain, 1000);
+        add(remains, uncertain, kUncertain);
+        for (const auto &apply : std::vector<std::function<void()>>{[&] { container->setSelection(true); },
+                                                                    [&] { container->performCompleteRemoveSelection(); }}) {
+            container->setSelection(false);
+            apply();
+            EXPECT_FALSE(uncertain->isSelectedForRemove());
+            EXPECT_EQ(container->getRemoveState(), ownFiles ? 1 : 0);
+            EXPECT_EQ(container->getSizeOfDependenciesInRemoveList(), ownFiles ? 10u : 0u);
+        }
+        EXPECT_FALSE(container->hasAnyPossibleToSelect());
+        uncertain->setSelection(true);
+        EXPECT_TRUE(uncertain->isSelectedForRemove());
+        EXPECT_EQ(container->getSizeOfDependenciesInRemoveList(), ownFiles ? 1010u : 1000u);
+    }
+}
+
 } // namespace

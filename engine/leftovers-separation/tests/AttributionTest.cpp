@@ -1069,7 +1069,7 @@ TEST_F(AttributionTest, AnItemIsSureOnlyWhereNoOtherProductClaimsIt)
         {"one word of a multi-word name that another product glues into its identifier",
          {{"Navigator for Vault", "com.tools.navigator", "Navigator for Vault", "", "1.4"}},
          {QStringLiteral("com.other.VaultWorkbench+")},
-         {{"Application Support/Vault", "bi:com.tools.navigator (uncertain)"},
+         {{"Application Support/Vault", "bi:com.other.vaultworkbench (uncertain) bi:com.tools.navigator (uncertain)"},
           {"Preferences/com.other.VaultWorkbench.plist", "bi:com.other.vaultworkbench"}}},
         {"one word of a multi-word name that an installed product glues into its identifier",
          {{"Navigator for Vault", "com.tools.navigator", "Navigator for Vault", "", "1.4"},
@@ -1161,6 +1161,11 @@ TEST_F(AttributionTest, WhatTheEvidenceSplitsIsShownApartWithItsReason)
          {QStringLiteral("com.calibre-ebook.ebook-viewer+")},
          "Preferences/com.calibre-ebook.ebook-viewer.plist",
          {{"bi:net.kovidgoyal.calibre", "named like calibre, but may not be its"}}},
+        {"a word of an installed application's name that a deleted product glues into its identifier",
+         {{QStringLiteral("Navigator for Vault"), QStringLiteral("com.tools.navigator")}},
+         {QStringLiteral("com.other.VaultWorkbench+")},
+         "Application Support/Vault",
+         {{"bi:com.other.vaultworkbench", "also used by Navigator for Vault"}, {"bi:com.tools.navigator", "also used by com.other.vaultworkbench"}}},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
@@ -1381,7 +1386,8 @@ TEST_F(AttributionTest, RecordsUnderAnotherIdentifierOfTheMakerAreUncertainForIt
     // but a helper of the installed application runs under one of its own too: records of an
     // identifier no installed bundle carries, beside the maker's installed application, show no
     // deleted product. They are uncertain for the application, whatever their kinds, and never
-    // remains; so are those of a product holding the installed one's name.
+    // remains, nor an entry of their own; so are those of a product holding the installed one's
+    // name.
     const std::vector<Row> rows = {
         {"Preferences/com.acme.Explorer.plist", "bi:com.acme.notes (uncertain)"},
         {"Caches/com.acme.Explorer", "bi:com.acme.notes (uncertain)"},
@@ -1580,7 +1586,7 @@ TEST_F(AttributionTest, ANameGoesOnWithAnyWordsAfterTheOneItBeginsWith)
     // product's remains, or makes an entry of its own in two places. Beginning with such a word,
     // or holding an installed name whole (its maker's "Tealsoft"), it names no one. A word that is
     // an installed name's own ("Meeting" of MeetingDock) is that application's claim, which a
-    // deleted product never outranks: uncertain for it.
+    // deleted product never outranks: uncertain for it, and shown apart in the deleted one's.
     m_foundStrongIdentifiers = {QStringLiteral("xyz.paperleaf.Paperleaf")};
     const std::vector<Row> rows = {
         {"Application Support/Harbor Meet", "bi:harbormeet"},
@@ -1589,7 +1595,7 @@ TEST_F(AttributionTest, ANameGoesOnWithAnyWordsAfterTheOneItBeginsWith)
         {"Caches/Meet Harbor", ""},
         {"Preferences/xyz.paperleaf.Paperleaf.plist", "bi:xyz.paperleaf.paperleaf"},
         {"Application Support/Paperleaf Meet", "bi:xyz.paperleaf.paperleaf"},
-        {"Caches/Paperleaf Meeting", "bi:com.tealsoft.meetingdock (uncertain)"},
+        {"Caches/Paperleaf Meeting", "bi:com.tealsoft.meetingdock (uncertain) bi:xyz.paperleaf.paperleaf (uncertain)"},
         {"HTTPStorages/Paperleaf Tealsoft", ""},
         {"Preferences/com.acme.notes.plist", "bi:com.acme.notes"},
     };

@@ -125,7 +125,7 @@ TEST_F(ScanEndToEnd, EachHarderShapeGoesToItsOwnProduct)
     // identifiers and its helpers' crash reports are that product's. A sibling known only by an
     // identifier of the vendor is no one's.
     const QMap<QString, QString> &cases = s_run->manifest->separationCases;
-    EXPECT_EQ(cases.size(), 16);
+    EXPECT_EQ(cases.size(), 17);
     for (auto it = cases.cbegin(); it != cases.cend(); ++it) {
         SCOPED_TRACE(it.key().toStdString());
         const auto verdict = std::find_if(s_run->score.items.cbegin(), s_run->score.items.cend(),
@@ -162,6 +162,10 @@ TEST_F(ScanEndToEnd, WhatNoOneOwnsForSureIsShownApartUnderEachEntryItMayBelongTo
     EXPECT_EQ(shownUnder(cases.value(QStringLiteral("the deleted plain product's folder beside its installed edition"))), QStringList{});
     EXPECT_EQ(shownUnder(cases.value(QStringLiteral("the folder of a maker's installed products"))),
               (QStringList{QStringLiteral("app com.lantern.browser.beta"), QStringLiteral("app com.lantern.notes")}));
+    // A folder the plain browser's name begins with, as its Beta's does, stands apart in the
+    // plain browser's remains.
+    EXPECT_EQ(shownUnder(cases.value(QStringLiteral("a folder the deleted plain product and its installed edition both claim"))),
+              QStringList{QStringLiteral("leftover com.lantern.browser")});
     // Every file whose owner nothing on the disk tells can be found by the user.
     for (const ManifestApp &app : s_run->manifest->apps) {
         for (const QString &path : app.uncertainFiles)
