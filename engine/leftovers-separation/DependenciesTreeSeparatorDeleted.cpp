@@ -386,8 +386,10 @@ void DependenciesTreeSeparator::placeUnplacedRecordsOfOneWordIdentifiers()
             continue;
         const QString file = info.fileName();
         for (const QString &suffix : place->identifierSuffixes()) {
+            if (!file.endsWith(suffix, Qt::CaseInsensitive))
+                continue;
             const QString identifier = file.chopped(suffix.size());
-            if (file.endsWith(suffix, Qt::CaseInsensitive) && !identifier.isEmpty() && !identifier.contains(QLatin1Char('.'))
+            if (!identifier.isEmpty() && !identifier.contains(QLatin1Char('.'))
                 && !identifier.contains(QLatin1Char(' '))) {
                 found.emplace_back(item, identifier.toLower());
                 break;
