@@ -33,23 +33,6 @@ bool isLikeAnyOf(const QString &product, const QStringList &names)
     });
 }
 
-/// The record's suffix among `suffixes` (longest first) that `file` ends with after more than
-/// it; nothing when none does.
-std::optional<QString> recordSuffixOf(const QString &file, const QStringList &suffixes)
-{
-    for (const QString &suffix : suffixes) {
-        if (file.size() > suffix.size() && file.endsWith(suffix, Qt::CaseInsensitive))
-            return suffix;
-    }
-    return std::nullopt;
-}
-
-/// Whether a place keeps its entries under an identifier: a process's records or settings.
-bool keepsEntriesByIdentifier(const LibraryPlace &place)
-{
-    return place.holds == LibraryPlaceHolds::processRecords || place.holds == LibraryPlaceHolds::settings;
-}
-
 } // namespace
 
 LibraryPlacesPtr DependenciesTreeSeparator::libraryPlaces() const
@@ -127,10 +110,10 @@ void DependenciesTreeSeparator::placeUnplacedTwoPartIdentifiers()
             continue;
         const QFileInfo info(item->getPath());
         const LibraryPlace *place = places->byFolderName(QFileInfo(info.path()).fileName());
-        if (!place || !place->isTopLevel() || !keepsEntriesByIdentifier(*place) || QDir::cleanPath(QFileInfo(info.path()).path()) != library)
+        if (!place || !place->isTopLevel() || !place->keepsEntriesByIdentifier() || QDir::cleanPath(QFileInfo(info.path()).path()) != library)
             continue;
         QString name = info.fileName();
-        const std::optional<QString> suffix = recordSuffixOf(name, place->identifierSuffixes());
+        const std::optional<QString> suffix = place->identifierSuffixOf(name);
         if (!suffix)
             continue;
         name.chop(suffix->size());
@@ -179,10 +162,10 @@ void DependenciesTreeSeparator::placeMakersRecordsOfAProductOnItsNode()
                     continue;
                 const QFileInfo info(item->getPath());
                 const LibraryPlace *place = places->byFolderName(QFileInfo(info.path()).fileName());
-                if (!place || !place->isTopLevel() || !keepsEntriesByIdentifier(*place) || QDir::cleanPath(QFileInfo(info.path()).path()) != library)
+                if (!place || !place->isTopLevel() || !place->keepsEntriesByIdentifier() || QDir::cleanPath(QFileInfo(info.path()).path()) != library)
                     continue;
                 const QString file = info.fileName();
-                const std::optional<QString> suffix = recordSuffixOf(file, place->identifierSuffixes());
+                const std::optional<QString> suffix = place->identifierSuffixOf(file);
                 if (!suffix)
                     continue;
                 // The maker's name without its top domain, and one product: "maker.Product"; or
@@ -382,7 +365,7 @@ void DependenciesTreeSeparator::placeUnplacedRecordsOfOneWordIdentifiers()
             continue;
         const QFileInfo info(item->getPath());
         const LibraryPlace *place = places->byFolderName(QFileInfo(info.path()).fileName());
-        if (!place || !keepsEntriesByIdentifier(*place))
+        if (!place || !place->keepsEntriesByIdentifier())
             continue;
         const QString file = info.fileName();
         for (const QString &suffix : place->identifierSuffixes()) {

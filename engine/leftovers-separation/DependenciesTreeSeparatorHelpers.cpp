@@ -558,15 +558,11 @@ std::vector<BundleTreeNodePtr> DependenciesTreeSeparator::productsOfDeletedVendo
                 continue;
             const QFileInfo info(item->getPath());
             const LibraryPlace *place = places->byFolderName(QFileInfo(info.path()).fileName());
-            if (!place || (place->holds != LibraryPlaceHolds::processRecords && place->holds != LibraryPlaceHolds::settings))
+            if (!place || !place->keepsEntriesByIdentifier())
                 continue;
             QString name = info.fileName();
-            for (const QString &suffix : place->identifierSuffixes()) {
-                if (name.size() > suffix.size() && name.endsWith(suffix, Qt::CaseInsensitive)) {
-                    name.chop(suffix.size());
-                    break;
-                }
-            }
+            if (const std::optional<QString> suffix = place->identifierSuffixOf(name))
+                name.chop(suffix->size());
             // Also without its top domain ("maker.Notes.plist" of "de.maker.notes").
             if (name.compare(at.getFullName(), Qt::CaseInsensitive) == 0
                 || (at.getLevel() >= 3 && name.compare(at.getFullName().section(QLatin1Char('.'), 1), Qt::CaseInsensitive) == 0))

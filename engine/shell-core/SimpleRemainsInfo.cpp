@@ -98,8 +98,7 @@ std::shared_ptr<SimpleRemainsInfo> SimpleRemainsInfo::make(const platform::Bundl
         return nullptr;
     if (!sizeStarter)
         sizeStarter = [](const SimpleSizeCalculationTaskPtr &task) { SimpleSizeCalculation::GetInstance()->addTask(task); };
-    auto info = std::make_shared<SimpleRemainsInfo>(Private{}, bundle, listener, std::move(sizeStarter),
-                                                    places ? std::move(places) : LibraryPlaces::shipped());
+    auto info = std::make_shared<SimpleRemainsInfo>(Private{}, bundle, listener, std::move(sizeStarter), std::move(places));
     info->addBundle(*bundle);
     info->findRemains();
     return info;

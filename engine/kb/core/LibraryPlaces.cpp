@@ -61,6 +61,15 @@ QStringList LibraryPlace::identifierSuffixes() const
     return suffixes;
 }
 
+std::optional<QString> LibraryPlace::identifierSuffixOf(const QString &file) const
+{
+    for (const QString &suffix : identifierSuffixes()) {
+        if (file.size() > suffix.size() && file.endsWith(suffix, Qt::CaseInsensitive))
+            return suffix;
+    }
+    return std::nullopt;
+}
+
 std::shared_ptr<const LibraryPlaces> LibraryPlaces::read(const KBXMLDocument &document)
 {
     const pugi::xml_node section = document.root().child("places");
@@ -110,7 +119,10 @@ const std::shared_ptr<const LibraryPlaces> &LibraryPlaces::shipped()
 
 const LibraryPlace *LibraryPlaces::byFolderName(const QString &folderName) const
 {
-    const auto found = std::find_if(m_places.cbegin(), m_places.cend(), [&](const LibraryPlace &place) { return place.folderName() == folderName; });
+    // Compared in place: the separation asks this for every item it reads.
+    const auto found = std::find_if(m_places.cbegin(), m_places.cend(), [&](const LibraryPlace &place) {
+        return QStringView(place.path).mid(place.path.lastIndexOf(QLatin1Char('/')) + 1) == folderName;
+    });
     return found == m_places.cend() ? nullptr : &*found;
 }
 

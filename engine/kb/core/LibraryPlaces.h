@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace purgo {
@@ -53,6 +54,11 @@ struct LibraryPlace
     /// The suffixes of its records by identifier, longest first (so that ".binarycookies" is
     /// tried before the bare identifier).
     [[nodiscard]] QStringList identifierSuffixes() const;
+    /// The suffix of its records by identifier that `file` ends with after more than it (the
+    /// longest first); nothing where none does.
+    [[nodiscard]] std::optional<QString> identifierSuffixOf(const QString &file) const;
+    /// It keeps its entries under an identifier: a process's records or settings.
+    [[nodiscard]] bool keepsEntriesByIdentifier() const { return holds == LibraryPlaceHolds::processRecords || holds == LibraryPlaceHolds::settings; }
 
     friend bool operator==(const LibraryPlace &, const LibraryPlace &) = default;
 };
