@@ -813,8 +813,26 @@ void visitSettingsTabs(Driver &driver, Program &purgo, const QString &appearance
 {
     const bool light = appearance == QLatin1String("light");
     const QString prefix = light ? QStringLiteral("purgo-settings-") : QStringLiteral("purgo-%1-settings-").arg(appearance);
-    const auto heightOfActive = [&] {
-        return rectOf(activeWindowOf(purgo.ask(QStringLiteral("state"))).value(QStringLiteral("geometry"))).height();
+    // The Settings window is the one the tabs are pressed in, whatever has the keyboard.
+    const QString settings = QStringLiteral("purgo::TQPreferencesWindow");
+    const auto heightOfSettings = [&] {
+        for (const QJsonValue &value : windowsOf(purgo.ask(QStringLiteral("state"))))
+            if (value.toObject().value(QStringLiteral("class")).toString() == settings)
+                return rectOf(value.toObject().value(QStringLiteral("geometry"))).height();
+        return 0;
+    };
+    // Two minutes after its start Purgo may offer to watch the Trash, as it is meant to; on a slow
+    // machine that falls among the tabs and takes the keyboard. It is closed as a user closes it
+    // and Settings given the keyboard back, so that each tab is checked in its own window.
+    const QString offer = QStringLiteral("purgo::WatcherOfferWindow");
+    const auto closeTheOffer = [&](const QString &tab) {
+        if (!classesOf(purgo.ask(QStringLiteral("state"))).contains(offer))
+            return;
+        note(QStringLiteral("Purgo: its offer showed among the Settings tabs (at %1); closed").arg(tab));
+        purgo.ask(QStringLiteral("close"), offer);
+        purgo.waitFor([&](const QJsonObject &r) { return !classesOf(r).contains(offer); }, 60000);
+        purgo.ask(QStringLiteral("activate"), settings);
+        purgo.settle(QStringLiteral("the offer closed in Settings"));
     };
     QString first;
     int firstHeight = 0;
@@ -823,8 +841,10 @@ void visitSettingsTabs(Driver &driver, Program &purgo, const QString &appearance
                                QStringLiteral("General")})
     {
         // A tab is a toolbar item that assistive software presses by its name.
+        closeTheOffer(tab);
         if (purgo.ask(QStringLiteral("accessiblePress"), tab).value(QStringLiteral("triggered")).toBool()) {
             purgo.settle(QStringLiteral("the Settings tab ") + tab);
+            closeTheOffer(tab);
             driver.check(purgo, purgo.ask(QStringLiteral("report")), prefix + slug(tab));
         } else if (!driver.visit(purgo, QStringLiteral("clickText"), tab, prefix + slug(tab))) {
             continue;
@@ -834,13 +854,14 @@ void visitSettingsTabs(Driver &driver, Program &purgo, const QString &appearance
             checkFocusRings(driver, purgo, QStringLiteral("Settings' tab ") + tab, 2);
         if (first.isEmpty()) {
             first = tab;
-            firstHeight = heightOfActive();
+            firstHeight = heightOfSettings();
         }
     }
     // The first tab again, after the taller ones: the height it had.
     if (light && !first.isEmpty() && purgo.ask(QStringLiteral("accessiblePress"), first).value(QStringLiteral("triggered")).toBool()) {
         purgo.settle(QStringLiteral("the Settings tab %1 again").arg(first));
-        const int again = heightOfActive();
+        closeTheOffer(first);
+        const int again = heightOfSettings();
         note(QStringLiteral("Purgo: Settings' tab %1 is %2 px high, %3 px after the other tabs").arg(first).arg(firstHeight).arg(again));
         if (again != firstHeight)
             fail(QStringLiteral("Purgo: Settings' tab %1 is %2 px high after the other tabs, %3 px before: the window keeps another tab's height")
