@@ -113,6 +113,14 @@ Result<QByteArray> runUnpacker(const QStringList &arguments, const QList<int> &i
     platform::ProcessOptions options;
     options.environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     options.environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    // Built with the thread sanitizer: its runtime makes a file of its own below TMPDIR as a
+    // program starts (a shadow of its read-only memory), which the bound on file sizes forbids;
+    // pointed at a folder where nobody can make one, it goes without.
+    options.environment.insert(QStringLiteral("TMPDIR"), QStringLiteral("/proc"));
+#endif
+#endif
     options.replaceEnvironment = true;
     if (folderFd >= 0)
         options.workingDirectoryFd = folderFd;
