@@ -366,9 +366,10 @@ TEST(ReviewListTest, OpenRowsStayOpenAcrossTheRebuildsOfARun)
 
 TEST(ReviewListTest, AFileTickedFromTheUncertainGroupSaysInItsRowWhoElseMayOwnIt)
 {
-    // An application's review over its leftovers model's items: its own preferences, and a
-    // folder that may be another product's too, ticked by hand from the uncertain group. Only
-    // that row names the other claimant, before its folder, which stays shown.
+    // Two applications' reviews over their leftovers model's items: each with its own
+    // preferences, one also with a folder that may be another product's too, ticked by hand from
+    // the uncertain group. That application's row opens by itself, and only the folder's row
+    // names the other claimant, before its folder, which stays shown; the other row stays closed.
     QTemporaryDir tree;
     const QString library = tree.path() + QStringLiteral("/Users/tester/Library");
     const auto dependency = [&](const QString &relative, std::int32_t group, const QString &note) {
@@ -383,6 +384,16 @@ TEST(ReviewListTest, AFileTickedFromTheUncertainGroupSaysInItsRowWhoElseMayOwnIt
         item->setSelection(true);
         return item;
     };
+    const auto appOf = [](const QString &name, const QList<AppDependencyItemPtr> &items) {
+        QList<AppDependencyItemInterfacePtr> sources;
+        for (const AppDependencyItemPtr &item : items)
+            sources.append(AppDependencyDisplaySource::make(item));
+        const auto app = RemoveDisplayAppItemFactory{std::make_shared<ScriptedApp>(name, sources), std::nullopt,
+                                                     RemoveDisplayAppItemRemoveType::Whole}
+                             .buildItem();
+        app->cacheInfo();
+        return app;
+    };
     const QString reason = QStringLiteral("also used by Example Sketch Beta");
     struct Case
     {
@@ -396,26 +407,34 @@ TEST(ReviewListTest, AFileTickedFromTheUncertainGroupSaysInItsRowWhoElseMayOwnIt
                                                        AppDependencyGroupName::Uncertain, reason),
          reason},
     };
-    QList<AppDependencyItemInterfacePtr> sources;
+    QList<AppDependencyItemPtr> sketchItems;
     for (const Case &c : cases)
-        sources.append(AppDependencyDisplaySource::make(c.item));
-    const auto app = RemoveDisplayAppItemFactory{std::make_shared<ScriptedApp>(QStringLiteral("Example Sketch"), sources), std::nullopt,
-                                                 RemoveDisplayAppItemRemoveType::Whole}
-                         .buildItem();
-    app->cacheInfo();
+        sketchItems.append(c.item);
+    const auto sketch = appOf(QStringLiteral("Example Sketch"), sketchItems);
+    const auto paint = appOf(QStringLiteral("Example Paint"), {dependency(QStringLiteral("Preferences/com.example.paint.plist"), 10, QString())});
     ListHost host(400);
     ScriptedGroups groups;
-    groups.groups = {{QStringLiteral("Applications Uninstall"), {app}}};
+    groups.groups = {{QStringLiteral("Applications Uninstall"), {sketch, paint}}};
     host.list->displayGroups(groups);
     host.show();
-    const OutlineItem appNode = host.list->datasOfRows().at(1);
-    host.outline->setItemExpanded(appNode, true, false);
     settle();
-    ASSERT_EQ(host.list->numberOfChildrenOfItem(*host.outline, appNode), int(cases.size()));
+    const QList<SelectedFilesListItemPtr> rows = host.list->datasOfRows();
+    const auto rowOf = [&](const std::shared_ptr<RemoveDisplayAppItem> &app) -> SelectedFilesListItemPtr {
+        for (const SelectedFilesListItemPtr &row : rows)
+            if (row->kind() == SelectedFilesListItem::Kind::row && row->rowData()->removeDisplayItem() == app)
+                return row;
+        return nullptr;
+    };
+    const OutlineItem sketchNode = rowOf(sketch);
+    const OutlineItem paintNode = rowOf(paint);
+    ASSERT_TRUE(sketchNode && paintNode);
+    EXPECT_TRUE(host.outline->isItemExpanded(sketchNode)) << "the row with the folder of uncertain ownership opens by itself";
+    EXPECT_FALSE(host.outline->isItemExpanded(paintNode));
+    ASSERT_EQ(host.list->numberOfChildrenOfItem(*host.outline, sketchNode), int(cases.size()));
     for (int i = 0; i < int(cases.size()); ++i) {
         const Case &c = cases[std::size_t(i)];
         SCOPED_TRACE(c.name);
-        auto *cell = qobject_cast<SelectedFilesItemCellView *>(host.cellAt(host.outline->rowForItem(host.list->child(*host.outline, i, appNode))));
+        auto *cell = qobject_cast<SelectedFilesItemCellView *>(host.cellAt(host.outline->rowForItem(host.list->child(*host.outline, i, sketchNode))));
         ASSERT_TRUE(cell);
         EXPECT_EQ(cell->ownershipNoteField()->isHidden(), c.note.isEmpty());
         EXPECT_TRUE(cell->ownershipNoteField()->stringValue().startsWith(c.note)) << cell->ownershipNoteField()->stringValue().toStdString();
@@ -432,6 +451,18 @@ TEST(ReviewListTest, AFileTickedFromTheUncertainGroupSaysInItsRowWhoElseMayOwnIt
         }
     }
     host.save(QStringLiteral("review-list-uncertain-file"));
+
+    // Closed by the user, the row stays closed when the list is built again.
+    host.outline->setItemExpanded(sketchNode, false, false);
+    host.list->displayGroups(groups);
+    settle();
+    int seen = 0;
+    for (const SelectedFilesListItemPtr &row : host.list->datasOfRows())
+        if (row->kind() == SelectedFilesListItem::Kind::row && row->rowData()->removeDisplayItem() == sketch) {
+            ++seen;
+            EXPECT_FALSE(host.outline->isItemExpanded(row));
+        }
+    EXPECT_EQ(seen, 1);
 }
 
 TEST(ReviewListTest, OnlyRowIsOpenedByItself)
