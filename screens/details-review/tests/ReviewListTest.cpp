@@ -419,14 +419,14 @@ TEST(ReviewListTest, AFileTickedFromTheUncertainGroupSaysInItsRowWhoElseMayOwnIt
     host.show();
     settle();
     const QList<SelectedFilesListItemPtr> rows = host.list->datasOfRows();
-    const auto rowOf = [&](const std::shared_ptr<RemoveDisplayAppItem> &app) -> SelectedFilesListItemPtr {
+    const auto rowShowing = [&](const std::shared_ptr<RemoveDisplayAppItem> &app) -> SelectedFilesListItemPtr {
         for (const SelectedFilesListItemPtr &row : rows)
             if (row->kind() == SelectedFilesListItem::Kind::row && row->rowData()->removeDisplayItem() == app)
                 return row;
         return nullptr;
     };
-    const OutlineItem sketchNode = rowOf(sketch);
-    const OutlineItem paintNode = rowOf(paint);
+    const OutlineItem sketchNode = rowShowing(sketch);
+    const OutlineItem paintNode = rowShowing(paint);
     ASSERT_TRUE(sketchNode && paintNode);
     EXPECT_TRUE(host.outline->isItemExpanded(sketchNode)) << "the row with the folder of uncertain ownership opens by itself";
     EXPECT_FALSE(host.outline->isItemExpanded(paintNode));
