@@ -21,6 +21,7 @@
 #include "platform/animation/Animation.h"
 #include "engine/removal-engine/DependencyDisplaySource.h"
 #include "engine/leftovers-engine/AppDependencyItem.h"
+#include "engine/files/DepFileItem.h"
 #include "foundation/utilities/SystemUtilities.h"
 #include "foundation/utilities/WorkspaceIcons.h"
 
@@ -514,6 +515,15 @@ TreeItemCellViewDisplayItemPtr relatedFileDisplayItem(const RemoveDisplayAppDepe
     return std::make_shared<RelatedFileFacts>(item);
 }
 
+QString relatedFileOwnershipNote(const RemoveDisplayAppDependencyItem &item)
+{
+    const auto source = std::dynamic_pointer_cast<AppDependencyDisplaySource>(item.item());
+    if (!source || !source->dependencyItem())
+        return {};
+    const DepFileItemPtr file = source->dependencyItem()->getDepFileItem();
+    return file ? file->ownershipNote : QString();
+}
+
 class SelectedFilesItemCellView::Links final : public ValueTrackerListener
 {
 public:
@@ -536,6 +546,8 @@ SelectedFilesItemCellView::SelectedFilesItemCellView(QWidget *parent)
     m_aliasIconView->setHidden(true);
     m_nameField = new TQTextField(this);
     m_versionField = new TQTextField(this);
+    m_ownershipNoteField = new TQTextField(this);
+    m_ownershipNoteField->setHidden(true);
     m_pathControl = new TKTickerScrollView(this);
     styleTicker(m_pathControl);
     m_expandBtn = makeRemainsDisclosureButton(this);
@@ -566,6 +578,13 @@ void SelectedFilesItemCellView::configureWith(const RemoveDisplayAppDependencyIt
     m_pathControl->setStringValue(display->isPathStringRepresentsPath() ? DisplayPathUtility::convertPath(pathString) : pathString);
     m_pathControl->setToolTip(display->isPathStringRepresentsPath() ? DisplayPathUtility::convertPath(pathString) : pathString);
     m_path = display->isPathStringRepresentsPath() ? std::optional<QString>(pathString) : std::nullopt;
+    // The reason in the folder line's style, followed by the line's separator.
+    const QString note = relatedFileOwnershipNote(item);
+    m_ownershipNoteField->setAttributedStringValue(styled(MarkupStyleBridge::prepareString(note.isEmpty() ? note : note + QStringLiteral(" ·")),
+                                                          FigmaTextStyle::footnote_1, FigmaColor::text_7, TextAlignment::left,
+                                                          LineBreakMode::byTruncatingTail));
+    m_ownershipNoteField->setToolTip(note);
+    m_ownershipNoteField->setHidden(note.isEmpty());
 
     if (const std::optional<QString> version = display->version()) {
         m_versionField->setAttributedStringValue(styled(MarkupStyleBridge::prepareString(QStringLiteral("v.") + *version),
@@ -656,7 +675,17 @@ void SelectedFilesItemCellView::layoutContent()
     m_nameField->setGeometry(leading, top, nameWidth, nameHeight);
     if (!m_versionField->isHidden())
         m_versionField->setGeometry(leading + nameWidth + 5, top, versionSize.width(), versionSize.height());
-    m_pathControl->setGeometry(leading, top + nameHeight + 2, std::max(0, textRight - leading), pathHeight);
+    const int lineTop = top + nameHeight + 2;
+    const int lineWidth = std::max(0, textRight - leading);
+    int noteWidth = 0;
+    if (!m_ownershipNoteField->isHidden()) {
+        // The reason whole where it fits; the folder takes the rest.
+        const QSize noteSize = m_ownershipNoteField->sizeHint();
+        noteWidth = std::min(noteSize.width(), lineWidth);
+        m_ownershipNoteField->setGeometry(leading, lineTop + (pathHeight - noteSize.height()) / 2, noteWidth, noteSize.height());
+        noteWidth = std::min(lineWidth, noteWidth + 4);
+    }
+    m_pathControl->setGeometry(leading + noteWidth, lineTop, lineWidth - noteWidth, pathHeight);
 }
 
 } // namespace purgo

@@ -162,7 +162,9 @@ private:
 
 /// The cell of a related file below an opened application row ("SelectedFilesItemCellView"):
 /// icon, name, version, the file's folder and a show-in-Finder button on hover for a file that
-/// still exists. It follows the review cells' shared column width but offers none itself.
+/// still exists. A file that may be another product's too (ticked by hand from the uncertain
+/// group) says so before its folder, as the remains view does ("also used by …"); the folder is
+/// cut, not the reason. It follows the review cells' shared column width but offers none itself.
 class SelectedFilesItemCellView final : public TableCellViewWithTracking
 {
     Q_OBJECT
@@ -186,6 +188,9 @@ public:
     [[nodiscard]] TQTextField *nameField() const { return m_nameField; }
     [[nodiscard]] TKTickerScrollView *pathControl() const { return m_pathControl; }
     [[nodiscard]] TQTextField *versionField() const { return m_versionField; }
+    /// Why the file may be another product's, before the folder; hidden for a file that surely is
+    /// its entry's.
+    [[nodiscard]] TQTextField *ownershipNoteField() const { return m_ownershipNoteField; }
     [[nodiscard]] Button *showInFinderBtn() const { return m_showInFinderBtn; }
     [[nodiscard]] const std::optional<double> &openButtonTrailingToSuperView() const { return m_openButtonTrailingToSuperView; }
 
@@ -219,11 +224,16 @@ private:
     TQTextField *m_nameField = nullptr;
     TKTickerScrollView *m_pathControl = nullptr;
     TQTextField *m_versionField = nullptr;
+    TQTextField *m_ownershipNoteField = nullptr;
     Button *m_showInFinderBtn = nullptr;
 };
 
 /// What a related-file row shows of its file: through the leftovers model's item when the row
 /// has one (name, icon, version, path line), else from the row's own facts.
 [[nodiscard]] TreeItemCellViewDisplayItemPtr relatedFileDisplayItem(const RemoveDisplayAppDependencyItem &item);
+/// Why a related-file row's file may be another product's too ("also used by Orbit Browser
+/// Beta"), as the leftovers model's item carries it; empty for a file that surely is its entry's
+/// and for a row without such an item.
+[[nodiscard]] QString relatedFileOwnershipNote(const RemoveDisplayAppDependencyItem &item);
 
 } // namespace purgo

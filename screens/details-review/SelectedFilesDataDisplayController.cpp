@@ -218,10 +218,27 @@ void SelectedFilesDataDisplayController::addRowDataAndRestoreExpandedState(const
         return;
     if (row->kind() == SelectedFilesListItem::Kind::row) {
         const SelectedFilesVCRowDataPtr &data = row->rowData();
-        if (const std::optional<QString> key = data->expandStateCacheKey())
-            data->setIsExpanded(m_expandedStatesCache && m_expandedStatesCache->value(*key, false));
+        if (const std::optional<QString> key = data->expandStateCacheKey()) {
+            // A row shown for the first time opens where it holds a file that may be another
+            // product's too, so that the file's row, which says whose, is seen before the removal.
+            const auto cached = m_expandedStatesCache ? m_expandedStatesCache->constFind(*key) : QHash<QString, bool>::const_iterator();
+            if (m_expandedStatesCache && cached != m_expandedStatesCache->cend())
+                data->setIsExpanded(cached.value());
+            else
+                data->setIsExpanded(holdsFileOfUncertainOwnership(*data));
+        }
     }
     m_datasOfRows.append(row);
+}
+
+bool SelectedFilesDataDisplayController::holdsFileOfUncertainOwnership(const SelectedFilesVCRowData &row)
+{
+    for (const ReviewDisplayItemPtr &sub : row.subItems()) {
+        if (const auto *related = dynamic_cast<const RemoveDisplayAppDependencyItem *>(sub.get());
+            related && !relatedFileOwnershipNote(*related).isEmpty())
+            return true;
+    }
+    return false;
 }
 
 void SelectedFilesDataDisplayController::addFileGroupWithName(const std::optional<QString> &name, const QList<ReviewDisplayItemPtr> &items)

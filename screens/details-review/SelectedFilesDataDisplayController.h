@@ -108,8 +108,11 @@ public:
     /// The node of a child object below a row (made once per rebuild).
     [[nodiscard]] SelectedFilesListItemPtr nodeForChild(const void *address) const { return m_childNodes.value(address); }
 
-    /// Appends one top-level row; a row model takes back its open state during a rebuild.
+    /// Appends one top-level row; a row model takes back its open state during a rebuild. A row
+    /// the list shows for the first time is open where it holds a file of uncertain ownership.
     void addRowDataAndRestoreExpandedState(const SelectedFilesListItemPtr &row);
+    /// The row holds a related file that may be another product's too (ticked by hand).
+    [[nodiscard]] static bool holdsFileOfUncertainOwnership(const SelectedFilesVCRowData &row);
 
     // ReviewDisplayItemsContainer
     void addFileGroupWithName(const std::optional<QString> &name, const QList<ReviewDisplayItemPtr> &items) override;

@@ -1541,6 +1541,59 @@ int accentPixelsIn(const QImage &shot, const QRect &area)
     return count;
 }
 
+/// A file of uncertain ownership ticked by hand at `tick` (its check box): the question about
+/// files other applications use, where it is asked, answered "Select"; then the entry's review,
+/// pictured as `picture`, names the other claimant on that file's row (a text starting with
+/// `prefix` and naming `claimant`, drawn by the review's own cells). Whether the file was ticked.
+bool checkReviewNamesClaimant(Driver &driver, Program &purgo, const QPoint &tick, const QString &prefix, const QString &claimant,
+                              const QString &picture)
+{
+    const QStringList before = classesOf(purgo.ask(QStringLiteral("state")));
+    purgo.ask(QStringLiteral("clickAt"), QStringLiteral("%1 %2").arg(tick.x()).arg(tick.y()));
+    if (!waitForNewWindow(purgo, before, 1500).isEmpty()) {
+        purgo.settle(QStringLiteral("the question about common files"));
+        if (!purgo.ask(QStringLiteral("press"), QStringLiteral("Select")).value(QStringLiteral("triggered")).toBool()) {
+            fail(QStringLiteral("Purgo: the question about ticking a file of uncertain ownership shows no Select to press"));
+            closeAllButMain(purgo, driver.m_mainClass);
+            return false;
+        }
+    }
+    purgo.settle(QStringLiteral("the file of uncertain ownership ticked by hand"));
+    const QImage ticked = screenOf(purgo);
+    ticked.save(QDir(driver.out()).filePath(picture + QStringLiteral("-ticked.png")));
+    if (accentPixelsIn(ticked, QRect(tick - QPoint(14, 14), QSize(28, 28))) < 20) {
+        fail(QStringLiteral("Purgo: a click on the check box of a file of uncertain ownership left it unticked"));
+        return false;
+    }
+    if (!purgo.ask(QStringLiteral("press"), QStringLiteral("Remove")).value(QStringLiteral("triggered")).toBool()) {
+        fail(QStringLiteral("Purgo: with a file of uncertain ownership ticked, no Remove opens the review"));
+        return true;
+    }
+    purgo.settle(QStringLiteral("the review with a file of uncertain ownership"));
+    // The review's row, not the list behind it: the review's cells draw their texts themselves.
+    QJsonObject found;
+    QDeadlineTimer until(limit(5000));
+    while (found.isEmpty() && !until.hasExpired()) {
+        for (const QJsonValue &value : purgo.ask(QStringLiteral("texts")).value(QStringLiteral("texts")).toArray())
+            if (value.toObject().value(QStringLiteral("text")).toString().startsWith(prefix)
+                && value.toObject().value(QStringLiteral("class")).toString().contains(QLatin1String("TQTextField")))
+                found = value.toObject();
+        if (found.isEmpty())
+            serveEvents(200);
+    }
+    screenOf(purgo).save(QDir(driver.out()).filePath(picture + QStringLiteral(".png")));
+    const QString text = found.value(QStringLiteral("text")).toString();
+    if (found.isEmpty())
+        fail(QStringLiteral("Purgo: the review lists a file of uncertain ownership ticked by hand without \"%1 …\"").arg(prefix));
+    else if (!text.contains(claimant))
+        fail(QStringLiteral("Purgo: the review's row of a file of uncertain ownership names not %1: \"%2\"").arg(claimant, text));
+    else
+        note(QStringLiteral("Purgo: the review's row of a file of uncertain ownership ticked by hand says \"%1\"").arg(text));
+    purgo.ask(QStringLiteral("clickText"), QStringLiteral("Cancel"));
+    purgo.settle(QStringLiteral("the review cancelled"));
+    return true;
+}
+
 /// In Remaining Files, the deleted plain browser's remains show the helper's folder its installed
 /// Beta claims too ("Application Support/Lantern Browser Helper") in the uncertain group, with the
 /// Beta named; ticking the remains' entry ticks its own files, not that one.
@@ -1612,6 +1665,12 @@ void checkUncertainRemains(Driver &driver, Program &purgo)
         else
             note(QStringLiteral("Purgo: the uncertain group of Lantern Browser's remains names \"%1\" and stays unticked")
                      .arg(reason.value(QStringLiteral("text")).toString()));
+        // Ticked by hand, it goes with the remains, and the review says whose it may be.
+        if (checkReviewNamesClaimant(driver, purgo, itemBox.center(), QStringLiteral("also used by"), QStringLiteral("Lantern Browser Beta"),
+                                     QStringLiteral("purgo-uncertain-remains-review"))) {
+            purgo.ask(QStringLiteral("clickAt"), QStringLiteral("%1 %2").arg(itemBox.center().x()).arg(itemBox.center().y()));
+            purgo.settle(QStringLiteral("the uncertain folder of the remains unticked"));
+        }
         purgo.ask(QStringLiteral("clickAt"), QStringLiteral("%1 %2").arg(listText.left() - 61).arg(listText.top() + 18));
         purgo.settle(QStringLiteral("Lantern Browser's remains unticked"));
     }
@@ -1622,8 +1681,8 @@ void checkUncertainRemains(Driver &driver, Program &purgo)
 /// The demo tree's maker's folder that two installed products claim ("Application Support/
 /// Lantern", of Lantern Browser Beta and Lantern Notes) stands in Expert Mode in the uncertain
 /// group of Lantern Notes, named with the other claimant and unticked, also once the application
-/// itself is ticked (whose own rows then show ticked: the look at the pixels sees a tick). The
-/// review and Remaining Files are pictured beside it.
+/// itself is ticked (whose own rows then show ticked: the look at the pixels sees a tick); ticked
+/// by hand, it goes to the review, whose row names the other claimant. Remaining Files likewise.
 void checkUncertainOwnership(Driver &driver, Program &purgo)
 {
     if (!xServer().isValid())
@@ -1678,15 +1737,12 @@ void checkUncertainOwnership(Driver &driver, Program &purgo)
         fail(QStringLiteral("Purgo: the uncertain group of Lantern Notes shows a tick"));
     else
         note(QStringLiteral("Purgo: the uncertain group of Lantern Notes names \"%1\" and stays unticked").arg(reason.value(QStringLiteral("text")).toString()));
-    // Its review, pictured for the record with whether it names the other claimant (it lists
-    // what is ticked).
-    if (purgo.ask(QStringLiteral("press"), QStringLiteral("Remove")).value(QStringLiteral("triggered")).toBool()) {
-        purgo.settle(QStringLiteral("the review of Lantern Notes"));
-        screenOf(purgo).save(QDir(driver.out()).filePath(QStringLiteral("purgo-uncertain-review.png")));
-        note(QStringLiteral("Purgo: the review of Lantern Notes %1 the folder it shares")
-                 .arg(textStartingWith(purgo, QStringLiteral("shared by"), 1000).isEmpty() ? QStringLiteral("does not list") : QStringLiteral("lists")));
-        purgo.ask(QStringLiteral("clickText"), QStringLiteral("Cancel"));
-        purgo.settle(QStringLiteral("the review cancelled"));
+    // Ticked by hand, the maker's folder goes with the application, and its review row names
+    // the other claimant; unticked again after.
+    if (checkReviewNamesClaimant(driver, purgo, itemBox.center(), QStringLiteral("shared by"), QStringLiteral("Lantern Browser Beta"),
+                                 QStringLiteral("purgo-uncertain-review"))) {
+        purgo.ask(QStringLiteral("clickAt"), QStringLiteral("%1 %2").arg(itemBox.center().x()).arg(itemBox.center().y()));
+        purgo.settle(QStringLiteral("the maker's folder of Lantern Notes unticked"));
     }
     // As it was: the application unticked, Expert Mode off (a setting the later starts read).
     purgo.ask(QStringLiteral("clickAt"), QStringLiteral("%1 %2").arg(listText.left() - 61).arg(listText.top() + 18));

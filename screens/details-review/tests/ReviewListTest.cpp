@@ -15,7 +15,15 @@
 #include "toolkit/ui-kit/controls/TitleButtons.h"
 #include "toolkit/ui-kit/views/DrawnViews.h"
 #include "screens/extensions/UnremovedInfo.h"
+#include "engine/files/DepFileItem.h"
+#include "engine/files/FileItem.h"
+#include "engine/files/FileItemData.h"
 #include "engine/files/SimpleFileTree.h"
+#include "engine/leftovers-engine/AppDependencyGroupName.h"
+#include "engine/leftovers-engine/AppDependencyItem.h"
+#include "engine/removal-engine/DependencyDisplaySource.h"
+#include "toolkit/common-controls/TextField.h"
+#include "toolkit/ui-kit/views/TickerScrollView.h"
 #include "platform/Clock.h"
 #include "engine/removal-review/GroupedExtensionItem.h"
 #include "engine/removal-review/RemoverDisplayInfo.h"
@@ -30,6 +38,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
@@ -352,6 +362,107 @@ TEST(ReviewListTest, OpenRowsStayOpenAcrossTheRebuildsOfARun)
     host.outline->setItemExpanded(newEditorNode, false, false);
     host.list->displayGroups(running);
     EXPECT_FALSE(host.outline->isItemExpanded(nodeOf(editor)));
+}
+
+TEST(ReviewListTest, AFileTickedFromTheUncertainGroupSaysInItsRowWhoElseMayOwnIt)
+{
+    // Two applications' reviews over their leftovers model's items: each with its own
+    // preferences, one also with a folder that may be another product's too, ticked by hand from
+    // the uncertain group. That application's row opens by itself, and only the folder's row
+    // names the other claimant, before its folder, which stays shown; the other row stays closed.
+    QTemporaryDir tree;
+    const QString library = tree.path() + QStringLiteral("/Users/tester/Library");
+    const auto dependency = [&](const QString &relative, std::int32_t group, const QString &note) {
+        const QString path = library + QLatin1Char('/') + relative;
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile made(path);
+        EXPECT_TRUE(made.open(QIODevice::WriteOnly));
+        const DepFileItemPtr file = DepFileItem::make(FileItem::createTreeForPath(path, 0, nullptr), group);
+        file->ownershipNote = note;
+        const AppDependencyItemPtr item = AppDependencyItem::make(file);
+        item->getFileItemData()->onSizeCalculated(4096);
+        item->setSelection(true);
+        return item;
+    };
+    const auto appOf = [](const QString &name, const QList<AppDependencyItemPtr> &items) {
+        QList<AppDependencyItemInterfacePtr> sources;
+        for (const AppDependencyItemPtr &item : items)
+            sources.append(AppDependencyDisplaySource::make(item));
+        const auto app = RemoveDisplayAppItemFactory{std::make_shared<ScriptedApp>(name, sources), std::nullopt,
+                                                     RemoveDisplayAppItemRemoveType::Whole}
+                             .buildItem();
+        app->cacheInfo();
+        return app;
+    };
+    const QString reason = QStringLiteral("also used by Example Sketch Beta");
+    struct Case
+    {
+        const char *name;
+        AppDependencyItemPtr item;
+        QString note;
+    };
+    const std::vector<Case> cases = {
+        {"its own preferences", dependency(QStringLiteral("Preferences/com.example.sketch.plist"), 10, QString()), QString()},
+        {"a folder of uncertain ownership", dependency(QStringLiteral("Application Support/Example Sketch Helper"),
+                                                       AppDependencyGroupName::Uncertain, reason),
+         reason},
+    };
+    QList<AppDependencyItemPtr> sketchItems;
+    for (const Case &c : cases)
+        sketchItems.append(c.item);
+    const auto sketch = appOf(QStringLiteral("Example Sketch"), sketchItems);
+    const auto paint = appOf(QStringLiteral("Example Paint"), {dependency(QStringLiteral("Preferences/com.example.paint.plist"), 10, QString())});
+    ListHost host(400);
+    ScriptedGroups groups;
+    groups.groups = {{QStringLiteral("Applications Uninstall"), {sketch, paint}}};
+    host.list->displayGroups(groups);
+    host.show();
+    settle();
+    const QList<SelectedFilesListItemPtr> rows = host.list->datasOfRows();
+    const auto rowShowing = [&](const std::shared_ptr<RemoveDisplayAppItem> &app) -> SelectedFilesListItemPtr {
+        for (const SelectedFilesListItemPtr &row : rows)
+            if (row->kind() == SelectedFilesListItem::Kind::row && row->rowData()->removeDisplayItem() == app)
+                return row;
+        return nullptr;
+    };
+    const OutlineItem sketchNode = rowShowing(sketch);
+    const OutlineItem paintNode = rowShowing(paint);
+    ASSERT_TRUE(sketchNode && paintNode);
+    EXPECT_TRUE(host.outline->isItemExpanded(sketchNode)) << "the row with the folder of uncertain ownership opens by itself";
+    EXPECT_FALSE(host.outline->isItemExpanded(paintNode));
+    ASSERT_EQ(host.list->numberOfChildrenOfItem(*host.outline, sketchNode), int(cases.size()));
+    for (int i = 0; i < int(cases.size()); ++i) {
+        const Case &c = cases[std::size_t(i)];
+        SCOPED_TRACE(c.name);
+        auto *cell = qobject_cast<SelectedFilesItemCellView *>(host.cellAt(host.outline->rowForItem(host.list->child(*host.outline, i, sketchNode))));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->ownershipNoteField()->isHidden(), c.note.isEmpty());
+        EXPECT_TRUE(cell->ownershipNoteField()->stringValue().startsWith(c.note)) << cell->ownershipNoteField()->stringValue().toStdString();
+        EXPECT_EQ(cell->ownershipNoteField()->stringValue().isEmpty(), c.note.isEmpty());
+        EXPECT_EQ(cell->path(), std::optional<QString>(c.item->getPath())) << "the folder line is the file's still";
+        // The reason whole, the folder after it on the same line with room to show.
+        const QRect folder = cell->pathControl()->geometry();
+        EXPECT_GT(folder.width(), 100);
+        if (!c.note.isEmpty()) {
+            const QRect note = cell->ownershipNoteField()->geometry();
+            EXPECT_GE(note.width(), cell->ownershipNoteField()->sizeHint().width()) << "the reason is not cut";
+            EXPECT_LE(note.right(), folder.left());
+            EXPECT_LT(std::abs(note.center().y() - folder.center().y()), 3);
+        }
+    }
+    host.save(QStringLiteral("review-list-uncertain-file"));
+
+    // Closed by the user, the row stays closed when the list is built again.
+    host.outline->setItemExpanded(sketchNode, false, false);
+    host.list->displayGroups(groups);
+    settle();
+    int seen = 0;
+    for (const SelectedFilesListItemPtr &row : host.list->datasOfRows())
+        if (row->kind() == SelectedFilesListItem::Kind::row && row->rowData()->removeDisplayItem() == sketch) {
+            ++seen;
+            EXPECT_FALSE(host.outline->isItemExpanded(row));
+        }
+    EXPECT_EQ(seen, 1);
 }
 
 TEST(ReviewListTest, OnlyRowIsOpenedByItself)
