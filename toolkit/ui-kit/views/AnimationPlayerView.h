@@ -61,7 +61,6 @@ public:
     /// A resting loop plays on from its frame; a playing one plays `restAfter` seconds from now.
     void wake();
 
-    void setClock(platform::ClockPtr clock);
     /// Advances to the clock's time: ends a finished run (calling its completion) and repaints.
     void updateAnimationFrame();
 
