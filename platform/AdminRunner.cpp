@@ -706,9 +706,4 @@ void AdminSession::close()
     });
 }
 
-qint64 AdminSession::pid() const
-{
-    return m_state->pid;
-}
-
 } // namespace purgo::platform

@@ -171,8 +171,6 @@ public:
     void run(const QByteArray &script, std::function<void(const AdminReply &)> done);
     /// Closes the root side's input: it finishes the script it runs and ends.
     void close();
-    /// The started process (the elevation program or the runner).
-    [[nodiscard]] qint64 pid() const;
 
     explicit AdminSession(std::shared_ptr<State> state) : m_state(std::move(state)) {}
 

@@ -303,11 +303,6 @@ WorkerPool::Stats WorkerPool::stats() const
     return Stats{d->threads, int(d->idle.size()), d->blocked, int(d->pending.size()), d->peak, kThreadCap};
 }
 
-bool WorkerPool::isPoolThread()
-{
-    return t_isPoolThread;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Frames
 

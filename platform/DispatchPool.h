@@ -46,8 +46,6 @@ public:
     /// running at the deadline (its thread is left running).
     bool stop(qint64 timeoutMs);
 
-    [[nodiscard]] static bool isPoolThread();
-
     WorkerPool(const WorkerPool &) = delete;
     WorkerPool &operator=(const WorkerPool &) = delete;
 

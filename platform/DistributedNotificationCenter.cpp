@@ -285,8 +285,6 @@ DistributedNotificationCenter::DistributedNotificationCenter(const QString &busA
     }
 }
 
-DistributedNotificationCenter::~DistributedNotificationCenter() = default;
-
 DistributedNotificationCenter &DistributedNotificationCenter::defaultCenter()
 {
     static auto *center = new DistributedNotificationCenter; // never destroyed, as the bus connection

@@ -40,7 +40,6 @@ public:
 
     /// A center on the session bus (`busAddress` empty) or on the bus at `busAddress`.
     explicit DistributedNotificationCenter(const QString &busAddress = {});
-    ~DistributedNotificationCenter();
     DistributedNotificationCenter(const DistributedNotificationCenter &) = delete;
     DistributedNotificationCenter &operator=(const DistributedNotificationCenter &) = delete;
 

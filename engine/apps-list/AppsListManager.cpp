@@ -274,25 +274,6 @@ AppsContainerPtr AppsListManager::findAppItemByAppPath(const QString &path) cons
     return single ? single : member ? member : group ? group : any;
 }
 
-QList<AppsContainerPtr> AppsListManager::appsRelatedForDomainIdenfier(const DomainIdentifierPtr &identifier) const
-{
-    QList<AppsContainerPtr> related;
-    for (const AppsListPtr &list : getAllLists()) {
-        for (const AppsContainerPtr &entry : list->getAppsWithSort(-1)) {
-            if (entry->relatedToDomainIdentifier(identifier)) {
-                related.append(entry);
-            } else if (entry->isGroupContainer()) {
-                for (std::int64_t i = 0; i < entry->displayCountOfChildren(); ++i) {
-                    const auto child = std::dynamic_pointer_cast<AppsContainer>(entry->displayChildAtIndex(i));
-                    if (child && child->relatedToDomainIdentifier(identifier))
-                        related.append(child);
-                }
-            }
-        }
-    }
-    return related;
-}
-
 QList<AppsContainerPtr> AppsListManager::findAppItemsFullyInTrash() const
 {
     QList<AppsContainerPtr> inTrash;
@@ -322,20 +303,6 @@ std::optional<QDateTime> AppsListManager::getLastOpenedDateForApplicationWithBun
     return app ? app->getLastAccessDate() : std::nullopt;
 }
 
-QList<AppsContainerPtr> AppsListManager::appsInFolder(const QUrl &folder) const
-{
-    QList<AppsContainerPtr> apps;
-    const QDir dir(folder.toLocalFile());
-    for (const QString &name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
-        const QString path = dir.filePath(name);
-        if (!platform::FileSystem::isPackage(path))
-            continue;
-        if (const AppsContainerPtr app = findAppItemByAppPath(path); app && !apps.contains(app))
-            apps.append(app);
-    }
-    return apps;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Scan state
 
@@ -361,18 +328,6 @@ void AppsListManager::setIsScanningActive(bool active)
     m_isScanningActive = active;
     notifyAboutScanStateChanges();
     checkDelayedTasks();
-}
-
-void AppsListManager::setIsInfiniteScanEnable(bool enable)
-{
-    m_isInfiniteScanEnable = enable;
-    notifyAboutScanStateChanges();
-}
-
-void AppsListManager::makeScanningInfiniteIfPosible()
-{
-    if (m_isScanningActive)
-        setIsInfiniteScanEnable(true);
 }
 
 void AppsListManager::setCanPerformActions(bool canPerform)

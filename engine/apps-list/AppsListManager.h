@@ -186,12 +186,10 @@ public:
     [[nodiscard]] QList<AppsListPtr> getAllLists() const;
     [[nodiscard]] AppsContainerPtr appByIdentifier(const DomainIdentifierPtr &identifier) const override;
     [[nodiscard]] AppsContainerPtr findAppItemByAppPath(const QString &path) const override;
-    [[nodiscard]] QList<AppsContainerPtr> appsRelatedForDomainIdenfier(const DomainIdentifierPtr &identifier) const;
     [[nodiscard]] QList<AppsContainerPtr> findAppItemsFullyInTrash() const;
     [[nodiscard]] bool isVisibleApp(const AppsContainerPtr &item) const;
     [[nodiscard]] bool isVisibleLeftover(const AppsContainerPtr &item) const;
     [[nodiscard]] std::optional<QDateTime> getLastOpenedDateForApplicationWithBundleID(const QString &bundleId) const;
-    [[nodiscard]] QList<AppsContainerPtr> appsInFolder(const QUrl &folder) const;
     [[nodiscard]] const std::shared_ptr<DefaultApplicationsCollector> &defaultAppCollector() const { return m_defaultAppCollector; }
     [[nodiscard]] const std::shared_ptr<SizeCalculation> &sizeCalculation() const { return m_env.sizeCalculation; }
 
@@ -203,9 +201,6 @@ public:
     [[nodiscard]] bool canPerformActions() const { return m_canPerformActions; }
     void setCanPerformActions(bool canPerform);
     void setIsScanningActive(bool active);
-    void setIsInfiniteScanEnable(bool enable);
-    void makeScanningInfiniteIfPosible();
-    void endInfiniteScan() { setIsInfiniteScanEnable(false); }
     [[nodiscard]] bool isPossibleToRescan();
     void rescan();
     void rescanForced();

@@ -334,15 +334,6 @@ void AddAppsOperation::addTaskForPath(const QString &path)
     addTask(std::make_shared<AddAppTask>(AddAppTaskID(path, nullptr)));
 }
 
-void AddAppsOperation::addTaskForUninstallPathFromTrash(const QString &path)
-{
-    auto task = std::make_shared<AddAppTask>(AddAppTaskID(path, nullptr));
-    task->isFromTrash = true;
-    task->isNeedUninstall = true;
-    task->isNeedTurnOnSelectedFilter = true;
-    addTask(task);
-}
-
 void AddAppsOperation::addTaskWithID(const AddAppTaskID &identifier, bool uninstall, bool reset, bool turnOnSelectedFilter,
                                      std::function<void(bool)> completion)
 {

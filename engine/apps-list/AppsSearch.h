@@ -148,7 +148,6 @@ public:
 
     void addTask(const AddAppTaskPtr &task);
     void addTaskForPath(const QString &path);
-    void addTaskForUninstallPathFromTrash(const QString &path);
     void addTaskWithID(const AddAppTaskID &identifier, bool uninstall, bool reset, bool turnOnSelectedFilter,
                        std::function<void(bool)> completion);
     [[nodiscard]] bool isEmptyOperation() const { return m_arrTasks.empty(); }

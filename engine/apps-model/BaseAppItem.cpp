@@ -142,12 +142,6 @@ void BaseAppItem::removeViewListener(const std::shared_ptr<AppsListItemViewListe
         m_viewListeners->remove(listener);
 }
 
-void BaseAppItem::setDisplayInfo(const std::shared_ptr<BaseAppDisplayInfo> &info)
-{
-    if (info)
-        m_displayInfo = info;
-}
-
 QString BaseAppItem::displayName() const
 {
     if (const std::optional<QString> &name = m_displayInfo->displayName())

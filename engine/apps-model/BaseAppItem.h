@@ -131,7 +131,6 @@ public:
     [[nodiscard]] bool isSingleAppItem() const override { return false; }
 
     // The base's own members.
-    void setDisplayInfo(const std::shared_ptr<BaseAppDisplayInfo> &info);
     [[nodiscard]] bool hasElementInSkipList() const { return m_hasElementInSkipList; }
     void setHasElementInSkipList(bool value) { m_hasElementInSkipList = value; }
     [[nodiscard]] const std::optional<QString> &bundleId() const { return m_bundleId; }

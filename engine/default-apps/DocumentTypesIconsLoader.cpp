@@ -83,12 +83,6 @@ bool DocumentTypesIconsLoader::waitUntilIdle(int timeoutMs)
     return m_operationsQueue.waitUntilAllOperationsAreFinished(timeoutMs);
 }
 
-std::shared_ptr<TerminateIconProcessBashScript> DocumentTypesIconsLoader::lastScript() const
-{
-    std::lock_guard guard(m_syncLock);
-    return m_lastScript;
-}
-
 void DocumentTypesIconsLoader::loadIconForExt(const QString &extension, Completion completion)
 {
     if (extensionsWithBrokenIcons().contains(extension.toLower())) {

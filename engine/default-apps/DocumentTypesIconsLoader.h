@@ -62,8 +62,6 @@ public:
     [[nodiscard]] QSet<QString> extensionsWithBrokenIcons() const;
     /// Waits until every queued request has finished its work; false on time-out.
     [[nodiscard]] bool waitUntilIdle(int timeoutMs);
-    /// The script of the last restart; null before the first.
-    [[nodiscard]] std::shared_ptr<TerminateIconProcessBashScript> lastScript() const;
 
     /// Where icons come from (default: the workspace icon of the file type, whose null image
     /// stands for an icon without a bitmap).

@@ -52,12 +52,6 @@ QStringList HomebrewManager::potentialBrewPaths() const
             platform::SystemRoot::resolve(QStringLiteral("/usr/local/Homebrew/bin/brew"))};
 }
 
-void HomebrewManager::setIsReady(bool ready)
-{
-    std::lock_guard guard(m_lock);
-    m_isReady = ready;
-}
-
 void HomebrewManager::startScan()
 {
     {

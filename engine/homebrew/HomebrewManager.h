@@ -31,7 +31,6 @@ public:
     /// Clears the map and scans the Caskroom on the manager's queue.
     void startScan();
     [[nodiscard]] bool isReady() const { return m_isReady; }
-    void setIsReady(bool ready);
 
     /// The cask token of an application path (exact text); does not wait for a scan.
     [[nodiscard]] std::optional<QString> nameFor(const QString &appPath) const;

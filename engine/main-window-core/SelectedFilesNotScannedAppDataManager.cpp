@@ -19,11 +19,6 @@ RemoveUnscannedAppDnDInfoData::RemoveUnscannedAppDnDInfoData(QStringList paths)
     m_grouping->setItemsCollector(std::make_shared<RemoveFromNotificationItemsCollector>());
 }
 
-void RemoveUnscannedAppDnDInfoData::setItemsCollector(std::shared_ptr<RemoveFromNotificationItemsCollector> collector)
-{
-    m_grouping->setItemsCollector(std::move(collector));
-}
-
 void RemoveUnscannedAppDnDInfoData::reset()
 {
     m_grouping->reset();

@@ -26,7 +26,6 @@ public:
     void setIsSuccessfullyRemoved(bool removed) { m_grouping->setIsSuccessfullyRemoved(removed); }
     [[nodiscard]] bool isFullyRemovedAtStart() const { return m_grouping->isFullyRemovedAtStart(); }
     [[nodiscard]] std::shared_ptr<RemoveFromNotificationItemsCollector> itemsCollector() const { return m_grouping->itemsCollector(); }
-    void setItemsCollector(std::shared_ptr<RemoveFromNotificationItemsCollector> collector);
 
     /// A new empty collector; size, count and the two outcome flags back to their start.
     void reset();

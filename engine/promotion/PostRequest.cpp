@@ -232,28 +232,4 @@ int PostRequest::performRequestAndWait()
     return answer ? answer->statusCode : 0;
 }
 
-void PostRequest::performRequest(Completion completion)
-{
-    if (!m_url || !isAllowedUrl(*m_url)) {
-        if (m_url)
-            qCInfo(lcPostRequest) << "not sent to an address that is not https:" << m_url->host();
-        return;
-    }
-    const std::optional<platform::HttpRequest> request = generateRequest();
-    if (!request)
-        return;
-    // The request holds itself (and its body file) until the answer arrived.
-    auto self = shared_from_this();
-    platform::HttpClient::sendAsync(*request, nullptr,
-                                    [self, completion = std::move(completion)](const platform::Result<platform::HttpResponse> &answer) {
-                                        self->removeFileWithHTTPBody();
-                                        if (!completion)
-                                            return;
-                                        if (answer)
-                                            completion(answer->statusCode, std::nullopt);
-                                        else
-                                            completion(0, answer.error());
-                                    });
-}
-
 } // namespace purgo

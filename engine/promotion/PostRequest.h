@@ -22,19 +22,16 @@ namespace purgo {
 /// The body file is made in the process's private temporary folder (`TempDir`, a fresh random
 /// name, O_EXCL) and removed after the answer, at the next generation, by
 /// `removeFileWithHTTPBody` or with the request. Only HTTPS is sent (plain http to 127.0.0.1
-/// only behind the tests' switch). The request keeps itself alive until its answer arrived.
+/// only behind the tests' switch).
 ///
 ///     auto request = PostRequest::make(url);
 ///     request->addVariableWithName(QStringLiteral("data"), json);
-///     request->performRequest();   // fire and forget
+///     const int status = request->performRequestAndWait();
 class PostRequest final : public std::enable_shared_from_this<PostRequest>
 {
     struct Private {};
 
 public:
-    /// Called with the HTTP status (0 when there was no answer) and the error, if any.
-    using Completion = std::function<void(int statusCode, const std::optional<platform::Error> &error)>;
-
     static constexpr qint64 searchChunkSize = 4194304;
     static constexpr int boundaryLength = 40;
     static inline const QByteArray boundaryAlphabet = QByteArrayLiteral("abcdefghijklmnopqrstuvwxyz-0123456789");
@@ -54,9 +51,6 @@ public:
     [[nodiscard]] const QList<QPair<QString, QByteArray>> &variables() const { return m_variables; }
     [[nodiscard]] double timeout() const { return m_timeout; }
 
-    void performRequest() { performRequest({}); }
-    /// Generates and sends the request; `completion` runs on the main thread.
-    void performRequest(Completion completion);
     /// Generates and sends the request on the calling thread and waits for the answer: the HTTP
     /// status, 0 when there was none or nothing was sent. For serial queues of their own.
     [[nodiscard]] int performRequestAndWait();

@@ -190,19 +190,9 @@ bool PromoDefaults::isNeedLoadFromServerDataAboutNotifications() const
     return stored.toDateTime() <= QDateTime::currentDateTimeUtc();
 }
 
-void PromoDefaults::notifyPromoManagerDataThatNotificationsWasUpdated()
-{
-    write(notificationsNextUpdateKey, QDateTime::currentDateTimeUtc().addSecs(notificationsUpdateSeconds));
-}
-
 bool PromoDefaults::isNeedShowNotificationWithID(qint64 notificationId) const
 {
     return number(showedNotificationIdKey).value_or(0) < notificationId;
-}
-
-void PromoDefaults::notifyPromoManagerDataThatShowedNotificationWithID(qint64 notificationId)
-{
-    write(showedNotificationIdKey, notificationId);
 }
 
 void PromoDefaults::initDownloaderData(HTMLDownloaderInitData &data, const QString &root)
@@ -289,13 +279,6 @@ bool PromoDefaults::isKernelDataLoaded() const
 void PromoDefaults::setKernelDataLoaded()
 {
     write(loadKernelDataKey, true);
-}
-
-void PromoDefaults::removeValuesForKeys(const QStringList &keys)
-{
-    for (const QString &key : keys)
-        m_defaults->remove(key);
-    m_defaults->synchronize();
 }
 
 } // namespace purgo

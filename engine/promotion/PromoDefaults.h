@@ -75,9 +75,7 @@ public:
     [[nodiscard]] bool isCanLoadServerDataAboutNotifications();
     /// True unless the stored next update date lies in the future.
     [[nodiscard]] bool isNeedLoadFromServerDataAboutNotifications() const;
-    void notifyPromoManagerDataThatNotificationsWasUpdated();
     [[nodiscard]] bool isNeedShowNotificationWithID(qint64 notificationId) const;
-    void notifyPromoManagerDataThatShowedNotificationWithID(qint64 notificationId);
 
     // Downloader key prefixes.
     /// Gives `data` the prefix "PROMO_MANAGER:<root>:".
@@ -107,8 +105,6 @@ public:
     // The first-launch ping.
     [[nodiscard]] bool isKernelDataLoaded() const;
     void setKernelDataLoaded();
-
-    void removeValuesForKeys(const QStringList &keys);
 
     [[nodiscard]] const platform::UserDefaultsPtr &defaults() const { return m_defaults; }
     /// The random source of the variant (tests give their own): a number below `bound`.

@@ -231,11 +231,6 @@ std::optional<QString> PromoManager::getAppReleaseVersionWithBuildNumber()
     return *version + QStringLiteral(" Full");
 }
 
-QString PromoManager::buildAppVersionWith2Numbers()
-{
-    return GetInstance()->buildAppVersionWithNumbersCount(2);
-}
-
 bool PromoManager::isZeltra()
 {
     return SuiteManager::isZeltra();
@@ -457,12 +452,6 @@ bool PromoManager::isHasFreshNews() const
     return news && news->hasFreshNews();
 }
 
-void PromoManager::markNewsAsReaded()
-{
-    if (const auto news = newsManager())
-        news->markCurrentVersionAsRead();
-}
-
 bool PromoManager::isAutoShowOptionAllowToShow() const
 {
     const auto news = newsManager();
@@ -473,18 +462,6 @@ void PromoManager::showNewsAutomatically()
 {
     if (const auto news = newsManager())
         news->showAutomatically();
-}
-
-void PromoManager::showNewsWindow()
-{
-    if (const auto news = newsManager())
-        news->showWindowAutomatically();
-}
-
-void PromoManager::showToolsWindow()
-{
-    if (const auto dialog = kovalaDialog())
-        dialog->pleaseShowWindow();
 }
 
 void PromoManager::showToolsWindowAutomaticallyIfNeeded()

@@ -186,7 +186,6 @@ public:
     [[nodiscard]] static std::optional<QString> getAppReleaseVersionWithBuildNumberWithMarks(bool marks);
     /// The unmarked form followed by " Full".
     [[nodiscard]] static std::optional<QString> getAppReleaseVersionWithBuildNumber();
-    [[nodiscard]] static QString buildAppVersionWith2Numbers();
     [[nodiscard]] static bool isZeltra();
     [[nodiscard]] static QString checkInVornixInstalledNotificationName()
     {
@@ -220,15 +219,10 @@ public:
     [[nodiscard]] bool vornixInstalledState() const;
 
     [[nodiscard]] bool isHasFreshNews() const;
-    void markNewsAsReaded();
     /// The automatic-news switch is on and the news ask for automatic showing (type 1).
     [[nodiscard]] bool isAutoShowOptionAllowToShow() const;
     /// The news window: shown automatically when allowed (the folder-access check, the menu).
     void showNewsAutomatically();
-    /// The main menu's News: opens the window.
-    void showNewsWindow();
-    /// The tools window on request.
-    void showToolsWindow();
     /// After a finished scan: the tools window when it is due (the version of its page).
     void showToolsWindowAutomaticallyIfNeeded();
 

@@ -142,7 +142,6 @@ void PromoSettings::LoadTidewellData(std::shared_future<bool> vornixInstalled)
     c.remoteSettingsUrl = remote;
 }
 
-std::optional<QUrl> PromoSettings::getSendAnonymousDataTermsURL() { return cached(&Cache::termsUrl); }
 std::optional<QUrl> PromoSettings::getExtraToolsXMLWebURL()
 {
     std::shared_future<bool> choice;
@@ -165,14 +164,8 @@ std::optional<QUrl> PromoSettings::getExtraToolsXMLWebURL()
 }
 std::optional<QUrl> PromoSettings::getServerPromoDirectory() { return cached(&Cache::serverDirectory); }
 std::optional<QUrl> PromoSettings::getKovalaXMLWebURL() { return cached(&Cache::kovalaUrl); }
-std::optional<QUrl> PromoSettings::getAppsDataXMLWebURL() { return cached(&Cache::appsDataUrl); }
 std::optional<QUrl> PromoSettings::getkrnlCheckURL() { return cached(&Cache::kernelCheckUrl); }
 std::optional<QUrl> PromoSettings::remoteSettingsURL() { return cached(&Cache::remoteSettingsUrl); }
-
-std::optional<QUrl> PromoSettings::autoSelectionByDmgConfigUrl()
-{
-    return ObjcLinkManager::urlForLinkType(int(PGLink::autoSelectConfig));
-}
 
 std::optional<QUrl> PromoSettings::findUrlToVornixApp()
 {

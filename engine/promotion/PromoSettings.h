@@ -31,19 +31,14 @@ public:
     /// on it, waits for `vornixInstalled` when it is first asked for.
     static void LoadTidewellData(std::shared_future<bool> vornixInstalled);
 
-    /// The help page at the consent anchor (link 29).
-    [[nodiscard]] static std::optional<QUrl> getSendAnonymousDataTermsURL();
     /// "extraToolsVX.xml" when the cleaner is installed, else "extraTools.xml"; test-mode form.
     [[nodiscard]] static std::optional<QUrl> getExtraToolsXMLWebURL();
     /// The promotion directory; test-mode form.
     [[nodiscard]] static std::optional<QUrl> getServerPromoDirectory();
     /// "toolsPro.xml"; test-mode form.
     [[nodiscard]] static std::optional<QUrl> getKovalaXMLWebURL();
-    [[nodiscard]] static std::optional<QUrl> getAppsDataXMLWebURL();
     [[nodiscard]] static std::optional<QUrl> getkrnlCheckURL();
     [[nodiscard]] static std::optional<QUrl> remoteSettingsURL();
-    /// Link 19, read anew at each call.
-    [[nodiscard]] static std::optional<QUrl> autoSelectionByDmgConfigUrl();
     /// Seven days, in seconds.
     [[nodiscard]] static qint64 TIME_BETWEEN_UPDATE_NOTIFICATIONS_AND_KOVALA() { return 604800; }
 

@@ -43,13 +43,6 @@ std::shared_ptr<FinderRemoveDataInfo> FinderRemoveDataInfo::buildUsing(const Fin
     return std::make_shared<FinderRemoveDataInfo>(item, *item->path(), reference);
 }
 
-std::optional<QString> FinderRemoveDataInfo::currentPath() const
-{
-    if (platform::FileSystem::fileIdentity(m_path) == m_reference)
-        return m_path;
-    return std::nullopt;
-}
-
 // ---------------------------------------------------------------------------------------------
 
 FinderRemover::FinderRemover(std::weak_ptr<FinderRemoverListener> listener,

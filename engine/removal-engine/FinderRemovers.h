@@ -52,9 +52,6 @@ public:
     [[nodiscard]] const QString &path() const { return m_path; }
     /// The file as it was when prepared: (device, inode), which stays with it when it is moved.
     [[nodiscard]] const platform::FileIdentity &referenceURL() const { return m_reference; }
-    /// The path of that same file now, when it is still at the prepared path; otherwise nothing
-    /// (finding a moved file would need a search of its volume).
-    [[nodiscard]] std::optional<QString> currentPath() const;
 
 private:
     FinderRemoverItemPtr m_item;

@@ -44,15 +44,6 @@ UnifiedFileRemoverWorker::FileOperations UnifiedFileRemoverWorker::fileOperation
     return operations;
 }
 
-bool UnifiedFileRemoverWorker::isItemExist(const UnifiedRemoveFileItemPtr &item)
-{
-    if (!item)
-        return false;
-    const QString path = item->getUnifiedRemoveFileItemPath();
-    // A final symbolic link counts as itself, a dangling one included.
-    return !path.isEmpty() && platform::FileSystem::exists(path);
-}
-
 void UnifiedFileRemoverWorker::removeItem(const UnifiedRemoveFileItemPtr &item, const UnifiedRemoveItemListenerPtr &listener)
 {
     if (!listener)
@@ -241,12 +232,6 @@ bool UnifiedMultiItemRemover::isNeedRemoveToTrash() const
     if (!listener)
         listener = m_answeringListener.lock();
     return listener ? listener->isNeedRemoveToTrash() : true;
-}
-
-bool UnifiedMultiItemRemover::wasCalled() const
-{
-    std::lock_guard guard(m_lock);
-    return m_wasCalled;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -36,8 +36,6 @@ public:
 
     void removeItem(const UnifiedRemoveFileItemPtr &item, const UnifiedRemoveItemListenerPtr &listener) override;
 
-    /// True when the item has a path and something is at it (a dangling link included).
-    [[nodiscard]] static bool isItemExist(const UnifiedRemoveFileItemPtr &item);
     void recycleItem(const UnifiedRemoveFileItemPtr &item, const UnifiedRemoveItemListenerPtr &listener);
     void deleteItem(const UnifiedRemoveFileItemPtr &item, const UnifiedRemoveItemListenerPtr &listener);
     static void notifyListenerThatItemRemoveSucceed(const UnifiedRemoveItemListenerPtr &listener,
@@ -83,8 +81,6 @@ public:
     /// The target listener's answer: members remove as the whole run does, also members still
     /// under way after the group reported (while the run lives; the trash once it has gone).
     [[nodiscard]] bool isNeedRemoveToTrash() const override;
-
-    [[nodiscard]] bool wasCalled() const;
 
     UnifiedMultiItemRemover(UnifiedRemoveItemListenerPtr targetListener, UnifiedRemoveItemPtr removeItem,
                             QList<UnifiedRemoveItemPtr> items);

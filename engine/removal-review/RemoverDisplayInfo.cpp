@@ -317,11 +317,6 @@ std::int64_t RemoverDisplayInfo::calculateTotalUniqueItemsCount()
     return m_uniqueFilesCount;
 }
 
-std::int64_t RemoverDisplayInfo::getRemovedCountOfItemsLastTry()
-{
-    return calculateTotalCountForItems(m_nLastTryRemovedItems, true);
-}
-
 bool RemoverDisplayInfo::isAllOperationsPermormedSuccessfuly() const
 {
     return std::all_of(m_items.begin(), m_items.end(), [](const ReviewDisplayItemPtr &item) { return item->isMarkedAsRemoved(); });

@@ -150,7 +150,6 @@ public:
 
     [[nodiscard]] quint64 calculateTotalSizeThatNeedToRemove();
     [[nodiscard]] quint64 getRemovedSizeLastTry() const { return m_nLastTryRemovedSize; }
-    [[nodiscard]] std::int64_t getRemovedCountOfItemsLastTry();
     [[nodiscard]] std::int64_t getCountOfErrorsLastTry() const { return m_nLastTryCountOfErrors; }
     [[nodiscard]] bool isLastTimeRemovedToTrash() const { return m_isLastTimeRemovedToTrash; }
     [[nodiscard]] bool sudoersFileHasIssue() const { return m_sudoersFileHasIssue; }

@@ -65,7 +65,6 @@ void AppleScriptInBash::appendErrorReport()
 }
 void AppleScriptInBash::appendTellFinder() { appendSnippet(7); }
 void AppleScriptInBash::appendTellSystemPreferences() { appendSnippet(8); }
-void AppleScriptInBash::appendTellSystemEvents() { appendSnippet(9); }
 void AppleScriptInBash::appendTellNotes() { appendSnippet(10); }
 void AppleScriptInBash::appendEndTell() { appendSnippet(11); }
 void AppleScriptInBash::appendActivate() { appendSnippet(12); }

@@ -38,7 +38,6 @@ public:
     void appendErrorReport();
     void appendTellFinder();
     void appendTellSystemPreferences();
-    void appendTellSystemEvents();
     void appendTellNotes();
     void appendEndTell();
     virtual void appendActivate();

@@ -151,17 +151,6 @@ void CustomBashScript::runBashTaskToSynchronizeDockDefaultsUsingPlistAtPath(cons
             reportingSucceeded(std::move(completion)));
 }
 
-void CustomBashScript::runKillAllPreferences()
-{
-    runTask(QStringLiteral("killall cfprefsd"), false, {});
-}
-
-// The launchd tool tells a failed load or unload only through its status.
-void CustomBashScript::changeLoginItemsByCode(const QString &code, SuccessCompletion completion)
-{
-    runTask(code, false, reportingSucceeded(std::move(completion)));
-}
-
 void CustomBashScript::changeLaunchAgentByCode(const QString &code, bool usingPrivileges, SuccessCompletion completion)
 {
     runTask(code, usingPrivileges, reportingSucceeded(std::move(completion)));
@@ -185,11 +174,6 @@ platform::Result<QString> CustomBashScript::launchctlCommandForRoot(const QStrin
 QString CustomBashScript::revealInFinderText(const QString &path)
 {
     return appleScriptEntry(path, 7, {QStringLiteral("   reveal (param as POSIX file)")}, true);
-}
-
-QString CustomBashScript::openInFinderText(const QString &path)
-{
-    return appleScriptEntry(path, 7, {QStringLiteral("   open (param as POSIX file)")}, true);
 }
 
 QString CustomBashScript::addLoginItemText(const QString &path)
@@ -228,11 +212,6 @@ void CustomBashScript::removeUserLoginItemWithName(const QString &name, ErrorCom
 void CustomBashScript::addUserLoginItemWithPath(const QString &path, ErrorCompletion completion)
 {
     runTask(addLoginItemText(path), false, reportingError(std::move(completion)));
-}
-
-void CustomBashScript::openInFinderFolderWithPath(const QString &path, Completion completion)
-{
-    runTask(openInFinderText(path), false, checkingAutomation(std::move(completion)));
 }
 
 void CustomBashScript::revealInFinderPath(const QString &path, Completion completion)

@@ -37,8 +37,6 @@ public:
     // Ready-made tasks.
     static void runBashTaskToBackupDockDefaultsToPath(const QString &path, SuccessCompletion completion);
     static void runBashTaskToSynchronizeDockDefaultsUsingPlistAtPath(const QString &path, SuccessCompletion completion);
-    static void runKillAllPreferences();
-    static void changeLoginItemsByCode(const QString &code, SuccessCompletion completion);
     static void changeLaunchAgentByCode(const QString &code, bool usingPrivileges, SuccessCompletion completion);
     /// The command that runs the launchd tool with `arguments`, each quoted as one word, in a
     /// script root runs: the tool by the path root may trust (`AdminRunner::trustedPath`), else
@@ -46,7 +44,6 @@ public:
     [[nodiscard]] static platform::Result<QString> launchctlCommandForRoot(const QStringList &arguments);
     static void removeUserLoginItemWithName(const QString &name, ErrorCompletion completion);
     static void addUserLoginItemWithPath(const QString &path, ErrorCompletion completion);
-    static void openInFinderFolderWithPath(const QString &path, Completion completion);
     static void revealInFinderPath(const QString &path, Completion completion);
     static void openLoginItemsInSystemPreferencesWithCompletion(Completion completion);
     /// Main thread. `window` may be null (no alerts).
@@ -57,7 +54,6 @@ public:
 
     // The texts of the AppleScript entries.
     [[nodiscard]] static QString revealInFinderText(const QString &path);
-    [[nodiscard]] static QString openInFinderText(const QString &path);
     [[nodiscard]] static QString addLoginItemText(const QString &path);
     [[nodiscard]] static QString removeLoginItemText(const QString &name);
     [[nodiscard]] static QString loginItemsPaneText();

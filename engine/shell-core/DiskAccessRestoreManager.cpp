@@ -44,19 +44,6 @@ bool DiskAccessRestoreManager::hasNewsHooks()
     return bool(newsState().hooks.showAutomatically);
 }
 
-void DiskAccessRestoreManager::saveAccessToApplicationsFolder()
-{
-    saveAccessToPath(getApplicationsFolderPath());
-    std::lock_guard guard(m_mutex);
-    m_bAccessToAplications = true;
-}
-
-bool DiskAccessRestoreManager::hasSavedAccessToApplications() const
-{
-    std::lock_guard guard(m_mutex);
-    return m_bAccessToAplications;
-}
-
 QString DiskAccessRestoreManager::getUserFolderPath()
 {
     return platform::SystemRoot::home();

@@ -43,11 +43,8 @@ public:
     [[nodiscard]] bool isRootFolderPathAccessible() const { return isPathAccessibleWithSavedAccess(getRootFolderPath()); }
     void saveAccessToRootFolder() { saveAccessToPath(getRootFolderPath()); }
 
-    [[nodiscard]] static QString getApplicationsFolderPath() { return QStringLiteral("/Applications"); }
     [[nodiscard]] bool isApplicationsFolderAccessible() const { return true; }
     [[nodiscard]] bool isApplicationsFolderAccessibleNotCachedValue() const { return true; }
-    void saveAccessToApplicationsFolder();
-    [[nodiscard]] bool hasSavedAccessToApplications() const;
 
     /// The user's home folder.
     [[nodiscard]] static QString getUserFolderPath();

@@ -198,8 +198,6 @@ Consts &Consts::GetInstance()
     return consts;
 }
 
-QString Consts::getMainAppName() const { return QStringLiteral("Purgo"); }
-
 std::optional<QUrl> Consts::getCustomNotificationHelpURL() const
 {
     return ObjcLinkManager::urlForLinkType(qint64(PGLink::remainingFilesHelp));
@@ -207,7 +205,6 @@ std::optional<QUrl> Consts::getCustomNotificationHelpURL() const
 
 // WatcherMessage ----------------------------------------------------------------------------------
 
-QString WatcherMessage::getProtocolName2() { return QString::fromLatin1(kHeader); }
 QString WatcherMessage::messageExtension() { return QStringLiteral("trfortd"); }
 
 std::optional<QByteArray> WatcherMessage::serialize(bool withUpdaterItems) const

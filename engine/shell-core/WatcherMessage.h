@@ -37,8 +37,6 @@ class Consts final
 {
 public:
     [[nodiscard]] static Consts &GetInstance();
-    /// "Purgo".
-    [[nodiscard]] QString getMainAppName() const;
     /// The help article on remaining files, which the monitor's notice opens.
     [[nodiscard]] std::optional<QUrl> getCustomNotificationHelpURL() const;
 
@@ -64,7 +62,6 @@ inline constexpr qint64 MaxMessageFileSize = 1024 * 1024;
 class WatcherMessage final
 {
 public:
-    [[nodiscard]] static QString getProtocolName2();
     /// "trfortd".
     [[nodiscard]] static QString messageExtension();
 

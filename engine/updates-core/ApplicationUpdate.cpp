@@ -146,22 +146,8 @@ PURGO_UPDATE_GETTER(std::optional<QUrl>, updateDownloadURL, updateDownloadURL)
 PURGO_UPDATE_GETTER(std::optional<DownloadDigest>, downloadDigest, downloadDigest)
 PURGO_UPDATE_GETTER(std::optional<UpdateInstallRefusal>, installRefusal, installRefusal)
 
-PURGO_UPDATE_SETTER(const QString &, setPath, path)
-PURGO_UPDATE_SETTER(const QString &, setBundleID, bundleID)
 PURGO_UPDATE_SETTER(UpdaterItemType, setType, type)
-PURGO_UPDATE_SETTER(const QString &, setCurrentVersion, currentVersion)
-PURGO_UPDATE_SETTER(const QString &, setCurrentBuild, currentBuild)
-PURGO_UPDATE_SETTER(bool, setUseBuildNumberInUI, useBuildNumberInUI)
-PURGO_UPDATE_SETTER(const QString &, setUpdateVersion, updateVersion)
-PURGO_UPDATE_SETTER(const std::optional<QString> &, setUpdateBuild, updateBuild)
 PURGO_UPDATE_SETTER(quint64, setUpdateSize, updateSize)
-PURGO_UPDATE_SETTER(const std::optional<QDateTime> &, setUpdateDate, updateDate)
-PURGO_UPDATE_SETTER(const std::optional<QString> &, setUpdateDateString, updateDateString)
-PURGO_UPDATE_SETTER(const std::optional<QString> &, setDescription, description)
-PURGO_UPDATE_SETTER(quint64, setTrackId, trackId)
-PURGO_UPDATE_SETTER(const std::optional<QUrl> &, setTrackViewUrl, trackViewUrl)
-PURGO_UPDATE_SETTER(const SparkleSUFeedURLResolverPtr &, setSparklerSUFeedURLResolver, sparklerSUFeedURLResolver)
-PURGO_UPDATE_SETTER(const std::optional<QUrl> &, setUpdateDownloadURL, updateDownloadURL)
 
 #undef PURGO_UPDATE_GETTER
 #undef PURGO_UPDATE_SETTER

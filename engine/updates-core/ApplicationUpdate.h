@@ -108,22 +108,8 @@ public:
     void setIsSelected(bool selected);
     void setIcon(const QString &icon);
     void setName(const QString &name);
-    void setPath(const QString &path);
-    void setBundleID(const QString &bundleID);
     void setType(UpdaterItemType type);
-    void setCurrentVersion(const QString &version);
-    void setCurrentBuild(const QString &build);
-    void setUseBuildNumberInUI(bool use);
-    void setUpdateVersion(const QString &version);
-    void setUpdateBuild(const std::optional<QString> &build);
     void setUpdateSize(quint64 size);
-    void setUpdateDate(const std::optional<QDateTime> &date);
-    void setUpdateDateString(const std::optional<QString> &date);
-    void setDescription(const std::optional<QString> &description);
-    void setTrackId(quint64 trackId);
-    void setTrackViewUrl(const std::optional<QUrl> &url);
-    void setSparklerSUFeedURLResolver(const SparkleSUFeedURLResolverPtr &resolver);
-    void setUpdateDownloadURL(const std::optional<QUrl> &url);
 
     /// The App Store application's page of a product: "macappstores://apps.apple.com/app/id<trackId>".
     [[nodiscard]] static QUrl appStoreProductPage(quint64 trackId);

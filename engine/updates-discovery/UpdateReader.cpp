@@ -100,12 +100,6 @@ void UpdateReaderMakers::install(UpdateReaderMakers makers)
     installedMakers() = std::move(makers);
 }
 
-void UpdateReaderMakers::installMaker(int rawType, UpdateReaderMaker maker)
-{
-    QMutexLocker locker(&g_makersMutex);
-    installedMakers().set(rawType, std::move(maker));
-}
-
 void BaseUpdateReader::noteOfferDocument(const QUrl &asked, const std::optional<QUrl> &answeredFrom) const
 {
     m_offerDocuments.append(asked);

@@ -127,8 +127,6 @@ public:
     /// The process-wide set; empty until the program installs one.
     [[nodiscard]] static UpdateReaderMakers installed();
     static void install(UpdateReaderMakers makers);
-    /// Adds or replaces one maker of the process-wide set.
-    static void installMaker(int rawType, UpdateReaderMaker maker);
 
 private:
     std::map<int, UpdateReaderMaker> m_makers;

@@ -192,12 +192,6 @@ std::optional<QString> AppStoreDownloadObserverWithManualInstallation::hardLinke
     return m_hardLinkedReceiptPath;
 }
 
-bool AppStoreDownloadObserverWithManualInstallation::isManuallyInstalling() const
-{
-    std::lock_guard guard(m_lock);
-    return m_isManuallyInstalling;
-}
-
 void AppStoreDownloadObserverWithManualInstallation::observe(const platform::StorePurchase &purchase, const QString &appPath)
 {
     {

@@ -99,7 +99,6 @@ public:
 
     [[nodiscard]] std::optional<QString> hardLinkedPkgPath() const;
     [[nodiscard]] std::optional<QString> hardLinkedReceiptPath() const;
-    [[nodiscard]] bool isManuallyInstalling() const;
 
     /// The share of the progress bar the store's download fills; the installation fills the rest.
     static constexpr double ManualInstallationStart = 0.8;

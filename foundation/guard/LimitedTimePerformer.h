@@ -65,7 +65,7 @@ private:
 /// ("LimitedTimePerformer::" + identifier) goes to the log category and to the performer's own
 /// log file.
 ///
-/// A calculation that never returns keeps its worker. At most `PerformerPool::stuckLimit()` such
+/// A calculation that never returns keeps its worker. At most a fixed number of such
 /// workers exist in the process; beyond that new calculations are not started and give no value
 /// at once (logged), so hung file systems cannot pile up threads without bound.
 ///

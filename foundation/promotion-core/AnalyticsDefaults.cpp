@@ -36,11 +36,6 @@ AnalyticsDefaults::AnalyticsDefaults(platform::UserDefaultsPtr defaults)
 {
 }
 
-QString AnalyticsDefaults::sendAnonymousDataKey()
-{
-    return kSendAnonymousData;
-}
-
 QString AnalyticsDefaults::legacySendAnonymousDataKey()
 {
     return kLegacySendAnonymousData;

@@ -24,8 +24,6 @@ class AnalyticsDefaults final
 public:
     explicit AnalyticsDefaults(platform::UserDefaultsPtr defaults = {});
 
-    /// "a_sendAnonymousData".
-    [[nodiscard]] static QString sendAnonymousDataKey();
     /// The older key of the consent, read as a fallback only.
     [[nodiscard]] static QString legacySendAnonymousDataKey();
 

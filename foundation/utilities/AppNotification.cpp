@@ -49,7 +49,6 @@ void runCoalescedSelectionNotice()
 } // namespace
 
 QString AppNotification::DiskAccessChangedNotificationName() { return QStringLiteral("DiskAccessChangedNotification"); }
-void AppNotification::CreateDiskAccessChangedNotification() { postNamed(DiskAccessChangedNotificationName()); }
 
 QString AppNotification::CantDeleteApplicationNotificationName()
 {
@@ -174,12 +173,6 @@ QString AppNotification::AppItemKey() { return QStringLiteral("AppItem"); }
 QString AppNotification::ScanFinishedNotificationName() { return QStringLiteral("ScanFinishedNotification"); }
 void AppNotification::CreateScanFinishedNotification() { postNamed(ScanFinishedNotificationName()); }
 
-QString AppNotification::KnowledgeBaseUpdatedNotificationName()
-{
-    return QStringLiteral("KnowledgeBaseUpdatedNotification");
-}
-void AppNotification::CreateKnowledgeBaseUpdatedNotification() { postNamed(KnowledgeBaseUpdatedNotificationName()); }
-
 QString AppNotification::NewsWasMarkedAsReadNotificationName()
 {
     return QStringLiteral("newsWasMarkedAsReadNotificationName");
@@ -195,10 +188,6 @@ void AppNotification::CreateShowApplicationsAndRescanNotification()
     postNamed(ShowApplicationsAndRescanNotificationName());
 }
 
-QString AppNotification::NewestExtensionsCountChangedNotificationName()
-{
-    return QStringLiteral("NewestExtensionsCountChangedNotification");
-}
 QString AppNotification::NewestRemainsCountChangedNotificationName()
 {
     return QStringLiteral("NewestRemainsCountChangedNotification");

@@ -27,7 +27,6 @@ public:
     AppNotification() = delete;
 
     [[nodiscard]] static QString DiskAccessChangedNotificationName();
-    static void CreateDiskAccessChangedNotification();
 
     /// User info "path" (text) and "uninstall" (truth value).
     [[nodiscard]] static QString CantDeleteApplicationNotificationName();
@@ -90,17 +89,12 @@ public:
     [[nodiscard]] static QString ScanFinishedNotificationName();
     static void CreateScanFinishedNotification();
 
-    [[nodiscard]] static QString KnowledgeBaseUpdatedNotificationName();
-    static void CreateKnowledgeBaseUpdatedNotification();
-
     [[nodiscard]] static QString NewsWasMarkedAsReadNotificationName();
     static void CreateNewsWasMarkedAsReadNotification();
 
     [[nodiscard]] static QString ShowApplicationsAndRescanNotificationName();
     static void CreateShowApplicationsAndRescanNotification();
 
-    /// Posted by the newest-items counters themselves; no posting operation here.
-    [[nodiscard]] static QString NewestExtensionsCountChangedNotificationName();
     [[nodiscard]] static QString NewestRemainsCountChangedNotificationName();
 
     [[nodiscard]] static QString SettingsDidChangeNotificationName();

@@ -168,18 +168,8 @@ Layer::~Layer()
     }
 }
 
-namespace {
-std::atomic<quint64> layerChanges{0};
-} // namespace
-
-quint64 Layer::changeCount()
-{
-    return layerChanges.load(std::memory_order_relaxed);
-}
-
 void Layer::noteChange(bool animations)
 {
-    layerChanges.fetch_add(1, std::memory_order_relaxed);
     forgetShownValues();
     if (animations)
         m_flats.reset();
@@ -293,11 +283,6 @@ double Layer::convertTime(double time, const Layer *from) const
 double Layer::currentTime() const
 {
     return convertTime(currentMediaTime(), nullptr);
-}
-
-bool Layer::isProperty(const QString &name)
-{
-    return propertyNamed(name).has_value();
 }
 
 std::optional<LayerProperty> Layer::propertyNamed(const QString &name)

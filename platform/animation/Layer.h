@@ -145,9 +145,6 @@ public:
     /// This layer's time now (the installed media clock's time converted).
     [[nodiscard]] double currentTime() const;
 
-    // ---- model values
-    /// True for the property names listed above.
-    [[nodiscard]] static bool isProperty(const QString &name);
     /// The property of that name, if it is one.
     [[nodiscard]] static std::optional<LayerProperty> propertyNamed(const QString &name);
     [[nodiscard]] static const QString &propertyName(LayerProperty property);
@@ -244,11 +241,6 @@ public:
     /// for none. Its owner clears it before it goes.
     void setTreeObserver(LayerTreeObserver *observer) { m_observer = observer; }
     [[nodiscard]] LayerTreeObserver *treeObserver() const { return m_observer; }
-
-    /// How many changes the layers of this process have had so far (a model value, a timing,
-    /// a sublayer, a mask, an animation added, removed or ended): a view that painted at one
-    /// count has nothing new to paint at the same count, unless an animation runs.
-    [[nodiscard]] static quint64 changeCount();
 
     // ---- presentation
     /// The value the layer shows at `keyPath` at media time `mediaTime`.

@@ -521,11 +521,6 @@ ButtonWithTrackingArea *HRFileRestorationWindowControllerImpl::helpButton() cons
     return m_helpButton;
 }
 
-ButtonWithTrackingArea *HRFileRestorationWindowControllerImpl::closeWindowRedButton() const
-{
-    return m_closeWindowRedButton;
-}
-
 HRStyledLabel *HRFileRestorationWindowControllerImpl::headerTitle() const
 {
     return m_headerTitle;

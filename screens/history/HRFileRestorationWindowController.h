@@ -127,7 +127,6 @@ public:
     [[nodiscard]] TwoStyledButtonWithTrackingArea *restorationButton() const;
     [[nodiscard]] CustomButton *closeWindowButton() const;
     [[nodiscard]] ButtonWithTrackingArea *helpButton() const;
-    [[nodiscard]] ButtonWithTrackingArea *closeWindowRedButton() const;
     [[nodiscard]] HRStyledLabel *headerTitle() const;
     [[nodiscard]] HRStyledLabel *headerSubtitle() const;
 

@@ -90,13 +90,6 @@ void HRRestorationPresenterImpl::install()
     });
 }
 
-PreferenceItem<bool>::Ptr HRRestorationPresenterImpl::showRescanAlertPreference()
-{
-    static const PreferenceItem<bool>::Ptr item =
-        PreferenceItem<bool>::make(QStringLiteral("h_restoration_pk_show_rescan_alert"), true);
-    return item;
-}
-
 void HRRestorationPresenterImpl::start()
 {
     // The text shows after the current turn of the event loop.

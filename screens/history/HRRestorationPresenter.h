@@ -63,10 +63,6 @@ public:
                                Environment environment);
     ~HRRestorationPresenterImpl() override;
 
-    /// "h_restoration_pk_show_rescan_alert", default true: whether the rescan question follows a
-    /// restoration (the main window's alert builder reads and clears it).
-    [[nodiscard]] static PreferenceItem<bool>::Ptr showRescanAlertPreference();
-
     // HRRestorationPresenter
     void start() override;
 

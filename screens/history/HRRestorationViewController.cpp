@@ -170,18 +170,6 @@ void HRRestorationViewControllerDelegate::updateLastInSectionMarks()
     }
 }
 
-void HRRestorationViewControllerDelegate::itemWillExpand(const OutlineItem &item)
-{
-    if (const HRRemovalLogSessionViewModelPtr session = sessionOf(item))
-        session->setExpanded(true);
-}
-
-void HRRestorationViewControllerDelegate::itemWillCollapse(const OutlineItem &item)
-{
-    if (const HRRemovalLogSessionViewModelPtr session = sessionOf(item))
-        session->setExpanded(false);
-}
-
 void HRRestorationViewControllerDelegate::fileCellCheckboxPressed(HRRestorationFileCellView &cell)
 {
     if (const HRLogViewModelPtr item = cell.item())

@@ -67,9 +67,6 @@ public:
     [[nodiscard]] QWidget *viewForItem(OutlineView &outline, int column, const OutlineItem &item) override;
     [[nodiscard]] double heightOfRowByItem(const OutlineView &outline, const OutlineItem &item) const override;
     [[nodiscard]] TableRowView *rowViewForItem(OutlineView &outline, const OutlineItem &item) override;
-    /// The outline expanded or collapsed `item`: a session stores it.
-    void itemWillExpand(const OutlineItem &item);
-    void itemWillCollapse(const OutlineItem &item);
 
     // HRRestorationFileCellViewListener
     void fileCellCheckboxPressed(HRRestorationFileCellView &cell) override;

@@ -100,11 +100,6 @@ void GroupLabelWithIconCell::configureWithIcon(const QImage &icon, const QString
     layoutContent();
 }
 
-void GroupLabelWithIconCell::updateWithExpandState(bool expanded)
-{
-    m_expand->setIsExpanded(expanded);
-}
-
 void GroupLabelWithIconCell::onExpandButtonPressed()
 {
     if (m_actionsTarget)

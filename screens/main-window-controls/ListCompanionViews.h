@@ -83,7 +83,6 @@ public:
     explicit GroupLabelWithIconCell(QWidget *parent = nullptr, CustomDisclosureButton *expandButton = nullptr);
 
     void configureWithIcon(const QImage &icon, const QString &text, AppDepExtensionsCellViewActionsTarget *actionsTarget, bool isExpanded);
-    void updateWithExpandState(bool expanded);
     void onExpandButtonPressed();
 
     [[nodiscard]] TQTextField *titleLabel() const { return m_title; }

@@ -243,12 +243,6 @@ bool OverlayVC::canBeShownOnView(QWidget *view) const
     return view && !tq_hasAnySheet(view->window());
 }
 
-void OverlayVC::showOverlayOnWindowContainedView(QWidget *view, bool animated)
-{
-    if (view)
-        showOverlayOnView(view->window(), animated);
-}
-
 void OverlayVC::showOverlayOnView(QWidget *target, bool animated)
 {
     if (!canBeShownOnView(target))

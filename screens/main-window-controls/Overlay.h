@@ -131,8 +131,6 @@ public:
     void setDelegate(OverlayVCDelegate *delegate) { m_delegate = delegate; }
     [[nodiscard]] bool isVisibleForUser() const { return m_isVisibleForUser; }
 
-    /// On the content of the view's window.
-    void showOverlayOnWindowContainedView(QWidget *view, bool animated = true);
     /// Over `view`, unless its window shows a sheet; fades in when `animated`.
     virtual void showOverlayOnView(QWidget *view, bool animated);
     /// The animated form.

@@ -254,13 +254,6 @@ void AppsListDataDisplayController::selectItem(const AppsListItemPtr &item)
         m_outlineView->selectRow(row);
 }
 
-void AppsListDataDisplayController::showItem(const AppsListItemPtr &item)
-{
-    const int row = rowForItem(item);
-    if (row >= 0)
-        scrollRowToVisibleIfNeed(*m_outlineView, row);
-}
-
 void AppsListDataDisplayController::selectAndShowItem(const AppsListItemPtr &item)
 {
     const int row = rowForItem(item);

@@ -139,7 +139,6 @@ public:
     void reloadData();
 
     void selectItem(const AppsListItemPtr &item);
-    void showItem(const AppsListItemPtr &item);
     void selectAndShowItem(const AppsListItemPtr &item);
     void selectAndShowAtTopItem(const AppsListItemPtr &item);
     /// Selects the first entry whose binaries hold `path`; false when none does.

@@ -343,12 +343,6 @@ bool AppsListVC::isLeftoversOnScreen() const
     return host && host->screenState() == ScreenStateRemains;
 }
 
-bool AppsListVC::isExtensionsOnScreen() const
-{
-    const auto host = m_host.lock();
-    return host && host->screenState() == ScreenStateExtensions;
-}
-
 std::int32_t AppsListVC::filterState() const
 {
     return isLeftoversOnScreen() ? m_leftoverFilterState : m_appsFilterState;

@@ -107,7 +107,6 @@ public:
     // Screen and state queries.
     [[nodiscard]] bool isApplicationsOnScreen() const override;
     [[nodiscard]] bool isLeftoversOnScreen() const override;
-    [[nodiscard]] bool isExtensionsOnScreen() const;
     [[nodiscard]] std::int32_t filterState() const;
     void setFilterState(std::int32_t state);
     [[nodiscard]] std::shared_ptr<ApplicationsListProtocol> currentAppList() const;
@@ -277,12 +276,10 @@ public:
     [[nodiscard]] bool hasInvisibleNotSelectedRemains() const override;
     void selectAllApplications() override;
     void deselectAllApplications() override;
-    void resetAllApplications();
     void resetSelectedApplication();
     void selectAllLeftovers();
     void performSelectAllForTheActiveApplication();
     [[nodiscard]] bool isAllFilesSelectedInActiveApplication() const;
-    [[nodiscard]] bool isAllServiceFilesSelectedInActiveApplication() const;
 
     /// Ticks or unticks an item through the shared-files rules (never the program itself).
     void processCheckboxSelectionForAppsContainer(const AppsContainerPtr &item);

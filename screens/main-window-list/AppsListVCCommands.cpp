@@ -355,15 +355,6 @@ void AppsListVC::deselectAllApplications()
     setAllRemainsSelected(false);
 }
 
-void AppsListVC::resetAllApplications()
-{
-    m_display->iterateAllAppsContainersWithBlock([](const AppsContainerPtr &item) {
-        if (const auto container = item->dependenciesContainer())
-            container->performResetSelectionWithResetPreviousState(true, false);
-    });
-    reloadAppsTable(false);
-}
-
 void AppsListVC::resetSelectedApplication()
 {
     if (isApplicationsOnScreen())
@@ -386,13 +377,6 @@ bool AppsListVC::isAllFilesSelectedInActiveApplication() const
     const AppsContainerPtr item = getSelectedAppItem();
     const auto container = item ? item->dependenciesContainer() : nullptr;
     return container && container->areAllSelected();
-}
-
-bool AppsListVC::isAllServiceFilesSelectedInActiveApplication() const
-{
-    const AppsContainerPtr item = getSelectedAppItem();
-    const auto container = item ? item->dependenciesContainer() : nullptr;
-    return container && container->isAllServiceFilesSelected();
 }
 
 bool AppsListVC::eventHandleViewTranslateEvent(const QKeyEvent &event)

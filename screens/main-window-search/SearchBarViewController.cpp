@@ -314,14 +314,6 @@ void SearchBarViewController::clearSearchTextPressed()
     collapse(true);
 }
 
-void SearchBarViewController::magnifierButtonPressed()
-{
-    if (m_isExpanded)
-        m_textField->setFocus();
-    else
-        expand(true);
-}
-
 void SearchBarViewController::makeSearchFieldActive()
 {
     (void)view();

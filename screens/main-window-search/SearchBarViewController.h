@@ -89,7 +89,6 @@ public:
     void expand(bool animated);
     void collapse(bool animated);
     void clearSearchTextPressed();
-    void magnifierButtonPressed();
     void setButtonXPosition(double x, bool animated);
     [[nodiscard]] double buttonXPosition() const { return m_buttonXPosition; }
     void setButtonSize(double size);

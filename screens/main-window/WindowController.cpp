@@ -524,11 +524,6 @@ void WindowController::incompatibleApplicationsPressed()
     m_applicationsVC->appsListVC()->setFilterState(2);
 }
 
-void WindowController::selectAllPressed()
-{
-    m_applicationsVC->appsListVC()->selectAllApplications();
-}
-
 void WindowController::selectAllRemains()
 {
     if (m_applicationsVC->screenState() == ScreenStateRemains)
@@ -540,23 +535,10 @@ void WindowController::selectAllFilesForActiveApplication()
     m_applicationsVC->appsListVC()->performSelectAllForTheActiveApplication();
 }
 
-void WindowController::resetApplicationsPressed()
-{
-    if (m_applicationsVC->appsListVC()->isAppsExists())
-        m_applicationsVC->appsListVC()->resetAllApplications();
-}
-
 void WindowController::resetSelectedApplication()
 {
     if (m_applicationsVC->appsListVC()->isAppsExists())
         m_applicationsVC->appsListVC()->resetSelectedApplication();
-}
-
-void WindowController::tryToRemoveAppFromSkipList(const QString &path)
-{
-    if (const auto skipList = ShellSettings::skipListManager())
-        skipList->remove(path);
-    platform::UserDefaults::standard()->synchronize();
 }
 
 bool WindowController::isPossibleToStartScan() const

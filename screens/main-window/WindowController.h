@@ -157,13 +157,9 @@ public:
     void allApplicationsPressed();
     void selectedApplicationsPressed();
     void incompatibleApplicationsPressed();
-    void selectAllPressed();
     void selectAllRemains();
     void selectAllFilesForActiveApplication();
-    void resetApplicationsPressed();
     void resetSelectedApplication();
-    /// Takes `path` off the skip list and writes the settings out.
-    void tryToRemoveAppFromSkipList(const QString &path);
 
     /// Whether a scan may start: not while a review panel is open.
     [[nodiscard]] bool isPossibleToStartScan() const;

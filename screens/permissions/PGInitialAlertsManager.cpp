@@ -91,11 +91,6 @@ bool PGInitialAlertsManager::alertsWereShown()
     return g_alertsWereShown;
 }
 
-void PGInitialAlertsManager::setAlertsWereShown(bool shown)
-{
-    g_alertsWereShown = shown;
-}
-
 bool PGInitialAlertsManager::markAlertsWereShown()
 {
     return !std::exchange(g_alertsWereShown, true);

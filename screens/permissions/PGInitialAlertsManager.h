@@ -50,7 +50,6 @@ public:
 
     /// The start-up alerts are over and the main window may be used. Only goes to true.
     [[nodiscard]] static bool alertsWereShown();
-    static void setAlertsWereShown(bool shown);
     /// Sets `alertsWereShown`; true only when this call changed it, so the step that follows the
     /// start-up alerts runs once per launch.
     static bool markAlertsWereShown();

@@ -34,12 +34,6 @@ void PopupBackgroundWindowMainView::setHeaderHeight(double height)
     redraw();
 }
 
-void PopupBackgroundWindowMainView::setFirstDrawingBlock(DrawBlock block)
-{
-    m_firstDrawingBlock = std::move(block);
-    redraw();
-}
-
 void PopupBackgroundWindowMainView::setFillColor(std::optional<DynamicColor> colour)
 {
     m_fillColor = std::move(colour);
@@ -56,12 +50,6 @@ void PopupBackgroundWindowMainView::setCornerRadius(double radius)
 {
     m_cornerRadius = radius;
     setLayerCornerRadius(radius);
-}
-
-void PopupBackgroundWindowMainView::setBorderColor(const DynamicColor &colour)
-{
-    m_borderColor = colour;
-    redraw();
 }
 
 void PopupBackgroundWindowMainView::setBorderWidth(double width)

@@ -39,7 +39,6 @@ public:
     [[nodiscard]] double headerHeight() const { return m_headerHeight; }
     void setHeaderHeight(double height);
     [[nodiscard]] const DrawBlock &firstDrawingBlock() const { return m_firstDrawingBlock; }
-    void setFirstDrawingBlock(DrawBlock block);
     [[nodiscard]] const std::optional<DynamicColor> &fillColor() const { return m_fillColor; }
     void setFillColor(std::optional<DynamicColor> colour);
     [[nodiscard]] const HeaderConfig &headerFill() const { return m_headerFill; }
@@ -48,7 +47,6 @@ public:
     /// Sets the layer's corner radius too; no redraw.
     void setCornerRadius(double radius);
     [[nodiscard]] const DynamicColor &borderColor() const { return m_borderColor; }
-    void setBorderColor(const DynamicColor &colour);
     [[nodiscard]] double borderWidth() const { return m_borderWidth; }
     void setBorderWidth(double width);
     [[nodiscard]] bool isHeaderSeparatorVisible() const { return m_isHeaderSeparatorVisible; }

@@ -325,21 +325,6 @@ void PreferencesAdvancedDocumentView::showUninstallFailure(const BashTaskExecuti
     PreferencesServices::current().presentSheet(alert, window, [](ModalResponse) {});
 }
 
-QList<QWidget *> PreferencesAdvancedDocumentView::accessibilityChildren() const
-{
-    QList<QWidget *> children;
-    for (QWidget *element : {static_cast<QWidget *>(titleLabel.data()), static_cast<QWidget *>(intervalValuePopUpButton.data()),
-                             static_cast<QWidget *>(chooseAppearanceModeLabel.data()),
-                             static_cast<QWidget *>(chooseAppearanceModePopUpButton.data()),
-                             static_cast<QWidget *>(resetApplicationSettingsButton.data()),
-                             static_cast<QWidget *>(uninstallTitleLabel.data()),
-                             static_cast<QWidget *>(uninstallTextViewContainer.data())}) {
-        if (element)
-            children.append(element);
-    }
-    return children;
-}
-
 PreferencesAdvancedView::PreferencesAdvancedView(QWidget *parent) : NSViewWindowNotDraggable(parent)
 {
     setObjectName(QStringLiteral("PreferencesAdvancedView"));

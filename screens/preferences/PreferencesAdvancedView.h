@@ -76,7 +76,6 @@ public:
     void resetApplicationSettingsAction();
     /// A click on a link of `container`; answers true for every link.
     bool onTQTextViewContainer(TQTextViewContainer &container, const QVariant &link);
-    [[nodiscard]] QList<QWidget *> accessibilityChildren() const;
 
 private:
     class LinkDelegate;

@@ -292,12 +292,6 @@ QRect PreferencesWC::willPositionSheet(const QRect &proposed) const
     return rect;
 }
 
-void PreferencesWC::onCloseBtnPressed()
-{
-    if (QWidget *w = window())
-        w->close();
-}
-
 bool PreferencesWC::keyDownSwallowed(Qt::KeyboardModifiers modifiers)
 {
     return modifiers.testFlag(Qt::ControlModifier);

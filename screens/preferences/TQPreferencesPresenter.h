@@ -111,7 +111,6 @@ public:
     void windowDidLoad();
     /// Sheets come out of the window's top edge.
     [[nodiscard]] QRect willPositionSheet(const QRect &proposed) const;
-    void onCloseBtnPressed();
     /// Swallows key presses with Command (Ctrl here); false lets the base handle the press.
     [[nodiscard]] static bool keyDownSwallowed(Qt::KeyboardModifiers modifiers);
 

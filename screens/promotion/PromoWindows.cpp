@@ -147,11 +147,6 @@ void PromoPageWindowController::rememberPosition() const
     platform::UserDefaults::standard()->set(m_positionKey, QVariantList{qint64(origin.x()), qint64(origin.y())});
 }
 
-void PromoPageWindowController::resetPositionToDefault() const
-{
-    platform::UserDefaults::standard()->remove(m_positionKey);
-}
-
 void PromoPageWindowController::showAtRememberedPosition()
 {
     loadWindow();

@@ -66,8 +66,6 @@ public:
     void showAtRememberedPosition();
     /// Shows the window with the point `anchor` of its frame ((1, 1): top-right) at `point`.
     void showAtPosition(const QPointF &point, const QPointF &anchor);
-    /// Forgets the remembered position.
-    void resetPositionToDefault() const;
 
     /// The notice shown without a page.
     static inline const QString noPageHtml =

@@ -50,12 +50,6 @@ QString VornixAdvertisementVC::htmlChangedNotificationName()
     return notificationName().name;
 }
 
-void VornixAdvertisementVC::setHtmlChangedNotificationName(const QString &name)
-{
-    const QMutexLocker lock(&notificationName().mutex);
-    notificationName().name = name;
-}
-
 void VornixAdvertisementVC::registerNib()
 {
     const QString name = QStringLiteral("VornixAdvertisementVC");

@@ -60,7 +60,6 @@ public:
 
     /// The page-changed notification the promotion manager gives the downloader.
     [[nodiscard]] static QString htmlChangedNotificationName();
-    static void setHtmlChangedNotificationName(const QString &name);
     /// The six products, by action key.
     [[nodiscard]] static const QList<PromotedProduct> &products();
     /// The product an action names; none for any other action.

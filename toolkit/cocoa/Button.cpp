@@ -76,12 +76,6 @@ void Button::setAlignment(TextAlignment alignment)
     update();
 }
 
-void Button::setLineBreakMode(LineBreakMode mode)
-{
-    m_lineBreakMode = mode;
-    update();
-}
-
 void Button::setImage(const QImage &image)
 {
     m_image = image;

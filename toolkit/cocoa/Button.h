@@ -92,7 +92,6 @@ public:
     [[nodiscard]] TextAlignment alignment() const { return m_alignment; }
     void setAlignment(TextAlignment alignment);
     [[nodiscard]] LineBreakMode lineBreakMode() const { return m_lineBreakMode; }
-    void setLineBreakMode(LineBreakMode mode);
 
     // ---- images
     [[nodiscard]] const QImage &image() const { return m_image; }

@@ -19,18 +19,6 @@ CustomButton::CustomButton(QWidget *parent)
 
 CustomButton::~CustomButton() = default;
 
-void CustomButton::setNormalTitleGenerator(CustomButtonAttributedStringGeneratorPtr generator)
-{
-    if (generator)
-        m_normalTitleGenerator = std::move(generator);
-}
-
-void CustomButton::setAlternateTitleGenerator(CustomButtonAttributedStringGeneratorPtr generator)
-{
-    if (generator)
-        m_alternateTitleGenerator = std::move(generator);
-}
-
 void CustomButton::setTrackingAreaOptions(quint32 options)
 {
     m_trackingAreaOptions = options;

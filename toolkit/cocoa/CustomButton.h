@@ -44,12 +44,10 @@ public:
     {
         return m_normalTitleGenerator;
     }
-    void setNormalTitleGenerator(CustomButtonAttributedStringGeneratorPtr generator);
     [[nodiscard]] const CustomButtonAttributedStringGeneratorPtr &alternateTitleGenerator() const
     {
         return m_alternateTitleGenerator;
     }
-    void setAlternateTitleGenerator(CustomButtonAttributedStringGeneratorPtr generator);
     [[nodiscard]] quint32 trackingAreaOptions() const { return m_trackingAreaOptions; }
     void setTrackingAreaOptions(quint32 options);
 

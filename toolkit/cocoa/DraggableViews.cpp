@@ -36,21 +36,6 @@ WindowBackgroundMover *WindowBackgroundMover::install(QWidget *window)
     return new WindowBackgroundMover(window);
 }
 
-void WindowBackgroundMover::uninstall(QWidget *window)
-{
-    if (!window)
-        return;
-    delete window->findChild<WindowBackgroundMover *>(QStringLiteral("purgo.windowBackgroundMover"),
-                                                      Qt::FindDirectChildrenOnly);
-}
-
-bool WindowBackgroundMover::isInstalled(const QWidget *window)
-{
-    return window
-           && window->findChild<WindowBackgroundMover *>(QStringLiteral("purgo.windowBackgroundMover"),
-                                                         Qt::FindDirectChildrenOnly);
-}
-
 bool WindowBackgroundMover::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_window)

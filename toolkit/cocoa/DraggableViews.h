@@ -26,9 +26,6 @@ class WindowBackgroundMover final : public QObject
 public:
     /// Installs the mover on `window` (once; later calls return the same mover).
     static WindowBackgroundMover *install(QWidget *window);
-    /// Removes it again.
-    static void uninstall(QWidget *window);
-    [[nodiscard]] static bool isInstalled(const QWidget *window);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

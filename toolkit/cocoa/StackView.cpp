@@ -19,13 +19,6 @@ StackView::StackView(Orientation orientation, QWidget *parent)
     m_layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void StackView::setOrientation(Orientation orientation)
-{
-    m_orientation = orientation;
-    m_layout->setDirection(orientation == Orientation::horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    updateProportions();
-}
-
 void StackView::setSpacing(double spacing)
 {
     m_spacing = spacing;

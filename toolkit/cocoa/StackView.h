@@ -26,7 +26,6 @@ public:
     explicit StackView(Orientation orientation = Orientation::horizontal, QWidget *parent = nullptr);
 
     [[nodiscard]] Orientation orientation() const { return m_orientation; }
-    void setOrientation(Orientation orientation);
     [[nodiscard]] double spacing() const { return m_spacing; }
     void setSpacing(double spacing);
 

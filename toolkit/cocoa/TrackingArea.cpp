@@ -117,16 +117,6 @@ void TrackingAreaTracker::evaluate(QEvent *event, const std::optional<QPointF> &
     }
 }
 
-void TrackingAreaTracker::evaluateAtPointer()
-{
-    if (!m_view)
-        return;
-    std::optional<QPointF> pointer;
-    if (windowOf(m_view) && m_view->isVisible())
-        pointer = m_view->mapFromGlobal(Screens::mouseLocation());
-    evaluate(nullptr, pointer);
-}
-
 bool TrackingAreaTracker::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_view) {

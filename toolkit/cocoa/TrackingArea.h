@@ -103,8 +103,6 @@ public:
 
     /// Evaluates every area against `pointer` (view coordinates; none: outside) for `event`.
     void evaluate(QEvent *event, const std::optional<QPointF> &pointer);
-    /// Evaluates every area against the pointer's position now.
-    void evaluateAtPointer();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

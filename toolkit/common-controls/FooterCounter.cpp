@@ -102,24 +102,4 @@ void TQFilesSizePresenterImpl::setStateAttributedString(const AttributedString &
     m_vc->relayout();
 }
 
-void TQFilesSizePresenterImpl::setWithColor(const QColor &colour)
-{
-    setValueWithColor(colour);
-    setDescriptionWithColor(colour);
-}
-
-void TQFilesSizePresenterImpl::setValueWithColor(const QColor &colour)
-{
-    if (m_vc->sizeField)
-        m_vc->sizeField->setTextColor(colour);
-}
-
-void TQFilesSizePresenterImpl::setDescriptionWithColor(const QColor &colour)
-{
-    if (m_vc->stateField)
-        m_vc->stateField->setTextColor(colour);
-    if (m_vc->sizeMetrixField)
-        m_vc->sizeMetrixField->setTextColor(colour);
-}
-
 } // namespace purgo

@@ -76,13 +76,6 @@ public:
     [[nodiscard]] AttributedString stateAttributedString() const override;
     void setStateAttributedString(const AttributedString &text) override;
 
-    /// All three labels.
-    void setWithColor(const QColor &colour);
-    /// The value label only.
-    void setValueWithColor(const QColor &colour);
-    /// The unit and state labels.
-    void setDescriptionWithColor(const QColor &colour);
-
 private:
     const std::unique_ptr<TQFilesSizeViewController> m_vc;
 };

@@ -242,13 +242,6 @@ QSizeF TQTextViewContainer::sizeForWidth(double width)
     return m_sizeCalculator->sizeOfTextInTextView(*m_textView, width);
 }
 
-void TQTextViewContainer::resetPreferredMaxLayoutWidth()
-{
-    m_preferredMaxLayoutWidth.reset();
-    invalidateIntrinsicContentSize();
-    setNeedsLayout();
-}
-
 void TQTextViewContainer::invalidateIntrinsicContentSize()
 {
     ++m_invalidations;

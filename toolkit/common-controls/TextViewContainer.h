@@ -120,7 +120,6 @@ public:
 
     /// The size of the text view's text at `width`, with its container inset height.
     [[nodiscard]] QSizeF sizeForWidth(double width);
-    void resetPreferredMaxLayoutWidth();
 
     [[nodiscard]] bool usePreferredMaxLayoutWidth() const { return m_usePreferredMaxLayoutWidth; }
     [[nodiscard]] const std::optional<double> &preferredMaxLayoutWidth() const { return m_preferredMaxLayoutWidth; }

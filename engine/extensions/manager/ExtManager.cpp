@@ -342,12 +342,6 @@ ExtManagerUpdatableCover::ExtManagerUpdatableCover(Private, std::function<ExtMan
 {
 }
 
-GenericExtGroupPtr ExtManagerUpdatableCover::startupProgramsTabGroup() const
-{
-    std::lock_guard guard(m_lock);
-    return m_startupProgramsTabGroup;
-}
-
 void ExtManagerUpdatableCover::setStartupProgramsTabGroup(GenericExtGroupPtr group)
 {
     replaceTabGroup(m_startupProgramsTabGroup, std::move(group));
@@ -363,12 +357,6 @@ void ExtManagerUpdatableCover::replaceTabGroup(GenericExtGroupPtr &field, Generi
     }
     if (group)
         group->checkRemovedItems();
-}
-
-GenericExtGroupPtr ExtManagerUpdatableCover::extensionsTabGroup() const
-{
-    std::lock_guard guard(m_lock);
-    return m_extensionsTabGroup;
 }
 
 void ExtManagerUpdatableCover::setExtensionsTabGroup(GenericExtGroupPtr group)

@@ -135,10 +135,8 @@ public:
     [[nodiscard]] static std::shared_ptr<ExtManagerUpdatableCover> make(std::function<ExtManagerPtr()> manager);
     ExtManagerUpdatableCover(Private, std::function<ExtManagerPtr()> manager);
 
-    [[nodiscard]] GenericExtGroupPtr startupProgramsTabGroup() const;
     /// A group other than the current one runs its removal check.
     void setStartupProgramsTabGroup(GenericExtGroupPtr group);
-    [[nodiscard]] GenericExtGroupPtr extensionsTabGroup() const;
     void setExtensionsTabGroup(GenericExtGroupPtr group);
     [[nodiscard]] bool startupProgramsWasChanged() const;
     void setStartupProgramsWasChanged(bool changed);

@@ -265,14 +265,6 @@ std::vector<ExtensionDependencyItemPtr> GenericExtItem::depItemsCopy() const
     return m_depItems;
 }
 
-std::vector<QString> GenericExtItem::depItemPaths() const
-{
-    std::vector<QString> paths;
-    for (const auto &dependency : depItemsCopy())
-        paths.push_back(dependency->path());
-    return paths;
-}
-
 void GenericExtItem::removeDepItem(const ExtensionDependencyItem &item)
 {
     if (!item.isRemoved())

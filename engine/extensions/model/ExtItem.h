@@ -122,7 +122,6 @@ public:
     /// Null outside the array.
     [[nodiscard]] ExtensionDependencyItemPtr depItemAtIndex(qint64 index) const;
     [[nodiscard]] std::vector<ExtensionDependencyItemPtr> depItemsCopy() const;
-    [[nodiscard]] std::vector<QString> depItemPaths() const;
     [[nodiscard]] virtual bool hasDependencies() const { return countOfDepItems() > 0; }
     /// Only a dependency item whose file is gone is dropped; the total follows.
     void removeDepItem(const ExtensionDependencyItem &item);

@@ -58,13 +58,6 @@ std::vector<HelperUpdateItemPtr> HelperUpdaterInfo::updateItems() const
     return m_items;
 }
 
-void HelperUpdaterInfo::setItems(std::vector<HelperUpdateItemPtr> items)
-{
-    m_items = std::move(items);
-    if (scanningState() == ScanningState::none)
-        notifyListeners();
-}
-
 void HelperUpdaterInfo::resort()
 {
     std::vector<HelperUpdateItemPtr> sorted = m_items;

@@ -56,8 +56,6 @@ public:
     [[nodiscard]] const NewItemsCountInfoPtr &state() const { return m_state; }
     /// The update items in display order. Main thread.
     [[nodiscard]] std::vector<HelperUpdateItemPtr> updateItems() const;
-    /// Stores a list; tells the listeners when no scan runs. Main thread.
-    void setItems(std::vector<HelperUpdateItemPtr> items);
 
     /// Wraps a check's result and hands its keys to the tracker. Any thread (the check's).
     [[nodiscard]] std::vector<HelperUpdateItemPtr> wrapUpdates(const HelperUpdatesManager::Updates &updates) const;

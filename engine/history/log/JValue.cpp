@@ -101,24 +101,6 @@ JValuePtr JObject::valueForKey(const QString &key) const
     return found ? *found : nullptr;
 }
 
-QStringList JObject::allKeys() const
-{
-    QStringList keys;
-    keys.reserve(m_content.size());
-    for (const auto &member : m_content.items())
-        keys.append(member.first);
-    return keys;
-}
-
-QList<JValuePtr> JObject::allValues() const
-{
-    QList<JValuePtr> values;
-    values.reserve(m_content.size());
-    for (const auto &member : m_content.items())
-        values.append(member.second);
-    return values;
-}
-
 void JObject::setSortOrder(quint64 order, const QString &key)
 {
     if (key.isEmpty())

@@ -77,9 +77,6 @@ public:
     void setValue(const JValuePtr &value, const QString &key);
     void removeValueForKey(const QString &key);
     [[nodiscard]] JValuePtr valueForKey(const QString &key) const;
-    /// The keys with values, in the order they were first stored.
-    [[nodiscard]] QStringList allKeys() const;
-    [[nodiscard]] QList<JValuePtr> allValues() const;
     [[nodiscard]] qsizetype count() const { return m_content.size(); }
 
     /// An empty key does nothing.

@@ -238,23 +238,12 @@ RemoveLog::RemoveLog(WritableLogDelegatePtr delegate, const QDateTime &creationD
     modify([date = m_creationDate](const JObjectPtr &root) { fillRemoveLogRoot(root, date); });
 }
 
-void RemoveLog::fillRootObject(const JObjectPtr &root) const
-{
-    if (root)
-        fillRemoveLogRoot(root, m_creationDate);
-}
-
 std::optional<QString> RemoveLog::appName()
 {
     const platform::BundlePtr bundle = platform::Bundle::mainBundle();
     if (!bundle)
         return std::nullopt;
     return BundleExtensions::appNameWithReleaseAndBuildNumber(*bundle);
-}
-
-std::optional<QString> RemoveLog::creationDateAsString() const
-{
-    return stringWithDate(m_creationDate);
 }
 
 void RemoveLog::setSortOrdersOfRootObject(const JObjectPtr &root)

@@ -191,11 +191,8 @@ public:
     explicit RemoveLog(WritableLogDelegatePtr delegate, const QDateTime &creationDate = {});
 
     [[nodiscard]] const QDateTime &creationDate() const { return m_creationDate; }
-    /// Fills the root members (runs on the work queue).
-    void fillRootObject(const JObjectPtr &root) const;
     /// The main bundle's name with version ("Purgo v8.6 (840)"); nothing without a main bundle.
     [[nodiscard]] static std::optional<QString> appName();
-    [[nodiscard]] std::optional<QString> creationDateAsString() const;
 
     static void setSortOrdersOfRootObject(const JObjectPtr &root);
     /// True when "changes" holds a member or "custom_changes" an element.

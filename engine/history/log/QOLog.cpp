@@ -160,15 +160,6 @@ void QOLogRun::addGroup(const QOLogGroupPtr &group)
     m_groups.append(group);
 }
 
-QOLogGroupPtr QOLogRun::groupWithIdentifier(const QString &identifier) const
-{
-    for (const QOLogGroupPtr &group : m_groups) {
-        if (group->identifier() == identifier)
-            return group;
-    }
-    return nullptr;
-}
-
 QList<QOLogGroupPtr> QOLogRun::groups() const
 {
     return m_groups;

@@ -142,8 +142,6 @@ class QOLogRun final
 {
 public:
     void addGroup(const QOLogGroupPtr &group);
-    [[nodiscard]] QOLogGroupPtr groupWithIdentifier(const QString &identifier) const;
-    [[nodiscard]] QOLogGroupPtr groupById(const QString &identifier) const { return groupWithIdentifier(identifier); }
     [[nodiscard]] QList<QOLogGroupPtr> groups() const;
     /// True when a group has a modified item.
     [[nodiscard]] bool hasRemovedItems() const;

@@ -134,12 +134,6 @@ GenericExtItemInterfacePtr HRStartupProgramLog::extItem() const
     return m_extItem.lock();
 }
 
-void HRStartupProgramLog::setExtItem(const GenericExtItemInterfacePtr &item)
-{
-    std::lock_guard guard(m_itemLock);
-    m_extItem = item;
-}
-
 QString HRStartupProgramLog::logTitle() const
 {
     // The path as the system shows it (~/Library/…, /Applications/…), as the file rows show theirs.

@@ -101,7 +101,6 @@ public:
     [[nodiscard]] bool isEnableLog() const { return m_isEnableLog; }
     [[nodiscard]] bool isUserLoginItem() const { return m_isUserLoginItem; }
     [[nodiscard]] GenericExtItemInterfacePtr extItem() const;
-    void setExtItem(const GenericExtItemInterfacePtr &item);
 
     [[nodiscard]] std::optional<QUrl> url() const override { return m_url; }
     /// "Enabled startup program: <path>" or "Disabled startup program: <path>".

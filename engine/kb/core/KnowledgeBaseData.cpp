@@ -94,13 +94,6 @@ void KnowledgeBaseSystemDomains::EnumerateDomains(const std::function<void(const
     }
 }
 
-QList<DomainBundleIdentifierPtr> KnowledgeBaseSystemDomains::CreateDomains()
-{
-    QList<DomainBundleIdentifierPtr> list;
-    EnumerateDomains([&](const DomainBundleIdentifierPtr &id) { list.append(id); });
-    return list;
-}
-
 KnowledgeBaseData::KnowledgeBaseData(Private)
     : m_separators(std::make_shared<KBSeparators>())
     , m_mutableSystemSkipList(std::make_shared<MutableSystemSkipList>())

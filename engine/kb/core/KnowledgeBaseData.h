@@ -35,7 +35,6 @@ public:
     /// The 54 bundle identifiers, in their fixed order.
     [[nodiscard]] static const QStringList &bundleIdentifiers();
     static void EnumerateDomains(const std::function<void(const DomainBundleIdentifierPtr &)> &f);
-    [[nodiscard]] static QList<DomainBundleIdentifierPtr> CreateDomains();
 };
 
 /// How a rule document is read.

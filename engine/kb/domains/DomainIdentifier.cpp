@@ -131,12 +131,6 @@ void DomainIdentifierBuilder::setShared(std::shared_ptr<DomainIdentifierBuilder>
     sharedBuilder() = std::move(builder);
 }
 
-std::shared_ptr<const CustomDomainIdentifierProvider> DomainIdentifierBuilder::customDomainIdentifierProvider() const
-{
-    std::lock_guard guard(m_lock);
-    return m_provider;
-}
-
 void DomainIdentifierBuilder::setCustomDomainIdentifierProvider(std::shared_ptr<const CustomDomainIdentifierProvider> provider)
 {
     std::lock_guard guard(m_lock);

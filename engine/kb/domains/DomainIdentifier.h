@@ -211,7 +211,6 @@ public:
     [[nodiscard]] static std::shared_ptr<DomainIdentifierBuilder> shared();
     static void setShared(std::shared_ptr<DomainIdentifierBuilder> builder);
 
-    [[nodiscard]] std::shared_ptr<const CustomDomainIdentifierProvider> customDomainIdentifierProvider() const;
     /// Replacing the provider keeps the identifiers already given to paths.
     void setCustomDomainIdentifierProvider(std::shared_ptr<const CustomDomainIdentifierProvider> provider);
 

@@ -192,24 +192,6 @@ QList<SkipListItemPtr> SkipListManager::cachedFiles() const
     return m_cachedFiles;
 }
 
-void SkipListManager::setCachedApplications(QList<SkipListItemPtr> items)
-{
-    std::lock_guard guard(m_lock);
-    m_cachedApplications = std::move(items);
-}
-
-void SkipListManager::setCachedFolders(QList<SkipListItemPtr> items)
-{
-    std::lock_guard guard(m_lock);
-    m_cachedFolders = std::move(items);
-}
-
-void SkipListManager::setCachedFiles(QList<SkipListItemPtr> items)
-{
-    std::lock_guard guard(m_lock);
-    m_cachedFiles = std::move(items);
-}
-
 void SkipListManager::userChangedLocked()
 {
     m_keepUnreadableStoredList = false;

@@ -82,10 +82,6 @@ public:
     [[nodiscard]] QList<SkipListItemPtr> cachedApplications() const;
     [[nodiscard]] QList<SkipListItemPtr> cachedFolders() const;
     [[nodiscard]] QList<SkipListItemPtr> cachedFiles() const;
-    /// Replace that array only: nothing else changes and nothing is stored.
-    void setCachedApplications(QList<SkipListItemPtr> items);
-    void setCachedFolders(QList<SkipListItemPtr> items);
-    void setCachedFiles(QList<SkipListItemPtr> items);
 
     /// Inserts the entry unless its path is listed (the listed entry and its kind stay).
     void addSkipListItem(const SkipListItemPtr &item);

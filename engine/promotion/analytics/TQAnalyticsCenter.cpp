@@ -56,12 +56,6 @@ void AnalyticsSessionsManager::reportLaunch(LaunchOption option, qint64 service)
     });
 }
 
-bool AnalyticsSessionsManager::notifiedOnLaunch() const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_notifiedOnLaunch;
-}
-
 qint64 AnalyticsSessionsManager::daysSinceFirstLaunch()
 {
     return qint64((secondsSince1970Now() - m_defaults.firstLaunchTimeStamp()) / 86400.0) + 1;

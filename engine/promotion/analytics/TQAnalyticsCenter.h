@@ -40,7 +40,6 @@ public:
     /// later, sends the "Launch" event.
     void reportLaunch(LaunchOption option, qint64 service);
 
-    [[nodiscard]] bool notifiedOnLaunch() const;
     [[nodiscard]] qint64 numberOfLaunches() const { return m_defaults.numberOfLaunches(); }
     /// Whole days since the first launch, plus one (stores the first launch time when absent).
     [[nodiscard]] qint64 daysSinceFirstLaunch();

@@ -255,12 +255,6 @@ int PerformerPool::peakThreadCount() const
     return m_peak;
 }
 
-int PerformerPool::stuckLimit() const
-{
-    std::lock_guard guard(m_lock);
-    return m_stuckLimit;
-}
-
 void PerformerPool::setStuckLimit(int limit)
 {
     std::lock_guard guard(m_lock);

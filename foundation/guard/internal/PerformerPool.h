@@ -71,7 +71,7 @@ private:
 /// The worker threads of every `LimitedTimePerformer` of the process.
 ///
 /// A call gets an idle worker or a new one, so a calculation that never returns blocks only its
-/// own worker. Workers whose calculation overran ("stuck") are counted; once `stuckLimit()` of
+/// own worker. Workers whose calculation overran ("stuck") are counted; once the stuck limit of
 /// them are still running, new calculations are refused instead of starting yet another thread,
 /// and the refusal is logged. Idle workers are kept for a while and then end.
 ///
@@ -98,7 +98,6 @@ public:
     [[nodiscard]] int stuckCount() const;
     [[nodiscard]] int threadCount() const;
     [[nodiscard]] int peakThreadCount() const;
-    [[nodiscard]] int stuckLimit() const;
     /// Changes the limit (tests, benchmarks); at least 1.
     void setStuckLimit(int limit);
     void resetPeakThreadCount();

@@ -173,11 +173,6 @@ QStringList PackageInspection::applicationFolders(const QString &userHome)
     return folders;
 }
 
-std::optional<QString> PackageInspection::distributionCustomLocation(const QString &text)
-{
-    return distributionPaths(text).customLocation;
-}
-
 PackageInspection::DistributionPaths PackageInspection::distributionPaths(const QString &text)
 {
     DistributionPaths paths;

@@ -44,8 +44,6 @@ public:
     /// Methods" and `userHome` + "/Applications" (physical paths).
     [[nodiscard]] static QStringList applicationFolders(const QString &userHome);
 
-    /// The first customLocation attribute of a Distribution text.
-    [[nodiscard]] static std::optional<QString> distributionCustomLocation(const QString &text);
     /// What a Distribution text says of its applications, read as XML (nothing of a text that is
     /// no well-formed document): its "path" attributes that end in ".app", in document order,
     /// and its first "customLocation".

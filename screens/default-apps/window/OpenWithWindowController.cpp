@@ -164,11 +164,6 @@ OpenWithWindowController::~OpenWithWindowController()
     m_rightPanelController.reset();
 }
 
-QWidget *OpenWithWindowController::groupContentContainer() const
-{
-    return m_groupContentContainer;
-}
-
 void OpenWithWindowController::loadWindow()
 {
     auto *content = new OpenWithContentView;
@@ -441,24 +436,9 @@ TQTextField *OpenWithWindowController::titleLabel() const
     return m_titleLabel;
 }
 
-ButtonWithTrackingArea *OpenWithWindowController::closeBtn() const
-{
-    return m_closeBtn;
-}
-
 OpenWithCloseButton *OpenWithWindowController::bottomBarCloseBtn() const
 {
     return m_bottomBarCloseBtn;
-}
-
-QWidget *OpenWithWindowController::groupsContainer() const
-{
-    return m_groupsContainer;
-}
-
-SplitViewWithDivider *OpenWithWindowController::splitView() const
-{
-    return m_splitView;
 }
 
 } // namespace purgo

@@ -109,11 +109,7 @@ public:
     [[nodiscard]] AppDependenciesContainerController *rightPanelController() const;
     [[nodiscard]] TwoStyledButtonWithTrackingArea *actionBtn() const;
     [[nodiscard]] TQTextField *titleLabel() const;
-    [[nodiscard]] ButtonWithTrackingArea *closeBtn() const;
     [[nodiscard]] OpenWithCloseButton *bottomBarCloseBtn() const;
-    [[nodiscard]] QWidget *groupsContainer() const;
-    [[nodiscard]] QWidget *groupContentContainer() const;
-    [[nodiscard]] SplitViewWithDivider *splitView() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -59,11 +59,6 @@ QString SelectDefaultApplicationRowView::identifier()
     return rowIdentifier();
 }
 
-void SelectDefaultApplicationRowView::setIdentifier(const QString &identifier)
-{
-    rowIdentifier() = identifier;
-}
-
 SelectDefaultApplicationRowView::SelectDefaultApplicationRowView(QWidget *parent) : TableRowView(parent)
 {
     setObjectName(identifier());

@@ -53,7 +53,6 @@ class SelectDefaultApplicationRowView final : public TableRowView
 public:
     /// "SelectDefaultApplicationRowView" unless changed.
     [[nodiscard]] static QString identifier();
-    static void setIdentifier(const QString &identifier);
 
     explicit SelectDefaultApplicationRowView(QWidget *parent = nullptr);
 

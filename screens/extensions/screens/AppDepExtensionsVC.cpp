@@ -879,11 +879,6 @@ QMenu *AppDepExtensionsVC::contextMenu() const
     return m_contextMenu;
 }
 
-AppDepExtensionsSortController *AppDepExtensionsVC::sortController() const
-{
-    return m_sortController.get();
-}
-
 AppDepExtensionsContextualMenuController &AppDepExtensionsVC::contextualMenuController()
 {
     return *m_menuController;

@@ -153,7 +153,6 @@ public:
     [[nodiscard]] QWidget *fullDiskAccessPanel() const;
     [[nodiscard]] QMenu *contextMenu() const;
     [[nodiscard]] AppDepExtensionsContextualMenuController &contextualMenuController();
-    [[nodiscard]] AppDepExtensionsSortController *sortController() const;
     [[nodiscard]] ExtOutlineNodePtr nodeAtRow(int row) const;
     [[nodiscard]] int rowOfItem(const ExtItemPtr &item) const;
     /// The text the empty view shows.

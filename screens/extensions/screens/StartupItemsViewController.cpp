@@ -833,11 +833,6 @@ UserSelectionHandlingEventHandleTableView *StartupItemsViewController::tableView
     return m_tableView;
 }
 
-AppDepExtensionsSortController *StartupItemsViewController::sortController() const
-{
-    return m_sortController.get();
-}
-
 QWidget *StartupItemsViewController::columnView()
 {
     return view();
@@ -856,11 +851,6 @@ QMenu *StartupItemsViewController::tableMenu() const
 SegmentController *StartupItemsViewController::stateSortController() const
 {
     return m_stateSortController.get();
-}
-
-SortByButton *StartupItemsViewController::sortByButton() const
-{
-    return m_sortByButton;
 }
 
 } // namespace purgo

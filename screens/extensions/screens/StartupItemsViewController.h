@@ -156,8 +156,6 @@ public:
     [[nodiscard]] QMenu *tableMenu() const;
     [[nodiscard]] SegmentController *stateSortController() const;
     [[nodiscard]] const std::shared_ptr<SearchBarViewController> &searchVC() const { return m_searchVC; }
-    [[nodiscard]] SortByButton *sortByButton() const;
-    [[nodiscard]] AppDepExtensionsSortController *sortController() const;
     [[nodiscard]] const std::shared_ptr<AppDepExtensionsContextualMenuController> &menuController();
     [[nodiscard]] const std::shared_ptr<LoginItemPopover> &popover() const { return m_popover; }
     /// How many times the table was reloaded and row controllers were made (tests, bench).

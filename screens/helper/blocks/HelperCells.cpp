@@ -36,12 +36,6 @@ void HelperTableCellView::drawRect(QPainter &painter, const QRectF &dirtyRect)
     painter.fillPath(path, color(FigmaColor::helper_row_bg_hover).resolved());
 }
 
-void HelperTableCellView::updateTrackingAreas()
-{
-    TableCellViewWithTrackingArea::updateTrackingAreas();
-    setNeedsDisplay();
-}
-
 void HelperTableCellView::hoverStateDidChange(bool)
 {
     setNeedsDisplay();
@@ -258,13 +252,6 @@ ScrolledRowsTracker::RowRange ScrolledRowsTracker::visibleRowRange(const QTableV
     if (top >= 0 && bottom >= 0)
         return std::pair(std::min(top, bottom), std::max(top, bottom));
     return std::nullopt;
-}
-
-ScrolledRowsTracker::RowRange ScrolledRowsTracker::previousRange() const
-{
-    if (!m_prevTop || !m_prevBottom)
-        return std::nullopt;
-    return std::pair(*m_prevTop, *m_prevBottom);
 }
 
 void ScrolledRowsTracker::willStart()

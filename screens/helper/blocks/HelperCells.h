@@ -40,7 +40,6 @@ public:
     [[nodiscard]] static QRectF highlightRect(const QRectF &bounds);
 
     void drawRect(QPainter &painter, const QRectF &dirtyRect) override;
-    void updateTrackingAreas();
 
 protected:
     /// Redraws; subclasses add their own reaction.
@@ -148,7 +147,6 @@ public:
 
     /// The first and last visible rows; none without a table, a visible area or rows.
     [[nodiscard]] static RowRange visibleRowRange(const QTableView *tableView);
-    [[nodiscard]] RowRange previousRange() const;
 
     void willStart();
     void didLive();

@@ -248,11 +248,6 @@ void HelperActionButton::performActionIfPossible()
     });
 }
 
-void HelperActionButton::updateTrackingAreas()
-{
-    hoverTest();
-}
-
 void HelperActionButton::viewDidMoveToWindow()
 {
     View::viewDidMoveToWindow();

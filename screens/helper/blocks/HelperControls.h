@@ -105,8 +105,6 @@ public:
     void mouseExited();
     void mouseMoved();
     void mouseDown();
-    /// The hover test again (after a window change, after a fade).
-    void updateTrackingAreas();
     void viewDidMoveToWindow() override;
     void layoutView() override;
 

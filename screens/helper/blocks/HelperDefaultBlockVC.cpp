@@ -578,11 +578,6 @@ QTableView *HelperDefaultBlockVC::tableView() const
     return m_tableView;
 }
 
-QAbstractScrollArea *HelperDefaultBlockVC::scrollViewTableVIew() const
-{
-    return m_tableView;
-}
-
 TQTextField *HelperDefaultBlockVC::titleLabel() const
 {
     return m_titleLabel;
@@ -608,19 +603,9 @@ HelperSectionActionButton *HelperDefaultBlockVC::actionButton() const
     return m_actionButton;
 }
 
-ImageView *HelperDefaultBlockVC::iconImgView() const
-{
-    return m_iconImgView;
-}
-
 Button *HelperDefaultBlockVC::expandCollapseBtn() const
 {
     return m_expandCollapseBtn;
-}
-
-ImageView *HelperDefaultBlockVC::expandCollapseIcon() const
-{
-    return m_expandCollapseIcon;
 }
 
 ColoredView *HelperDefaultBlockVC::separator() const
@@ -628,24 +613,9 @@ ColoredView *HelperDefaultBlockVC::separator() const
     return m_separator;
 }
 
-CustomButton *HelperDefaultBlockVC::hideNewLabelBtn() const
-{
-    return m_hideNewLabelBtn;
-}
-
-ColoredView *HelperDefaultBlockVC::badgeContainer() const
-{
-    return m_badgeContainer;
-}
-
 TQTextField *HelperDefaultBlockVC::badgeLabel() const
 {
     return m_badgeLabel;
-}
-
-CustomButton *HelperDefaultBlockVC::launchButton() const
-{
-    return m_launchButton;
 }
 
 } // namespace purgo::helper

@@ -95,21 +95,15 @@ public:
     // The views (tests, the presenters).
     [[nodiscard]] ColoredView *rootView() const;
     [[nodiscard]] QTableView *tableView() const;
-    [[nodiscard]] QAbstractScrollArea *scrollViewTableVIew() const;
     [[nodiscard]] TQTextField *titleLabel() const;
     [[nodiscard]] TQTextField *descriptionLabel() const;
     [[nodiscard]] TQTextField *featureInfoLabel() const;
     [[nodiscard]] PGProgressIndicator *progressIndicator() const;
     [[nodiscard]] HelperSectionActionButton *actionButton() const;
-    [[nodiscard]] ImageView *iconImgView() const;
     [[nodiscard]] Button *expandCollapseBtn() const;
-    [[nodiscard]] ImageView *expandCollapseIcon() const;
     [[nodiscard]] QString expandCollapseIconName() const { return m_arrowImageName; }
     [[nodiscard]] ColoredView *separator() const;
-    [[nodiscard]] CustomButton *hideNewLabelBtn() const;
-    [[nodiscard]] ColoredView *badgeContainer() const;
     [[nodiscard]] TQTextField *badgeLabel() const;
-    [[nodiscard]] CustomButton *launchButton() const;
 
     // Actions of the view.
     void onExpandCollapseBtnPressed();

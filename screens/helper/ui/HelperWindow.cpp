@@ -447,11 +447,6 @@ void HelperWC::awakeFromNib()
     validateMenu();
 }
 
-StatusItem *HelperWC::statusItem() const
-{
-    return m_statusItem.data();
-}
-
 void HelperWC::setChosenWidth(int width)
 {
     m_chosenWidth = width;
@@ -683,11 +678,6 @@ HelperPresenterImpl::~HelperPresenterImpl() = default;
 void HelperPresenterImpl::setDelegate(const std::weak_ptr<HelperWCDelegate> &delegate)
 {
     m_delegate = delegate;
-}
-
-HoverCustomButton *HelperWC::settingsButton() const
-{
-    return m_settingsButton;
 }
 
 LaunchMainAppButton *HelperWC::mainActionBtn() const

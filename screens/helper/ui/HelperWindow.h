@@ -187,7 +187,6 @@ public:
     [[nodiscard]] ColoredView *helperHeaderWindowBackgroundView() const { return m_header; }
     [[nodiscard]] ColoredView *helperMainWindowBackgroundView() const { return m_main; }
     [[nodiscard]] ColoredView *helperBottomWindowBackgroundView() const { return m_bottom; }
-    [[nodiscard]] HoverCustomButton *settingsButton() const;
     [[nodiscard]] QMenu *helperMenu() const { return m_helperMenu; }
     [[nodiscard]] QAction *openPGMenuItem() const { return m_openPGMenuItem; }
     [[nodiscard]] QAction *rescanMenuItem() const { return m_rescanMenuItem; }
@@ -198,7 +197,6 @@ public:
     [[nodiscard]] QAction *quitMenuItem() const { return m_quitMenuItem; }
     [[nodiscard]] QWidget *contentStackView() const { return m_contentStackView; }
     [[nodiscard]] LaunchMainAppButton *mainActionBtn() const;
-    [[nodiscard]] StatusItem *statusItem() const;
     /// The autosave name in use at this opening (empty while the reset size applies).
     [[nodiscard]] const QString &frameAutosaveName() const { return m_frameAutosaveName; }
 

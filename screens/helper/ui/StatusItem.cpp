@@ -230,12 +230,6 @@ void StatusWindowItem::show()
     m_window->show();
 }
 
-void StatusWindowItem::hide()
-{
-    if (m_window)
-        m_window->hide();
-}
-
 // --- AdaptiveStatusItem --------------------------------------------------------------------------
 
 AdaptiveStatusItem::AdaptiveStatusItem(TrayTest trayTest, TrayMaker trayMaker, QObject *parent)

@@ -103,7 +103,6 @@ public:
 
     /// Shows the window at its place.
     void show();
-    void hide();
     [[nodiscard]] QWidget *window() const { return m_window; }
 
 private:

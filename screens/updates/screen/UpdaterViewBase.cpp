@@ -106,14 +106,6 @@ UpdaterViewBase::UpdaterViewBase(std::shared_ptr<UpdaterEmptyViewController> emp
 
 UpdaterViewBase::~UpdaterViewBase() = default;
 
-void UpdaterViewBase::setUpdaterEmptyView(std::shared_ptr<UpdaterEmptyViewController> controller)
-{
-    if (m_updaterEmptyView && m_updaterEmptyView->view() && m_updaterEmptyView->view()->parentWidget() == this)
-        m_updaterEmptyView->view()->setParent(nullptr);
-    m_updaterEmptyView = std::move(controller);
-    embedEmptyView();
-}
-
 void UpdaterViewBase::setupTextContainer()
 {
     BaseEmptyTabAnimationViewImp::setupTextContainer();

@@ -69,7 +69,6 @@ public:
     ~UpdaterViewBase() override;
 
     [[nodiscard]] const std::shared_ptr<UpdaterEmptyViewController> &updaterEmptyView() const { return m_updaterEmptyView; }
-    void setUpdaterEmptyView(std::shared_ptr<UpdaterEmptyViewController> controller);
 
     [[nodiscard]] const std::vector<std::shared_ptr<InstantAnimationApplier>> &bottomAppliersWithRepetition() const
     {

@@ -73,18 +73,6 @@ QWidget *TQAlert::suppressionButton() const
     return m_customAlertWindow->suppressionButton();
 }
 
-void TQAlert::setLinkButtonTitle(const std::optional<QString> &title)
-{
-    m_linkButtonTitle = title;
-    m_customAlertWindow->setLinkButtonTitle(title);
-}
-
-void TQAlert::setLinkButtonAction(std::function<void()> action)
-{
-    m_linkButtonAction = action;
-    m_customAlertWindow->setLinkButtonAction(std::move(action));
-}
-
 QList<TQAlertButton> TQAlert::presentedButtons() const
 {
     if (!m_buttons.isEmpty())

@@ -105,9 +105,7 @@ public:
     void setShowsSuppressionButton(bool shows) override;
     [[nodiscard]] QWidget *suppressionButton() const override;
     [[nodiscard]] const std::optional<QString> &linkButtonTitle() const { return m_linkButtonTitle; }
-    void setLinkButtonTitle(const std::optional<QString> &title);
     [[nodiscard]] const std::function<void()> &linkButtonAction() const { return m_linkButtonAction; }
-    void setLinkButtonAction(std::function<void()> action);
 
     void beginSheetModalForWindow(QWidget *parent, TQAlertCompletionHandler completionHandler) override;
     /// An alternate answer goes to `alternateCompletionHandler`, a plain one to

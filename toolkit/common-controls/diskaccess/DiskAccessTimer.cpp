@@ -37,11 +37,6 @@ TQDiskAccessTimer::~TQDiskAccessTimer()
     m_state->timer->stop();
 }
 
-std::shared_ptr<TQDiskAccessTimerDelegate> TQDiskAccessTimer::delegate() const
-{
-    return m_state->delegate.lock();
-}
-
 void TQDiskAccessTimer::setDelegate(std::weak_ptr<TQDiskAccessTimerDelegate> delegate)
 {
     m_state->delegate = std::move(delegate);

@@ -55,7 +55,6 @@ public:
     TQDiskAccessTimer(const TQDiskAccessTimer &) = delete;
     TQDiskAccessTimer &operator=(const TQDiskAccessTimer &) = delete;
 
-    [[nodiscard]] std::shared_ptr<TQDiskAccessTimerDelegate> delegate() const;
     void setDelegate(std::weak_ptr<TQDiskAccessTimerDelegate> delegate);
 
     /// The repeating timer that drives the probe.

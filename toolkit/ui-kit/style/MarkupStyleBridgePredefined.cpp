@@ -126,15 +126,10 @@ ParagraphStyle MarkupStyleBridgePredefined::defaultParagraph()
 }
 
 MarkupStyleBridgePtr MarkupStyleBridgePredefined::bottomBarStatusLabel() { return get(bottomBar); }
-void MarkupStyleBridgePredefined::setBottomBarStatusLabel(MarkupStyleBridgePtr bridge) { set(bottomBar, std::move(bridge)); }
 MarkupStyleBridgePtr MarkupStyleBridgePredefined::grandAccessMarkupStyleBridge() { return get(grantAccess); }
-void MarkupStyleBridgePredefined::setGrandAccessMarkupStyleBridge(MarkupStyleBridgePtr bridge) { set(grantAccess, std::move(bridge)); }
 MarkupStyleBridgePtr MarkupStyleBridgePredefined::rateDialogRemindMeLaterBridge() { return get(remindMeLater); }
-void MarkupStyleBridgePredefined::setRateDialogRemindMeLaterBridge(MarkupStyleBridgePtr bridge) { set(remindMeLater, std::move(bridge)); }
 MarkupStyleBridgePtr MarkupStyleBridgePredefined::welcomeScreenLabelUnderTitleStyle() { return get(underTitle); }
-void MarkupStyleBridgePredefined::setWelcomeScreenLabelUnderTitleStyle(MarkupStyleBridgePtr bridge) { set(underTitle, std::move(bridge)); }
 MarkupStyleBridgePtr MarkupStyleBridgePredefined::welcomeScreenClickConfirmStyle() { return get(clickConfirm); }
-void MarkupStyleBridgePredefined::setWelcomeScreenClickConfirmStyle(MarkupStyleBridgePtr bridge) { set(clickConfirm, std::move(bridge)); }
 MarkupStyleBridgePtr MarkupStyleBridgePredefined::supportedDocumentTypesNameStyle() { return get(documentTypes); }
 void MarkupStyleBridgePredefined::setSupportedDocumentTypesNameStyle(MarkupStyleBridgePtr bridge) { set(documentTypes, std::move(bridge)); }
 

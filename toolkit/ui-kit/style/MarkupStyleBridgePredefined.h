@@ -18,19 +18,14 @@ public:
     /// The main window's bottom-bar status: right, truncating; light 18 in the common text
     /// colour, "b" medium 18 in #2A598B.
     [[nodiscard]] static MarkupStyleBridgePtr bottomBarStatusLabel();
-    static void setBottomBarStatusLabel(MarkupStyleBridgePtr bridge);
     /// Access instructions: centred, truncating; 18 in the welcome colour, "b" medium 18.
     [[nodiscard]] static MarkupStyleBridgePtr grandAccessMarkupStyleBridge();
-    static void setGrandAccessMarkupStyleBridge(MarkupStyleBridgePtr bridge);
     /// The rating dialog's remind-me-later text: centred, truncating; system 16 in 4d5ab8.
     [[nodiscard]] static MarkupStyleBridgePtr rateDialogRemindMeLaterBridge();
-    static void setRateDialogRemindMeLaterBridge(MarkupStyleBridgePtr bridge);
     /// The welcome screen's line under the title: as the access instructions.
     [[nodiscard]] static MarkupStyleBridgePtr welcomeScreenLabelUnderTitleStyle();
-    static void setWelcomeScreenLabelUnderTitleStyle(MarkupStyleBridgePtr bridge);
     /// The welcome screen's confirmation: centred, wrapping; 14, "b" medium 14, no colours.
     [[nodiscard]] static MarkupStyleBridgePtr welcomeScreenClickConfirmStyle();
-    static void setWelcomeScreenClickConfirmStyle(MarkupStyleBridgePtr bridge);
     /// Names of supported document types: left, truncating; system medium 13 in the file-size
     /// label colour, "b" system bold 13.
     [[nodiscard]] static MarkupStyleBridgePtr supportedDocumentTypesNameStyle();

@@ -100,16 +100,6 @@ AnimationPlayerView::~AnimationPlayerView()
         finish(false);
 }
 
-void AnimationPlayerView::setClock(platform::ClockPtr clock)
-{
-    const double progress = currentProgress();
-    m_clock = clock ? std::move(clock) : platform::Clock::defaultClock();
-    m_startTime = m_clock->monotonicNow();
-    m_playedSince = m_startTime;
-    m_wokenAt = m_startTime;
-    m_startProgress = progress;
-}
-
 void AnimationPlayerView::setAnimation(platform::LottieAnimationPtr animation)
 {
     if (m_playing)

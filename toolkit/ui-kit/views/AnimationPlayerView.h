@@ -17,8 +17,8 @@ namespace purgo {
 
 /// Plays a vector animation (`platform::LottieAnimation`) scaled to fit the view and centred.
 ///
-/// Progress runs from 0 to 1 over the animation's frames at speed 1, measured on a clock that
-/// tests may replace (`setClock`); while playing where it can be seen, a GUI timer steps at the
+/// Progress runs from 0 to 1 over the animation's frames at speed 1, measured on the process's
+/// monotonic clock; while playing where it can be seen, a GUI timer steps at the
 /// animation's own frame rate (`updateAnimationFrame` does one step) and repaints when the frame
 /// changed; a loop that has played for `LayerHostView::LoopAfter` seconds steps no more often than
 /// a layer view's loop takes frames. Hidden, or in a window minimised or out of view, it takes no steps: a run that ends
@@ -61,7 +61,6 @@ public:
     /// A resting loop plays on from its frame; a playing one plays `restAfter` seconds from now.
     void wake();
 
-    void setClock(platform::ClockPtr clock);
     /// Advances to the clock's time: ends a finished run (calling its completion) and repaints.
     void updateAnimationFrame();
 

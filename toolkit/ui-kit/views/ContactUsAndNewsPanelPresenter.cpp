@@ -45,12 +45,6 @@ void ContactUsAndNewsPanelPresenterImpl::setSupportDialogOpener(std::weak_ptr<Su
     contactPanelHooks().support = std::move(opener);
 }
 
-bool ContactUsAndNewsPanelPresenterImpl::hasSupportDialogOpener()
-{
-    const std::lock_guard guard(contactPanelHooks().lock);
-    return !contactPanelHooks().support.expired();
-}
-
 std::shared_ptr<SupportDialogOpener> ContactUsAndNewsPanelPresenterImpl::supportDialogOpener()
 {
     const std::lock_guard guard(contactPanelHooks().lock);

@@ -55,8 +55,6 @@ public:
     /// Whether the program has set it.
     [[nodiscard]] static bool hasPanelFactory();
     static void setSupportDialogOpener(std::weak_ptr<SupportDialogOpener> opener);
-    /// Whether the program has set it.
-    [[nodiscard]] static bool hasSupportDialogOpener();
     /// The opener the program set (none while unset or gone).
     [[nodiscard]] static std::shared_ptr<SupportDialogOpener> supportDialogOpener();
     static void setNewsWindowPresenter(std::weak_ptr<NewsWindowPresenter> presenter);

@@ -45,12 +45,6 @@ PopupWindowMainView::PopupWindowMainView(QWidget *parent)
 {
 }
 
-void PopupWindowMainView::setHeaderHeight(double height)
-{
-    m_headerHeight = height;
-    setNeedsDisplay();
-}
-
 void PopupWindowMainView::setFirstDrawBlock(DrawBlock block)
 {
     m_firstDrawBlock = std::move(block);

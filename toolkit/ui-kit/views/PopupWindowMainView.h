@@ -26,7 +26,6 @@ public:
     explicit PopupWindowMainView(QWidget *parent = nullptr);
 
     [[nodiscard]] double headerHeight() const { return m_headerHeight; }
-    void setHeaderHeight(double height);
     [[nodiscard]] const DrawBlock &firstDrawBlock() const { return m_firstDrawBlock; }
     void setFirstDrawBlock(DrawBlock block);
     [[nodiscard]] bool drawHeader() const { return m_drawHeader; }

@@ -150,15 +150,6 @@ void TKTickerScrollView::mouseExited()
     m_startTimer.stop();
 }
 
-void TKTickerScrollView::updateTrackingAreas()
-{
-    stopAnimation();
-    if (isMouseOverViewOldObjc(this))
-        mouseEntered();
-    else
-        mouseExited();
-}
-
 QSize TKTickerScrollView::textSizeForWidth(int) const
 {
     return QSize(int(fittedWidth()), lineHeight());

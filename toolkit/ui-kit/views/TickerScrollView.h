@@ -46,8 +46,6 @@ public:
     void stopAnimation();
     void mouseEntered();
     void mouseExited();
-    void updateTrackingAreas();
-    void prepareForReuse() { updateTrackingAreas(); }
 
     /// The scroll offset (points the text has moved left).
     [[nodiscard]] double currentX() const { return m_currentX; }
