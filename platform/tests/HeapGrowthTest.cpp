@@ -55,6 +55,13 @@ TEST(HeapGrowthTest, FreedMemoryOfEndedThreadsGoesBack)
     constexpr int kThreads = 4;
     constexpr std::size_t kBlocks = 16 * 1024; // 1 KiB each: 16 MiB a thread
     std::vector<std::vector<char *>> kept(kThreads);
+    const auto freeKept = [&kept] {
+        for (std::vector<char *> &blocks : kept) {
+            for (char *block : blocks)
+                std::free(block);
+            blocks.clear();
+        }
+    };
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&kept, t] {
@@ -75,10 +82,14 @@ TEST(HeapGrowthTest, FreedMemoryOfEndedThreadsGoesBack)
     for (std::thread &thread : threads)
         thread.join();
     const long before = residentAnonymousKb();
-    if (before < 0)
+    if (before < 0) {
+        freeKept();
         GTEST_SKIP() << "no resident memory figures here";
-    if (!returnFreedMemory())
+    }
+    if (!returnFreedMemory()) {
+        freeKept();
         GTEST_SKIP() << "this process's allocator gives nothing back on request (another C library, or a sanitizer's allocator)";
+    }
     const long after = residentAnonymousKb();
     // 4 × 16 MiB were written and 63/64 of it freed: most of that goes back.
     EXPECT_LE(after, before - 32 * 1024) << "before " << before << " KiB, after " << after << " KiB";
@@ -86,9 +97,9 @@ TEST(HeapGrowthTest, FreedMemoryOfEndedThreadsGoesBack)
         for (char *block : kept[std::size_t(t)]) {
             EXPECT_EQ(block[0], char('a' + t));
             EXPECT_EQ(block[1023], char('a' + t));
-            std::free(block);
         }
     }
+    freeKept();
 }
 
 } // namespace
