@@ -20,7 +20,7 @@ inline constexpr int kHeapGrowthBytes = 16 * 1024 * 1024;
 ///
 /// Each thread allocates from an arena of its own, and memory one thread frees serves only the
 /// threads that later allocate from that arena: after a step whose threads built and dropped
-/// much (a walk of thousands of folders on a dozen threads), the freed pages stay resident, and
+/// much (the separation's judgement of thousands of items), the freed pages stay resident, and
 /// the next step's threads grow other arenas beside them. Called at the end of such a step, the
 /// free pages go back (their address space stays; a page costs memory again when next used).
 /// Takes a few milliseconds and locks each arena in turn, so it belongs at the end of a large

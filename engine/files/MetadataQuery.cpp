@@ -7,7 +7,6 @@
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
-#include "platform/HeapGrowth.h"
 #include "platform/SystemRoot.h"
 
 #include <QtCore/QDateTime>
@@ -688,9 +687,6 @@ bool MetadataQuery::walkAhead(const QString &format, const QStringList &scopes)
         }
         if (taker)
             taker(std::move(results));
-        // The walk's threads built and dropped their records of every folder in arenas of their
-        // own; what they freed goes back before the steps that follow grow other arenas.
-        platform::returnFreedMemory();
     });
     return true;
 }
@@ -736,9 +732,6 @@ bool MetadataQuery::startQuery()
     platform::DispatchQueue::global(platform::QualityOfService::Utility).async([self = shared_from_this()] {
         self->gather();
         platform::onMain([self] { self->finishGathering(); });
-        // As after a walk ahead: what a whole walk's threads freed goes back.
-        if (self->m_keepsFolderListings)
-            platform::returnFreedMemory();
     });
     return true;
 }
