@@ -17,11 +17,25 @@ using purgo::platform::returnFreedMemory;
 
 namespace {
 
+// Under a sanitizer the program's blocks come from the sanitizer's own allocator, which the C
+// library's settings do not steer (and which may still take them).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizerAllocator = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitizerAllocator = true;
+#else
+constexpr bool kSanitizerAllocator = false;
+#endif
+#else
+constexpr bool kSanitizerAllocator = false;
+#endif
+
 // The main thread's heap ends at the program break: once the reserve is set, the heap takes the
 // whole reserve from the system the first time it runs out, not just the block asked for.
 TEST(HeapGrowthTest, TheHeapTakesTheWholeReserveWhenItRunsOut)
 {
-    if (!reserveHeapGrowth())
+    if (kSanitizerAllocator || !reserveHeapGrowth())
         GTEST_SKIP() << "this process's allocator has no top pad to set (another C library, or a sanitizer's allocator)";
     std::vector<void *> blocks;
     const char *const before = static_cast<const char *>(sbrk(0));
@@ -86,7 +100,7 @@ TEST(HeapGrowthTest, FreedMemoryOfEndedThreadsGoesBack)
         freeKept();
         GTEST_SKIP() << "no resident memory figures here";
     }
-    if (!returnFreedMemory()) {
+    if (kSanitizerAllocator || !returnFreedMemory()) {
         freeKept();
         GTEST_SKIP() << "this process's allocator gives nothing back on request (another C library, or a sanitizer's allocator)";
     }
