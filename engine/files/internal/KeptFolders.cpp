@@ -1,6 +1,7 @@
 #include "engine/files/internal/KeptFolders.h"
 
 #include "platform/Dispatch.h"
+#include "platform/HeapGrowth.h"
 
 #include <chrono>
 #include <cstring>
@@ -93,8 +94,14 @@ void KeptFolders::clear(bool freeElsewhere)
         (*dropped)[i].swap(shard.folders);
         m_count.fetch_sub((*dropped)[i].size(), std::memory_order_relaxed);
     }
-    if (freeElsewhere)
-        platform::DispatchQueue::global(platform::QualityOfService::Background).async([dropped] { dropped->clear(); });
+    if (freeElsewhere) {
+        platform::DispatchQueue::global(platform::QualityOfService::Background).async([dropped] {
+            dropped->clear();
+            // The listings of a whole tree were spread over the walk's arenas: what they held goes
+            // back to the system, not only to the allocator.
+            platform::returnFreedMemory();
+        });
+    }
 }
 
 void KeptFolders::keep(dev_t device, ino_t inode, KeptFolder folder)
