@@ -1,5 +1,7 @@
 #include "platform/HeapGrowth.h"
 
+#include "platform/Dispatch.h"
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -13,6 +15,20 @@ bool reserveHeapGrowth()
 #else
     return false;
 #endif
+}
+
+bool returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    return malloc_trim(0) == 1;
+#else
+    return false;
+#endif
+}
+
+void returnFreedMemorySoon()
+{
+    DispatchQueue::global(QualityOfService::Background).async([] { (void)returnFreedMemory(); });
 }
 
 } // namespace purgo::platform

@@ -8,6 +8,7 @@
 #include "engine/leftovers-engine/AppDependencyItem.h"
 #include "engine/leftovers-engine/SizeCalculation.h"
 #include "engine/files/BundleDepFileItem.h"
+#include "platform/HeapGrowth.h"
 #include "platform/NotificationCenter.h"
 #include "foundation/utilities/SystemUtilities.h"
 
@@ -190,6 +191,9 @@ void AppsSearch::foundDependendencies(const std::vector<std::shared_ptr<DepFileI
 
 void AppsSearch::onDependenciesTreeSeparatorComplete()
 {
+    // The separation's working records are gone: what its threads freed goes back, beside the
+    // steps that finish the scan.
+    platform::returnFreedMemorySoon();
     // Through the main queue, so that every addition queued before runs first.
     platform::onMain([self = shared_from_this()] {
         self->m_pBackgroundQueue.async([self] { self->onFinishSearch(); });

@@ -458,20 +458,39 @@ QVariant MetadataItem::valueForAttribute(const QString &name) const
         return m_name;
     {
         std::lock_guard guard(m_lock);
-        const auto it = m_values.constFind(name);
-        if (it != m_values.constEnd())
-            return *it;
+        if (const QVariant *kept = keptValue(name))
+            return *kept;
     }
     const QVariant value = compute(name);
     std::lock_guard guard(m_lock);
-    m_values.insert(name, value);
+    keepValue(name, value);
     return value;
 }
 
 void MetadataItem::rememberValue(const QString &name, const QVariant &value) const
 {
     std::lock_guard guard(m_lock);
-    m_values.insert(name, value);
+    keepValue(name, value);
+}
+
+const QVariant *MetadataItem::keptValue(const QString &name) const
+{
+    for (const auto &[kept, value] : m_values) {
+        if (kept == name)
+            return &value;
+    }
+    return nullptr;
+}
+
+void MetadataItem::keepValue(const QString &name, const QVariant &value) const
+{
+    for (auto &[kept, old] : m_values) {
+        if (kept == name) {
+            old = value;
+            return;
+        }
+    }
+    m_values.emplace_back(name, value);
 }
 
 QVariant MetadataItem::compute(const QString &name) const

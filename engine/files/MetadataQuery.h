@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace purgo {
@@ -61,11 +62,18 @@ private:
     /// An attribute the walk already knows (a folder's size added up from its listings).
     void rememberValue(const QString &name, const QVariant &value) const;
 
+    /// The value kept under `name` (guarded by m_lock); null when none.
+    [[nodiscard]] const QVariant *keptValue(const QString &name) const;
+    /// Keeps `value` under `name`, in place of what was kept (guarded by m_lock).
+    void keepValue(const QString &name, const QVariant &value) const;
+
     QString m_path;
     QString m_name;
     bool m_isDir;
     mutable std::mutex m_lock;
-    mutable QHash<QString, QVariant> m_values;
+    /// The few attributes asked or known so far, by name (a hash table would cost a kilobyte an
+    /// item, and a walk keeps thousands of items).
+    mutable std::vector<std::pair<QString, QVariant>> m_values;
 };
 using MetadataItemPtr = std::shared_ptr<const MetadataItem>;
 

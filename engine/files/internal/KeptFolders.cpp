@@ -1,9 +1,11 @@
 #include "engine/files/internal/KeptFolders.h"
 
 #include "platform/Dispatch.h"
+#include "platform/HeapGrowth.h"
 
 #include <chrono>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace purgo::internal {
@@ -26,25 +28,48 @@ void KeptFolder::Builder::add(const char *name, std::size_t length, const struct
 KeptFolder KeptFolder::Builder::build() const
 {
     KeptFolder folder;
-    folder.m_count = std::uint32_t(m_entries.size());
+    if (m_entries.empty())
+        return folder;
     const std::size_t entryWords = m_entries.size() * sizeof(Entry) / sizeof(std::uint64_t);
     const std::size_t nameWords = (std::size_t(m_names.size()) + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t);
-    folder.m_data = std::make_unique_for_overwrite<std::uint64_t[]>(entryWords + nameWords + 1);
-    if (!m_entries.empty())
-        std::memcpy(folder.m_data.get(), m_entries.data(), m_entries.size() * sizeof(Entry));
+    // Every name ends with its NUL inside the names' words.
+    void *memory = ::operator new((1 + entryWords + nameWords) * sizeof(std::uint64_t));
+    folder.m_block = new (memory) Block{{1}, std::uint32_t(m_entries.size())};
+    auto *words = reinterpret_cast<std::uint64_t *>(folder.m_block + 1);
+    std::memcpy(words, m_entries.data(), m_entries.size() * sizeof(Entry));
     if (!m_names.isEmpty())
-        std::memcpy(folder.m_data.get() + entryWords, m_names.constData(), std::size_t(m_names.size()));
+        std::memcpy(words + entryWords, m_names.constData(), std::size_t(m_names.size()));
     return folder;
+}
+
+KeptFolder::KeptFolder(const KeptFolder &other) noexcept
+    : m_block(other.m_block)
+{
+    if (m_block)
+        m_block->holders.fetch_add(1, std::memory_order_relaxed);
+}
+
+KeptFolder::~KeptFolder()
+{
+    if (m_block && m_block->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        m_block->~Block();
+        ::operator delete(m_block);
+    }
+}
+
+std::size_t KeptFolder::size() const
+{
+    return m_block ? m_block->count : 0;
 }
 
 const KeptFolder::Entry &KeptFolder::entry(std::size_t index) const
 {
-    return reinterpret_cast<const Entry *>(m_data.get())[index];
+    return reinterpret_cast<const Entry *>(words())[index];
 }
 
 const char *KeptFolder::name(const Entry &entry) const
 {
-    const auto *names = reinterpret_cast<const char *>(m_data.get() + m_count * sizeof(Entry) / sizeof(std::uint64_t));
+    const auto *names = reinterpret_cast<const char *>(words() + m_block->count * sizeof(Entry) / sizeof(std::uint64_t));
     return names + entry.nameOffset;
 }
 
@@ -69,45 +94,59 @@ void KeptFolders::clear(bool freeElsewhere)
         (*dropped)[i].swap(shard.folders);
         m_count.fetch_sub((*dropped)[i].size(), std::memory_order_relaxed);
     }
-    if (freeElsewhere)
-        platform::DispatchQueue::global(platform::QualityOfService::Background).async([dropped] { dropped->clear(); });
+    if (freeElsewhere) {
+        platform::DispatchQueue::global(platform::QualityOfService::Background).async([dropped] {
+            dropped->clear();
+            // The listings of a whole tree were spread over the walk's arenas: what they held goes
+            // back to the system, not only to the allocator.
+            platform::returnFreedMemory();
+        });
+    }
 }
 
 void KeptFolders::keep(dev_t device, ino_t inode, KeptFolder folder)
 {
-    auto shared = std::make_shared<const KeptFolder>(std::move(folder));
     const Key key{std::uint64_t(device), std::uint64_t(inode)};
     Shard &shard = shardOf(key);
-    std::shared_ptr<const KeptFolder> replaced; // freed outside the lock
+    KeptFolder replaced; // freed outside the lock
     std::lock_guard guard(shard.lock);
-    const auto [it, added] = shard.folders.try_emplace(key, std::move(shared));
+    const auto [it, added] = shard.folders.try_emplace(key, std::move(folder));
     if (added)
         m_count.fetch_add(1, std::memory_order_relaxed);
     else
-        replaced = std::exchange(it->second, std::move(shared));
+        replaced = std::exchange(it->second, std::move(folder));
 }
 
 std::shared_ptr<const KeptFolder> KeptFolders::take(dev_t device, ino_t inode)
 {
     const Key key{std::uint64_t(device), std::uint64_t(inode)};
     Shard &shard = shardOf(key);
-    std::lock_guard guard(shard.lock);
-    const auto it = shard.folders.find(key);
-    if (it == shard.folders.end())
-        return nullptr;
-    std::shared_ptr<const KeptFolder> folder = std::move(it->second);
-    shard.folders.erase(it);
-    m_count.fetch_sub(1, std::memory_order_relaxed);
-    return folder;
+    KeptFolder folder;
+    {
+        std::lock_guard guard(shard.lock);
+        const auto it = shard.folders.find(key);
+        if (it == shard.folders.end())
+            return nullptr;
+        folder = std::move(it->second);
+        shard.folders.erase(it);
+        m_count.fetch_sub(1, std::memory_order_relaxed);
+    }
+    return std::make_shared<const KeptFolder>(std::move(folder));
 }
 
 std::shared_ptr<const KeptFolder> KeptFolders::find(dev_t device, ino_t inode)
 {
     const Key key{std::uint64_t(device), std::uint64_t(inode)};
     Shard &shard = shardOf(key);
-    std::lock_guard guard(shard.lock);
-    const auto it = shard.folders.find(key);
-    return it == shard.folders.end() ? nullptr : it->second;
+    KeptFolder folder;
+    {
+        std::lock_guard guard(shard.lock);
+        const auto it = shard.folders.find(key);
+        if (it == shard.folders.end())
+            return nullptr;
+        folder = it->second; // shares the block: it stays valid whatever happens to the set
+    }
+    return std::make_shared<const KeptFolder>(std::move(folder));
 }
 
 void KeptFolders::beginKeepingWalk()

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -29,7 +30,8 @@ struct FolderKeyHash
 };
 
 /// One folder as a walk read it: its entries in listing order, each with what `lstat` told of
-/// it. Packed into one block, since a walk keeps one per folder of a whole tree.
+/// it. Packed into one block with its count of holders, since a walk keeps one per folder of a
+/// whole tree: a copy shares the block, and the block goes with its last holder (from any thread).
 class KeptFolder final
 {
 public:
@@ -69,14 +71,31 @@ public:
     };
 
     KeptFolder() = default;
-    [[nodiscard]] std::size_t size() const { return m_count; }
+    KeptFolder(const KeptFolder &other) noexcept;
+    KeptFolder(KeptFolder &&other) noexcept : m_block(std::exchange(other.m_block, nullptr)) {}
+    KeptFolder &operator=(KeptFolder other) noexcept
+    {
+        std::swap(m_block, other.m_block);
+        return *this;
+    }
+    ~KeptFolder();
+
+    [[nodiscard]] std::size_t size() const;
     [[nodiscard]] const Entry &entry(std::size_t index) const;
     /// The NUL-terminated name of an entry.
     [[nodiscard]] const char *name(const Entry &entry) const;
 
 private:
-    std::unique_ptr<std::uint64_t[]> m_data; // the entries, then the names
-    std::uint32_t m_count = 0;
+    /// The holders and the count, then the entries, then the names.
+    struct Block
+    {
+        std::atomic<std::uint32_t> holders;
+        std::uint32_t count;
+    };
+    static_assert(sizeof(Block) == sizeof(std::uint64_t));
+    [[nodiscard]] const std::uint64_t *words() const { return reinterpret_cast<const std::uint64_t *>(m_block + 1); }
+
+    Block *m_block = nullptr; // null: no entries
 };
 
 /// The folders the applications search's walk read, kept so that the work that follows the walk
@@ -118,7 +137,7 @@ public:
 private:
     using Key = FolderKey;
     using KeyHash = FolderKeyHash;
-    using Map = std::unordered_map<Key, std::shared_ptr<const KeptFolder>, KeyHash>;
+    using Map = std::unordered_map<Key, KeptFolder, KeyHash>;
     /// The folders are spread over shards of their own lock, so that the walk's threads keeping
     /// folders and the size measurements taking them seldom wait for one another.
     struct alignas(64) Shard

@@ -66,9 +66,18 @@ TEST(KeptFoldersTest, FoldersAreKnownByDeviceAndInode)
 
     folders->keep(1, 12, listing("x"));
     folders->keep(1, 13, listing("y"));
+    folders->keep(1, 14, KeptFolder::Builder().build()); // an empty folder is kept too
+    const std::shared_ptr<const KeptFolder> looked = folders->find(1, 12);
+    const std::shared_ptr<const KeptFolder> empty = folders->find(1, 14);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->size(), 0u);
     folders->clear();
     EXPECT_TRUE(folders->isEmpty());
     EXPECT_EQ(folders->find(1, 12), nullptr);
+    // What a look handed out outlives the set's copy.
+    EXPECT_STREQ(firstName(looked), "x");
+    const KeptFolder copy = *looked;
+    EXPECT_STREQ(copy.name(copy.entry(0)), "x");
 }
 
 TEST(KeptFoldersTest, ThreadsKeepingAndTakingAtOnceLoseAndInventNothing)
