@@ -1087,9 +1087,13 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
                         QString tail;
                         for (qsizetype word = inner.words.size() - 1; word >= 0; --word) {
                             tail.prepend(alphanumericNameOf(inner.words.at(word)));
-                            for (std::size_t index = 0; index < installedCount; ++index) {
-                                if (index != proposer && products[index].names.contains(item.alphanumeric + tail))
-                                    speltByEntry[entry].push_back(index);
+                            // The installed applications of that name, found by it, in the order
+                            // of their indexes.
+                            const QString whole = item.alphanumeric + tail;
+                            for (auto it = std::lower_bound(installedSortedNames.cbegin(), installedSortedNames.cend(), std::pair<QString, std::size_t>(whole, 0));
+                                 it != installedSortedNames.cend() && it->first == whole; ++it) {
+                                if (it->second != proposer)
+                                    speltByEntry[entry].push_back(it->second);
                             }
                         }
                         another = another || speltByEntry.contains(entry);
