@@ -6,6 +6,7 @@
 
 #include "engine/files/BundleDepFileItem.h"
 #include "engine/files/FolderEntryNames.h"
+#include "engine/files/internal/ParallelTasks.h"
 #include "engine/leftovers-engine/AppDependencyGroupName.h"
 #include "engine/leftovers-engine/NamePreparedForSeparators.h"
 #include "engine/texts/AppModelLocalizable.h"
@@ -19,7 +20,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <iterator>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <unordered_set>
 
@@ -455,18 +458,39 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
         QString path;
         ItemName name;
     };
+    const auto makeNamed = [](const DepFileItem &file) {
+        Named made;
+        made.path = file.getPath();
+        made.name = readItemName(made.path.mid(made.path.lastIndexOf(QLatin1Char('/')) + 1));
+        return made;
+    };
     std::unordered_map<const DepFileItem *, Named> named;
-    const auto nameOf = [&named](const DepFileItem &file) -> const Named & {
-        auto [at, made] = named.try_emplace(&file);
-        if (made) {
-            at->second.path = file.getPath();
-            at->second.name = readItemName(at->second.path.mid(at->second.path.lastIndexOf(QLatin1Char('/')) + 1));
+    {
+        // Every proposed file is named before the judgement starts, side by side: from then on
+        // the names are only read, also by the judgement's threads.
+        std::vector<const DepFileItem *> files;
+        std::unordered_set<const DepFileItem *> seen;
+        for (const Proposal &proposal : proposals) {
+            for (const DepFileItemPtr &file : proposal.files) {
+                if (file && seen.insert(file.get()).second)
+                    files.push_back(file.get());
+            }
         }
+        std::vector<Named> made(files.size());
+        internal::ParallelTasks::forEachIndex(files.size(), 64, [&](std::size_t index) { made[index] = makeNamed(*files[index]); });
+        named.reserve(files.size());
+        for (std::size_t index = 0; index < files.size(); ++index)
+            named.emplace(files[index], std::move(made[index]));
+    }
+    const auto nameOf = [&named, &makeNamed](const DepFileItem &file) -> const Named & {
+        auto [at, made] = named.try_emplace(&file);
+        if (made)
+            at->second = makeNamed(file);
         return at->second;
     };
     // A set's files in the order of their paths, whatever order the set holds them in; each
     // path is looked up once, not at every comparison.
-    const auto inPathOrder = [&nameOf](const DepItemSet &set) {
+    const auto inPathOrder = [](const DepItemSet &set, const auto &nameOf) {
         std::vector<std::pair<const QString *, DepFileItemPtr>> keyed;
         keyed.reserve(set.size());
         for (const DepFileItemPtr &file : set) {
@@ -663,17 +687,23 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
     }
     std::sort(installedSortedNames.begin(), installedSortedNames.end());
     // A word is distinctive where one product's names hold it and no other product's name does.
+    // (The judgement asks from several threads: the answers are kept under a lock.)
     QHash<QString, bool> distinctiveWords;
+    std::mutex distinctiveLock;
     const auto distinctive = [&](const QString &word) {
-        const auto known = distinctiveWords.constFind(word);
-        if (known != distinctiveWords.constEnd())
-            return known.value();
+        {
+            const std::lock_guard guard(distinctiveLock);
+            const auto known = distinctiveWords.constFind(word);
+            if (known != distinctiveWords.constEnd())
+                return known.value();
+        }
         QSet<std::size_t> holders;
         for (const auto &[name, index] : sortedNames) {
             if (name.contains(word))
                 holders.insert(index);
         }
         const bool only = holders.size() <= 1;
+        const std::lock_guard guard(distinctiveLock);
         distinctiveWords.insert(word, only);
         return only;
     };
@@ -950,7 +980,7 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
                 continue;
             const std::size_t proposer = ownerAt.value();
             const Product &owner = products[proposer];
-            const std::vector<DepFileItemPtr> files = inPathOrder(uncertain.files);
+            const std::vector<DepFileItemPtr> files = inPathOrder(uncertain.files, nameOf);
             for (const DepFileItemPtr &file : files) {
                 if (ownersOf.value(nameOf(*file).path).size() != 1)
                     continue;
@@ -981,23 +1011,45 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
         }
     }
 
-    for (Proposal &proposal : proposals) {
-        if (proposal.delivered)
-            continue; // decided as the walk proposed it
-        Proposal &kept = sure.emplace_back(Proposal{{}, proposal.domain, proposal.skip});
-        emptied.push_back(!proposal.files.empty());
-        const auto giveSure = [&kept](const DomainIdentifierPtr &, bool, const DepFileItemPtr &file) { kept.files.insert(file); };
+    // Each proposal is judged on its own, side by side with the others: what it decides is kept
+    // in its outcome, in the order it decides it, and the outcomes are applied in the walk's
+    // order, so that every list comes out as one thread would make it.
+    struct Outcome
+    {
+        std::vector<DepFileItemPtr> sure;
+        std::vector<std::pair<std::size_t, DepFileItemPtr>> moved; // to the product at the index
+        std::vector<UncertainFiles> uncertain;
+    };
+    std::vector<std::size_t> judgedProposals;
+    for (std::size_t index = 0; index < proposals.size(); ++index) {
+        if (!proposals[index].delivered) // else decided as the walk proposed it
+            judgedProposals.push_back(index);
+    }
+    std::vector<Outcome> outcomes(judgedProposals.size());
+    const auto judgeOne = [&](const Proposal &proposal, Outcome &outcome) {
+        const auto giveSure = [&outcome](const DomainIdentifierPtr &, bool, const DepFileItemPtr &file) { outcome.sure.push_back(file); };
+        const auto giveTo = [&outcome](std::size_t product, const DepFileItemPtr &file) { outcome.moved.emplace_back(product, file); };
+        // The entries a split folder adds are named here; every proposed file was named before.
+        std::unordered_map<const DepFileItem *, Named> namedHere;
+        const auto nameOf = [&](const DepFileItem &file) -> const Named & {
+            if (const auto known = named.find(&file); known != named.end())
+                return known->second;
+            auto [at, made] = namedHere.try_emplace(&file);
+            if (made)
+                at->second = makeNamed(file);
+            return at->second;
+        };
         const QString unique = proposal.domain ? proposal.domain->uniqueIdentifier() : QString();
         const bool judged = !proposal.skip && unique.startsWith(QLatin1String("bi:"));
         const auto proposerAt = judged ? byIdentifier.constFind(unique.mid(3)) : byIdentifier.constEnd();
         if (!judged || proposerAt == byIdentifier.constEnd()) {
             for (const DepFileItemPtr &file : proposal.files)
                 giveSure(proposal.domain, proposal.skip, file);
-            continue;
+            return;
         }
         const std::size_t proposer = proposerAt.value();
         const Product &owner = products[proposer];
-        std::vector<DepFileItemPtr> files = inPathOrder(proposal.files);
+        std::vector<DepFileItemPtr> files = inPathOrder(proposal.files, nameOf);
         std::unordered_set<const DepFileItem *> splitEntries;
         // The installed applications whose whole name a split folder's name and its entry's last
         // words spell ("Hop Desktop" and "hop.connect": "Hop Desktop Connect").
@@ -1035,9 +1087,13 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
                         QString tail;
                         for (qsizetype word = inner.words.size() - 1; word >= 0; --word) {
                             tail.prepend(alphanumericNameOf(inner.words.at(word)));
-                            for (std::size_t index = 0; index < installedCount; ++index) {
-                                if (index != proposer && products[index].names.contains(item.alphanumeric + tail))
-                                    speltByEntry[entry].push_back(index);
+                            // The installed applications of that name, found by it, in the order
+                            // of their indexes.
+                            const QString whole = item.alphanumeric + tail;
+                            for (auto it = std::lower_bound(installedSortedNames.cbegin(), installedSortedNames.cend(), std::pair<QString, std::size_t>(whole, 0));
+                                 it != installedSortedNames.cend() && it->first == whole; ++it) {
+                                if (it->second != proposer)
+                                    speltByEntry[entry].push_back(it->second);
                             }
                         }
                         another = another || speltByEntry.contains(entry);
@@ -1107,8 +1163,7 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
                        && std::all_of(claims.cbegin(), claims.cend(), [&](const Claim &other) { return &other == &claim || outranks(claim, other); });
             });
             if (top != claims.cend()) {
-                const Product &winner = products[top->product];
-                giveTo(winner.domain, skipOf(winner), file);
+                giveTo(top->product, file);
                 continue;
             }
             std::vector<std::size_t> installedClaimants;
@@ -1124,7 +1179,7 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
                            && std::all_of(claims.cbegin(), claims.cend(), [&](const Claim &other) { return &other == &claim || outranks(claim, other); });
                 });
                 if (gone != claims.cend())
-                    giveTo(products[gone->product].domain, skipOf(products[gone->product]), file);
+                    giveTo(gone->product, file);
                 else
                     giveSure(proposal.domain, proposal.skip, file);
                 continue;
@@ -1140,7 +1195,7 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
                 others.removeDuplicates();
                 others.sort();
                 const Product &product = products[claimant];
-                m_uncertain.push_back(UncertainFiles{product.domain, {file}, AppModelLocalizable::ownershipAlsoUsedBy(others.join(QStringLiteral(", "))),
+                outcome.uncertain.push_back(UncertainFiles{product.domain, {file}, AppModelLocalizable::ownershipAlsoUsedBy(others.join(QStringLiteral(", "))),
                                                      skipOf(product)});
             }
             // And in the remains of each deleted claimant shown to be a product that ran (a
@@ -1161,11 +1216,23 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
             deletedClaimants.erase(std::unique(deletedClaimants.begin(), deletedClaimants.end()), deletedClaimants.end());
             for (const std::size_t claimant : deletedClaimants) {
                 const Product &product = products[claimant];
-                m_uncertain.push_back(UncertainFiles{product.domain, {file}, AppModelLocalizable::ownershipAlsoUsedBy(installedNames.join(QStringLiteral(", "))),
+                outcome.uncertain.push_back(UncertainFiles{product.domain, {file}, AppModelLocalizable::ownershipAlsoUsedBy(installedNames.join(QStringLiteral(", "))),
                                                      skipOf(product)});
             }
         }
-    }
+    };
+    internal::ParallelTasks::forEachIndexInOrder(
+        judgedProposals.size(), 1, [&](std::size_t index) { judgeOne(proposals[judgedProposals[index]], outcomes[index]); },
+        [&](std::size_t index) {
+            const Proposal &proposal = proposals[judgedProposals[index]];
+            Outcome outcome = std::exchange(outcomes[index], {});
+            Proposal &kept = sure.emplace_back(Proposal{{}, proposal.domain, proposal.skip});
+            emptied.push_back(!proposal.files.empty());
+            kept.files.insert(outcome.sure.cbegin(), outcome.sure.cend());
+            for (const auto &[product, file] : outcome.moved)
+                giveTo(products[product].domain, skipOf(products[product]), file);
+            std::move(outcome.uncertain.begin(), outcome.uncertain.end(), std::back_inserter(m_uncertain));
+        });
     for (std::size_t index = 0; index < sure.size(); ++index) {
         if (!emptied[index] || !sure[index].files.empty())
             deliver(sure[index].files, sure[index].domain, sure[index].skip, dispatchGroup);
