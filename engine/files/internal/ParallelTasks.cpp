@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include <sched.h>
+
 namespace purgo::internal {
 
 namespace {
@@ -181,8 +183,16 @@ void ParallelTasks::forEachIndexInOrder(std::size_t count, std::size_t perTask, 
 
 int ParallelTasks::defaultThreadCount(int limit)
 {
-    const unsigned processors = std::thread::hardware_concurrency();
-    return std::clamp(int(processors == 0 ? 1 : processors), 1, std::max(1, limit));
+    // The processors this thread may run on, not all the machine has: a process held to a few
+    // cores gains nothing from more threads than those.
+    int processors = 0;
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        processors = CPU_COUNT(&allowed);
+    if (processors <= 0)
+        processors = int(std::thread::hardware_concurrency());
+    return std::clamp(processors, 1, std::max(1, limit));
 }
 
 } // namespace purgo::internal

@@ -39,7 +39,8 @@ public:
     /// A task must not throw.
     void run();
 
-    /// A worker count for walks of the file system: the processors there are, at most `limit`.
+    /// A worker count for walks of the file system: the processors the calling thread may run on,
+    /// at most `limit`.
     [[nodiscard]] static int defaultThreadCount(int limit = 8);
 
     /// Calls `fn` for every index below `count` side by side, `perTask` consecutive indexes a task

@@ -10,6 +10,8 @@
 #include <set>
 #include <thread>
 
+#include <sched.h>
+
 using purgo::internal::ParallelTasks;
 
 namespace {
@@ -104,6 +106,35 @@ TEST(ParallelTasksTest, InOrderConsumesEveryIndexOnceAscendingOnTheCallerAfterIt
         EXPECT_FALSE(consumedElsewhere);
         EXPECT_FALSE(overlapped);
     }
+}
+
+// A thread held to some of the processors counts only those; the limit still holds.
+TEST(ParallelTasksTest, TheWorkerCountIsThatOfTheProcessorsTheThreadMayRunOn)
+{
+    cpu_set_t original;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof original, &original), 0);
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE && allowed.size() < 2; ++cpu)
+        if (CPU_ISSET(cpu, &original))
+            allowed.push_back(cpu);
+    if (allowed.size() < 2)
+        GTEST_SKIP() << "this process may run on one processor only";
+    const int all = CPU_COUNT(&original);
+    EXPECT_EQ(ParallelTasks::defaultThreadCount(1000), all);
+    // Run on a thread of its own, so that the test's own thread keeps its processors.
+    int held = 0, heldAndLimited = 0;
+    std::thread([&] {
+        cpu_set_t two;
+        CPU_ZERO(&two);
+        for (const int cpu : allowed)
+            CPU_SET(cpu, &two);
+        if (::sched_setaffinity(0, sizeof two, &two) != 0)
+            return;
+        held = ParallelTasks::defaultThreadCount(8);
+        heldAndLimited = ParallelTasks::defaultThreadCount(1);
+    }).join();
+    EXPECT_EQ(held, 2);
+    EXPECT_EQ(heldAndLimited, 1);
 }
 
 } // namespace
