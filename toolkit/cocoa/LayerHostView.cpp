@@ -386,6 +386,9 @@ LayerHostView::~LayerHostView()
     stopTicking();
     m_root->setTreeObserver(nullptr);
     m_root->removeAllAnimations();
+    // The window closes in the widget's own destructor, after this one: what it tells the
+    // visibility's watcher then reaches no host view.
+    delete std::exchange(m_visibility, nullptr);
 }
 
 void LayerHostView::startTicking()

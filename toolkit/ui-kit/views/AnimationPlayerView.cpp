@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace purgo {
 
@@ -98,6 +99,9 @@ AnimationPlayerView::~AnimationPlayerView()
     // A completion never outlives its view unheard.
     if (m_playing)
         finish(false);
+    // The window closes in the widget's own destructor, after this one: what it tells the
+    // visibility's watcher then reaches no player.
+    delete std::exchange(m_visibility, nullptr);
 }
 
 void AnimationPlayerView::setAnimation(platform::LottieAnimationPtr animation)

@@ -5,6 +5,7 @@
 // a tree the separation breaks, to be kept in the regressions folder.
 #include "engine/files/PathsGenerator.h"
 #include "engine/leftovers-separation/tests/support/SeparationTrees.h"
+#include "platform/Dispatch.h"
 #include "platform/SystemRoot.h"
 
 #include <QtCore/QCoreApplication>
@@ -46,6 +47,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     purgo::platform::SystemRoot::set(h.root, h.home);
     (void)purgo::PathsGenerator::GetInstance();
     h.runner = std::make_unique<purgo::test::SeparationTreeRunner>(QStringLiteral(PURGO_KB_DOCUMENT), h.dir.filePath(QStringLiteral("work")));
+    // The queues' threads end, with what each keeps for itself, before the harness and the
+    // process go, as at the end of a program (registered after the harness: run before it goes).
+    std::atexit([] { (void)purgo::platform::stopQueues(30 * 1000); });
     return 0;
 }
 
