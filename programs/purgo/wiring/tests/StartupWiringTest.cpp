@@ -24,8 +24,10 @@
 #include "toolkit/common-controls/diskaccess/InitialAlertsManager.h"
 #include "engine/permissions-privacy/PermissionsItemFactory.h"
 #include "platform/Bundle.h"
+#include "platform/UserDefaults.h"
 #include "engine/removal-engine/UnifiedRemoveItems.h"
 #include "engine/updates-job/ApplicationsUpdater.h"
+#include "programs/purgo/wiring/tests/ControlPresses.h"
 #include "programs/purgo/wiring/tests/DemoTreeStart.h"
 #include "screens/extensions/UnremovedInfo.h"
 #include "screens/extensions/screens/ExtensionItemMenu.h"
@@ -47,6 +49,7 @@
 #include "engine/main-window-core/OpenURLHandler.h"
 #include "screens/main-window-list/AppsListContextMenuController.h"
 #include "screens/main-window-selection/ConcurrentSelectionAlertManager.h"
+#include "screens/main-window/ApplicationsVC.h"
 #include "screens/main-window/ToolBarVC.h"
 #include "screens/main-window/ToolsOffer.h"
 #include "screens/main-window/WindowController.h"
@@ -120,6 +123,7 @@
 #include "screens/main-window-controls/AllowRemovingWindow.h"
 #include "engine/removal-protocols/RemovedItemDataCollected.h"
 #include "engine/removal-protocols/UnifiedRemoveWorkers.h"
+#include "engine/removal-review/RemoveRequests.h"
 #include "engine/removal-review/ReviewServices.h"
 #include "engine/removal-tasks/AppleScriptsManager2.h"
 #include "engine/updates-core/ApplicationUpdate.h"
@@ -131,6 +135,7 @@
 #include "engine/updates-install/CustomUpdatePerformer.h"
 #include "foundation/utilities/AppNotification.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrlQuery>
@@ -142,6 +147,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QWidget>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -172,18 +178,30 @@ public:
     QStringList finderNotices;
 
     [[nodiscard]] bool isMainWindowOpened() const override { return true; }
-    void makeMainWindowActive() override { ++mainWindowActivations; }
-    void createWindowController() override {}
-    void showAplications() override {}
-    void showUpdates() override {}
-    void closeFastRemoveCtrl() override {}
-    void terminate() override {}
-    [[nodiscard]] MainMenuWindow *mainMenuWindow() override { return nullptr; }
+    void makeMainWindowActive() override
+    {
+        ++mainWindowActivations;
+        RecordedCalls::shared().record(QStringLiteral("delegate: make the main window active"));
+    }
+    void createWindowController() override { RecordedCalls::shared().record(QStringLiteral("delegate: create the main window")); }
+    void showAplications() override { RecordedCalls::shared().record(QStringLiteral("delegate: show the applications")); }
+    void showUpdates() override { RecordedCalls::shared().record(QStringLiteral("delegate: show the updates")); }
+    void closeFastRemoveCtrl() override { RecordedCalls::shared().record(QStringLiteral("delegate: close the request window")); }
+    void terminate() override { RecordedCalls::shared().record(QStringLiteral("delegate: terminate")); }
+    /// The menu's view of the main window, once it is made (as the program's delegate keeps it).
+    std::unique_ptr<MainMenuWindow> menuWindow;
+    [[nodiscard]] MainMenuWindow *mainMenuWindow() override { return menuWindow.get(); }
     [[nodiscard]] QWidget *fastRemoveWindow() const override { return nullptr; }
-    void closeFastRemoveWindowWithOkBlock(std::function<void()>) override {}
-    void minimizeFastRemoveWindow() override {}
-    void toggleFastRemoveWindowFullScreen() override {}
-    void terminateApplication() override {}
+    void closeFastRemoveWindowWithOkBlock(std::function<void()>) override
+    {
+        RecordedCalls::shared().record(QStringLiteral("delegate: close the request window"));
+    }
+    void minimizeFastRemoveWindow() override { RecordedCalls::shared().record(QStringLiteral("delegate: minimise the request window")); }
+    void toggleFastRemoveWindowFullScreen() override
+    {
+        RecordedCalls::shared().record(QStringLiteral("delegate: the request window full screen"));
+    }
+    void terminateApplication() override { RecordedCalls::shared().record(QStringLiteral("delegate: terminate the application")); }
     [[nodiscard]] QWidget *delegateWindow() const override { return const_cast<QWidget *>(&window); }
     void showConfirmationFinderAlert(QWidget *, bool aboutApplications, std::function<void(bool)> completion) override
     {
@@ -206,6 +224,18 @@ struct Wired
 Wired &wired()
 {
     static Wired *made = [] {
+        // Whatever the presses of the controls test reach goes to recorders: the session bus is
+        // the test's own, addresses handed to the desktop are recorded, programs are not
+        // started, and no request leaves the machine.
+        installCallRecorders();
+        for (const char *proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
+            qputenv(proxy, "http://127.0.0.1:9");
+        qunsetenv("no_proxy");
+        qunsetenv("NO_PROXY");
+        TQWorkspace::setLauncher([](const QString &program, const QStringList &arguments) {
+            RecordedCalls::shared().record(QStringLiteral("start %1 %2").arg(program, arguments.join(u' ')));
+            return true;
+        });
         auto *state = new Wired;
         QString error;
         state->tree = startOnDemoTree(state->dir.filePath(QStringLiteral("demo-root")), demo::DemoOptions{QStringLiteral("demo"), 4, 100, 1}, &error);
@@ -230,7 +260,9 @@ main_window::WindowController &madeMainWindow()
 {
     static main_window::WindowController *made = [] {
         static_cast<void>(wired());
-        return createMainWindow().release();
+        main_window::WindowController *window = createMainWindow().release();
+        wired().delegate.menuWindow = MainMenuWindow::of(window);
+        return window;
     }();
     return *made;
 }
@@ -882,6 +914,10 @@ TEST(StartupWiringTest, EveryButtonMenuItemAndShortcutOfTheOpenWindowsIsConnecte
                                           MainMenuEntry::showDefaultApp, MainMenuEntry::showRemovalHistory, MainMenuEntry::showUpdater,
                                           MainMenuEntry::showApplications, MainMenuEntry::about, MainMenuEntry::preferences}) {
             if (QAction *action = wired().wiring.mainMenu->action(entry)) {
+                // Each from the main window alone, as a user who closed the last one.
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (top != madeMainWindow().window() && top->isVisible())
+                        top->close();
                 action->trigger();
                 collect();
             }
@@ -893,6 +929,133 @@ TEST(StartupWiringTest, EveryButtonMenuItemAndShortcutOfTheOpenWindowsIsConnecte
     EXPECT_GT(menuItems, 0) << "the main menu is not attached";
     EXPECT_TRUE(windows.contains(QStringLiteral("purgo::TQPreferencesWindow"))) << "the Settings window did not open: " << windows.join(u' ').toStdString();
     EXPECT_TRUE(unwired.isEmpty()) << controls.size() << " controls, unwired:\n" << unwired.join(u'\n').toStdString();
+}
+
+/// The controls whose press the check leaves out, or that may show no effect, each with its
+/// reason (the control's class, its name or text, a class that holds it).
+const QList<ControlWithoutEffect> &controlsWithoutEffect()
+{
+    static const QList<ControlWithoutEffect> rows = {
+        // The text commands act on the text field with the keyboard focus; the check types in none.
+        {"QAction", "Cut", "QMenu", false, "acts on the focused text field: the check focuses none"},
+        {"QAction", "Copy", "QMenu", false, "acts on the focused text field: the check focuses none"},
+        {"QAction", "Paste", "QMenu", false, "acts on the focused text field: the check focuses none"},
+        {"QAction", "Paste and Match Style", "QMenu", false, "acts on the focused text field: the check focuses none"},
+        {"QAction", "Delete", "QMenu", false, "acts on the focused text field: the check focuses none"},
+        {"QAction", "Select All", "QMenu", false, "acts on the focused text field: the check focuses none"},
+        {"QAction", "News", "QMenu", false,
+         "shows the news fetched from the maker's server: offline, as here, nothing comes (see the promotion's tests)"},
+        {"purgo::CheckboxWithAccentBackground", "", "purgo::AppDependenceHeaderCellView", false,
+         "a group header's box on a group none of whose items may be selected answers with the \"cannot remove\" "
+         "notification only (AppNotification), which no window of this check shows"},
+        {"QAction", "How to use this feature?", "QMenu", false,
+         "shows its overlay on the main window's screens; pressed here only while the Settings window is in front"},
+    };
+    return rows;
+}
+
+/// Every item of the main menu and of its submenus.
+QList<QAction *> mainMenuItems()
+{
+    QList<QAction *> items;
+    if (!wired().wiring.mainMenu)
+        return items;
+    std::function<void(QMenu *)> add = [&](QMenu *menu) {
+        for (QAction *action : menu->actions()) {
+            if (action->menu())
+                add(action->menu());
+            else
+                items << action;
+        }
+    };
+    for (QMenu *menu : wired().wiring.mainMenu->menus())
+        add(menu);
+    return items;
+}
+
+// Every button, menu item and shortcut of the program's windows does something when pressed: on
+// each screen the View menu shows in the main window, in the History, About and Settings windows,
+// each visible, enabled control is pressed from that screen's state and must change what a user
+// sees, the settings, or reach the desktop (a dialog, an address, a reveal, a notification, the
+// delegate). Each without effect is named with the views that hold it.
+TEST(StartupWiringTest, EveryButtonMenuItemAndShortcutOfTheOpenWindowsHasAnEffectWhenPressed)
+{
+    static_cast<void>(wired());
+    main_window::WindowController &window = madeMainWindow();
+    window.showWindow();
+    MainMenuDelegate *menu = wired().wiring.mainMenu.get();
+    ASSERT_NE(menu, nullptr);
+    menu->attachToProgramWindows();
+    const auto manager = AppsListManager::sharedManager();
+    ASSERT_TRUE(spinUntil([&] { return manager->getList()->countOfApps() > 0 && !manager->isScanning(); }, 5 * 60 * 1000))
+        << "the scan did not finish";
+
+    // The program quits through the window's own hook; here the quit is recorded instead.
+    window.terminate = [] { RecordedCalls::shared().record(QStringLiteral("the main window quits the program")); };
+    spinUntil([] { return false; }, 500);
+
+    ControlPresses presses;
+    presses.setExemptions(controlsWithoutEffect());
+    presses.setWatchedFolders({QFileInfo(platform::UserDefaults::standard()->filePath()).absolutePath(),
+                               QFileInfo(UserDefaultsSettings::appGroupDefaults()->filePath()).absolutePath()});
+    presses.setMenuActions(mainMenuItems);
+    presses.setBeforePress([menu] { menu->validateAll(); });
+    presses.setPatienceMs(800);
+    struct Screen
+    {
+        const char *name;
+        MainMenuEntry entry;
+        bool ownWindow;
+    };
+    const Screen screens[] = {
+        {"Applications", MainMenuEntry::showApplications, false}, {"Remaining Files", MainMenuEntry::showLeftovers, false},
+        {"Extensions", MainMenuEntry::showExtensions, false},     {"Startup Programs", MainMenuEntry::showStartupItems, false},
+        {"Default Applications", MainMenuEntry::showDefaultApp, false}, {"Updates", MainMenuEntry::showUpdater, false},
+        {"History", MainMenuEntry::showRemovalHistory, false},    {"About", MainMenuEntry::about, true},
+        {"Settings", MainMenuEntry::preferences, true},
+    };
+    QWidget *mainWindow = window.window();
+    const bool expertMode = AppsRemoveModeManager::shared()->isExpertModeTurnOn();
+    for (const Screen &screen : screens) {
+        // Each screen starts with the main window alone.
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top != mainWindow && top->isVisible())
+                top->close();
+        presses.setRestore([&screen, &window, menu, mainWindow, expertMode] {
+            // A scan a press started (Rescan, a setting) has ended; the review panel is closed,
+            // nothing is selected for removal, and the remove mode is as it was.
+            spinUntil([] { return !AppsListManager::sharedManager()->isScanning(); }, 60 * 1000);
+            if (SelectedFilesVC *panel = window.getApplicationsVC()->selectedFilesVC()) {
+                bool closed = false;
+                panel->hideAnimationWithCompletion([&closed](bool) { closed = true; });
+                spinUntil([&closed] { return closed; }, 3000);
+            }
+            // The Open With view over the main window closes through its own button.
+            if (MainMenuWindow *menuWindow = wired().delegate.mainMenuWindow())
+                menuWindow->deselectAll();
+            if (AppsRemoveModeManager::shared()->isExpertModeTurnOn() != expertMode)
+                AppsRemoveModeManager::shared()->setIsExpertModeTurnOn(expertMode);
+            mainWindow->setWindowState(mainWindow->windowState() & ~(Qt::WindowMinimized | Qt::WindowFullScreen));
+            mainWindow->show();
+            mainWindow->activateWindow();
+            QApplication::setActiveWindow(mainWindow);
+            if (screen.ownWindow)
+                menu->action(MainMenuEntry::showApplications)->trigger();
+            if (QAction *action = menu->action(screen.entry))
+                action->trigger();
+            QCoreApplication::processEvents();
+        });
+        presses.pressAll(QString::fromLatin1(screen.name));
+    }
+    const QStringList without = presses.withoutEffect();
+    EXPECT_TRUE(without.isEmpty()) << presses.pressedCount() << " controls pressed, without effect:\n" << without.join(u'\n').toStdString();
+    // Controls the restored state does not offer again (a press before disabled or removed them
+    // for the rest of the run) are named, not judged.
+    if (!presses.neverPressed().isEmpty())
+        std::printf("not pressed (no restored state offered them):\n%s\n", qPrintable(presses.neverPressed().join(u'\n')));
+    EXPECT_TRUE(presses.unusedExemptions().isEmpty()) << "exemptions that match no control: " << presses.unusedExemptions().join(u'\n').toStdString();
+    if (qEnvironmentVariableIsSet("PURGO_SHOW_PRESSES"))
+        std::printf("%s\n", qPrintable(presses.effects().join(u'\n')));
 }
 
 } // namespace
