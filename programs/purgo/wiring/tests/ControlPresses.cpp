@@ -565,20 +565,36 @@ void ControlPresses::press(QObject *object)
 
 void ControlPresses::putBack(const QList<QPointer<QWidget>> &windowsBefore, const QMap<QString, QByteArray> &filesBefore)
 {
-    closeModalsAndPopups(nullptr);
-    QList<QPointer<QWidget>> tops;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        tops << top;
-    for (const QPointer<QWidget> &top : tops) {
-        if (top && top->isVisible() && !windowsBefore.contains(top)) {
-            if (auto *dialog = qobject_cast<QDialog *>(top))
-                dialog->reject();
-            else
-                top->close();
-            if (top && top->isVisible())
-                top->hide();
+    // A window the press opened late (a sheet after a scan, say) shows only once the restore
+    // has run: then the windows are closed and the state restored again.
+    for (int round = 0; round < 3; ++round) {
+        closeModalsAndPopups(nullptr);
+        bool closedAny = false;
+        QList<QPointer<QWidget>> tops;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            tops << top;
+        for (const QPointer<QWidget> &top : tops) {
+            if (top && top->isVisible() && !windowsBefore.contains(top) && !qobject_cast<QMenu *>(top.data())) {
+                closedAny = true;
+                if (auto *dialog = qobject_cast<QDialog *>(top.data()))
+                    dialog->reject();
+                else
+                    top->close();
+                if (top && top->isVisible())
+                    top->hide();
+            }
         }
+        if (round > 0 && !closedAny)
+            break;
+        putBackFiles(filesBefore);
+        if (m_restore)
+            m_restore();
+        settle(2500);
     }
+}
+
+void ControlPresses::putBackFiles(const QMap<QString, QByteArray> &filesBefore)
+{
     const QMap<QString, QByteArray> files = watchedFileContents();
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
         if (!filesBefore.contains(it.key()))
@@ -592,9 +608,6 @@ void ControlPresses::putBack(const QList<QPointer<QWidget>> &windowsBefore, cons
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             file.write(it.value());
     }
-    if (m_restore)
-        m_restore();
-    settle(2500);
 }
 
 void ControlPresses::settle(int ms) const
@@ -641,7 +654,7 @@ void ControlPresses::pressAll(const QString &screen)
         }
         if (index < 0) {
             index = m_controls.size();
-            m_controls.append(Control{object, description, {}, {}});
+            m_controls.append(Control{object, description, {}, {}, exemptionOf(object)});
             m_index.insert(object.data(), index);
         }
         if (!m_controls[index].effect.isEmpty())
@@ -713,7 +726,7 @@ QStringList ControlPresses::withoutEffect() const
     for (const Control &control : m_controls) {
         if (!control.effect.isEmpty())
             continue;
-        if (control.object && exemptionOf(control.object))
+        if (control.exemption || (control.object && exemptionOf(control.object)))
             continue;
         if (!control.screens.isEmpty())
             lines << QStringLiteral("%1 (pressed on %2)").arg(control.description, control.screens.join(QStringLiteral(", ")));

@@ -122,6 +122,8 @@ private:
         QString description;
         QStringList screens;
         QString effect;
+        /// The exemption that names it, found while it exists.
+        const ControlWithoutEffect *exemption = nullptr;
     };
     using Snapshot = QMap<QString, QString>;
 
@@ -133,6 +135,7 @@ private:
     [[nodiscard]] static QStringList differences(const Snapshot &before, const Snapshot &after, const QSet<QString> &ignored);
     void press(QObject *object);
     void putBack(const QList<QPointer<QWidget>> &windowsBefore, const QMap<QString, QByteArray> &filesBefore);
+    void putBackFiles(const QMap<QString, QByteArray> &filesBefore);
     [[nodiscard]] QMap<QString, QByteArray> watchedFileContents() const;
     void closeModalsAndPopups(QStringList *opened);
     /// Turns the event loop until two snapshots a moment apart agree, within `ms`.

@@ -61,6 +61,7 @@
 #include "screens/shell-ui/SupportDialogFactory.h"
 #include "programs/purgo/wiring/ApplicationWiring.h"
 #include "toolkit/cocoa/Button.h"
+#include "toolkit/cocoa/Sheets.h"
 #include "toolkit/ui-kit/style/MarkupStyleBridge.h"
 #include "toolkit/ui-kit/views/ContactUsAndNewsPanelPresenter.h"
 #include "toolkit/ui-kit/views/ViewControllerFactory.h"
@@ -948,6 +949,10 @@ const QList<ControlWithoutEffect> &controlsWithoutEffect()
         {"purgo::CheckboxWithAccentBackground", "", "purgo::AppDependenceHeaderCellView", false,
          "a group header's box on a group none of whose items may be selected answers with the \"cannot remove\" "
          "notification only (AppNotification), which no window of this check shows"},
+        {"QAction", "All Applications", "QMenu", false,
+         "the list's filter choice in force in every restored state (the other filter items are pressed from it)"},
+        {"QAction", "Select All Remaining Files", "QMenu", false,
+         "offered here only while the History window is in front and the right pane shows no application's files"},
         {"QAction", "How to use this feature?", "QMenu", false,
          "shows its overlay on the main window's screens; pressed here only while the Settings window is in front"},
     };
@@ -1023,7 +1028,8 @@ TEST(StartupWiringTest, EveryButtonMenuItemAndShortcutOfTheOpenWindowsHasAnEffec
                 top->close();
         presses.setRestore([&screen, &window, menu, mainWindow, expertMode] {
             // A scan a press started (Rescan, a setting) has ended; the review panel is closed,
-            // nothing is selected for removal, and the remove mode is as it was.
+            // nothing is selected for removal, the list shows every application, and the remove
+            // mode is as it was.
             spinUntil([] { return !AppsListManager::sharedManager()->isScanning(); }, 60 * 1000);
             if (SelectedFilesVC *panel = window.getApplicationsVC()->selectedFilesVC()) {
                 bool closed = false;
@@ -1031,8 +1037,20 @@ TEST(StartupWiringTest, EveryButtonMenuItemAndShortcutOfTheOpenWindowsHasAnEffec
                 spinUntil([&closed] { return closed; }, 3000);
             }
             // The Open With view over the main window closes through its own button.
-            if (MainMenuWindow *menuWindow = wired().delegate.mainMenuWindow())
+            // Sheets a press left on the main window (Open With, an alert) end as their own
+            // cancel ends them.
+            for (int i = 0; i < 5; ++i) {
+                QWidget *sheet = tq_topSheet(mainWindow);
+                if (!sheet)
+                    break;
+                tq_endSheet(sheet);
+                spinUntil([mainWindow, sheet] { return tq_topSheet(mainWindow) != sheet; }, 1000);
+            }
+            if (MainMenuWindow *menuWindow = wired().delegate.mainMenuWindow()) {
                 menuWindow->deselectAll();
+                if (menu->readState().filterState != 0)
+                    menuWindow->setFilterState(0);
+            }
             if (AppsRemoveModeManager::shared()->isExpertModeTurnOn() != expertMode)
                 AppsRemoveModeManager::shared()->setIsExpertModeTurnOn(expertMode);
             mainWindow->setWindowState(mainWindow->windowState() & ~(Qt::WindowMinimized | Qt::WindowFullScreen));
@@ -1044,6 +1062,28 @@ TEST(StartupWiringTest, EveryButtonMenuItemAndShortcutOfTheOpenWindowsHasAnEffec
             if (QAction *action = menu->action(screen.entry))
                 action->trigger();
             QCoreApplication::processEvents();
+            // The Open With sheet stays over the main window until its own Close ends it.
+            if (menu->readState().openWithShown) {
+                QList<QPointer<Button>> closers;
+                for (QWidget *widget : QApplication::allWidgets())
+                    if (widget->objectName() == QLatin1String("closeBtn") && widget->isVisible() && widget->parent()
+                        && widget->parent()->objectName() == QLatin1String("OpenWithWindowController"))
+                        if (auto *button = qobject_cast<Button *>(widget))
+                            closers << button;
+                for (const QPointer<Button> &button : closers)
+                    if (button && menu->readState().openWithShown)
+                        button->performClick();
+                spinUntil([menu] { return !menu->readState().openWithShown; }, 3000);
+                if (QAction *action = menu->action(screen.entry))
+                    action->trigger();
+            }
+            if (qEnvironmentVariableIsSet("PURGO_TRACE_PRESSES")) {
+                const MainMenuState st = menu->readState();
+                std::fprintf(stderr, "restored: screen %d review %d/%d prefs %d sheet %d openWith %d scanning %d expert %d filter %d mini %d key %d home %d active %s\n",
+                             st.screen, st.reviewPanelOpen, st.reviewPanelVisible, st.preferencesOpen, st.hasSheet, st.openWithShown, st.isScanning,
+                             st.expertMode, st.filterState, st.windowMiniaturized, st.mainWindowKey, st.homeFolderAccessibleCached,
+                             QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+            }
         });
         presses.pressAll(QString::fromLatin1(screen.name));
     }
