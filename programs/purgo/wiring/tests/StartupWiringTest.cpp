@@ -937,13 +937,6 @@ TEST(StartupWiringTest, EveryButtonMenuItemAndShortcutOfTheOpenWindowsIsConnecte
 const QList<ControlWithoutEffect> &controlsWithoutEffect()
 {
     static const QList<ControlWithoutEffect> rows = {
-        // The text commands act on the text field with the keyboard focus; the check types in none.
-        {"QAction", "Cut", "QMenu", false, "acts on the focused text field: the check focuses none"},
-        {"QAction", "Copy", "QMenu", false, "acts on the focused text field: the check focuses none"},
-        {"QAction", "Paste", "QMenu", false, "acts on the focused text field: the check focuses none"},
-        {"QAction", "Paste and Match Style", "QMenu", false, "acts on the focused text field: the check focuses none"},
-        {"QAction", "Delete", "QMenu", false, "acts on the focused text field: the check focuses none"},
-        {"QAction", "Select All", "QMenu", false, "acts on the focused text field: the check focuses none"},
         {"QAction", "News", "QMenu", false,
          "shows the news fetched from the maker's server: offline, as here, nothing comes (see the promotion's tests)"},
         {"purgo::CheckboxWithAccentBackground", "", "purgo::AppDependenceHeaderCellView", false,
@@ -1004,7 +997,19 @@ TEST(StartupWiringTest, EveryButtonMenuItemAndShortcutOfTheOpenWindowsHasAnEffec
     presses.setWatchedFolders({QFileInfo(platform::UserDefaults::standard()->filePath()).absolutePath(),
                                QFileInfo(UserDefaultsSettings::appGroupDefaults()->filePath()).absolutePath()});
     presses.setMenuActions(mainMenuItems);
-    presses.setBeforePress([menu] { menu->validateAll(); });
+    // Before each press every menu is validated as it is when it opens (the text commands by
+    // the widget with the focus).
+    presses.setBeforePress([menu] {
+        menu->validateAll();
+        std::function<void(QMenu *)> validate = [&](QMenu *m) {
+            menu->validateMenu(m);
+            for (QAction *action : m->actions())
+                if (action->menu())
+                    validate(action->menu());
+        };
+        for (QMenu *m : menu->menus())
+            validate(m);
+    });
     presses.setPatienceMs(800);
     struct Screen
     {
