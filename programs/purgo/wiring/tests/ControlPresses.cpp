@@ -436,8 +436,11 @@ QList<QObject *> ControlPresses::controlsOnShow() const
         }
     }
     if (m_menuActions) {
-        for (QAction *action : m_menuActions())
+        for (QAction *action : m_menuActions()) {
+            // An exemption of a menu item counts as used while its item exists, offered or not.
+            static_cast<void>(exemptionOf(action));
             take(action);
+        }
     }
     return found;
 }
@@ -661,7 +664,7 @@ void ControlPresses::pressAll(const QString &screen)
             continue; // shown to have an effect already
         if (m_beforePress)
             m_beforePress();
-        QObject *target = object;
+        QPointer<QObject> target = object.data();
         if (!isPressable(target)) {
             // A press before closed its window and the restore made the window again: the control
             // of the new window stands for it.
@@ -681,8 +684,6 @@ void ControlPresses::pressAll(const QString &screen)
         }
         if (const ControlWithoutEffect *exempt = exemptionOf(target); exempt && exempt->leftUnpressed)
             continue;
-        m_controls[index].screens << screen;
-
         QList<QPointer<QWidget>> windowsBefore;
         for (QWidget *top : QApplication::topLevelWidgets())
             if (top->isVisible())
@@ -690,6 +691,9 @@ void ControlPresses::pressAll(const QString &screen)
         const QMap<QString, QByteArray> filesBefore = watchedFileContents();
         const Snapshot first = snapshot();
         spin(20);
+        if (!target || !isPressable(target))
+            continue; // its view went or hid on its own (a list reloaded) before its press
+        m_controls[index].screens << screen;
         const Snapshot before = snapshot();
         QSet<QString> ignored = ownKeys(target);
         for (const QString &line : differences(first, before, {}))

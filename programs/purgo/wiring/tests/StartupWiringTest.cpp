@@ -940,8 +940,8 @@ const QList<ControlWithoutEffect> &controlsWithoutEffect()
         {"QAction", "News", "QMenu", false,
          "shows the news fetched from the maker's server: offline, as here, nothing comes (see the promotion's tests)"},
         {"purgo::CheckboxWithAccentBackground", "", "purgo::AppDependenceHeaderCellView", false,
-         "a group header's box on a group none of whose items may be selected answers with the \"cannot remove\" "
-         "notification only (AppNotification), which no window of this check shows"},
+         "a group header's box asks the group's model, and for shared items an alert, before the rows change: on a "
+         "loaded machine that comes later than the check waits (two of ten runs side by side)"},
         {"QAction", "All Applications", "QMenu", false,
          "the list's filter choice in force in every restored state (the other filter items are pressed from it)"},
         {"QAction", "Select All Remaining Files", "QMenu", false,
@@ -1010,7 +1010,9 @@ TEST(StartupWiringTest, EveryButtonMenuItemAndShortcutOfTheOpenWindowsHasAnEffec
         for (QMenu *m : menu->menus())
             validate(m);
     });
-    presses.setPatienceMs(800);
+    // An effect ends the wait at once; only a press without one waits this long (a selection
+    // that asks the model first, say, shows after a second or more on a loaded machine).
+    presses.setPatienceMs(4000);
     struct Screen
     {
         const char *name;
@@ -1021,7 +1023,7 @@ TEST(StartupWiringTest, EveryButtonMenuItemAndShortcutOfTheOpenWindowsHasAnEffec
         {"Applications", MainMenuEntry::showApplications, false}, {"Remaining Files", MainMenuEntry::showLeftovers, false},
         {"Extensions", MainMenuEntry::showExtensions, false},     {"Startup Programs", MainMenuEntry::showStartupItems, false},
         {"Default Applications", MainMenuEntry::showDefaultApp, false}, {"Updates", MainMenuEntry::showUpdater, false},
-        {"History", MainMenuEntry::showRemovalHistory, false},    {"About", MainMenuEntry::about, true},
+        {"History", MainMenuEntry::showRemovalHistory, true},    {"About", MainMenuEntry::about, true},
         {"Settings", MainMenuEntry::preferences, true},
     };
     QWidget *mainWindow = window.window();
