@@ -51,6 +51,10 @@
 #include "screens/main-window-selection/ConcurrentSelectionAlertManager.h"
 #include "screens/main-window/ApplicationsVC.h"
 #include "screens/main-window/ToolBarVC.h"
+#include "screens/main-window/BottomBarVC.h"
+#include "toolkit/ui-kit/controls/TrackingButtons.h"
+#include "screens/main-window-list/AppsListDataDisplayController.h"
+#include "screens/main-window-list/AppsListVC.h"
 #include "screens/main-window/ToolsOffer.h"
 #include "screens/main-window/WindowController.h"
 #include "engine/shell-core/DiskAccessRestoreManager.h"
@@ -147,6 +151,7 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QWidget>
+#include <QtTest/QTest>
 
 #include <cstdio>
 #include <functional>
@@ -942,6 +947,9 @@ const QList<ControlWithoutEffect> &controlsWithoutEffect()
         {"purgo::CheckboxWithAccentBackground", "", "purgo::AppDependenceHeaderCellView", false,
          "a group header's box asks the group's model, and for shared items an alert, before the rows change: on a "
          "loaded machine that comes later than the check waits (two of ten runs side by side)"},
+        {"purgo::TwoStyledButtonWithTrackingArea", "buttonShowSelectedItems", "purgo::BottomBarView", false,
+         "the bottom bar's Remove is offered only on the review state, whose panel its own press opened when the state "
+         "was restored (so a second press may find it open); the main window's end-to-end tests press it"},
         {"QAction", "All Applications", "QMenu", false,
          "the list's filter choice in force in every restored state (the other filter items are pressed from it)"},
         {"QAction", "Select All Remaining Files", "QMenu", false,
@@ -950,6 +958,30 @@ const QList<ControlWithoutEffect> &controlsWithoutEffect()
          "shows its overlay on the main window's screens; pressed here only while the Settings window is in front"},
     };
     return rows;
+}
+
+/// Clicks the list's first application row and then the bottom bar's Remove; waits for the
+/// review panel to be ready.
+void openTheReviewOfTheFirstApplication(main_window::WindowController &window)
+{
+    ApplicationsVC &screen = *window.getApplicationsVC();
+    AppsListOutlineView *outline = screen.appsListVC()->viewWithAppsList();
+    AppsListDataDisplayController *display = screen.appsListVC()->dataDisplayController();
+    for (int row = 0; row < outline->numberOfRows(); ++row) {
+        const AppsContainerPtr item = display->appItemAtRowIndex(row);
+        if (!item || item->isGroupContainer())
+            continue;
+        const QRectF rect = outline->rectOfRow(row);
+        outline->scrollPoint(rect.topLeft());
+        QCoreApplication::processEvents();
+        QTest::mouseClick(outline, Qt::LeftButton, {}, outline->rectOfRow(row).center().toPoint());
+        break;
+    }
+    if (!spinUntil([&screen] { return screen.bottomBar()->removeButtonEnabled(); }, 10000))
+        return;
+    QWidget *remove = screen.bottomBar()->getRemoveButtonForOverlay();
+    QTest::mouseClick(remove, Qt::LeftButton, {}, remove->rect().center());
+    spinUntil([&screen] { return screen.selectedFilesVC() && screen.selectedFilesVC()->state() == ReviewPanelState::ready; }, 20000);
 }
 
 /// Every item of the main menu and of its submenus.
@@ -972,10 +1004,11 @@ QList<QAction *> mainMenuItems()
 }
 
 // Every button, menu item and shortcut of the program's windows does something when pressed: on
-// each screen the View menu shows in the main window, in the History, About and Settings windows,
-// each visible, enabled control is pressed from that screen's state and must change what a user
-// sees, the settings, or reach the desktop (a dialog, an address, a reveal, a notification, the
-// delegate). Each without effect is named with the views that hold it.
+// each screen the View menu shows in the main window (with an application's details in the right
+// pane), in the History, About and Settings windows, and with the review panel of an application
+// open, each visible, enabled control is pressed from that screen's state and must change what a
+// user sees, the settings, or reach the desktop (a dialog, an address, a reveal, a notification,
+// the delegate). Each without effect is named with the views that hold it.
 TEST(StartupWiringTest, EveryButtonMenuItemAndShortcutOfTheOpenWindowsHasAnEffectWhenPressed)
 {
     static_cast<void>(wired());
@@ -1018,6 +1051,7 @@ TEST(StartupWiringTest, EveryButtonMenuItemAndShortcutOfTheOpenWindowsHasAnEffec
         const char *name;
         MainMenuEntry entry;
         bool ownWindow;
+        bool review = false;
     };
     const Screen screens[] = {
         {"Applications", MainMenuEntry::showApplications, false}, {"Remaining Files", MainMenuEntry::showLeftovers, false},
@@ -1025,6 +1059,7 @@ TEST(StartupWiringTest, EveryButtonMenuItemAndShortcutOfTheOpenWindowsHasAnEffec
         {"Default Applications", MainMenuEntry::showDefaultApp, false}, {"Updates", MainMenuEntry::showUpdater, false},
         {"History", MainMenuEntry::showRemovalHistory, true},    {"About", MainMenuEntry::about, true},
         {"Settings", MainMenuEntry::preferences, true},
+        {"Review", MainMenuEntry::showApplications, false, true},
     };
     QWidget *mainWindow = window.window();
     const bool expertMode = AppsRemoveModeManager::shared()->isExpertModeTurnOn();
@@ -1038,7 +1073,7 @@ TEST(StartupWiringTest, EveryButtonMenuItemAndShortcutOfTheOpenWindowsHasAnEffec
             // nothing is selected for removal, the list shows every application, and the remove
             // mode is as it was.
             spinUntil([] { return !AppsListManager::sharedManager()->isScanning(); }, 60 * 1000);
-            if (SelectedFilesVC *panel = window.getApplicationsVC()->selectedFilesVC()) {
+            if (SelectedFilesVC *panel = window.getApplicationsVC()->selectedFilesVC(); panel && !screen.review) {
                 bool closed = false;
                 panel->hideAnimationWithCompletion([&closed](bool) { closed = true; });
                 spinUntil([&closed] { return closed; }, 3000);
@@ -1053,7 +1088,7 @@ TEST(StartupWiringTest, EveryButtonMenuItemAndShortcutOfTheOpenWindowsHasAnEffec
                 tq_endSheet(sheet);
                 spinUntil([mainWindow, sheet] { return tq_topSheet(mainWindow) != sheet; }, 1000);
             }
-            if (MainMenuWindow *menuWindow = wired().delegate.mainMenuWindow()) {
+            if (MainMenuWindow *menuWindow = wired().delegate.mainMenuWindow(); menuWindow && !screen.review) {
                 menuWindow->deselectAll();
                 if (menu->readState().filterState != 0)
                     menuWindow->setFilterState(0);
@@ -1084,6 +1119,10 @@ TEST(StartupWiringTest, EveryButtonMenuItemAndShortcutOfTheOpenWindowsHasAnEffec
                 if (QAction *action = menu->action(screen.entry))
                     action->trigger();
             }
+            // The review panel of the first application of the list, as a click on its row and
+            // the bottom bar's Remove open it.
+            if (screen.review && !window.getApplicationsVC()->selectedFilesVC())
+                openTheReviewOfTheFirstApplication(window);
             if (qEnvironmentVariableIsSet("PURGO_TRACE_PRESSES")) {
                 const MainMenuState st = menu->readState();
                 std::fprintf(stderr, "restored: screen %d review %d/%d prefs %d sheet %d openWith %d scanning %d expert %d filter %d mini %d key %d home %d active %s\n",
