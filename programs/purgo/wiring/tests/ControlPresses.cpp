@@ -14,6 +14,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QItemSelectionModel>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtCore/QProcess>
@@ -110,8 +111,10 @@ QProcess *g_busDaemon = nullptr;
 void endBusDaemon()
 {
     if (g_busDaemon) {
-        g_busDaemon->kill();
-        g_busDaemon->waitForFinished(2000);
+        // Asked to end, the daemon removes its socket.
+        g_busDaemon->terminate();
+        if (!g_busDaemon->waitForFinished(2000))
+            g_busDaemon->kill();
     }
 }
 
@@ -321,10 +324,14 @@ void installCallRecorders()
     if (installed)
         return;
     installed = true;
+    // The bus's socket lies in a folder of this process, removed when it ends.
+    static QTemporaryDir busFolder;
+    if (!busFolder.isValid())
+        qFatal("no folder for the test's own session bus");
     g_busDaemon = new QProcess;
     g_busDaemon->setProgram(QStringLiteral("dbus-daemon"));
     g_busDaemon->setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                               QStringLiteral("--print-address=1")});
+                               QStringLiteral("--address=unix:dir=") + busFolder.path(), QStringLiteral("--print-address=1")});
     // The daemon ends with this process, however it ends.
     g_busDaemon->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     g_busDaemon->start();
