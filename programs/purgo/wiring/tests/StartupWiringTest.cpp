@@ -24,8 +24,10 @@
 #include "toolkit/common-controls/diskaccess/InitialAlertsManager.h"
 #include "engine/permissions-privacy/PermissionsItemFactory.h"
 #include "platform/Bundle.h"
+#include "platform/UserDefaults.h"
 #include "engine/removal-engine/UnifiedRemoveItems.h"
 #include "engine/updates-job/ApplicationsUpdater.h"
+#include "programs/purgo/wiring/tests/ControlPresses.h"
 #include "programs/purgo/wiring/tests/DemoTreeStart.h"
 #include "screens/extensions/UnremovedInfo.h"
 #include "screens/extensions/screens/ExtensionItemMenu.h"
@@ -47,7 +49,12 @@
 #include "engine/main-window-core/OpenURLHandler.h"
 #include "screens/main-window-list/AppsListContextMenuController.h"
 #include "screens/main-window-selection/ConcurrentSelectionAlertManager.h"
+#include "screens/main-window/ApplicationsVC.h"
 #include "screens/main-window/ToolBarVC.h"
+#include "screens/main-window/BottomBarVC.h"
+#include "toolkit/ui-kit/controls/TrackingButtons.h"
+#include "screens/main-window-list/AppsListDataDisplayController.h"
+#include "screens/main-window-list/AppsListVC.h"
 #include "screens/main-window/ToolsOffer.h"
 #include "screens/main-window/WindowController.h"
 #include "engine/shell-core/DiskAccessRestoreManager.h"
@@ -58,6 +65,7 @@
 #include "screens/shell-ui/SupportDialogFactory.h"
 #include "programs/purgo/wiring/ApplicationWiring.h"
 #include "toolkit/cocoa/Button.h"
+#include "toolkit/cocoa/Sheets.h"
 #include "toolkit/ui-kit/style/MarkupStyleBridge.h"
 #include "toolkit/ui-kit/views/ContactUsAndNewsPanelPresenter.h"
 #include "toolkit/ui-kit/views/ViewControllerFactory.h"
@@ -120,6 +128,7 @@
 #include "screens/main-window-controls/AllowRemovingWindow.h"
 #include "engine/removal-protocols/RemovedItemDataCollected.h"
 #include "engine/removal-protocols/UnifiedRemoveWorkers.h"
+#include "engine/removal-review/RemoveRequests.h"
 #include "engine/removal-review/ReviewServices.h"
 #include "engine/removal-tasks/AppleScriptsManager2.h"
 #include "engine/updates-core/ApplicationUpdate.h"
@@ -131,6 +140,7 @@
 #include "engine/updates-install/CustomUpdatePerformer.h"
 #include "foundation/utilities/AppNotification.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrlQuery>
@@ -141,7 +151,9 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QWidget>
+#include <QtTest/QTest>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -172,18 +184,30 @@ public:
     QStringList finderNotices;
 
     [[nodiscard]] bool isMainWindowOpened() const override { return true; }
-    void makeMainWindowActive() override { ++mainWindowActivations; }
-    void createWindowController() override {}
-    void showAplications() override {}
-    void showUpdates() override {}
-    void closeFastRemoveCtrl() override {}
-    void terminate() override {}
-    [[nodiscard]] MainMenuWindow *mainMenuWindow() override { return nullptr; }
+    void makeMainWindowActive() override
+    {
+        ++mainWindowActivations;
+        RecordedCalls::shared().record(QStringLiteral("delegate: make the main window active"));
+    }
+    void createWindowController() override { RecordedCalls::shared().record(QStringLiteral("delegate: create the main window")); }
+    void showAplications() override { RecordedCalls::shared().record(QStringLiteral("delegate: show the applications")); }
+    void showUpdates() override { RecordedCalls::shared().record(QStringLiteral("delegate: show the updates")); }
+    void closeFastRemoveCtrl() override { RecordedCalls::shared().record(QStringLiteral("delegate: close the request window")); }
+    void terminate() override { RecordedCalls::shared().record(QStringLiteral("delegate: terminate")); }
+    /// The menu's view of the main window, once it is made (as the program's delegate keeps it).
+    std::unique_ptr<MainMenuWindow> menuWindow;
+    [[nodiscard]] MainMenuWindow *mainMenuWindow() override { return menuWindow.get(); }
     [[nodiscard]] QWidget *fastRemoveWindow() const override { return nullptr; }
-    void closeFastRemoveWindowWithOkBlock(std::function<void()>) override {}
-    void minimizeFastRemoveWindow() override {}
-    void toggleFastRemoveWindowFullScreen() override {}
-    void terminateApplication() override {}
+    void closeFastRemoveWindowWithOkBlock(std::function<void()>) override
+    {
+        RecordedCalls::shared().record(QStringLiteral("delegate: close the request window"));
+    }
+    void minimizeFastRemoveWindow() override { RecordedCalls::shared().record(QStringLiteral("delegate: minimise the request window")); }
+    void toggleFastRemoveWindowFullScreen() override
+    {
+        RecordedCalls::shared().record(QStringLiteral("delegate: the request window full screen"));
+    }
+    void terminateApplication() override { RecordedCalls::shared().record(QStringLiteral("delegate: terminate the application")); }
     [[nodiscard]] QWidget *delegateWindow() const override { return const_cast<QWidget *>(&window); }
     void showConfirmationFinderAlert(QWidget *, bool aboutApplications, std::function<void(bool)> completion) override
     {
@@ -206,6 +230,18 @@ struct Wired
 Wired &wired()
 {
     static Wired *made = [] {
+        // Whatever the presses of the controls test reach goes to recorders: the session bus is
+        // the test's own, addresses handed to the desktop are recorded, programs are not
+        // started, and no request leaves the machine.
+        installCallRecorders();
+        for (const char *proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
+            qputenv(proxy, "http://127.0.0.1:9");
+        qunsetenv("no_proxy");
+        qunsetenv("NO_PROXY");
+        TQWorkspace::setLauncher([](const QString &program, const QStringList &arguments) {
+            RecordedCalls::shared().record(QStringLiteral("start %1 %2").arg(program, arguments.join(u' ')));
+            return true;
+        });
         auto *state = new Wired;
         QString error;
         state->tree = startOnDemoTree(state->dir.filePath(QStringLiteral("demo-root")), demo::DemoOptions{QStringLiteral("demo"), 4, 100, 1}, &error);
@@ -230,7 +266,9 @@ main_window::WindowController &madeMainWindow()
 {
     static main_window::WindowController *made = [] {
         static_cast<void>(wired());
-        return createMainWindow().release();
+        main_window::WindowController *window = createMainWindow().release();
+        wired().delegate.menuWindow = MainMenuWindow::of(window);
+        return window;
     }();
     return *made;
 }
@@ -882,6 +920,10 @@ TEST(StartupWiringTest, EveryButtonMenuItemAndShortcutOfTheOpenWindowsIsConnecte
                                           MainMenuEntry::showDefaultApp, MainMenuEntry::showRemovalHistory, MainMenuEntry::showUpdater,
                                           MainMenuEntry::showApplications, MainMenuEntry::about, MainMenuEntry::preferences}) {
             if (QAction *action = wired().wiring.mainMenu->action(entry)) {
+                // Each from the main window alone, as a user who closed the last one.
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (top != madeMainWindow().window() && top->isVisible())
+                        top->close();
                 action->trigger();
                 collect();
             }
@@ -893,6 +935,213 @@ TEST(StartupWiringTest, EveryButtonMenuItemAndShortcutOfTheOpenWindowsIsConnecte
     EXPECT_GT(menuItems, 0) << "the main menu is not attached";
     EXPECT_TRUE(windows.contains(QStringLiteral("purgo::TQPreferencesWindow"))) << "the Settings window did not open: " << windows.join(u' ').toStdString();
     EXPECT_TRUE(unwired.isEmpty()) << controls.size() << " controls, unwired:\n" << unwired.join(u'\n').toStdString();
+}
+
+/// The controls whose press the check leaves out, or that may show no effect, each with its
+/// reason (the control's class, its name or text, a class that holds it).
+const QList<ControlWithoutEffect> &controlsWithoutEffect()
+{
+    static const QList<ControlWithoutEffect> rows = {
+        {"QAction", "News", "QMenu", false,
+         "shows the news fetched from the maker's server: offline, as here, nothing comes (see the promotion's tests)"},
+        {"purgo::CheckboxWithAccentBackground", "", "purgo::AppDependenceHeaderCellView", false,
+         "a group header's box asks the group's model, and for shared items an alert, before the rows change: on a "
+         "loaded machine that comes later than the check waits (two of ten runs side by side)"},
+        {"purgo::TwoStyledButtonWithTrackingArea", "buttonShowSelectedItems", "purgo::BottomBarView", false,
+         "the bottom bar's Remove is offered only on the review state, whose panel its own press opened when the state "
+         "was restored (so a second press may find it open); the main window's end-to-end tests press it"},
+        {"QAction", "All Applications", "QMenu", false,
+         "the list's filter choice in force in every restored state (the other filter items are pressed from it)"},
+        {"QAction", "Select All Remaining Files", "QMenu", false,
+         "offered here only while the History window is in front and the right pane shows no application's files"},
+        {"QAction", "How to use this feature?", "QMenu", false,
+         "shows its overlay on the main window's screens; pressed here only while the Settings window is in front"},
+    };
+    return rows;
+}
+
+/// Clicks the list's first application row and then the bottom bar's Remove; waits for the
+/// review panel to be ready.
+void openTheReviewOfTheFirstApplication(main_window::WindowController &window)
+{
+    ApplicationsVC &screen = *window.getApplicationsVC();
+    AppsListOutlineView *outline = screen.appsListVC()->viewWithAppsList();
+    AppsListDataDisplayController *display = screen.appsListVC()->dataDisplayController();
+    for (int row = 0; row < outline->numberOfRows(); ++row) {
+        const AppsContainerPtr item = display->appItemAtRowIndex(row);
+        if (!item || item->isGroupContainer())
+            continue;
+        const QRectF rect = outline->rectOfRow(row);
+        outline->scrollPoint(rect.topLeft());
+        QCoreApplication::processEvents();
+        QTest::mouseClick(outline, Qt::LeftButton, {}, outline->rectOfRow(row).center().toPoint());
+        break;
+    }
+    if (!spinUntil([&screen] { return screen.bottomBar()->removeButtonEnabled(); }, 10000))
+        return;
+    QWidget *remove = screen.bottomBar()->getRemoveButtonForOverlay();
+    QTest::mouseClick(remove, Qt::LeftButton, {}, remove->rect().center());
+    spinUntil([&screen] { return screen.selectedFilesVC() && screen.selectedFilesVC()->state() == ReviewPanelState::ready; }, 20000);
+}
+
+/// Every item of the main menu and of its submenus.
+QList<QAction *> mainMenuItems()
+{
+    QList<QAction *> items;
+    if (!wired().wiring.mainMenu)
+        return items;
+    std::function<void(QMenu *)> add = [&](QMenu *menu) {
+        for (QAction *action : menu->actions()) {
+            if (action->menu())
+                add(action->menu());
+            else
+                items << action;
+        }
+    };
+    for (QMenu *menu : wired().wiring.mainMenu->menus())
+        add(menu);
+    return items;
+}
+
+// Every button, menu item and shortcut of the program's windows does something when pressed: on
+// each screen the View menu shows in the main window (with an application's details in the right
+// pane), in the History, About and Settings windows, and with the review panel of an application
+// open, each visible, enabled control is pressed from that screen's state and must change what a
+// user sees, the settings, or reach the desktop (a dialog, an address, a reveal, a notification,
+// the delegate). Each without effect is named with the views that hold it.
+TEST(StartupWiringTest, EveryButtonMenuItemAndShortcutOfTheOpenWindowsHasAnEffectWhenPressed)
+{
+    static_cast<void>(wired());
+    main_window::WindowController &window = madeMainWindow();
+    window.showWindow();
+    MainMenuDelegate *menu = wired().wiring.mainMenu.get();
+    ASSERT_NE(menu, nullptr);
+    menu->attachToProgramWindows();
+    const auto manager = AppsListManager::sharedManager();
+    ASSERT_TRUE(spinUntil([&] { return manager->getList()->countOfApps() > 0 && !manager->isScanning(); }, 5 * 60 * 1000))
+        << "the scan did not finish";
+
+    // The program quits through the window's own hook; here the quit is recorded instead.
+    window.terminate = [] { RecordedCalls::shared().record(QStringLiteral("the main window quits the program")); };
+    spinUntil([] { return false; }, 500);
+
+    ControlPresses presses;
+    presses.setExemptions(controlsWithoutEffect());
+    presses.setWatchedFolders({QFileInfo(platform::UserDefaults::standard()->filePath()).absolutePath(),
+                               QFileInfo(UserDefaultsSettings::appGroupDefaults()->filePath()).absolutePath()});
+    presses.setMenuActions(mainMenuItems);
+    // Before each press every menu is validated as it is when it opens (the text commands by
+    // the widget with the focus).
+    presses.setBeforePress([menu] {
+        menu->validateAll();
+        std::function<void(QMenu *)> validate = [&](QMenu *m) {
+            menu->validateMenu(m);
+            for (QAction *action : m->actions())
+                if (action->menu())
+                    validate(action->menu());
+        };
+        for (QMenu *m : menu->menus())
+            validate(m);
+    });
+    // An effect ends the wait at once; only a press without one waits this long (a selection
+    // that asks the model first, say, shows after a second or more on a loaded machine).
+    presses.setPatienceMs(4000);
+    struct Screen
+    {
+        const char *name;
+        MainMenuEntry entry;
+        bool ownWindow;
+        bool review = false;
+    };
+    const Screen screens[] = {
+        {"Applications", MainMenuEntry::showApplications, false}, {"Remaining Files", MainMenuEntry::showLeftovers, false},
+        {"Extensions", MainMenuEntry::showExtensions, false},     {"Startup Programs", MainMenuEntry::showStartupItems, false},
+        {"Default Applications", MainMenuEntry::showDefaultApp, false}, {"Updates", MainMenuEntry::showUpdater, false},
+        {"History", MainMenuEntry::showRemovalHistory, true},    {"About", MainMenuEntry::about, true},
+        {"Settings", MainMenuEntry::preferences, true},
+        {"Review", MainMenuEntry::showApplications, false, true},
+    };
+    QWidget *mainWindow = window.window();
+    const bool expertMode = AppsRemoveModeManager::shared()->isExpertModeTurnOn();
+    for (const Screen &screen : screens) {
+        // Each screen starts with the main window alone.
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top != mainWindow && top->isVisible())
+                top->close();
+        presses.setRestore([&screen, &window, menu, mainWindow, expertMode] {
+            // A scan a press started (Rescan, a setting) has ended; the review panel is closed,
+            // nothing is selected for removal, the list shows every application, and the remove
+            // mode is as it was.
+            spinUntil([] { return !AppsListManager::sharedManager()->isScanning(); }, 60 * 1000);
+            if (SelectedFilesVC *panel = window.getApplicationsVC()->selectedFilesVC(); panel && !screen.review) {
+                bool closed = false;
+                panel->hideAnimationWithCompletion([&closed](bool) { closed = true; });
+                spinUntil([&closed] { return closed; }, 3000);
+            }
+            // The Open With view over the main window closes through its own button.
+            // Sheets a press left on the main window (Open With, an alert) end as their own
+            // cancel ends them.
+            for (int i = 0; i < 5; ++i) {
+                QWidget *sheet = tq_topSheet(mainWindow);
+                if (!sheet)
+                    break;
+                tq_endSheet(sheet);
+                spinUntil([mainWindow, sheet] { return tq_topSheet(mainWindow) != sheet; }, 1000);
+            }
+            if (MainMenuWindow *menuWindow = wired().delegate.mainMenuWindow(); menuWindow && !screen.review) {
+                menuWindow->deselectAll();
+                if (menu->readState().filterState != 0)
+                    menuWindow->setFilterState(0);
+            }
+            if (AppsRemoveModeManager::shared()->isExpertModeTurnOn() != expertMode)
+                AppsRemoveModeManager::shared()->setIsExpertModeTurnOn(expertMode);
+            mainWindow->setWindowState(mainWindow->windowState() & ~(Qt::WindowMinimized | Qt::WindowFullScreen));
+            mainWindow->show();
+            mainWindow->activateWindow();
+            QApplication::setActiveWindow(mainWindow);
+            if (screen.ownWindow)
+                menu->action(MainMenuEntry::showApplications)->trigger();
+            if (QAction *action = menu->action(screen.entry))
+                action->trigger();
+            QCoreApplication::processEvents();
+            // The Open With sheet stays over the main window until its own Close ends it.
+            if (menu->readState().openWithShown) {
+                QList<QPointer<Button>> closers;
+                for (QWidget *widget : QApplication::allWidgets())
+                    if (widget->objectName() == QLatin1String("closeBtn") && widget->isVisible() && widget->parent()
+                        && widget->parent()->objectName() == QLatin1String("OpenWithWindowController"))
+                        if (auto *button = qobject_cast<Button *>(widget))
+                            closers << button;
+                for (const QPointer<Button> &button : closers)
+                    if (button && menu->readState().openWithShown)
+                        button->performClick();
+                spinUntil([menu] { return !menu->readState().openWithShown; }, 3000);
+                if (QAction *action = menu->action(screen.entry))
+                    action->trigger();
+            }
+            // The review panel of the first application of the list, as a click on its row and
+            // the bottom bar's Remove open it.
+            if (screen.review && !window.getApplicationsVC()->selectedFilesVC())
+                openTheReviewOfTheFirstApplication(window);
+            if (qEnvironmentVariableIsSet("PURGO_TRACE_PRESSES")) {
+                const MainMenuState st = menu->readState();
+                std::fprintf(stderr, "restored: screen %d review %d/%d prefs %d sheet %d openWith %d scanning %d expert %d filter %d mini %d key %d home %d active %s\n",
+                             st.screen, st.reviewPanelOpen, st.reviewPanelVisible, st.preferencesOpen, st.hasSheet, st.openWithShown, st.isScanning,
+                             st.expertMode, st.filterState, st.windowMiniaturized, st.mainWindowKey, st.homeFolderAccessibleCached,
+                             QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+            }
+        });
+        presses.pressAll(QString::fromLatin1(screen.name));
+    }
+    const QStringList without = presses.withoutEffect();
+    EXPECT_TRUE(without.isEmpty()) << presses.pressedCount() << " controls pressed, without effect:\n" << without.join(u'\n').toStdString();
+    // Controls the restored state does not offer again (a press before disabled or removed them
+    // for the rest of the run) are named, not judged.
+    if (!presses.neverPressed().isEmpty())
+        std::printf("not pressed (no restored state offered them):\n%s\n", qPrintable(presses.neverPressed().join(u'\n')));
+    EXPECT_TRUE(presses.unusedExemptions().isEmpty()) << "exemptions that match no control: " << presses.unusedExemptions().join(u'\n').toStdString();
+    if (qEnvironmentVariableIsSet("PURGO_SHOW_PRESSES"))
+        std::printf("%s\n", qPrintable(presses.effects().join(u'\n')));
 }
 
 } // namespace
