@@ -348,9 +348,11 @@ ClaimKind claimOf(const Product &product, const ItemName &item, const std::funct
         if (x == name) {
             take(ClaimKind::WholeName);
         } else if (!item.version.isEmpty() && name.startsWith(item.base) && item.base.size() >= 4) {
-            // A version in the name claims the edition whose version or name holds it.
-            // (its own version only where its name holds none of its own)
-            const bool versionOfItsOwn = withoutTrailingDigits(name) == name && !product.version.isEmpty() && product.version.startsWith(item.version);
+            // A version in the name claims the edition whose version or name holds it: its own
+            // version only after its whole name, and only where its name holds none of its own
+            // ("Tide Grid 8" is "Tide Grid"'s, not "Tide Grid Plus"'s of the same version).
+            const bool versionOfItsOwn = name == item.base && withoutTrailingDigits(name) == name && !product.version.isEmpty()
+                                         && product.version.startsWith(item.version);
             if (versionOfItsOwn || name.mid(item.base.size()).contains(item.version))
                 take(ClaimKind::EditionVersion);
             else if (name == item.base || withoutTrailingDigits(name) == item.base)
