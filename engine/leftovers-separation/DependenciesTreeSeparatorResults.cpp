@@ -1559,6 +1559,12 @@ void DependenciesTreeSeparator::keepApartDivisionOfInstalled(BundleTreeNode &tre
     const QString word = NamePreparedForSeparators(maker->getLevelName()).alphanumericName();
     if (word.size() < 3)
         return;
+    // A maker with an installed application of its own (the user's skipped one too) is known by
+    // its own name: it is no other application's division.
+    const BundleTreeNodeStatisticsPtr own = maker->currentNodeStatsPlusSubNodes();
+    const auto any = [](const std::optional<BundleTreeNodeStatistics::NodeSet> &set) { return set && !set->empty(); };
+    if (own && (any(own->visibleTrees) || any(own->skipTrees)))
+        return;
     // An installed application whose identifier holds the word between its maker and its product.
     std::vector<BundleTreeNodePtr> holders;
     for (const DomainIdentifierPtr &owner : installedApplicationBundles()) {
