@@ -639,6 +639,25 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
         }
     }
 
+    // A deleted product is named in a reason by its identifier as its files write it.
+    {
+        QHash<QString, QStringList> pathsNamedBy; // identifier → the paths of the records named by it
+        const auto gather = [&](const DepItemSet &files) {
+            for (const DepFileItemPtr &file : files) {
+                if (file && nameOf(*file).name.identifier)
+                    pathsNamedBy[nameOf(*file).name.lower].append(nameOf(*file).path);
+            }
+        };
+        for (const Proposal &proposal : proposals)
+            gather(proposal.files);
+        for (const UncertainFiles &uncertain : m_uncertain)
+            gather(uncertain.files);
+        for (std::size_t index = installedCount; index < products.size(); ++index) {
+            if (const auto paths = pathsNamedBy.constFind(products[index].identifier); paths != pathsNamedBy.constEnd())
+                products[index].shown = identifierAsWritten(products[index].identifier, paths.value());
+        }
+    }
+
     // Where each product can be met: by its maker, by its names and product word.
     QHash<QString, QList<std::size_t>> byVendor;
     std::vector<std::pair<QString, std::size_t>> sortedNames; // for the names an item's name begins or is begun by
@@ -1137,7 +1156,7 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
                 for (const Claim &claim : claims) {
                     if (claim.product == claimant)
                         continue;
-                    others.append(claim.product < itsOwnProduct ? products[claim.product].shown : item.lower);
+                    others.append(claim.product < itsOwnProduct ? products[claim.product].shown : identifierAsWritten(item.lower, {path}));
                 }
                 others.removeDuplicates();
                 others.sort();

@@ -755,6 +755,22 @@ QString DependenciesTreeSeparator::applicationNameOf(const BundleTreeNode &node)
     return node.getLevelName();
 }
 
+QString DependenciesTreeSeparator::identifierAsWritten(const QString &identifier, QStringList paths)
+{
+    std::sort(paths.begin(), paths.end());
+    for (const QString &path : std::as_const(paths)) {
+        QStringView name = QStringView(path).mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+        while (name.startsWith(QLatin1Char('.')))
+            name = name.mid(1);
+        if (name.size() < identifier.size() || (name.size() > identifier.size() && name.at(identifier.size()) != QLatin1Char('.')))
+            continue;
+        const QStringView written = name.left(identifier.size());
+        if (written.compare(identifier, Qt::CaseInsensitive) == 0 && std::any_of(written.cbegin(), written.cend(), [](QChar c) { return c.isUpper(); }))
+            return written.toString();
+    }
+    return identifier;
+}
+
 void DependenciesTreeSeparator::noteUncertain(const BundleTreeNode &owner, const DepItemSet &files, const QString &note) const
 {
     if (files.empty())

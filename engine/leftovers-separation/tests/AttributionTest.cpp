@@ -1164,6 +1164,7 @@ TEST_F(AttributionTest, WhatTheEvidenceSplitsIsShownApartWithItsReason)
         QStringList identifiers;                 // met by the search ("+": only an application leaves it)
         const char *item;
         std::vector<std::pair<const char *, const char *>> shownUnder; // domain, reason
+        QStringList written = {}; // more items below ~/Library
     };
     const std::vector<Case> cases = {
         {"a folder named for the deleted plain product, beside its installed edition",
@@ -1190,7 +1191,8 @@ TEST_F(AttributionTest, WhatTheEvidenceSplitsIsShownApartWithItsReason)
          {{QStringLiteral("Navigator for Vault"), QStringLiteral("com.tools.navigator")}},
          {QStringLiteral("com.other.VaultWorkbench+")},
          "Application Support/Vault",
-         {{"bi:com.other.vaultworkbench", "also used by Navigator for Vault"}, {"bi:com.tools.navigator", "also used by com.other.vaultworkbench"}}},
+         {{"bi:com.other.vaultworkbench", "also used by Navigator for Vault"}, {"bi:com.tools.navigator", "also used by com.other.VaultWorkbench"}},
+         {QStringLiteral("Saved Application State/com.other.VaultWorkbench.savedState")}},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
@@ -1207,6 +1209,8 @@ TEST_F(AttributionTest, WhatTheEvidenceSplitsIsShownApartWithItsReason)
                 weak.append(identifier);
         }
         const QString at = item(QString::fromUtf8(test.item));
+        for (const QString &more : test.written)
+            item(more);
         scan(test.apps, weak);
         QStringList expected;
         for (const auto &[domain, reason] : test.shownUnder)
