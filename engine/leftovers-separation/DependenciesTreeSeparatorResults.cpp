@@ -1005,7 +1005,11 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
         // A vendor one of whose products is an installed application's after all is no deleted
         // vendor: what else it holds may be that application's or another product's.
         const bool vendorOfInstalled = visible == 0 && level == 2 && !tree->isCommonDomain() && namesInstalledApplicationBelow(*tree);
-        if (visible == 0 && level == 2 && !vendorOfInstalled && installedProductsNamedBy(*tree).isEmpty())
+        // A family of a maker's products below the maker ("com.acme.mac" of "com.acme.mac.notes"),
+        // with nothing of its own, is decided as a deleted maker is: each product below it is an
+        // entry of its own.
+        const bool productFamily = level >= 3 && tree->getDependencies().isEmpty() && !tree->isStrongAppReference();
+        if (visible == 0 && (level == 2 || productFamily) && !vendorOfInstalled && installedProductsNamedBy(*tree).isEmpty())
             products = productsOfDeletedVendor(*tree);
         if (products.size() < 2)
             products.clear();
