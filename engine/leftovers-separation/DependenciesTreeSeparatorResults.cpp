@@ -1770,6 +1770,14 @@ DependenciesTreeSeparator::decideBesideApplication(const BundleTreeNodePtr &tree
     // vendor has an installed product.
     const QStringList executableNames = visibleApplicationNames(*appNode);
     const QSet<QString> appChannels = SeparatorByName::releaseChannelsOfNode(*appNode);
+    // The plain product above an edition that left anything of its own is another product for
+    // the vendor's nodes above it too, weighed before it.
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        const BundleTreeNode &node = *path[i];
+        if (!releaseChannelOfComponent(path[i + 1]->getLevelName()).isEmpty() && node.getLevel() >= 3 && !node.isActuallySystem()
+            && !isOwnSuiteNode(node) && (!node.getDependencies().isEmpty() || node.isStrongAppReference()))
+            anotherProduct = true;
+    }
     for (std::size_t i = 0; i + 1 < path.size(); ++i) {
         BundleTreeNode &node = *path[i];
         DepItemSet own;
