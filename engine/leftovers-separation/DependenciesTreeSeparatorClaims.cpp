@@ -240,6 +240,7 @@ struct Product
     QString identifier;          ///< lower case
     QStringList components;
     QString vendor;              ///< its first two components, when it has three or more
+    QString withoutTopDomain;    ///< its components after the first, when it has three or more
     QStringList names;           ///< alphanumeric, four letters or more
     QStringList words;           ///< its names' words that are no generic word
     QString version;             ///< alphanumeric ("20252")
@@ -261,8 +262,10 @@ Product makeProduct(const QString &identifier)
     Product product;
     product.identifier = identifier.toLower();
     product.components = product.identifier.split(QLatin1Char('.'));
-    if (product.components.size() >= 3)
+    if (product.components.size() >= 3) {
         product.vendor = product.components.mid(0, 2).join(QLatin1Char('.'));
+        product.withoutTopDomain = product.components.mid(1).join(QLatin1Char('.'));
+    }
     product.productWord = alphanumericNameOf(product.components.last());
     product.productWordIsRole = isServiceRoleName(product.productWord);
     for (qsizetype index = 0; index < product.components.size(); ++index) {
@@ -341,6 +344,10 @@ ClaimKind claimOf(const Product &product, const ItemName &item, const std::funct
         }
         return best;
     }
+    // The product's identifier without its top domain, alone or with components after it, as
+    // a name of no reverse domain writes it ("acme.notes.0a1b2c3d" of "com.acme.notes").
+    if (!product.withoutTopDomain.isEmpty() && (item.lower == product.withoutTopDomain || continuesByComponent(item.lower, product.withoutTopDomain)))
+        return ClaimKind::Identifier;
     const QString &x = item.alphanumeric;
     if (x.size() < 3)
         return ClaimKind::None;
@@ -886,8 +893,9 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
     // whole name, those with that name. None where any product may (a lower kind, or an identifier
     // continued by a glued word, which a longer name the item begins with outranks).
     const auto mayRankWith = [&](const ItemName &item, ClaimKind kind) -> std::optional<std::vector<std::size_t>> {
+        // (and a name of no reverse domain, which only the whole weighing meets by its identifier)
         if (rankOf(kind) < rankOf(ClaimKind::WholeName) || (rankOf(kind) == rankOf(ClaimKind::WholeName) && kind != ClaimKind::WholeName)
-            || kind == ClaimKind::ContinuedIdentifier)
+            || kind == ClaimKind::ContinuedIdentifier || (kind == ClaimKind::Identifier && !item.identifier))
             return std::nullopt;
         std::vector<std::size_t> found = begunByIdentifier(item);
         if (kind == ClaimKind::WholeName) {
