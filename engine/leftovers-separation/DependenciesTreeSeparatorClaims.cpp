@@ -240,7 +240,9 @@ struct Product
     QString identifier;          ///< lower case
     QStringList components;
     QString vendor;              ///< its first two components, when it has three or more
-    QString withoutTopDomain;    ///< its components after the first, when it has three or more
+    /// Its components after the first, and its maker's with its last ("acme.notes" of
+    /// "com.acme.mac.notes"), when it has three or more.
+    QStringList withoutTopDomain;
     QStringList names;           ///< alphanumeric, four letters or more
     QStringList words;           ///< its names' words that are no generic word
     QString version;             ///< alphanumeric ("20252")
@@ -264,7 +266,9 @@ Product makeProduct(const QString &identifier)
     product.components = product.identifier.split(QLatin1Char('.'));
     if (product.components.size() >= 3) {
         product.vendor = product.components.mid(0, 2).join(QLatin1Char('.'));
-        product.withoutTopDomain = product.components.mid(1).join(QLatin1Char('.'));
+        product.withoutTopDomain = {product.components.mid(1).join(QLatin1Char('.'))};
+        if (product.components.size() >= 4)
+            product.withoutTopDomain.append(product.components.at(1) + QLatin1Char('.') + product.components.last());
     }
     product.productWord = alphanumericNameOf(product.components.last());
     product.productWordIsRole = isServiceRoleName(product.productWord);
@@ -344,10 +348,13 @@ ClaimKind claimOf(const Product &product, const ItemName &item, const std::funct
         }
         return best;
     }
-    // The product's identifier without its top domain, alone or with components after it, as
-    // a name of no reverse domain writes it ("acme.notes.0a1b2c3d" of "com.acme.notes").
-    if (!product.withoutTopDomain.isEmpty() && (item.lower == product.withoutTopDomain || continuesByComponent(item.lower, product.withoutTopDomain)))
-        return ClaimKind::Identifier;
+    // The product's identifier without its top domain (and its division), alone or with
+    // components after it, as a name of no reverse domain writes it ("acme.notes.0a1b2c3d" of
+    // "com.acme.notes" and of "com.acme.mac.notes").
+    for (const QString &bare : product.withoutTopDomain) {
+        if (item.lower == bare || continuesByComponent(item.lower, bare))
+            return ClaimKind::Identifier;
+    }
     const QString &x = item.alphanumeric;
     if (x.size() < 3)
         return ClaimKind::None;
