@@ -491,6 +491,10 @@ public:
     void reportUncertain(const platform::DispatchGroup &dispatchGroup);
     /// The display name of the node's first visible application, else its level name.
     [[nodiscard]] static QString applicationNameOf(const BundleTreeNode &node);
+    /// An identifier as the files named by it write it ("com.other.VaultWorkbench" of
+    /// "…/com.other.VaultWorkbench.savedState"): the first spelling with a capital, in the order
+    /// of the paths; else the identifier as given.
+    [[nodiscard]] static QString identifierAsWritten(const QString &identifier, QStringList paths);
     /// Moves the files of each domain named by a release channel ("….beta") into the installed
     /// edition of that channel of a product it lies below, before the results are handed out.
     void moveEditionsToTheirApplications();

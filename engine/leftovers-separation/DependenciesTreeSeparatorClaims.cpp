@@ -243,6 +243,9 @@ struct Product
     QString identifier;          ///< lower case
     QStringList components;
     QString vendor;              ///< its first two components, when it has three or more
+    /// Its components after the first, and its maker's with its last ("acme.notes" of
+    /// "com.acme.mac.notes"), when it has three or more.
+    QStringList withoutTopDomain;
     QStringList names;           ///< alphanumeric, four letters or more
     QStringList words;           ///< its names' words that are no generic word
     QString version;             ///< alphanumeric ("20252")
@@ -264,8 +267,12 @@ Product makeProduct(const QString &identifier)
     Product product;
     product.identifier = identifier.toLower();
     product.components = product.identifier.split(QLatin1Char('.'));
-    if (product.components.size() >= 3)
+    if (product.components.size() >= 3) {
         product.vendor = product.components.mid(0, 2).join(QLatin1Char('.'));
+        product.withoutTopDomain = {product.components.mid(1).join(QLatin1Char('.'))};
+        if (product.components.size() >= 4)
+            product.withoutTopDomain.append(product.components.at(1) + QLatin1Char('.') + product.components.last());
+    }
     product.productWord = alphanumericNameOf(product.components.last());
     product.productWordIsRole = isServiceRoleName(product.productWord);
     for (qsizetype index = 0; index < product.components.size(); ++index) {
@@ -344,6 +351,13 @@ ClaimKind claimOf(const Product &product, const ItemName &item, const std::funct
         }
         return best;
     }
+    // The product's identifier without its top domain (and its division), alone or with
+    // components after it, as a name of no reverse domain writes it ("acme.notes.0a1b2c3d" of
+    // "com.acme.notes" and of "com.acme.mac.notes").
+    for (const QString &bare : product.withoutTopDomain) {
+        if (item.lower == bare || continuesByComponent(item.lower, bare))
+            return ClaimKind::Identifier;
+    }
     const QString &x = item.alphanumeric;
     if (x.size() < 3)
         return ClaimKind::None;
@@ -351,9 +365,11 @@ ClaimKind claimOf(const Product &product, const ItemName &item, const std::funct
         if (x == name) {
             take(ClaimKind::WholeName);
         } else if (!item.version.isEmpty() && name.startsWith(item.base) && item.base.size() >= 4) {
-            // A version in the name claims the edition whose version or name holds it.
-            // (its own version only where its name holds none of its own)
-            const bool versionOfItsOwn = withoutTrailingDigits(name) == name && !product.version.isEmpty() && product.version.startsWith(item.version);
+            // A version in the name claims the edition whose version or name holds it: its own
+            // version only after its whole name, and only where its name holds none of its own
+            // ("Tide Grid 8" is "Tide Grid"'s, not "Tide Grid Plus"'s of the same version).
+            const bool versionOfItsOwn = name == item.base && withoutTrailingDigits(name) == name && !product.version.isEmpty()
+                                         && product.version.startsWith(item.version);
             if (versionOfItsOwn || name.mid(item.base.size()).contains(item.version))
                 take(ClaimKind::EditionVersion);
             else if (name == item.base || withoutTrailingDigits(name) == item.base)
@@ -661,6 +677,25 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
         }
     }
 
+    // A deleted product is named in a reason by its identifier as its files write it.
+    {
+        QHash<QString, QStringList> pathsNamedBy; // identifier → the paths of the records named by it
+        const auto gather = [&](const DepItemSet &files) {
+            for (const DepFileItemPtr &file : files) {
+                if (file && nameOf(*file).name.identifier)
+                    pathsNamedBy[nameOf(*file).name.lower].append(nameOf(*file).path);
+            }
+        };
+        for (const Proposal &proposal : proposals)
+            gather(proposal.files);
+        for (const UncertainFiles &uncertain : m_uncertain)
+            gather(uncertain.files);
+        for (std::size_t index = installedCount; index < products.size(); ++index) {
+            if (const auto paths = pathsNamedBy.constFind(products[index].identifier); paths != pathsNamedBy.constEnd())
+                products[index].shown = identifierAsWritten(products[index].identifier, paths.value());
+        }
+    }
+
     // Where each product can be met: by its maker, by its names and product word.
     QHash<QString, QList<std::size_t>> byVendor;
     std::vector<std::pair<QString, std::size_t>> sortedNames; // for the names an item's name begins or is begun by
@@ -895,8 +930,9 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
     // whole name, those with that name. None where any product may (a lower kind, or an identifier
     // continued by a glued word, which a longer name the item begins with outranks).
     const auto mayRankWith = [&](const ItemName &item, ClaimKind kind) -> std::optional<std::vector<std::size_t>> {
+        // (and a name of no reverse domain, which only the whole weighing meets by its identifier)
         if (rankOf(kind) < rankOf(ClaimKind::WholeName) || (rankOf(kind) == rankOf(ClaimKind::WholeName) && kind != ClaimKind::WholeName)
-            || kind == ClaimKind::ContinuedIdentifier)
+            || kind == ClaimKind::ContinuedIdentifier || (kind == ClaimKind::Identifier && !item.identifier))
             return std::nullopt;
         std::vector<std::size_t> found = begunByIdentifier(item);
         if (kind == ClaimKind::WholeName) {
@@ -1190,7 +1226,7 @@ void DependenciesTreeSeparator::judgeProposals(const platform::DispatchGroup &di
                 for (const Claim &claim : claims) {
                     if (claim.product == claimant)
                         continue;
-                    others.append(claim.product < itsOwnProduct ? products[claim.product].shown : item.lower);
+                    others.append(claim.product < itsOwnProduct ? products[claim.product].shown : identifierAsWritten(item.lower, {path}));
                 }
                 others.removeDuplicates();
                 others.sort();

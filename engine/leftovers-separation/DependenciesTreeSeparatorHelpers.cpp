@@ -602,10 +602,16 @@ std::vector<BundleTreeNodePtr> DependenciesTreeSeparator::productsOfDeletedVendo
     std::vector<BundleTreeNodePtr> own;
     for (const BundleTreeNodePtr &product : products) {
         const QString name = alphanumeric(product);
-        // Spelled alike ("Disk_Drill", "DiskDrill"), they are one product: the vendor's entry.
+        // Spelled alike ("Disk_Drill", "DiskDrill"), or one the other with a role, a number or
+        // a release channel glued on, they are one product: the vendor's entry. A word more
+        // ("TideGridPro" of "TideGrid") names another product.
         const bool longer = name.isEmpty() || std::any_of(products.cbegin(), products.cend(), [&](const BundleTreeNodePtr &other) {
                                 const QString shorter = alphanumeric(other);
-                                return other != product && shorter.size() >= 3 && name.size() >= shorter.size() && name.startsWith(shorter);
+                                if (other == product || shorter.size() < 3 || name.size() < shorter.size() || !name.startsWith(shorter))
+                                    return false;
+                                const QString rest = name.mid(shorter.size());
+                                return rest.isEmpty() || isServiceRoleName(rest) || !releaseChannelOfComponent(rest).isEmpty()
+                                       || std::all_of(rest.cbegin(), rest.cend(), [](QChar c) { return c.isDigit(); });
                             });
         if (!longer)
             own.push_back(product);

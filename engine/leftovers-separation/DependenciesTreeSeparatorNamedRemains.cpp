@@ -31,6 +31,14 @@ bool couldNameAProduct(const QString &name)
     return name.size() >= 4 && !isServiceRoleName(name) && releaseChannelOfComponent(name).isEmpty() && !SeparatorByDomain::isTopDomain(name);
 }
 
+/// True when a name could be a product's edition: a name that could be a product's with a release
+/// channel glued to its end ("silverframecanary").
+bool couldNameAnEdition(const QString &name)
+{
+    const QString channel = releaseChannelOfComponent(name);
+    return !channel.isEmpty() && channel != name && couldNameAProduct(name.chopped(channel.size()));
+}
+
 /// The names a product's own component gives it: the component, and the component without the
 /// release channel or the version glued to its end ("notesinsiders", "notes3": "notes").
 QStringList namesOfProduct(const QString &own)
@@ -116,7 +124,7 @@ void DependenciesTreeSeparator::placeUnplacedByNameOfFoundRemains()
             if (couldNameAProduct(prefix))
                 keys.prepend(prefix);
         }
-        if (couldNameAProduct(alphanumeric(shown)))
+        if (couldNameAProduct(alphanumeric(shown)) || couldNameAnEdition(alphanumeric(shown)))
             keys.prepend(alphanumeric(shown));
         if (keys.isEmpty())
             continue;
@@ -152,8 +160,19 @@ void DependenciesTreeSeparator::placeUnplacedByNameOfFoundRemains()
         if (const BundleTreeNodePtr parent = node->getParent(); node->getLevel() >= 3 && parent && holdsAnApplication(*parent))
             return;
         if (node->getLevel() >= 3 || node->getSubTrees().empty()) {
-            for (const QString &name : namesOfProduct(alphanumeric(node->getLevelName())))
+            const QString own = alphanumeric(node->getLevelName());
+            for (const QString &name : namesOfProduct(own))
                 add(name, node);
+            // An edition goes by its product's name with its channel: its own component with the
+            // channel glued on, or the product's below which its channel is a component
+            // ("silverframecanary" of "….SilverFrameCanary" and of "….SilverFrame.Canary").
+            if (couldNameAnEdition(own)) {
+                add(own, node);
+            } else if (const BundleTreeNodePtr product = node->getParent();
+                       product && product->getLevel() >= 3 && !own.isEmpty() && releaseChannelOfComponent(own) == own) {
+                for (const QString &name : namesOfProduct(alphanumeric(product->getLevelName())))
+                    add(name + own, node);
+            }
         }
         for (auto it = node->getDependencies().cbegin(); it != node->getDependencies().cend(); ++it) {
             const QString shown = it.value() ? nameOfUnplacedFile(*it.value()) : QString();

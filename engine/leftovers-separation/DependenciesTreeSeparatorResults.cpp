@@ -755,6 +755,22 @@ QString DependenciesTreeSeparator::applicationNameOf(const BundleTreeNode &node)
     return node.getLevelName();
 }
 
+QString DependenciesTreeSeparator::identifierAsWritten(const QString &identifier, QStringList paths)
+{
+    std::sort(paths.begin(), paths.end());
+    for (const QString &path : std::as_const(paths)) {
+        QStringView name = QStringView(path).mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+        while (name.startsWith(QLatin1Char('.')))
+            name = name.mid(1);
+        if (name.size() < identifier.size() || (name.size() > identifier.size() && name.at(identifier.size()) != QLatin1Char('.')))
+            continue;
+        const QStringView written = name.left(identifier.size());
+        if (written.compare(identifier, Qt::CaseInsensitive) == 0 && std::any_of(written.cbegin(), written.cend(), [](QChar c) { return c.isUpper(); }))
+            return written.toString();
+    }
+    return identifier;
+}
+
 void DependenciesTreeSeparator::noteUncertain(const BundleTreeNode &owner, const DepItemSet &files, const QString &note) const
 {
     if (files.empty())
@@ -989,7 +1005,11 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
         // A vendor one of whose products is an installed application's after all is no deleted
         // vendor: what else it holds may be that application's or another product's.
         const bool vendorOfInstalled = visible == 0 && level == 2 && !tree->isCommonDomain() && namesInstalledApplicationBelow(*tree);
-        if (visible == 0 && level == 2 && !vendorOfInstalled && installedProductsNamedBy(*tree).isEmpty())
+        // A family of a maker's products below the maker ("com.acme.mac" of "com.acme.mac.notes"),
+        // with nothing of its own, is decided as a deleted maker is: each product below it is an
+        // entry of its own.
+        const bool productFamily = level >= 3 && tree->getDependencies().isEmpty() && !tree->isStrongAppReference();
+        if (visible == 0 && (level == 2 || productFamily) && !vendorOfInstalled && installedProductsNamedBy(*tree).isEmpty())
             products = productsOfDeletedVendor(*tree);
         if (products.size() < 2)
             products.clear();
@@ -1559,6 +1579,12 @@ void DependenciesTreeSeparator::keepApartDivisionOfInstalled(BundleTreeNode &tre
     const QString word = NamePreparedForSeparators(maker->getLevelName()).alphanumericName();
     if (word.size() < 3)
         return;
+    // A maker with an installed application of its own (the user's skipped one too) is known by
+    // its own name: it is no other application's division.
+    const BundleTreeNodeStatisticsPtr own = maker->currentNodeStatsPlusSubNodes();
+    const auto any = [](const std::optional<BundleTreeNodeStatistics::NodeSet> &set) { return set && !set->empty(); };
+    if (own && (any(own->visibleTrees) || any(own->skipTrees)))
+        return;
     // An installed application whose identifier holds the word between its maker and its product.
     std::vector<BundleTreeNodePtr> holders;
     for (const DomainIdentifierPtr &owner : installedApplicationBundles()) {
@@ -1744,6 +1770,14 @@ DependenciesTreeSeparator::decideBesideApplication(const BundleTreeNodePtr &tree
     // vendor has an installed product.
     const QStringList executableNames = visibleApplicationNames(*appNode);
     const QSet<QString> appChannels = SeparatorByName::releaseChannelsOfNode(*appNode);
+    // The plain product above an edition that left anything of its own is another product for
+    // the vendor's nodes above it too, weighed before it.
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        const BundleTreeNode &node = *path[i];
+        if (!releaseChannelOfComponent(path[i + 1]->getLevelName()).isEmpty() && node.getLevel() >= 3 && !node.isActuallySystem()
+            && !isOwnSuiteNode(node) && (!node.getDependencies().isEmpty() || node.isStrongAppReference()))
+            anotherProduct = true;
+    }
     for (std::size_t i = 0; i + 1 < path.size(); ++i) {
         BundleTreeNode &node = *path[i];
         DepItemSet own;

@@ -1118,6 +1118,60 @@ TEST_F(AttributionTest, AnItemIsSureOnlyWhereNoOtherProductClaimsIt)
          {{"Caches/OrbitMailPro2025.1", "bi:com.acme.orbitmailpro"},
           {"Saved Application State/com.acme.OrbitMailPro.savedState", "bi:com.acme.orbitmailpro"},
           {"Caches/com.acme.division.orbitmail", "bi:com.acme.division.orbitmail"}}},
+        {"a maker of a country's domain with an installed application of its own, named as another application's division",
+         {{"Scan Home", "com.tarn.orvel.ScanHome", "Scan Home", "", "2.0"}, {"Orvel Board", "jp.co.orvel.board", "Orvel Board", "", "1.0"}},
+         {QStringLiteral("jp.co.orvel.ScanWizard+")},
+         {{"Caches/jp.co.orvel.ScanWizard", "bi:jp.co.orvel.scanwizard"},
+          {"Saved Application State/jp.co.orvel.ScanWizard.savedState", "bi:jp.co.orvel.scanwizard"},
+          {"Caches/jp.co.orvel.board", "bi:jp.co.orvel.board"}}},
+        {"a gone edition's folders by its product's name and its channel, the plain product and the editions gone below a platform part",
+         {{"Paint", "org.other.paint", "Paint", "", "1.0"}},
+         {QStringLiteral("com.acme.mac.SilverFrame+"), QStringLiteral("com.acme.mac.SilverFrame.Canary+"), QStringLiteral("com.acme.mac.SilverFrame.Dev+")},
+         {{"Saved Application State/com.acme.mac.SilverFrame.savedState", "bi:com.acme"},
+          {"Saved Application State/com.acme.mac.SilverFrame.Canary.savedState", "bi:com.acme.mac.silverframe.canary"},
+          {"Saved Application State/com.acme.mac.SilverFrame.Dev.savedState", "bi:com.acme.mac.silverframe.dev"},
+          {"Application Support/Silver Frame", "bi:com.acme"},
+          {"Application Support/Silver Frame Dev", "bi:com.acme.mac.silverframe.dev"},
+          {"Logs/Silver Frame Canary", "bi:com.acme.mac.silverframe.canary"},
+          {"Logs/Silver Frame Nightly", "bi:com.acme"}}},
+        {"a gone edition's folder by its product's name and its channel, the edition's identifier gluing the channel",
+         {{"Paint", "org.other.paint", "Paint", "", "1.0"}},
+         {QStringLiteral("com.acme.SilverFrame+"), QStringLiteral("com.acme.SilverFrameBeta+")},
+         {{"Saved Application State/com.acme.SilverFrameBeta.savedState", "bi:com.acme.silverframebeta"},
+          {"Logs/Silver Frame Beta", "bi:com.acme.silverframebeta"}}},
+        {"two gone products below a platform part of a maker with an installed product",
+         {{"Bright Draw", "com.acme.BrightDraw", "Bright Draw", "", "3.0"}},
+         {QStringLiteral("com.acme.mac.CopperPlayer+"), QStringLiteral("com.acme.mac.TideLens+")},
+         {{"Saved Application State/com.acme.mac.CopperPlayer.savedState", "bi:com.acme.mac.copperplayer"},
+          {"Caches/com.acme.mac.CopperPlayer", "bi:com.acme.mac.copperplayer"},
+          {"Saved Application State/com.acme.mac.TideLens.savedState", "bi:com.acme.mac.tidelens"},
+          {"Caches/com.acme.mac.TideLens", "bi:com.acme.mac.tidelens"},
+          {"Caches/com.acme.BrightDraw", "bi:com.acme.brightdraw"}}},
+        {"the maker's folder beside its installed edition, the plain product above it gone with files of its own",
+         {{"Pixel Writer Canary", "com.verul.mac.PixelWriter.Canary", "Pixel Writer Canary", "", "2.0"}},
+         {QStringLiteral("com.verul.mac.PixelWriter+")},
+         {{"Application Support/Verul", "bi:com.verul.mac.pixelwriter.canary (uncertain)"},
+          {"Saved Application State/com.verul.mac.PixelWriter.savedState", "bi:com.verul.mac.pixelwriter"},
+          {"Caches/com.verul.mac.PixelWriter", "bi:com.verul.mac.pixelwriter"},
+          {"Preferences/com.verul.mac.PixelWriter.plist", "bi:com.verul.mac.pixelwriter"},
+          {"Caches/com.verul.mac.PixelWriter.Canary", "bi:com.verul.mac.pixelwriter.canary"}}},
+        {"an identifier without its top domain beside an installed product named as the maker",
+         {{"Quorin", "org.quorin.desktop", "Quorin", "", "4.0"}, {"Quorin Plus", "org.quorin.QuorinPlus", "Quorin Plus", "", "2.0"}},
+         {},
+         {{"Preferences/quorin.quorinplus.0a1b2c3d.plist", "bi:org.quorin.quorinplus"},
+          {"Preferences/org.quorin.QuorinPlus.plist", "bi:org.quorin.quorinplus"},
+          {"Preferences/org.quorin.desktop.plist", "bi:org.quorin.desktop"}}},
+        {"two gone products below a platform part, one's name the other's with a word more",
+         {{"Bright Draw", "com.acme.BrightDraw", "Bright Draw", "", "3.0"}},
+         {QStringLiteral("com.acme.mac.TideGrid+"), QStringLiteral("com.acme.mac.TideGridPro+")},
+         {{"Saved Application State/com.acme.mac.TideGrid.savedState", "bi:com.acme.mac.tidegrid"},
+          {"Caches/com.acme.mac.TideGrid", "bi:com.acme.mac.tidegrid"},
+          {"Saved Application State/com.acme.mac.TideGridPro.savedState", "bi:com.acme.mac.tidegridpro"},
+          {"Caches/com.acme.mac.TideGridPro", "bi:com.acme.mac.tidegridpro"}}},
+        {"a major version after one installed name, beside an installed longer name of the same version",
+         {{"Tide Grid", "com.acme.tidegrid", "Tide Grid", "", "8.1"}, {"Tide Grid Plus", "com.acme.mac.TideGridPlus", "Tide Grid Plus", "", "8.1"}},
+         {},
+         {{"Application Support/Tide Grid 8", "bi:com.acme.tidegrid"}, {"Application Support/Tide Grid Plus 8", "bi:com.acme.mac.tidegridplus"}}},
         {"a login helper glued to the longer of two gone products' names",
          {{"Paint", "org.other.paint", "Paint", "", "1.0"}},
          {QStringLiteral("net.acme.HarborMixer+"), QStringLiteral("net.acme.division.HarborMixerPlus+")},
@@ -1139,6 +1193,7 @@ TEST_F(AttributionTest, WhatTheEvidenceSplitsIsShownApartWithItsReason)
         QStringList identifiers;                 // met by the search ("+": only an application leaves it)
         const char *item;
         std::vector<std::pair<const char *, const char *>> shownUnder; // domain, reason
+        QStringList written = {}; // more items below ~/Library
     };
     const std::vector<Case> cases = {
         {"a folder named for the deleted plain product, beside its installed edition",
@@ -1165,7 +1220,8 @@ TEST_F(AttributionTest, WhatTheEvidenceSplitsIsShownApartWithItsReason)
          {{QStringLiteral("Navigator for Vault"), QStringLiteral("com.tools.navigator")}},
          {QStringLiteral("com.other.VaultWorkbench+")},
          "Application Support/Vault",
-         {{"bi:com.other.vaultworkbench", "also used by Navigator for Vault"}, {"bi:com.tools.navigator", "also used by com.other.vaultworkbench"}}},
+         {{"bi:com.other.vaultworkbench", "also used by Navigator for Vault"}, {"bi:com.tools.navigator", "also used by com.other.VaultWorkbench"}},
+         {QStringLiteral("Saved Application State/com.other.VaultWorkbench.savedState")}},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
@@ -1182,6 +1238,8 @@ TEST_F(AttributionTest, WhatTheEvidenceSplitsIsShownApartWithItsReason)
                 weak.append(identifier);
         }
         const QString at = item(QString::fromUtf8(test.item));
+        for (const QString &more : test.written)
+            item(more);
         scan(test.apps, weak);
         QStringList expected;
         for (const auto &[domain, reason] : test.shownUnder)

@@ -905,8 +905,33 @@ private:
         }
         if (installed.isEmpty() || !m_shapes.chance(20))
             return;
-        // Its word may be another maker's name: that maker's folders stay its own.
-        const QString word = madeUpWord(m_shapes);
+        // Its word may be another maker's name: that maker's folders stay its own. No other
+        // identifier of the vendor the tree writes (a helper's, an agent's) begins with its word
+        // or its word with theirs: it is the one record of it.
+        const QString prefix = vendor.domain.toLower() + QLatin1Char('.');
+        const auto written = [&](const QString &candidate) {
+            const QString word = candidate.toLower();
+            const auto under = [&](const QString &text) {
+                const QString lower = text.toLower();
+                const qsizetype at = lower.indexOf(prefix);
+                if (at < 0)
+                    return false;
+                QString component = lower.mid(at + prefix.size());
+                component.truncate(component.indexOf(QRegularExpression(QStringLiteral("[^a-z0-9]"))) >= 0
+                                       ? component.indexOf(QRegularExpression(QStringLiteral("[^a-z0-9]")))
+                                       : component.size());
+                return component.size() >= 3 && (component.startsWith(word) || word.startsWith(component));
+            };
+            return std::any_of(m_tree.files.cbegin(), m_tree.files.cend(), [&](const TreeFile &file) { return under(QFileInfo(file.path).fileName()); })
+                   || std::any_of(m_products.cbegin(), m_products.cend(), [&](const Product &product) {
+                          return under(product.app.bundleIdentifier)
+                                 || std::any_of(product.app.helperIdentifiers.cbegin(), product.app.helperIdentifiers.cend(), under);
+                      });
+        };
+        QString word = madeUpWord(m_shapes);
+        for (int tries = 0; written(word) && tries < 16; ++tries)
+            word = madeUpWord(m_shapes);
+        m_loneRecordWords.append(word);
         const QString state = m_w.lib() + QStringLiteral("/Saved Application State/") + vendor.domain + QLatin1Char('.')
                               + capitalised(word) + QStringLiteral(".savedState");
         m_w.plist(state + QStringLiteral("/windows.plist"), QVariantList{QVariantMap{{QStringLiteral("NSWindowID"), 4}}});
@@ -1198,7 +1223,8 @@ private:
                 return clashes(product.app.name) || clashes(product.app.bundleIdentifier) || clashes(product.app.executable)
                        || std::any_of(product.app.helperIdentifiers.begin(), product.app.helperIdentifiers.end(), clashes);
             }) || std::any_of(m_vendors.begin(), m_vendors.end(), [&](const Vendor &vendor) { return clashes(vendor.domain) || clashes(vendor.folderName); })
-                               || std::any_of(m_plantedWords.begin(), m_plantedWords.end(), clashes);
+                               || std::any_of(m_plantedWords.begin(), m_plantedWords.end(), clashes)
+                               || std::any_of(m_loneRecordWords.begin(), m_loneRecordWords.end(), clashes);
             if (taken)
                 continue;
             m_plantedWords.append(word);
@@ -1443,6 +1469,8 @@ private:
     /// The products of the shapes several products claim, and every word their names use.
     std::vector<TreeApp> m_plantedApps;
     QStringList m_plantedWords;
+    /// The words of the lone records of vendors, which no planted shape takes again.
+    QStringList m_loneRecordWords;
 };
 
 /// True when `inner` is `outer` or lies inside it (whole components).
