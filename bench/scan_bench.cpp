@@ -319,20 +319,26 @@ int main(int argc, char **argv)
     if (!fdMs.empty())
         std::printf("fdfind -u --threads=8      %9.1f ms\n", fdMedian);
     ratios("metadata walk alone", median(walkMs), "1.2");
-    ratios("scan, rescan to last size", median(scanMs), "1.5");
+    ratios("scan, rescan to last size", median(scanMs), "1.0");
     if (!baseline.isEmpty())
-        ratios("baseline scan", median(baselineMs), "1.5");
+        ratios("baseline scan", median(baselineMs), "1.0");
     std::printf("processor time (median, ms): fdfind %.0f, metadata walk alone %.0f, scan process %.0f", median(fdCpuMs),
                 median(walkCpuMs), median(scanCpuMs));
     if (!baseline.isEmpty())
         std::printf(", baseline scan process %.0f", median(baselineCpuMs));
+    if (!fdCpuMs.empty() && median(fdCpuMs) > 0)
+        std::printf("; the scan process to fdfind %.2f (goal <= 1.2)", median(scanCpuMs) / median(fdCpuMs));
     std::printf("\n");
     const int treeApps = temporary.path().isEmpty() || !root.startsWith(temporary.path()) ? -1 : apps;
     cost.print("scan", treeApps);
     if (!baseline.isEmpty())
         baselineCost.print("baseline scan", treeApps);
     const auto largest = [](const std::vector<double> &values) { return values.empty() ? 0.0 : *std::max_element(values.cbegin(), values.cend()); };
-    std::printf("peak memory of the scanning process: %.1f MiB (goal < 150), median %.1f MiB", largest(peakKb) / 1024, median(peakKb) / 1024);
+    // The goals: below 100 MiB up to 500 applications, below 120 MiB up to 1,000.
+    const QString memoryGoal = treeApps > 0 && treeApps <= 500 ? QStringLiteral(" (goal < 100)")
+                               : treeApps > 0 && treeApps <= 1000 ? QStringLiteral(" (goal < 120)") : QString();
+    std::printf("peak memory of the scanning process: %.1f MiB%s, median %.1f MiB", largest(peakKb) / 1024, qPrintable(memoryGoal),
+                median(peakKb) / 1024);
     if (!baseline.isEmpty())
         std::printf("; of the baseline: %.1f MiB, median %.1f MiB", largest(baselinePeakKb) / 1024, median(baselinePeakKb) / 1024);
     std::printf("\n");
