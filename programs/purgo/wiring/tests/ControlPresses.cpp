@@ -1,5 +1,6 @@
 #include "programs/purgo/wiring/tests/ControlPresses.h"
 
+#include "screens/main-window-controls/SegmentController.h"
 #include "toolkit/cocoa/Button.h"
 #include "toolkit/cocoa/TableView.h"
 #include "toolkit/cocoa/TextView.h"
@@ -169,6 +170,10 @@ bool isControlObject(const QObject *object)
 /// Whether a user could press the control now: shown, enabled, in a window on show.
 bool isPressable(const QObject *object)
 {
+    // The chosen segment of a segmented control is chosen already: a press on it is meant to
+    // change nothing.
+    if (const auto *segment = qobject_cast<const SegmentButton *>(object); segment && segment->isSelected())
+        return false;
     if (const auto *button = qobject_cast<const Button *>(object))
         return button->isVisible() && button->QWidget::isEnabled() && button->isEnabled();
     if (const auto *widget = qobject_cast<const QWidget *>(object))
