@@ -74,7 +74,7 @@ namespace {
 class RecordingService final : public QDBusVirtualObject
 {
 public:
-    explicit RecordingService(QString service) : m_service(std::move(service)) {}
+    RecordingService(QString service, QObject *parent) : QDBusVirtualObject(parent), m_service(std::move(service)) {}
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
     {
         QStringList arguments;
@@ -102,6 +102,8 @@ private:
 class AddressRecorder final : public QObject
 {
     Q_OBJECT
+public:
+    using QObject::QObject;
 public slots:
     void open(const QUrl &url) { RecordedCalls::shared().record(QStringLiteral("open %1").arg(url.toString())); }
 };
@@ -357,10 +359,11 @@ void installCallRecorders()
                     {"org.freedesktop.Notifications", "/org/freedesktop/Notifications"}};
     for (const auto &standIn : standIns) {
         if (!services.registerService(QLatin1String(standIn.service))
-            || !services.registerVirtualObject(QLatin1String(standIn.path), new RecordingService(QLatin1String(standIn.service))))
+            || !services.registerVirtualObject(QLatin1String(standIn.path), new RecordingService(QLatin1String(standIn.service), QCoreApplication::instance())))
             qFatal("the recorder of %s cannot be registered", standIn.service);
     }
-    auto *addresses = new AddressRecorder;
+    // The recorders go with the application object, at the end of the test program.
+    auto *addresses = new AddressRecorder(QCoreApplication::instance());
     for (const char *scheme : {"http", "https", "mailto", "file"})
         QDesktopServices::setUrlHandler(QLatin1String(scheme), addresses, "open");
     QLoggingCategory::setFilterRules(QStringLiteral("purgo.platform.workspace.info=true"));
