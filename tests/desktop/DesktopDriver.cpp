@@ -805,6 +805,15 @@ void closeReviewAndScanAll(Driver &driver, Program &review)
     driver.check(review, review.ask(QStringLiteral("report")), QStringLiteral("purgomonitor-review-yes"));
 }
 
+/// Purgo's offer to watch the Trash, which it brings two minutes after its start: closed as a
+/// user closes it; the report once it has gone.
+const QString kTrashOffer = QStringLiteral("purgo::WatcherOfferWindow");
+QJsonObject closeTheTrashOffer(Program &program)
+{
+    program.ask(QStringLiteral("close"), kTrashOffer);
+    return program.waitFor([](const QJsonObject &r) { return !classesOf(r).contains(kTrashOffer); }, 60000);
+}
+
 /// Opens every tab of the Settings window (open already) and checks each: its windows, its
 /// texts' contrast in the appearance shown (`appearance`, for the pictures' names), and, in
 /// Light, the ring of each control Tab reaches there. The window keeps no taller than the tab
@@ -824,13 +833,11 @@ void visitSettingsTabs(Driver &driver, Program &purgo, const QString &appearance
     // Two minutes after its start Purgo may offer to watch the Trash, as it is meant to; on a slow
     // machine that falls among the tabs and takes the keyboard. It is closed as a user closes it
     // and Settings given the keyboard back, so that each tab is checked in its own window.
-    const QString offer = QStringLiteral("purgo::WatcherOfferWindow");
     const auto closeTheOffer = [&](const QString &tab) {
-        if (!classesOf(purgo.ask(QStringLiteral("state"))).contains(offer))
+        if (!classesOf(purgo.ask(QStringLiteral("state"))).contains(kTrashOffer))
             return;
         note(QStringLiteral("Purgo: its offer showed among the Settings tabs (at %1); closed").arg(tab));
-        purgo.ask(QStringLiteral("close"), offer);
-        purgo.waitFor([&](const QJsonObject &r) { return !classesOf(r).contains(offer); }, 60000);
+        closeTheTrashOffer(purgo);
         purgo.ask(QStringLiteral("activate"), settings);
         purgo.settle(QStringLiteral("the offer closed in Settings"));
     };
@@ -1856,10 +1863,8 @@ void checkEscapeCloses(Program &program, const QString &mainClass, const QString
     // The window with the keyboard is the one Escape is typed in. The offer a scan brings after
     // two minutes may have opened meanwhile and taken it: it is closed as a user closes it, and
     // the window under test given the keyboard back.
-    static const QString offer = QStringLiteral("purgo::WatcherOfferWindow");
-    if (activeWindowOf(program.ask(QStringLiteral("state"))).value(QStringLiteral("class")).toString() == offer) {
-        program.ask(QStringLiteral("close"), offer);
-        const QJsonObject left = program.waitFor([](const QJsonObject &r) { return !classesOf(r).contains(offer); }, 60000);
+    if (activeWindowOf(program.ask(QStringLiteral("state"))).value(QStringLiteral("class")).toString() == kTrashOffer) {
+        const QJsonObject left = closeTheTrashOffer(program);
         for (const QString &className : classesOf(left))
             if (className != mainClass)
                 program.ask(QStringLiteral("activate"), className);
